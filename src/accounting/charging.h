@@ -1,0 +1,41 @@
+// Charging a connection minute by minute against a tariff plan.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "accounting/record.h"
+#include "tariff/plan.h"
+
+namespace telmony {
+
+// A host's seconds and whole units of the report month, per level and in total.
+struct HostUsage {
+  std::array<std::int64_t, kLevelCount> secondsPerLevel{};
+  std::array<std::int64_t, kLevelCount> unitsPerLevel{};
+  std::int64_t totalSeconds = 0;
+  std::int64_t totalUnits = 0;
+};
+
+// The unrounded units of one connection.
+struct ConnectionCharge {
+  std::array<double, kLevelCount> rawUnitsPerLevel{};
+  double rawUnitsTotal = 0.0;
+};
+
+struct MinuteSplit {
+  std::int64_t minutes = 0;
+  int second = 0;
+};
+
+MinuteSplit splitMinute(std::int64_t seconds);
+
+// Charges the seconds first to end (0 <= first <= end <= 60) of one minute of the week on day
+// `day` of the report year.
+void chargeSeconds(HostUsage& usage, ConnectionCharge& charge, std::int64_t day, std::int64_t minuteOfWeek,
+                   int first, int end, const TariffPlan& plan);
+
+// Replays a connection minute by minute and adds its rounded units to the usage.
+void chargeConnection(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& usage);
+
+}  // namespace telmony

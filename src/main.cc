@@ -1,0 +1,17 @@
+#include <cstdio>
+#include <new>
+
+#include "run/console.h"
+#include "run/run.h"
+
+int main(int argc, char** argv) {
+  int status = 1;
+  try {
+    status = telmony::runTelmony(argc, argv, stdin);
+  } catch (const std::bad_alloc&) {
+    telmony::printError("\nError: Out of memory.\n");
+    status = 1;
+  }
+  telmony::flushOut();
+  return status;
+}

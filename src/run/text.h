@@ -1,0 +1,18 @@
+// Small text helpers shared by every reader of the configuration and the logs.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace telmony {
+
+// Lowering maps only the letters A to Z onto a to z; every other byte stays as it is.
+constexpr char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+inline std::string lowered(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = lowerAscii(c);
+  return result;
+}
+
+}  // namespace telmony

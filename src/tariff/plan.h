@@ -1,0 +1,58 @@
+// The tariff of one host, as its section of the configuration file describes it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace telmony {
+
+inline constexpr int kLevelCount = 26;        // tariff levels a to z
+inline constexpr int kDayTypeCount = 34;      // 0-6 weekdays, 7 holiday, 8-33 special types a-z
+inline constexpr int kMinutesPerDay = 1440;
+inline constexpr int kMinutesPerWeek = 7 * kMinutesPerDay;
+inline constexpr int kDayTableSize = 366;     // days of the year, 0 = 1 January
+inline constexpr int kHolidayDayType = 7;
+inline constexpr int kFirstSpecialDayType = 8;
+inline constexpr std::size_t kMaxCurrencyLength = 31;
+
+// 0 = Sunday to 6 = Saturday, 7 = public holiday, 8 + i = special day type of letter i.
+using DayType = int;
+
+// Level index (0 = a) for each minute of one day type.
+using DayTariffMap = std::array<std::uint8_t, kMinutesPerDay>;
+
+// The maps of all day types as one block: minute m of day type t is byte t * 1440 + m, so the
+// first 10080 bytes are the minutes of a week from Sunday 00:00.
+using DayMapBlock = std::array<std::uint8_t, kDayTypeCount * kMinutesPerDay>;
+
+// 1 marks a public holiday of the report year; only the value 1 counts.
+using HolidayFlags = std::array<std::uint8_t, kDayTableSize>;
+
+// 0 for an ordinary day, 1 to 26 for special day type a to z.
+using SpecialDayTypes = std::array<std::uint8_t, kDayTableSize>;
+
+struct TariffLevel {
+  double secondsPerUnit = 0.0;      // 0.0 while the level is undefined
+  std::optional<std::string> name;  // absent while the level is undefined
+};
+
+struct TariffPlan {
+  double unitPrice = -1.0;  // -1.0 until a unit line is seen
+  std::string currency;     // at most 31 characters
+  int precision = 0;        // decimals printed for amounts of this host
+  std::array<TariffLevel, kLevelCount> levels{};
+  DayMapBlock dayMaps{};
+  HolidayFlags holidays{};
+  SpecialDayTypes specialDays{};
+};
+
+// The day type of a day of the report year: a special day wins over a holiday, a holiday over the
+// weekday. Days outside the tables take their weekday.
+DayType dayTypeOf(const TariffPlan& plan, std::int64_t dayOfYear, int weekday);
+
+// True when the plan may be used for charging; otherwise prints exactly one error message.
+bool validateTariffPlan(const TariffPlan& plan);
+
+}  // namespace telmony

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Runs one end-to-end case against the built binary and compares every stream byte for byte.
+#
+# A case is a folder:
+#   args              the arguments, one per line (an empty line is an empty argument)
+#   parent/, cwd/     files placed in root/parent and root/parent/cwd (either may be missing)
+#   setup             optional bash script, run in root before the case, to generate large inputs
+#   stdin             optional standard input (otherwise /dev/null)
+#   expected/stdout, expected/stderr, expected/merged (2>&1), expected/status
+# In the expected files, @YEAR@ stands for the current year of the local calendar.
+# The program runs with root/parent/cwd as working directory; afterwards no file in the tree
+# may have been created, removed or changed.
+#
+# With --record as first argument, the current output is written as the expected output instead.
+set -euo pipefail
+
+record=0
+if [[ "${1:-}" == --record ]]; then record=1; shift; fi
+binary=$(realpath "$1")
+case_dir=$(realpath "$2")
+
+work=$(mktemp -d)
+trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
+root="$work/root"
+mkdir -p "$root/parent/cwd"
+[[ -d "$case_dir/parent" ]] && cp -a "$case_dir/parent/." "$root/parent/"
+[[ -d "$case_dir/cwd" ]] && cp -a "$case_dir/cwd/." "$root/parent/cwd/"
+if [[ -f "$case_dir/setup" ]]; then (cd "$root" && bash "$case_dir/setup"); fi
+
+args=()
+if [[ -s "$case_dir/args" ]]; then mapfile -t args < "$case_dir/args"; fi
+stdin_file=/dev/null
+[[ -f "$case_dir/stdin" ]] && stdin_file="$case_dir/stdin"
+
+snapshot() { (cd "$root" && find . -printf '%p %y %s %m\n' | LC_ALL=C sort && find . -type f -exec md5sum {} + | LC_ALL=C sort); }
+before=$(snapshot)
+
+status=0
+(cd "$root/parent/cwd" && timeout 120 "$binary" "${args[@]}" <"$stdin_file" >"$work/stdout" 2>"$work/stderr") || status=$?
+(cd "$root/parent/cwd" && timeout 120 "$binary" "${args[@]}" <"$stdin_file" >"$work/merged" 2>&1) || true
+echo "$status" >"$work/status"
+
+after=$(snapshot)
+
+if ((record)); then
+  mkdir -p "$case_dir/expected"
+  for stream in stdout stderr merged status; do cp "$work/$stream" "$case_dir/expected/$stream"; done
+  echo "recorded $case_dir: status $status -- read every expected file before committing it"
+  exit 0
+fi
+
+failed=0
+year=$(date +%Y)
+for stream in stdout stderr merged status; do
+  expected="$case_dir/expected/$stream"
+  if [[ ! -f "$expected" ]]; then
+    echo "missing $expected"; failed=1; continue
+  fi
+  sed "s/@YEAR@/$year/g" "$expected" >"$work/expected.$stream"
+  if ! cmp -s "$work/expected.$stream" "$work/$stream"; then
+    echo "--- $stream differs (expected, then actual):"
+    diff <(od -c "$work/expected.$stream" | head -c 20000) <(od -c "$work/$stream" | head -c 20000) | head -40 || true
+    failed=1
+  fi
+done
+if [[ "$before" != "$after" ]]; then
+  echo "--- the run changed the file tree:"
+  diff <(echo "$before") <(echo "$after") | head -20 || true
+  failed=1
+fi
+exit $failed
