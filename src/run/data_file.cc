@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -65,7 +66,14 @@ std::size_t fill(DataFile& file, std::size_t wanted) {
   return file.end - file.begin;
 }
 
-constexpr bool isSpecialByte(char c) { return c == '\n' || c == '\r' || c == '\x1a' || c == '\0'; }
+// Bytes that end a run of plain text: the line feed and the three that the text-mode rules treat apart.
+constexpr std::array<bool, 256> kSpecialBytes = [] {
+  std::array<bool, 256> table{};
+  for (char c : {'\n', '\r', '\x1a', '\0'}) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
+inline bool isSpecialByte(char c) { return kSpecialBytes[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
