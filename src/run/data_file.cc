@@ -18,7 +18,8 @@ DataFile::DataFile(DataFile&& other) noexcept { *this = std::move(other); }
 
 DataFile& DataFile::operator=(DataFile&& other) noexcept {
   std::swap(descriptor, other.descriptor);
-  buffer.swap(other.buffer);
+  std::swap(buffer, other.buffer);
+  std::swap(capacity, other.capacity);
   std::swap(begin, other.begin);
   std::swap(end, other.end);
   std::swap(endOfFile, other.endOfFile);
@@ -36,7 +37,8 @@ std::optional<DataFile> openForReading(const std::string& path) {
   if (descriptor < 0) return std::nullopt;
   DataFile file;
   file.descriptor = descriptor;
-  file.buffer.resize(kReadBufferSize);
+  file.buffer = std::make_unique_for_overwrite<char[]>(kReadBufferSize);
+  file.capacity = kReadBufferSize;
   return file;
 }
 
@@ -47,13 +49,13 @@ std::size_t fill(DataFile& file, std::size_t wanted) {
   std::size_t available = file.end - file.begin;
   if (available >= wanted || file.endOfFile) return available;
   if (file.begin > 0) {
-    std::memmove(file.buffer.data(), file.buffer.data() + file.begin, available);
+    std::memmove(file.buffer.get(), file.buffer.get() + file.begin, available);
     file.begin = 0;
     file.end = available;
   }
   while (file.end - file.begin < wanted && !file.endOfFile) {
-    std::size_t room = file.buffer.size() - file.end;
-    ssize_t got = room == 0 ? 0 : ::read(file.descriptor, file.buffer.data() + file.end, room);
+    std::size_t room = file.capacity - file.end;
+    ssize_t got = room == 0 ? 0 : ::read(file.descriptor, file.buffer.get() + file.end, room);
     if (got > 0) {
       file.end += static_cast<std::size_t>(got);
     } else if (got < 0 && errno == EINTR) {
@@ -105,7 +107,7 @@ bool readLine(DataFile& file, std::string& line) {
   while (taken < kPieceLimit) {
     available = fill(file, 1);
     if (available == 0) break;
-    const char* data = file.buffer.data();
+    const char* data = file.buffer.get();
     const std::size_t runStart = file.begin;
     const std::size_t stop = runStart + std::min(available, kPieceLimit - taken);
     std::size_t at = runStart;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +18,8 @@ inline constexpr std::size_t kReadBufferSize = std::size_t{1} << 17;
 // before a LF is dropped, a 0x1A that is the file's very last byte is no text).
 struct DataFile {
   int descriptor = -1;
-  std::vector<char> buffer;
+  std::unique_ptr<char[]> buffer;  // left uninitialised: only bytes read are looked at
+  std::size_t capacity = 0;
   std::size_t begin = 0;  // next unread byte in buffer
   std::size_t end = 0;    // end of the valid bytes in buffer
   bool endOfFile = false; // no read will deliver more bytes
