@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,32 @@ TEST(ScanText, StoresWhatTheLibraryScannerStoresForEveryFormatOfTheSectionLines)
   for (const FormatPair& pair : formatPairs()) {
     for (const char* text : texts) {
       EXPECT_EQ(pair.ours(text), pair.library(text)) << "format \"" << pair.format << "\", text \"" << text << '"';
+    }
+  }
+}
+
+TEST(ScanText, StoresWhatTheLibraryScannerStoresOnGeneratedTexts) {
+  // Short texts over the characters that matter to these formats, from a fixed seed. Texts with
+  // ten digits in a row are left out: an int that does not fit has no defined library result.
+  const std::string alphabet = " \t0123456789.-+aeEdxnif:";
+  std::mt19937 generator(20240331);
+  std::uniform_int_distribution<std::size_t> length(0, 12);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  int compared = 0;
+  while (compared < 3000) {
+    std::string text(length(generator), ' ');
+    for (char& c : text) c = alphabet[pick(generator)];
+    int digitRun = 0;
+    int longestRun = 0;
+    for (const char c : text) {
+      digitRun = (c >= '0' && c <= '9') ? digitRun + 1 : 0;
+      longestRun = std::max(longestRun, digitRun);
+    }
+    if (longestRun >= 10) continue;
+    ++compared;
+    for (const FormatPair& pair : formatPairs()) {
+      ASSERT_EQ(pair.ours(text.c_str()), pair.library(text.c_str()))
+          << "format \"" << pair.format << "\", text \"" << text << '"';
     }
   }
 }
