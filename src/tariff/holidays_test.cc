@@ -135,6 +135,8 @@ TEST(HolidayLine, MarksTheDayOfTheReportYear) {
       {"h 2147483648.e", kRejected, kRejected},
       {"h 2147483648.1", kRejected, kRejected},
       {"h 1.2147483648", kRejected, kRejected},
+      {"h 25.12.99999999999", 359, 358},  // behind the month: never read
+      {"h 1.e 99999999999", 91, 102},
       {"h -99999999999.1", kRejected, kRejected},
       // Malformed lines.
       {"h 25.13", kRejected, kRejected},
@@ -237,6 +239,7 @@ TEST(SpecialDateLine, GivesTheDayItsTypeInTheYearsItAppliesTo) {
       {"s a 24.2147483648", kWarned, kWarned},
       {"s a 24.12.2147483648", kWarned, kWarned},
       {"s a 24.12.-99999999999", kWarned, kWarned},
+      {"s a 24.12.1998 99999999999", {357, 1}, kNoChange},  // behind the year: never read
   };
   for (const Case& c : cases) {
     EXPECT_EQ(specialOutcome(c.line, 1998), c.in1998) << c.line << " in 1998";
