@@ -1,10 +1,108 @@
 #include "accounting/charging.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace telmony {
 
-// Placeholder until the charging lands.
+namespace {
+
+// The minute map that governs a day of the report year: a special day wins over a holiday, a
+// holiday over the weekday. A day outside the day tables (past 31 December) takes its weekday.
+// `weekdayFirstMinute` is the minute of the week at which that day's weekday begins.
+const std::uint8_t* dayMapOf(const TariffPlan& plan, std::int64_t day, std::int64_t weekdayFirstMinute) {
+  if (day >= 0 && day < kDayTableSize) {
+    const auto index = static_cast<std::size_t>(day);
+    const int special = plan.specialDays[index];
+    if (special >= 1 && special <= kLevelCount) {
+      return &plan.dayMaps[static_cast<std::size_t>((kHolidayDayType + special) * kMinutesPerDay)];
+    }
+    if (plan.holidays[index] == 1) return &plan.dayMaps[kHolidayDayType * kMinutesPerDay];
+  }
+  return &plan.dayMaps[static_cast<std::size_t>(weekdayFirstMinute)];
+}
+
+// Charges the full minutes [first, end) of one day, given as minutes of the day on that day's map.
+// The units of each minute are added one by one, in minute order, to the connection's total and
+// to its level, exactly as minute-by-minute charging adds them; only the quotient of a full
+// minute is formed once per run of minutes at the same level.
+void chargeFullMinutes(HostUsage& usage, ConnectionCharge& charge, const TariffPlan& plan, const std::uint8_t* map,
+                       int first, int end) {
+  double total = charge.rawUnitsTotal;
+  int minute = first;
+  while (minute < end) {
+    const std::uint8_t level = map[minute];
+    int runEnd = minute + 1;
+    while (runEnd < end && map[runEnd] == level) ++runEnd;
+    const double units = 60.0 / plan.levels[level].secondsPerUnit;
+    double levelUnits = charge.rawUnitsPerLevel[level];
+    for (int i = minute; i < runEnd; ++i) {
+      total += units;
+      levelUnits += units;
+    }
+    charge.rawUnitsPerLevel[level] = levelUnits;
+    const std::int64_t seconds = std::int64_t{60} * (runEnd - minute);
+    usage.secondsPerLevel[level] += seconds;
+    usage.totalSeconds += seconds;
+    minute = runEnd;
+  }
+  charge.rawUnitsTotal = total;
+}
+
+// Whole units of an unrounded amount: up, except that up to 0.01 units above a whole number
+// round down to it.
+std::int64_t wholeUnits(double rawUnits) { return static_cast<std::int64_t>(std::ceil(rawUnits - 0.01)); }
+
+}  // namespace
+
 MinuteSplit splitMinute(std::int64_t seconds) { return {seconds / 60, static_cast<int>(seconds % 60)}; }
-void chargeSeconds(HostUsage&, ConnectionCharge&, std::int64_t, std::int64_t, int, int, const TariffPlan&) {}
-void chargeConnection(const ConnectionRecord&, const TariffPlan&, HostUsage&) {}
+
+void chargeSeconds(HostUsage& usage, ConnectionCharge& charge, std::int64_t day, std::int64_t minuteOfWeek,
+                   int first, int end, const TariffPlan& plan) {
+  const std::int64_t minuteOfDay = minuteOfWeek % kMinutesPerDay;
+  const std::uint8_t level = dayMapOf(plan, day, minuteOfWeek - minuteOfDay)[minuteOfDay];
+  const int seconds = end - first;
+  usage.totalSeconds += seconds;
+  usage.secondsPerLevel[level] += seconds;
+  const double units = seconds / plan.levels[level].secondsPerUnit;
+  charge.rawUnitsTotal += units;
+  charge.rawUnitsPerLevel[level] += units;
+}
+
+void chargeConnection(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& usage) {
+  ConnectionCharge charge;
+  const MinuteSplit start = splitMinute(record.startSecond);
+  const MinuteSplit finish = splitMinute(record.endSecond);
+
+  if (start.minutes == finish.minutes) {
+    chargeSeconds(usage, charge, record.startDay, start.minutes, start.second, finish.second, plan);
+  } else {
+    chargeSeconds(usage, charge, record.startDay, start.minutes, start.second, 60, plan);
+    // Minutes count on from the Sunday of the start's week; the day number rises at every
+    // midnight, and the weekday maps repeat every week.
+    const std::int64_t startDate = start.minutes / kMinutesPerDay;
+    std::int64_t minute = start.minutes + 1;
+    while (minute < finish.minutes) {
+      const std::int64_t date = minute / kMinutesPerDay;
+      const std::int64_t dateFirstMinute = date * kMinutesPerDay;
+      const std::int64_t end = std::min(dateFirstMinute + kMinutesPerDay, finish.minutes);
+      const std::uint8_t* map =
+          dayMapOf(plan, record.startDay + (date - startDate), (date % 7) * kMinutesPerDay);
+      chargeFullMinutes(usage, charge, plan, map, static_cast<int>(minute - dateFirstMinute),
+                        static_cast<int>(end - dateFirstMinute));
+      minute = end;
+    }
+    const std::int64_t endDate = finish.minutes / kMinutesPerDay;
+    chargeSeconds(usage, charge, record.startDay + (endDate - startDate), finish.minutes % kMinutesPerWeek, 0,
+                  finish.second, plan);
+  }
+
+  // A level the connection never reached holds exactly 0.0 and would add ceil(-0.01) = 0.
+  for (int level = 0; level < kLevelCount; ++level) {
+    const double raw = charge.rawUnitsPerLevel[static_cast<std::size_t>(level)];
+    if (raw != 0.0) usage.unitsPerLevel[static_cast<std::size_t>(level)] += wholeUnits(raw);
+  }
+  usage.totalUnits += wholeUnits(charge.rawUnitsTotal);
+}
 
 }  // namespace telmony
