@@ -69,7 +69,7 @@ void chargeSeconds(HostUsage& usage, ConnectionCharge& charge, std::int64_t day,
   charge.rawUnitsPerLevel[level] += units;
 }
 
-void chargeConnection(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& usage) {
+ConnectionCharge replayConnection(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& usage) {
   ConnectionCharge charge;
   const MinuteSplit start = splitMinute(record.startSecond);
   const MinuteSplit finish = splitMinute(record.endSecond);
@@ -96,13 +96,20 @@ void chargeConnection(const ConnectionRecord& record, const TariffPlan& plan, Ho
     chargeSeconds(usage, charge, record.startDay + (endDate - startDate), finish.minutes % kMinutesPerWeek, 0,
                   finish.second, plan);
   }
+  return charge;
+}
 
+void addConnectionUnits(const ConnectionCharge& charge, HostUsage& usage) {
   // A level the connection never reached holds exactly 0.0 and would add ceil(-0.01) = 0.
   for (int level = 0; level < kLevelCount; ++level) {
     const double raw = charge.rawUnitsPerLevel[static_cast<std::size_t>(level)];
     if (raw != 0.0) usage.unitsPerLevel[static_cast<std::size_t>(level)] += wholeUnits(raw);
   }
   usage.totalUnits += wholeUnits(charge.rawUnitsTotal);
+}
+
+void chargeConnection(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& usage) {
+  addConnectionUnits(replayConnection(record, plan, usage), usage);
 }
 
 }  // namespace telmony
