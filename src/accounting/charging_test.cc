@@ -329,6 +329,12 @@ void expectSameAsSecondBySecond(const ConnectionRecord& record, const TariffPlan
   ASSERT_EQ(fast.totalSeconds, slow.totalSeconds);
   ASSERT_EQ(fast.totalUnits, slow.totalUnits);
   ASSERT_EQ(fast.totalSeconds, record.endSecond - record.startSecond);
+  HostUsage charged;
+  chargeConnection(record, plan, charged);
+  ASSERT_EQ(charged.secondsPerLevel, slow.secondsPerLevel);
+  ASSERT_EQ(charged.unitsPerLevel, slow.unitsPerLevel);
+  ASSERT_EQ(charged.totalSeconds, slow.totalSeconds);
+  ASSERT_EQ(charged.totalUnits, slow.totalUnits);
 }
 
 TEST(Charging, MonthLongConnectionEqualsSecondBySecondCharging) {

@@ -1,5 +1,6 @@
 #include "accounting/record.h"
 
+#include <bit>
 #include <climits>
 #include <cstring>
 
@@ -20,64 +21,134 @@ constexpr std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
 
 constexpr std::int64_t floorMod(std::int64_t a, std::int64_t b) { return a - floorDiv(a, b) * b; }
 
-// White space as the formatted scanner knows it in the C locale.
-constexpr bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+// White space as the formatted scanner knows it in the C locale: blank, and tab to carriage return.
+constexpr bool isSpace(char c) { return c == ' ' || static_cast<unsigned char>(c) - 9u <= 4u; }
 
-constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool isDigit(char c) { return static_cast<unsigned char>(c) - static_cast<unsigned>('0') <= 9u; }
 
-constexpr int kUnbounded = -1;
+constexpr int kUnbounded = 0;
 
-// Reads one "%d" (with `width`, or kUnbounded) the way the formatted scanner does: white space
+// Reads one "%d" (of width `Width`, or kUnbounded) the way the formatted scanner does: white space
 // is skipped first and not counted, then an optional sign and the digits together take at most
-// `width` characters. A number that does not fit in an int makes the line unusable.
-bool scanInt(const char*& p, const char* end, int width, int& value) {
+// `Width` characters. Returns the position behind the number, or nullptr when there is no number
+// or it does not fit in an int (such a line is unusable). Positions are passed by value so that
+// they stay in registers.
+template <int Width>
+const char* scanInt(const char* p, const char* end, int& value) {
   while (p != end && isSpace(*p)) ++p;
-  int left = width;
+  // The usual case, a field written with all its digits, gives the same value the quick way.
+  if constexpr (Width == 2 || Width == 4) {
+    if (end - p >= Width) {
+      int quick = 0;
+      int i = 0;
+      for (; i < Width && isDigit(p[i]); ++i) quick = quick * 10 + (p[i] - '0');
+      if (i == Width) {
+        value = quick;
+        return p + Width;
+      }
+    }
+  }
+  const char* const stop = Width != kUnbounded && end - p > Width ? p + Width : end;
   bool negative = false;
-  if (p != end && (*p == '+' || *p == '-')) {
+  if (p != stop && (*p == '+' || *p == '-')) {
     negative = *p == '-';
     ++p;
-    --left;
   }
   const char* const digits = p;
   std::int64_t magnitude = 0;
-  while (p != end && left != 0 && isDigit(*p)) {
+  for (; p != stop && isDigit(*p); ++p) {
     magnitude = magnitude * 10 + (*p - '0');
-    if (magnitude > std::int64_t{INT_MAX} + 1) return false;
-    ++p;
-    --left;
+    // Only an unbounded width can reach past an int; stop before the sum itself could overflow.
+    if (Width == kUnbounded && magnitude > std::int64_t{INT_MAX} + 1) return nullptr;
   }
-  if (p == digits) return false;
-  if (!negative && magnitude > INT_MAX) return false;
+  if (p == digits) return nullptr;
+  if (Width == kUnbounded && !negative && magnitude > INT_MAX) return nullptr;
   value = static_cast<int>(negative ? -magnitude : magnitude);
-  return true;
+  return p;
 }
 
-bool matchChar(const char*& p, const char* end, char c) {
-  if (p == end || *p != c) return false;
-  ++p;
-  return true;
+// The position behind the character c at p, or nullptr.
+const char* matchChar(const char* p, const char* end, char c) {
+  return p != nullptr && p != end && *p == c ? p + 1 : nullptr;
 }
 
-// "%d<separator>%d<separator>%d" with the given widths, as in "DATE %2d.%2d.%4d".
-bool scanTriple(const char* p, const char* end, char separator, int lastWidth, int& first, int& second,
-                int& third) {
-  return scanInt(p, end, 2, first) && matchChar(p, end, separator) && scanInt(p, end, 2, second) &&
-         matchChar(p, end, separator) && scanInt(p, end, lastWidth, third);
+// "%2d<separator>%2d<separator>%<lastWidth>d", as in "DATE %2d.%2d.%4d" behind the keyword.
+template <int LastWidth>
+bool scanTriple(const char* p, const char* end, char separator, int& first, int& second, int& third) {
+  p = matchChar(scanInt<2>(p, end, first), end, separator);
+  if (p == nullptr) return false;
+  p = matchChar(scanInt<2>(p, end, second), end, separator);
+  return p != nullptr && scanInt<LastWidth>(p, end, third) != nullptr;
 }
 
-// "%d min, %d sec": a blank in the format matches any run of white space, none included.
+// "%d min, %d sec" behind the keyword: a blank in the format matches any run of white space,
+// none included; the text behind the second number is not examined.
 bool scanDuration(const char* p, const char* end, int& minutes, int& seconds) {
-  if (!scanInt(p, end, kUnbounded, minutes)) return false;
+  p = scanInt<kUnbounded>(p, end, minutes);
+  if (p == nullptr) return false;
   while (p != end && isSpace(*p)) ++p;
-  return matchChar(p, end, 'm') && matchChar(p, end, 'i') && matchChar(p, end, 'n') &&
-         matchChar(p, end, ',') && scanInt(p, end, kUnbounded, seconds);
+  for (const char c : {'m', 'i', 'n', ','}) p = matchChar(p, end, c);
+  return p != nullptr && scanInt<kUnbounded>(p, end, seconds) != nullptr;
 }
 
 bool startsWith(const char* p, const char* end, std::string_view word) {
   return static_cast<std::size_t>(end - p) >= word.size() && std::memcmp(p, word.data(), word.size()) == 0;
+}
+
+struct Keywords {
+  const char* date = nullptr;
+  const char* start = nullptr;
+  const char* end = nullptr;
+  const char* duration = nullptr;
+
+  bool complete() const { return date != nullptr && start != nullptr && end != nullptr && duration != nullptr; }
+
+  // Notes the keywords that begin at p, unless an earlier occurrence was already noted.
+  void check(const char* p, const char* lineEnd) {
+    switch (*p) {
+      case 'D':
+        if (date == nullptr && startsWith(p, lineEnd, "DATE")) date = p;
+        if (duration == nullptr && startsWith(p, lineEnd, "DURATION")) duration = p;
+        break;
+      case 'S':
+        if (start == nullptr && startsWith(p, lineEnd, "START")) start = p;
+        break;
+      case 'E':
+        if (end == nullptr && startsWith(p, lineEnd, "END")) end = p;
+        break;
+      default:
+        break;
+    }
+  }
+};
+
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kLowSevens = 0x7F7F7F7F7F7F7F7F;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+// The high bit of every byte of the word that equals c, exactly (no carry crosses a byte).
+constexpr std::uint64_t bytesEqual(std::uint64_t word, char c) {
+  const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+  return ~(((x & kLowSevens) + kLowSevens) | x) & kHighBits;
+}
+
+// One pass over the line finds the first occurrence of each keyword. Eight bytes at a time are
+// tested for the keywords' first letters, so that the plain text between the fields costs little.
+Keywords findKeywords(const char* begin, const char* end) {
+  Keywords found;
+  const char* p = begin;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; end - p >= 8 && !found.complete(); p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      for (std::uint64_t candidates = bytesEqual(word, 'D') | bytesEqual(word, 'S') | bytesEqual(word, 'E');
+           candidates != 0; candidates &= candidates - 1) {
+        found.check(p + std::countr_zero(candidates) / 8, end);
+      }
+    }
+  }
+  for (; p != end && !found.complete(); ++p) found.check(p, end);
+  return found;
 }
 
 }  // namespace
@@ -87,40 +158,25 @@ bool readConnectionFields(std::string_view line, ConnectionFields& fields) {
   const char* end = begin + line.size();
   if (const void* nul = std::memchr(begin, '\0', line.size())) end = static_cast<const char*>(nul);
 
-  // One pass finds the first occurrence of each keyword.
-  const char* date = nullptr;
-  const char* start = nullptr;
-  const char* finish = nullptr;
-  const char* duration = nullptr;
-  for (const char* p = begin; end - p >= 3; ++p) {
-    switch (*p) {
-      case 'D':
-        if (date == nullptr && startsWith(p, end, "DATE")) date = p;
-        if (duration == nullptr && startsWith(p, end, "DURATION")) duration = p;
-        break;
-      case 'S':
-        if (start == nullptr && startsWith(p, end, "START")) start = p;
-        break;
-      case 'E':
-        if (finish == nullptr && startsWith(p, end, "END")) finish = p;
-        break;
-      default:
-        continue;
-    }
-    if (date != nullptr && start != nullptr && finish != nullptr && duration != nullptr) break;
-  }
-  if (date == nullptr || start == nullptr || finish == nullptr || duration == nullptr) return false;
-
-  return scanTriple(date + 4, end, '.', 4, fields.day, fields.month, fields.year) &&
-         scanTriple(start + 5, end, ':', 2, fields.startHour, fields.startMinute, fields.startSecond) &&
-         scanTriple(finish + 3, end, ':', 2, fields.endHour, fields.endMinute, fields.endSecond) &&
-         scanDuration(duration + 8, end, fields.durationMinutes, fields.durationSeconds);
+  const Keywords keywords = findKeywords(begin, end);
+  if (!keywords.complete()) return false;
+  return scanTriple<4>(keywords.date + 4, end, '.', fields.day, fields.month, fields.year) &&
+         scanTriple<2>(keywords.start + 5, end, ':', fields.startHour, fields.startMinute, fields.startSecond) &&
+         scanTriple<2>(keywords.end + 3, end, ':', fields.endHour, fields.endMinute, fields.endSecond) &&
+         scanDuration(keywords.duration + 8, end, fields.durationMinutes, fields.durationSeconds);
 }
 
-bool connectionRecordOf(const ConnectionFields& fields, ConnectionRecord& record, int month, int year) {
-  const std::int64_t newYear = civilDays(1, 1, year);
-  const std::int64_t firstDay = civilDays(1, month, year) - newYear;
-  const std::int64_t lastDay = civilDays(1, std::int64_t{month} + 1, year) - newYear - 1;
+ReportDays reportDaysOf(int month, int year) {
+  ReportDays days;
+  days.newYear = civilDays(1, 1, year);
+  days.firstDay = civilDays(1, month, year) - days.newYear;
+  days.lastDay = civilDays(1, std::int64_t{month} + 1, year) - days.newYear - 1;
+  return days;
+}
+
+bool connectionRecordOf(const ConnectionFields& fields, ConnectionRecord& record, const ReportDays& report) {
+  const std::int64_t firstDay = report.firstDay;
+  const std::int64_t lastDay = report.lastDay;
 
   // Both clock times lie on the day of DATE, whatever carry-over their fields need; the seconds of
   // the week count from the Sunday on or before the normalised time. 1 January 1970 was a Thursday.
@@ -133,7 +189,7 @@ bool connectionRecordOf(const ConnectionFields& fields, ConnectionRecord& record
       floorMod(weekdayStart + clock(fields.startHour, fields.startMinute, fields.startSecond), kSecondsPerWeek);
   std::int64_t endSecond =
       floorMod(weekdayStart + clock(fields.endHour, fields.endMinute, fields.endSecond), kSecondsPerWeek);
-  std::int64_t startDay = dateDays - newYear;
+  std::int64_t startDay = dateDays - report.newYear;
   std::int64_t endDay = startDay;
 
   // An end that is not after the start lies on the next day.
@@ -180,9 +236,17 @@ bool connectionRecordOf(const ConnectionFields& fields, ConnectionRecord& record
   return true;
 }
 
-bool parseConnectionLine(std::string_view line, ConnectionRecord& record, int month, int year) {
+bool connectionRecordOf(const ConnectionFields& fields, ConnectionRecord& record, int month, int year) {
+  return connectionRecordOf(fields, record, reportDaysOf(month, year));
+}
+
+bool parseConnectionLine(std::string_view line, ConnectionRecord& record, const ReportDays& report) {
   ConnectionFields fields;
-  return readConnectionFields(line, fields) && connectionRecordOf(fields, record, month, year);
+  return readConnectionFields(line, fields) && connectionRecordOf(fields, record, report);
+}
+
+bool parseConnectionLine(std::string_view line, ConnectionRecord& record, int month, int year) {
+  return parseConnectionLine(line, record, reportDaysOf(month, year));
 }
 
 }  // namespace telmony

@@ -19,6 +19,19 @@ struct ConnectionRecord {
 // filled, clipped to the month. Prints nothing.
 bool parseConnectionLine(std::string_view line, ConnectionRecord& record, int month, int year);
 
+// The day numbers of the report month (days since 1 January of the report year), worked out once
+// for all lines of a log.
+struct ReportDays {
+  std::int64_t newYear = 0;   // 1 January of the report year, in days since 1 January 1970
+  std::int64_t firstDay = 0;  // first day of the report month
+  std::int64_t lastDay = 0;   // last day of the report month
+};
+
+ReportDays reportDaysOf(int month, int year);
+
+// As above, with the report month's days worked out beforehand: the same result for every line.
+bool parseConnectionLine(std::string_view line, ConnectionRecord& record, const ReportDays& report);
+
 // The numbers of the four keyword fields of a log line, as written: no range is checked.
 struct ConnectionFields {
   int day = 0;
@@ -44,5 +57,6 @@ bool readConnectionFields(std::string_view line, ConnectionFields& fields);
 // the duration, the clipping to the month and the fold into the first week. False when the
 // connection lies outside the month or would end before it starts.
 bool connectionRecordOf(const ConnectionFields& fields, ConnectionRecord& record, int month, int year);
+bool connectionRecordOf(const ConnectionFields& fields, ConnectionRecord& record, const ReportDays& report);
 
 }  // namespace telmony
