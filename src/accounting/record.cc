@@ -1,5 +1,6 @@
 #include "accounting/record.h"
 
+#include <array>
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -151,6 +152,77 @@ Keywords findKeywords(const char* begin, const char* end) {
   return found;
 }
 
+// Lines as the dial-up program writes them begin "DATE dd.mm.yyyy START hh:mm:ss END hh:mm:ss
+// DURATION". In such a line the first occurrence of each keyword is where the layout puts it (no
+// other D, S or E stands before it), and every number of DATE, START and END is written with all
+// its digits, so the fields can be read at fixed places. The layout is checked eight bytes at a
+// time: the literal bytes must match exactly, the others must be digits.
+constexpr std::string_view kUsualLayout = "DATE 00.00.0000 START 00:00:00 END 00:00:00 DURATION";
+constexpr std::size_t kUsualWords = (kUsualLayout.size() + 7) / 8;
+
+struct LayoutWords {
+  std::array<std::uint64_t, kUsualWords> literal{};      // the literal bytes, 0 elsewhere
+  std::array<std::uint64_t, kUsualWords> literalMask{};  // 0xFF on literal bytes
+  std::array<std::uint64_t, kUsualWords> digitHigh{};    // 0x80 on digit bytes
+};
+
+constexpr LayoutWords usualLayoutWords() {
+  LayoutWords words;
+  for (std::size_t i = 0; i < kUsualWords * 8; ++i) {
+    const std::size_t shift = 8 * (i % 8);
+    if (i >= kUsualLayout.size()) continue;  // bytes behind the layout are not examined
+    if (kUsualLayout[i] == '0') {
+      words.digitHigh[i / 8] |= std::uint64_t{0x80} << shift;
+    } else {
+      words.literal[i / 8] |= std::uint64_t{static_cast<unsigned char>(kUsualLayout[i])} << shift;
+      words.literalMask[i / 8] |= std::uint64_t{0xFF} << shift;
+    }
+  }
+  return words;
+}
+
+constexpr LayoutWords kLayoutWords = usualLayoutWords();
+
+// The high bit of every byte of the word that is not a digit, exactly (no carry crosses a byte).
+constexpr std::uint64_t nonDigits(std::uint64_t word) {
+  const std::uint64_t x = word ^ (kOnes * '0');
+  return (((x & kLowSevens) + kOnes * 0x76) | x) & kHighBits;
+}
+
+bool hasUsualLayout(const char* p, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (static_cast<std::size_t>(end - p) < kUsualWords * 8) return false;
+    for (std::size_t i = 0; i < kUsualWords; ++i) {
+      std::uint64_t word;
+      std::memcpy(&word, p + 8 * i, sizeof word);
+      if ((word & kLayoutWords.literalMask[i]) != kLayoutWords.literal[i]) return false;
+      if ((nonDigits(word) & kLayoutWords.digitHigh[i]) != 0) return false;
+    }
+    return true;
+  } else {
+    if (static_cast<std::size_t>(end - p) < kUsualLayout.size()) return false;
+    for (std::size_t i = 0; i < kUsualLayout.size(); ++i) {
+      if (kUsualLayout[i] == '0' ? !isDigit(p[i]) : p[i] != kUsualLayout[i]) return false;
+    }
+    return true;
+  }
+}
+
+bool readUsualLayout(const char* p, const char* end, ConnectionFields& fields) {
+  if (!hasUsualLayout(p, end)) return false;
+  const auto two = [p](std::size_t at) { return (p[at] - '0') * 10 + (p[at + 1] - '0'); };
+  fields.day = two(5);
+  fields.month = two(8);
+  fields.year = two(11) * 100 + two(13);
+  fields.startHour = two(22);
+  fields.startMinute = two(25);
+  fields.startSecond = two(28);
+  fields.endHour = two(35);
+  fields.endMinute = two(38);
+  fields.endSecond = two(41);
+  return true;
+}
+
 }  // namespace
 
 bool readConnectionFields(std::string_view line, ConnectionFields& fields) {
@@ -158,6 +230,9 @@ bool readConnectionFields(std::string_view line, ConnectionFields& fields) {
   const char* end = begin + line.size();
   if (const void* nul = std::memchr(begin, '\0', line.size())) end = static_cast<const char*>(nul);
 
+  if (readUsualLayout(begin, end, fields)) {
+    return scanDuration(begin + kUsualLayout.size(), end, fields.durationMinutes, fields.durationSeconds);
+  }
   const Keywords keywords = findKeywords(begin, end);
   if (!keywords.complete()) return false;
   return scanTriple<4>(keywords.date + 4, end, '.', fields.day, fields.month, fields.year) &&

@@ -165,6 +165,21 @@ TEST(ConnectionFields, ReadLikeTheFormattedScannerOnTrickyLines) {
             "no fields");
 }
 
+// Every single character of a usual line changed to each character that matters to the scanner.
+TEST(ConnectionFields, ReadLikeTheFormattedScannerOnEveryChangeOfOneCharacter) {
+  const std::string usual = "DATE 30.04.1998 START 23:59:30 END 00:01:00 DURATION 1 min, 30 sec\n";
+  const char replacements[] = {' ', '\t', 'x', '0', '9', '+', '-', '.', ':', ',', 'D', 'E', 'S', 'N', '\0'};
+  for (std::size_t at = 0; at < usual.size(); ++at) {
+    for (const char c : replacements) {
+      std::string line = usual;
+      line[at] = c;
+      expectSameFields(line);
+      expectSameFields(line.substr(0, at));
+      expectSameFields(usual.substr(0, at) + c + usual.substr(at));
+    }
+  }
+}
+
 // Random lines built from the pieces that matter to the scanner, from a fixed seed.
 TEST(ConnectionFields, ReadLikeTheFormattedScannerOnRandomLines) {
   std::mt19937 random(19980430);
