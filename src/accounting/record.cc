@@ -49,6 +49,19 @@ const char* scanInt(const char* p, const char* end, int& value) {
       }
     }
   }
+  if constexpr (Width == kUnbounded) {
+    // Up to nine digits without a sign always fit in an int.
+    if (p != end && isDigit(*p)) {
+      const char* q = p;
+      const char* const limit = end - q > 9 ? q + 9 : end;
+      int quick = 0;
+      for (; q != limit && isDigit(*q); ++q) quick = quick * 10 + (*q - '0');
+      if (q == end || !isDigit(*q)) {
+        value = quick;
+        return q;
+      }
+    }
+  }
   const char* const stop = Width != kUnbounded && end - p > Width ? p + Width : end;
   bool negative = false;
   if (p != stop && (*p == '+' || *p == '-')) {
@@ -321,7 +334,16 @@ bool parseConnectionLine(std::string_view line, ConnectionRecord& record, const 
 }
 
 bool parseConnectionLine(std::string_view line, ConnectionRecord& record, int month, int year) {
-  return parseConnectionLine(line, record, reportDaysOf(month, year));
+  // Every line of a log asks for the same month: its days are worked out once and kept.
+  struct LastMonth {
+    bool known = false;
+    int month = 0;
+    int year = 0;
+    ReportDays days;
+  };
+  thread_local LastMonth last;
+  if (!last.known || last.month != month || last.year != year) last = {true, month, year, reportDaysOf(month, year)};
+  return parseConnectionLine(line, record, last.days);
 }
 
 }  // namespace telmony
