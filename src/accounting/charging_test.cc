@@ -79,7 +79,8 @@ TEST(Charging, WorkedExampleAcrossAHolidayGivesEveryFigureOfItsSteps) {
   const std::size_t b = levelOf('b');
   const std::size_t c = levelOf('c');
 
-  const ConnectionRecord record = recordOf("DATE 30.04.1998 START 23:59:30 END 00:01:00 DURATION 1 min, 30 sec", 4, 1998);
+  const ConnectionRecord record =
+      recordOf("DATE 30.04.1998 START 23:59:30 END 00:01:00 DURATION 1 min, 30 sec", 4, 1998);
   EXPECT_EQ(record.startSecond, 431970);
   EXPECT_EQ(record.endSecond, 432060);
   EXPECT_EQ(record.startDay, 119);
@@ -311,7 +312,9 @@ TariffPlan busyPlan(std::mt19937& random) {
   // May 1998 is days 120 to 150.
   for (int day : {120, 124, 131, 139, 150, 151}) plan.holidays[static_cast<std::size_t>(day)] = 1;
   plan.holidays[135] = 2;
-  for (int day : {125, 131, 140, 149}) plan.specialDays[static_cast<std::size_t>(day)] = static_cast<std::uint8_t>(day % 26 + 1);
+  for (int day : {125, 131, 140, 149}) {
+    plan.specialDays[static_cast<std::size_t>(day)] = static_cast<std::uint8_t>(day % 26 + 1);
+  }
   return plan;
 }
 

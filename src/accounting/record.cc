@@ -181,9 +181,9 @@ struct LayoutWords {
 
 constexpr LayoutWords usualLayoutWords() {
   LayoutWords words;
-  for (std::size_t i = 0; i < kUsualWords * 8; ++i) {
+  // Bytes behind the layout, up to the end of the last word, are not examined.
+  for (std::size_t i = 0; i < kUsualLayout.size(); ++i) {
     const std::size_t shift = 8 * (i % 8);
-    if (i >= kUsualLayout.size()) continue;  // bytes behind the layout are not examined
     if (kUsualLayout[i] == '0') {
       words.digitHigh[i / 8] |= std::uint64_t{0x80} << shift;
     } else {
@@ -202,6 +202,7 @@ constexpr std::uint64_t nonDigits(std::uint64_t word) {
   return (((x & kLowSevens) + kOnes * 0x76) | x) & kHighBits;
 }
 
+// A line too short for whole words goes the general way, with the same result.
 bool hasUsualLayout(const char* p, const char* end) {
   if constexpr (std::endian::native == std::endian::little) {
     if (static_cast<std::size_t>(end - p) < kUsualWords * 8) return false;
