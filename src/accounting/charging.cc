@@ -48,21 +48,20 @@ LevelSet chargeFullMinutes(HostUsage& usage, ConnectionCharge& charge, const Tar
   double total = charge.rawUnitsTotal;
   int minute = first;
   while (minute < end) {
+    const int runStart = minute;
     const std::uint8_t level = map[minute];
-    int runEnd = minute + 1;
-    while (runEnd < end && map[runEnd] == level) ++runEnd;
     const double units = 60.0 / plan.levels[level].secondsPerUnit;
     double levelUnits = charge.rawUnitsPerLevel[level];
-    for (int i = minute; i < runEnd; ++i) {
+    do {
       total += units;
       levelUnits += units;
-    }
+      ++minute;
+    } while (minute < end && map[minute] == level);
     charge.rawUnitsPerLevel[level] = levelUnits;
-    const std::int64_t seconds = std::int64_t{60} * (runEnd - minute);
+    const std::int64_t seconds = std::int64_t{60} * (minute - runStart);
     usage.secondsPerLevel[level] += seconds;
     usage.totalSeconds += seconds;
     reached |= LevelSet{1} << level;
-    minute = runEnd;
   }
   charge.rawUnitsTotal = total;
   return reached;
