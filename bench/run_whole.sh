@@ -6,6 +6,7 @@
 #   RUNS=9 bench/run_whole.sh          more runs per median (default 5; 3 for the 1 GB log)
 #   BENCH_TMP=/some/dir bench/run_whole.sh   where the inputs go (default: $TMPDIR or /tmp)
 #   TELMONY=path/to/telmony bench/run_whole.sh   measure that binary instead of building one
+#   LOG1_LINES=, LOG2_LINES=, LOG4_LINES=    smaller logs for a quick try (the targets need the defaults)
 #
 # Wall times are medians from hyperfine when it is installed, otherwise from the script's own
 # timer; peak resident memory comes from /usr/bin/time -v. Inputs sit in the page cache for every
@@ -18,9 +19,9 @@ runs_big=${RUNS_BIG:-3}
 build=${BUILD:-$root/build-bench}
 month=1.2026
 
-log1_lines=1000000
-log2_lines=15000000
-log4_lines=10000
+log1_lines=${LOG1_LINES:-1000000}
+log2_lines=${LOG2_LINES:-15000000}
+log4_lines=${LOG4_LINES:-10000}
 log4_minutes=$((log4_lines * 43200))
 small_log_lines=20
 
@@ -69,30 +70,33 @@ check() {
   fi
 }
 
-# reported NAME: "" when the check run of NAME printed a host report, else a note that its
-# figure measures no real work.
-reported() { grep -q '^Total ' "$work/$1.out" && echo "" || echo " [no report printed: figure means nothing]"; }
 
-# seconds RUNS DIR COMMAND...: median wall time in seconds.
-seconds() {
+# timing RUNS DIR COMMAND...: "WALL CPU" in seconds: the median wall time, and the processor time
+# (user + system) of a run, which a machine busy with other work does not inflate.
+timing() {
   local count=$1 dir=$2
   shift 2
   if $have_hyperfine; then
-    local quoted
+    local quoted field
     quoted=$(printf '%q ' "$@")
     (cd "$dir" && hyperfine -N --warmup 1 --runs "$count" --output null --style none \
       --export-json "$work/hyperfine.json" "$quoted" >/dev/null)
-    grep -o '"median": *[0-9.e+-]*' "$work/hyperfine.json" | head -1 | sed 's/.*: *//'
+    field() { grep -o "\"$1\": *[0-9.e+-]*" "$work/hyperfine.json" | head -1 | sed 's/.*: *//'; }
+    # hyperfine gives the median of the wall times and the mean of the processor times.
+    awk -v wall="$(field median)" -v usr="$(field user)" -v sys="$(field system)" \
+      'BEGIN {printf "%.6f %.6f\n", wall, usr + sys}'
   else
-    local i start end
+    local i walls=() cpus=() line
     for ((i = 0; i < count; i++)); do
-      start=$EPOCHREALTIME
-      (cd "$dir" && "$@" >/dev/null 2>&1) || true
-      end=$EPOCHREALTIME
-      awk -v a="$start" -v b="$end" 'BEGIN {printf "%.6f\n", b - a}'
-    done | median
+      line=$(cd "$dir" && TIMEFORMAT='%3R %3U %3S' && { time "$@" >/dev/null 2>&1; } 2>&1) || true
+      walls+=("$(awk '{print $1}' <<<"$line")")
+      cpus+=("$(awk '{print $2 + $3}' <<<"$line")")
+    done
+    echo "$(printf '%s\n' "${walls[@]}" | median) $(printf '%s\n' "${cpus[@]}" | median)"
   fi
 }
+wall() { echo "${1% *}"; }
+cpu() { echo "${1#* }"; }
 
 # peak_kb RUNS DIR COMMAND...: median peak resident memory in KB, from /usr/bin/time -v.
 peak_kb() {
@@ -107,13 +111,34 @@ peak_kb() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "n/a"}'; }
 met() { awk -v v="$1" -v limit="$2" 'BEGIN {print (v != "n/a" && v <= limit) ? "met" : "NOT met"}'; }
-ms() { awk -v s="$1" 'BEGIN {printf "%.1f ms", s * 1000}'; }
+ms() { awk -v s="$1" 'BEGIN {printf "%.1f", s * 1000}'; }
 mb() { awk -v k="$1" 'BEGIN {printf "%.1f MB", k / 1024}'; }
 
-results=()
-row() { results+=("$(printf '%-34s %-26s %-30s %s' "$@")"); }
+# reported NAME: nothing when the check run of NAME printed a host report, else a note that its
+# figure measures no real work.
+reported() { grep -q '^Total ' "$work/$1.out" && echo "" || echo "  [no report printed: figure means nothing]"; }
 
-# A single host "bench" with the benchmark tariff and the given log.
+summary=()
+# compare LABEL NAME MEASURED REFERENCE-NAME REFERENCE LIMIT CHECKED: one line per time comparison,
+# wall and processor time side by side; LIMIT "-" for a figure without a target.
+compare() {
+  local label=$1 name=$2 measured=$3 reference_name=$4 reference=$5 limit=$6 checked=$7
+  local wall_ratio cpu_ratio verdict=""
+  wall_ratio=$(ratio "$(wall "$measured")" "$(wall "$reference")")
+  cpu_ratio=$(ratio "$(cpu "$measured")" "$(cpu "$reference")")
+  if [[ $limit != - ]]; then
+    verdict="target <= ${limit}x: wall $(met "$wall_ratio" "$limit"), cpu $(met "$cpu_ratio" "$limit")"
+  fi
+  summary+=("$(printf '%-26s %-11s %9s %9s   %-14s %9s %9s   %6sx %6sx   %s%s' "$label" \
+    "$name" "$(ms "$(wall "$measured")")" "$(ms "$(cpu "$measured")")" \
+    "$reference_name" "$(ms "$(wall "$reference")")" "$(ms "$(cpu "$reference")")" \
+    "$wall_ratio" "$cpu_ratio" "$verdict" "$(reported "$checked")")")
+  echo "   $name: wall $(ms "$(wall "$measured")") ms, cpu $(ms "$(cpu "$measured")") ms;" \
+    "$reference_name: wall $(ms "$(wall "$reference")") ms, cpu $(ms "$(cpu "$reference")") ms;" \
+    "ratio wall ${wall_ratio}x, cpu ${cpu_ratio}x"
+}
+
+# A single host "bench" with the benchmark tariff; its log is written by the caller.
 single_host_dir() {
   local dir=$work/$1
   mkdir -p "$dir"
@@ -121,38 +146,36 @@ single_host_dir() {
   echo "$dir"
 }
 
+show_totals() { grep '^Total' "$work/$1.out" | sed 's/^/   /' || echo "   (no Total row printed)"; }
+
 # --- 1: a month of 1,000,000 connections against wc -l ------------------------------------------
 dir1=$(single_host_dir log1)
 "$input" log "$log1_lines" 1 >"$dir1/bench.log"
-size1=$(stat -c %s "$dir1/bench.log")
-echo "1. $log1_lines connections, $((size1 / 1000000)) MB"
+echo "1. $log1_lines connections, $(($(stat -c %s "$dir1/bench.log") / 1000000)) MB"
 check log1 "$dir1" "$telmony" bench "$month"
-grep '^Total' "$work/log1.out" | sed 's/^/   /' || echo "   (no Total row printed)"
+show_totals log1
 check wc1 "$dir1" wc -l bench.log
-t1=$(seconds "$runs" "$dir1" "$telmony" bench "$month")
-w1=$(seconds "$runs" "$dir1" wc -l bench.log)
-r1=$(ratio "$t1" "$w1")
+t1=$(timing "$runs" "$dir1" "$telmony" bench "$month")
+w1=$(timing "$runs" "$dir1" wc -l bench.log)
+compare "1. 1M-line log" telmony "$t1" "wc -l" "$w1" 5 log1
 rss1=$(peak_kb "$runs" "$dir1" "$telmony" bench "$month")
-echo "   telmony $(ms "$t1"), wc -l $(ms "$w1"): ${r1}x; peak RSS $(mb "$rss1")"
-row "1. 1M-line log, time" "telmony $(ms "$t1")" "wc -l $(ms "$w1")" "${r1}x (target <= 5x): $(met "$r1" 5)$(reported log1)"
+echo "   peak RSS $(mb "$rss1")"
 
 # --- 2: 15,000,000 lines: peak memory -------------------------------------------------------------
 dir2=$(single_host_dir log2)
 "$input" log "$log2_lines" 2 >"$dir2/bench.log"
-size2=$(stat -c %s "$dir2/bench.log")
-echo "2. $log2_lines connections, $((size2 / 1000000)) MB; $(df -h "$work" | tail -1 | awk '{print $4}') left on the disk"
+echo "2. $log2_lines connections, $(($(stat -c %s "$dir2/bench.log") / 1000000)) MB;" \
+  "$(df -h "$work" | tail -1 | awk '{print $4}') left on the disk"
 check log2 "$dir2" "$telmony" bench "$month"
-grep '^Total' "$work/log2.out" | sed 's/^/   /' || echo "   (no Total row printed)"
+show_totals log2
 rss2=$(peak_kb "$runs_big" "$dir2" "$telmony" bench "$month")
-t2=$(seconds "$runs_big" "$dir2" "$telmony" bench "$month")
-w2=$(seconds "$runs_big" "$dir2" wc -l bench.log)
+t2=$(timing "$runs_big" "$dir2" "$telmony" bench "$month")
+w2=$(timing "$runs_big" "$dir2" wc -l bench.log)
 rm -f "$dir2/bench.log"
-r2=$(ratio "$t2" "$w2")
-growth=$(awk -v a="$rss2" -v b="$rss1" 'BEGIN {printf "%.0f", a - b}')
-echo "   peak RSS $(mb "$rss2") (log 1: $(mb "$rss1")); telmony $(ms "$t2"), wc -l $(ms "$w2"): ${r2}x"
-row "2. 15M-line log, peak RSS" "telmony $(mb "$rss2")" "log 1 $(mb "$rss1")" \
-  "$(awk -v a="$rss2" -v g="$growth" 'BEGIN {print ((a <= 16384 && g <= 2048 && g >= -2048) ? "met" : "NOT met")}') (target <= 16 MB, within 2 MB)$(reported log2)"
-row "2. 15M-line log, time" "telmony $(ms "$t2")" "wc -l $(ms "$w2")" "${r2}x (not a target)"
+compare "2. 15M-line log" telmony "$t2" "wc -l" "$w2" - log2
+growth=$((rss2 - rss1))
+memory_verdict=$(awk -v a="$rss2" -v g="$growth" 'BEGIN {print ((a <= 16384 && g <= 2048 && g >= -2048) ? "met" : "NOT met")}')
+echo "   peak RSS $(mb "$rss2"), $((growth)) KB more than log 1: $memory_verdict"
 
 # --- 3: 5,000 and 10,000 hosts --------------------------------------------------------------------
 for hosts in 5000 10000; do
@@ -160,13 +183,11 @@ for hosts in 5000 10000; do
   "$input" hosts "$hosts" "$small_log_lines" "$work/hosts$hosts"
   check "hosts$hosts" "$work/hosts$hosts" "$telmony" '*' "$month"
 done
-echo "3. configurations of 5000 and 10000 hosts, $small_log_lines connections per host"
-echo "   host reports printed: $(grep -c '^Total ' "$work/hosts5000.out" || true) and $(grep -c '^Total ' "$work/hosts10000.out" || true)"
-h5=$(seconds "$runs" "$work/hosts5000" "$telmony" '*' "$month")
-h10=$(seconds "$runs" "$work/hosts10000" "$telmony" '*' "$month")
-r3=$(ratio "$h10" "$h5")
-echo "   10000 hosts $(ms "$h10"), 5000 hosts $(ms "$h5"): ${r3}x"
-row "3. 10,000 hosts, time" "telmony $(ms "$h10")" "5,000 hosts $(ms "$h5")" "${r3}x (target <= 2.3x): $(met "$r3" 2.3)$(reported hosts10000)"
+echo "3. configurations of 5000 and 10000 hosts, $small_log_lines connections per host; host reports" \
+  "printed: $(grep -c '^Total ' "$work/hosts5000.out" || true) and $(grep -c '^Total ' "$work/hosts10000.out" || true)"
+h5=$(timing "$runs" "$work/hosts5000" "$telmony" '*' "$month")
+h10=$(timing "$runs" "$work/hosts10000" "$telmony" '*' "$month")
+compare "3. hosts" "10,000" "$h10" "5,000" "$h5" 2.3 hosts10000
 rm -rf "$work/hosts5000" "$work/hosts10000"
 
 # --- 4: 10,000 month-long connections against the floor of the charging ---------------------------
@@ -174,14 +195,16 @@ dir4=$(single_host_dir log4)
 "$input" month-long "$log4_lines" >"$dir4/bench.log"
 echo "4. $log4_lines connections of 30 days, $log4_minutes charged minutes"
 check log4 "$dir4" "$telmony" bench "$month"
-grep '^Total' "$work/log4.out" | sed 's/^/   /' || echo "   (no Total row printed)"
+show_totals log4
 check floor "$dir4" "$work/floor" "$log4_minutes" 0.6666666666666666
-t4=$(seconds "$runs" "$dir4" "$telmony" bench "$month")
-f4=$(seconds "$runs" "$dir4" "$work/floor" "$log4_minutes" 0.6666666666666666)
-r4=$(ratio "$t4" "$f4")
-echo "   telmony $(ms "$t4"), floor $(ms "$f4"): ${r4}x"
-row "4. month-long connections, time" "telmony $(ms "$t4")" "floor $(ms "$f4")" "${r4}x (target <= 6x): $(met "$r4" 6)$(reported log4)"
+t4=$(timing "$runs" "$dir4" "$telmony" bench "$month")
+f4=$(timing "$runs" "$dir4" "$work/floor" "$log4_minutes" 0.6666666666666666)
+compare "4. month-long connections" telmony "$t4" floor "$f4" 6 log4
 
 echo
-printf '%-34s %-26s %-30s %s\n' "case" "measured" "reference (same run)" "ratio / target"
-printf '%s\n' "${results[@]}"
+echo "Times in ms: wall = median wall time; cpu = user + system time of a run."
+printf '%-26s %-11s %9s %9s   %-14s %9s %9s   %7s %7s\n' case measured wall cpu reference wall cpu \
+  "wall" "cpu"
+printf '%s\n' "${summary[@]}"
+printf '%-26s peak RSS %s; log 1 %s; target <= 16 MB and within 2 MB: %s%s\n' "2. 15M-line log, memory" \
+  "$(mb "$rss2")" "$(mb "$rss1")" "$memory_verdict" "$(reported log2)"
