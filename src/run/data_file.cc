@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -77,6 +78,32 @@ constexpr std::array<bool, 256> kSpecialBytes = [] {
 
 inline bool isSpecialByte(char c) { return kSpecialBytes[static_cast<unsigned char>(c)]; }
 
+// Every special byte is a control character (below 0x20), and plain text has almost none, so
+// text is skipped eight bytes at a time while a word holds no byte below 0x20. The test is exact
+// for the word as a whole (a borrow can only mark a byte above one that is really below 0x20),
+// whatever the byte order.
+inline bool hasControlByte(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  return ((word - kOnes * 0x20) & ~word & kHighBits) != 0;
+}
+
+// The first position in [at, stop) that holds a special byte, or stop.
+std::size_t skipPlainText(const char* data, std::size_t at, std::size_t stop) {
+  for (;;) {
+    while (stop - at >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, data + at, sizeof word);
+      if (hasControlByte(word)) break;
+      at += 8;
+    }
+    // A word with a control byte, or the last few bytes: one at a time.
+    const std::size_t wordEnd = std::min(stop, at + 8);
+    while (at < wordEnd && !isSpecialByte(data[at])) ++at;
+    if (at < wordEnd || at == stop) return at;
+  }
+}
+
 }  // namespace
 
 std::optional<DataFile> openDataFile(std::string_view name, std::string_view label, std::string_view extension) {
@@ -110,8 +137,7 @@ bool readLine(DataFile& file, std::string& line) {
     const char* data = file.buffer.get();
     const std::size_t runStart = file.begin;
     const std::size_t stop = runStart + std::min(available, kPieceLimit - taken);
-    std::size_t at = runStart;
-    while (at < stop && !isSpecialByte(data[at])) ++at;
+    const std::size_t at = skipPlainText(data, runStart, stop);
     if (visible) line.append(data + runStart, at - runStart);
     taken += at - runStart;
     file.begin = at;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,51 @@ TEST_F(DataFileTest, ReadLineAppliesTextModeRulesAndCutsPieces) {
        {"a", std::string(1500 - 1021, 'q') + "\n"}},
   };
   for (const LineCase& c : cases) EXPECT_EQ(linesOf(c.fileBytes), c.expected) << c.label;
+}
+
+// The reader's rules applied one byte at a time to the whole file, with no read buffer and no
+// skipping of plain text: a final 0x1A goes, a CR directly before a LF goes, the text is cut after
+// each LF and after every 1023 characters, a NUL ends what a line shows, and an empty line is ".".
+Lines referenceLines(std::string text) {
+  if (!text.empty() && text.back() == '\x1a') text.pop_back();
+  std::string translated;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    translated += text[i];
+  }
+  Lines lines;
+  std::string piece;
+  for (char c : translated) {
+    piece += c;
+    if (c == '\n' || piece.size() == kLineBufferSize - 1) {
+      lines.push_back(piece);
+      piece.clear();
+    }
+  }
+  if (!piece.empty()) lines.push_back(piece);
+  for (std::string& line : lines) {
+    line.resize(std::min(line.size(), line.find('\0')));
+    if (line.empty()) line = ".";
+  }
+  return lines;
+}
+
+TEST_F(DataFileTest, ReadLineMatchesTheByteByByteRulesOnGeneratedFiles) {
+  // Mostly plain text, so that whole words of it are skipped, with every byte that the rules
+  // treat apart, other control bytes (tab, 0x1F) and bytes above 0x7F at any place in a word.
+  const std::string alphabet = bytes({"aaaaaaaaaaaaaaaaZ0 ~", "\n\n\r\x1a\t\x1f\x7f\x80\xff", kNul});
+  std::mt19937 random(20261216);
+  for (int round = 0; round < 150; ++round) {
+    std::string fileBytes;
+    const std::size_t length = round < 100 ? random() % 200 : random() % 5000;
+    const bool longLines = round % 3 == 0;  // fewer line feeds: pieces of 1023 characters
+    for (std::size_t i = 0; i < length; ++i) {
+      char c = alphabet[random() % alphabet.size()];
+      if (longLines && c == '\n') c = 'b';
+      fileBytes += c;
+    }
+    EXPECT_EQ(linesOf(fileBytes), referenceLines(fileBytes)) << "round " << round;
+  }
 }
 
 TEST_F(DataFileTest, ReadLineAtTheEndLeavesTheLineAsItWas) {
