@@ -242,11 +242,13 @@ bool readUsualLayout(const char* p, const char* end, ConnectionFields& fields) {
 bool readConnectionFields(std::string_view line, ConnectionFields& fields) {
   const char* const begin = line.data();
   const char* end = begin + line.size();
-  if (const void* nul = std::memchr(begin, '\0', line.size())) end = static_cast<const char*>(nul);
-
+  // The usual layout holds no NUL, and the duration's scan stops at a NUL exactly as it stops at
+  // the end of the line (a NUL is no white space, digit, sign or literal), so only the general
+  // way needs the line cut at its first NUL.
   if (readUsualLayout(begin, end, fields)) {
     return scanDuration(begin + kUsualLayout.size(), end, fields.durationMinutes, fields.durationSeconds);
   }
+  if (const void* nul = std::memchr(begin, '\0', line.size())) end = static_cast<const char*>(nul);
   const Keywords keywords = findKeywords(begin, end);
   if (!keywords.complete()) return false;
   return scanTriple<4>(keywords.date + 4, end, '.', fields.day, fields.month, fields.year) &&
@@ -257,6 +259,8 @@ bool readConnectionFields(std::string_view line, ConnectionFields& fields) {
 
 ReportDays reportDaysOf(int month, int year) {
   ReportDays days;
+  days.month = month;
+  days.year = year;
   days.newYear = civilDays(1, 1, year);
   days.firstDay = civilDays(1, month, year) - days.newYear;
   days.lastDay = civilDays(1, std::int64_t{month} + 1, year) - days.newYear - 1;
@@ -269,7 +273,10 @@ bool connectionRecordOf(const ConnectionFields& fields, ConnectionRecord& record
 
   // Both clock times lie on the day of DATE, whatever carry-over their fields need; the seconds of
   // the week count from the Sunday on or before the normalised time. 1 January 1970 was a Thursday.
-  const std::int64_t dateDays = civilDays(fields.day, fields.month, fields.year);
+  // Nearly every line is dated in the report month; the day count is linear in the day field.
+  const std::int64_t dateDays = fields.month == report.month && fields.year == report.year
+                                    ? report.newYear + report.firstDay + (fields.day - 1)
+                                    : civilDays(fields.day, fields.month, fields.year);
   const std::int64_t weekdayStart = floorMod(dateDays + 4, 7) * kSecondsPerDay;
   const auto clock = [](std::int64_t hour, std::int64_t minute, std::int64_t second) {
     return hour * 3600 + minute * 60 + second;

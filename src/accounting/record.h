@@ -22,6 +22,8 @@ bool parseConnectionLine(std::string_view line, ConnectionRecord& record, int mo
 // The day numbers of the report month (days since 1 January of the report year), worked out once
 // for all lines of a log.
 struct ReportDays {
+  int month = 0;              // the report month, 1 to 12
+  int year = 0;               // the report year
   std::int64_t newYear = 0;   // 1 January of the report year, in days since 1 January 1970
   std::int64_t firstDay = 0;  // first day of the report month
   std::int64_t lastDay = 0;   // last day of the report month
