@@ -3,19 +3,23 @@
 # run, and prints the ratios. A benchmark, not a test: it never fails on a time.
 #
 #   bench/run_whole.sh                 build into build-bench/ and measure every case
-#   RUNS=9 bench/run_whole.sh          more runs per median (default 5; 3 for the 1 GB log)
+#   ROUNDS=9 RUNS=5 bench/run_whole.sh   more rounds (default 5; 3 of one run for the 1 GB log),
+#                                        RUNS runs per round (default 3)
 #   BENCH_TMP=/some/dir bench/run_whole.sh   where the inputs go (default: $TMPDIR or /tmp)
 #   TELMONY=path/to/telmony bench/run_whole.sh   measure that binary instead of building one
 #   LOG1_LINES=, LOG2_LINES=, LOG4_LINES=    smaller logs for a quick try (the targets need the defaults)
 #
-# Wall times are medians from hyperfine when it is installed, otherwise from the script's own
-# timer; peak resident memory comes from /usr/bin/time -v. Inputs sit in the page cache for every
-# run (a warm-up run reads them first), for telmony and its reference alike.
+# Each program and its reference run in alternating rounds; a figure is the median over the
+# rounds of the round's median wall time (hyperfine when it is installed, otherwise the script's
+# own timer) and of its processor time (user + system). Peak resident memory comes from
+# /usr/bin/time -v. Inputs sit in the page cache for every run (a first run reads them), for
+# telmony and its reference alike.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-runs=${RUNS:-5}
-runs_big=${RUNS_BIG:-3}
+rounds=${ROUNDS:-5}
+runs=${RUNS:-3}
+rounds_big=${ROUNDS_BIG:-3}
 build=${BUILD:-$root/build-bench}
 month=1.2026
 
@@ -50,7 +54,8 @@ command -v hyperfine >/dev/null && have_hyperfine=true
 
 echo "telmony:   $telmony"
 echo "machine:   $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
-echo "timer:     $($have_hyperfine && hyperfine --version || echo "own timer (hyperfine not installed)"), $runs runs per median"
+echo "timer:     $($have_hyperfine && hyperfine --version || echo "own timer (hyperfine not installed)"), $rounds rounds of $runs runs"
+echo "load:      $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min) at the start"
 echo "inputs in: $work"
 df -h "$work" | tail -1 | awk '{print "disk:      " $4 " free before the inputs"}'
 echo
@@ -71,16 +76,16 @@ check() {
 }
 
 
-# timing RUNS DIR COMMAND...: "WALL CPU" in seconds: the median wall time, and the processor time
-# (user + system) of a run, which a machine busy with other work does not inflate.
+# timing RUNS DIR COMMAND...: "WALL CPU" in seconds over RUNS runs: the median wall time, and the
+# processor time (user + system) of a run, which other work on the machine inflates far less.
 timing() {
   local count=$1 dir=$2
   shift 2
   if $have_hyperfine; then
     local quoted field
     quoted=$(printf '%q ' "$@")
-    (cd "$dir" && hyperfine -N --warmup 1 --runs "$count" --output null --style none \
-      --export-json "$work/hyperfine.json" "$quoted" >/dev/null)
+    (cd "$dir" && hyperfine -N --runs "$count" --output null --style none \
+      --export-json "$work/hyperfine.json" "$quoted" >/dev/null 2>&1)
     field() { grep -o "\"$1\": *[0-9.e+-]*" "$work/hyperfine.json" | head -1 | sed 's/.*: *//'; }
     # hyperfine gives the median of the wall times and the mean of the processor times.
     awk -v wall="$(field median)" -v usr="$(field user)" -v sys="$(field system)" \
@@ -95,6 +100,24 @@ timing() {
     echo "$(printf '%s\n' "${walls[@]}" | median) $(printf '%s\n' "${cpus[@]}" | median)"
   fi
 }
+
+# pair ROUNDS RUNS: times the command in a_dir/a_cmd and its reference in b_dir/b_cmd in
+# alternating rounds of RUNS runs each, so that a change in the machine's load between the two
+# falls on both alike; prints "WALL_A CPU_A WALL_B CPU_B", each the median over the rounds.
+pair() {
+  local rounds=$1 count=$2 r a b
+  local wa=() ca=() wb=() cb=()
+  for ((r = 0; r < rounds; r++)); do
+    a=$(timing "$count" "$a_dir" "${a_cmd[@]}")
+    b=$(timing "$count" "$b_dir" "${b_cmd[@]}")
+    wa+=("${a% *}") ca+=("${a#* }") wb+=("${b% *}") cb+=("${b#* }")
+  done
+  echo "$(printf '%s\n' "${wa[@]}" | median) $(printf '%s\n' "${ca[@]}" | median)" \
+    "$(printf '%s\n' "${wb[@]}" | median) $(printf '%s\n' "${cb[@]}" | median)"
+}
+first() { echo "${1% * *}"; }
+second() { echo "${1#* * }"; }
+
 wall() { echo "${1% *}"; }
 cpu() { echo "${1#* }"; }
 
@@ -155,8 +178,9 @@ echo "1. $log1_lines connections, $(($(stat -c %s "$dir1/bench.log") / 1000000))
 check log1 "$dir1" "$telmony" bench "$month"
 show_totals log1
 check wc1 "$dir1" wc -l bench.log
-t1=$(timing "$runs" "$dir1" "$telmony" bench "$month")
-w1=$(timing "$runs" "$dir1" wc -l bench.log)
+a_dir=$dir1 a_cmd=("$telmony" bench "$month") b_dir=$dir1 b_cmd=(wc -l bench.log)
+p1=$(pair "$rounds" "$runs")
+t1=$(first "$p1") w1=$(second "$p1")
 compare "1. 1M-line log" telmony "$t1" "wc -l" "$w1" 5 log1
 rss1=$(peak_kb "$runs" "$dir1" "$telmony" bench "$month")
 echo "   peak RSS $(mb "$rss1")"
@@ -168,9 +192,10 @@ echo "2. $log2_lines connections, $(($(stat -c %s "$dir2/bench.log") / 1000000))
   "$(df -h "$work" | tail -1 | awk '{print $4}') left on the disk"
 check log2 "$dir2" "$telmony" bench "$month"
 show_totals log2
-rss2=$(peak_kb "$runs_big" "$dir2" "$telmony" bench "$month")
-t2=$(timing "$runs_big" "$dir2" "$telmony" bench "$month")
-w2=$(timing "$runs_big" "$dir2" wc -l bench.log)
+rss2=$(peak_kb "$rounds_big" "$dir2" "$telmony" bench "$month")
+a_dir=$dir2 a_cmd=("$telmony" bench "$month") b_dir=$dir2 b_cmd=(wc -l bench.log)
+p2=$(pair "$rounds_big" 1)
+t2=$(first "$p2") w2=$(second "$p2")
 rm -f "$dir2/bench.log"
 compare "2. 15M-line log" telmony "$t2" "wc -l" "$w2" - log2
 growth=$((rss2 - rss1))
@@ -184,9 +209,10 @@ for hosts in 5000 10000; do
   check "hosts$hosts" "$work/hosts$hosts" "$telmony" '*' "$month"
 done
 echo "3. configurations of 5000 and 10000 hosts, $small_log_lines connections per host; host reports" \
-  "printed: $(grep -c '^Total ' "$work/hosts5000.out" || true) and $(grep -c '^Total ' "$work/hosts10000.out" || true)"
-h5=$(timing "$runs" "$work/hosts5000" "$telmony" '*' "$month")
-h10=$(timing "$runs" "$work/hosts10000" "$telmony" '*' "$month")
+  "printed: $(grep -c '^Total  ' "$work/hosts5000.out" || true) and $(grep -c '^Total  ' "$work/hosts10000.out" || true)"
+a_dir=$work/hosts10000 a_cmd=("$telmony" '*' "$month") b_dir=$work/hosts5000 b_cmd=("$telmony" '*' "$month")
+p3=$(pair "$rounds" "$runs")
+h10=$(first "$p3") h5=$(second "$p3")
 compare "3. hosts" "10,000" "$h10" "5,000" "$h5" 2.3 hosts10000
 rm -rf "$work/hosts5000" "$work/hosts10000"
 
@@ -197,11 +223,13 @@ echo "4. $log4_lines connections of 30 days, $log4_minutes charged minutes"
 check log4 "$dir4" "$telmony" bench "$month"
 show_totals log4
 check floor "$dir4" "$work/floor" "$log4_minutes" 0.6666666666666666
-t4=$(timing "$runs" "$dir4" "$telmony" bench "$month")
-f4=$(timing "$runs" "$dir4" "$work/floor" "$log4_minutes" 0.6666666666666666)
+a_dir=$dir4 a_cmd=("$telmony" bench "$month") b_dir=$dir4 b_cmd=("$work/floor" "$log4_minutes" 0.6666666666666666)
+p4=$(pair "$rounds" "$runs")
+t4=$(first "$p4") f4=$(second "$p4")
 compare "4. month-long connections" telmony "$t4" floor "$f4" 6 log4
 
 echo
+echo "load:      $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min) at the end"
 echo "Times in ms: wall = median wall time; cpu = user + system time of a run."
 printf '%-26s %-11s %9s %9s   %-14s %9s %9s   %7s %7s\n' case measured wall cpu reference wall cpu \
   "wall" "cpu"
