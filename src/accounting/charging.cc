@@ -1,6 +1,7 @@
 #include "accounting/charging.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 namespace telmony {
@@ -25,60 +26,74 @@ const std::uint8_t* dayMapOf(const TariffPlan& plan, std::int64_t day, std::int6
 // The levels that a connection reached, one bit per level, so that the rounding visits only those.
 using LevelSet = std::uint32_t;
 
-// Charges the seconds [first, end) of one minute of the day on the given map; returns its level.
-std::uint8_t chargePiece(HostUsage& usage, ConnectionCharge& charge, const TariffPlan& plan, const std::uint8_t* map,
-                         std::int64_t minuteOfDay, int first, int end) {
+// The unrounded units of a connection while it is replayed. A level's entry holds a value only
+// once the level is in `reached`; the others are never read, so nothing has to clear all 26 of
+// them for every connection (which took longer than replaying a short connection).
+struct Tally {
+  double total = 0.0;
+  std::array<double, kLevelCount> perLevel;  // valid for the levels in `reached` only
+  LevelSet reached = 0;
+
+  // The level's unrounded units so far: 0.0 for a level the connection has not reached yet.
+  double unitsOf(std::uint8_t level) const { return (reached >> level & 1u) != 0 ? perLevel[level] : 0.0; }
+
+  void setUnits(std::uint8_t level, double units) {
+    perLevel[level] = units;
+    reached |= LevelSet{1} << level;
+  }
+};
+
+// Charges the seconds [first, end) of one minute of the day on the given map.
+void chargePiece(HostUsage& usage, Tally& tally, const TariffPlan& plan, const std::uint8_t* map,
+                 std::int64_t minuteOfDay, int first, int end) {
   const std::uint8_t level = map[minuteOfDay];
   const int seconds = end - first;
   usage.totalSeconds += seconds;
   usage.secondsPerLevel[level] += seconds;
   const double units = seconds / plan.levels[level].secondsPerUnit;
-  charge.rawUnitsTotal += units;
-  charge.rawUnitsPerLevel[level] += units;
-  return level;
+  tally.total += units;
+  tally.setUnits(level, tally.unitsOf(level) + units);
 }
 
 // Charges the full minutes [first, end) of one day, given as minutes of the day on that day's map.
 // The units of each minute are added one by one, in minute order, to the connection's total and
 // to its level, exactly as minute-by-minute charging adds them; only the quotient of a full
 // minute is formed once per run of minutes at the same level.
-LevelSet chargeFullMinutes(HostUsage& usage, ConnectionCharge& charge, const TariffPlan& plan,
-                           const std::uint8_t* map, int first, int end) {
-  LevelSet reached = 0;
-  double total = charge.rawUnitsTotal;
+void chargeFullMinutes(HostUsage& usage, Tally& tally, const TariffPlan& plan, const std::uint8_t* map, int first,
+                       int end) {
+  double total = tally.total;
   int minute = first;
   while (minute < end) {
     const int runStart = minute;
     const std::uint8_t level = map[minute];
     const double units = 60.0 / plan.levels[level].secondsPerUnit;
-    double levelUnits = charge.rawUnitsPerLevel[level];
+    double levelUnits = tally.unitsOf(level);
     do {
       total += units;
       levelUnits += units;
       ++minute;
     } while (minute < end && map[minute] == level);
-    charge.rawUnitsPerLevel[level] = levelUnits;
+    tally.setUnits(level, levelUnits);
     const std::int64_t seconds = std::int64_t{60} * (minute - runStart);
     usage.secondsPerLevel[level] += seconds;
     usage.totalSeconds += seconds;
-    reached |= LevelSet{1} << level;
   }
-  charge.rawUnitsTotal = total;
-  return reached;
+  tally.total = total;
 }
 
 // Replays the connection minute by minute: the first, partial minute, the full minutes between,
 // and the last, partial minute (which may hold no second at all).
-LevelSet replay(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& usage, ConnectionCharge& charge) {
+void replay(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& usage, Tally& tally) {
   const MinuteSplit start = splitMinute(record.startSecond);
   const MinuteSplit finish = splitMinute(record.endSecond);
   const std::int64_t startMinuteOfDay = start.minutes % kMinutesPerDay;
   const std::uint8_t* const startMap = dayMapOf(plan, record.startDay, start.minutes - startMinuteOfDay);
 
   if (start.minutes == finish.minutes) {
-    return LevelSet{1} << chargePiece(usage, charge, plan, startMap, startMinuteOfDay, start.second, finish.second);
+    chargePiece(usage, tally, plan, startMap, startMinuteOfDay, start.second, finish.second);
+    return;
   }
-  LevelSet reached = LevelSet{1} << chargePiece(usage, charge, plan, startMap, startMinuteOfDay, start.second, 60);
+  chargePiece(usage, tally, plan, startMap, startMinuteOfDay, start.second, 60);
   // Minutes count on from the Sunday of the start's week; the day number rises at every
   // midnight, and the weekday maps repeat every week.
   const std::int64_t startDate = start.minutes / kMinutesPerDay;
@@ -88,15 +103,14 @@ LevelSet replay(const ConnectionRecord& record, const TariffPlan& plan, HostUsag
     const std::int64_t dateFirstMinute = date * kMinutesPerDay;
     const std::int64_t end = std::min(dateFirstMinute + kMinutesPerDay, finish.minutes);
     const std::uint8_t* map = dayMapOf(plan, record.startDay + (date - startDate), (date % 7) * kMinutesPerDay);
-    reached |= chargeFullMinutes(usage, charge, plan, map, static_cast<int>(minute - dateFirstMinute),
-                                 static_cast<int>(end - dateFirstMinute));
+    chargeFullMinutes(usage, tally, plan, map, static_cast<int>(minute - dateFirstMinute),
+                      static_cast<int>(end - dateFirstMinute));
     minute = end;
   }
   const std::int64_t endDate = finish.minutes / kMinutesPerDay;
   const std::uint8_t* const endMap =
       dayMapOf(plan, record.startDay + (endDate - startDate), (endDate % 7) * kMinutesPerDay);
-  return reached |
-         LevelSet{1} << chargePiece(usage, charge, plan, endMap, finish.minutes % kMinutesPerDay, 0, finish.second);
+  chargePiece(usage, tally, plan, endMap, finish.minutes % kMinutesPerDay, 0, finish.second);
 }
 
 // Whole units of an unrounded amount: up, except that up to 0.01 units above a whole number
@@ -109,12 +123,12 @@ std::int64_t wholeUnits(double rawUnits) {
 }
 
 // A level the connection never reached holds exactly 0.0 and would add ceil(-0.01) = 0.
-void addUnits(const ConnectionCharge& charge, LevelSet reached, HostUsage& usage) {
+void addUnits(const std::array<double, kLevelCount>& perLevel, LevelSet reached, double total, HostUsage& usage) {
   for (; reached != 0; reached &= reached - 1) {
     const auto level = static_cast<std::size_t>(std::countr_zero(reached));
-    usage.unitsPerLevel[level] += wholeUnits(charge.rawUnitsPerLevel[level]);
+    usage.unitsPerLevel[level] += wholeUnits(perLevel[level]);
   }
-  usage.totalUnits += wholeUnits(charge.rawUnitsTotal);
+  usage.totalUnits += wholeUnits(total);
 }
 
 }  // namespace
@@ -124,23 +138,34 @@ MinuteSplit splitMinute(std::int64_t seconds) { return {seconds / 60, static_cas
 void chargeSeconds(HostUsage& usage, ConnectionCharge& charge, std::int64_t day, std::int64_t minuteOfWeek,
                    int first, int end, const TariffPlan& plan) {
   const std::int64_t minuteOfDay = minuteOfWeek % kMinutesPerDay;
-  chargePiece(usage, charge, plan, dayMapOf(plan, day, minuteOfWeek - minuteOfDay), minuteOfDay, first, end);
+  const std::uint8_t level = dayMapOf(plan, day, minuteOfWeek - minuteOfDay)[minuteOfDay];
+  const int seconds = end - first;
+  usage.totalSeconds += seconds;
+  usage.secondsPerLevel[level] += seconds;
+  const double units = seconds / plan.levels[level].secondsPerUnit;
+  charge.rawUnitsTotal += units;
+  charge.rawUnitsPerLevel[level] += units;
 }
 
 ConnectionCharge replayConnection(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& usage) {
+  Tally tally;
+  replay(record, plan, usage, tally);
   ConnectionCharge charge;
-  replay(record, plan, usage, charge);
+  charge.rawUnitsTotal = tally.total;
+  for (int level = 0; level < kLevelCount; ++level) {
+    charge.rawUnitsPerLevel[static_cast<std::size_t>(level)] = tally.unitsOf(static_cast<std::uint8_t>(level));
+  }
   return charge;
 }
 
 void addConnectionUnits(const ConnectionCharge& charge, HostUsage& usage) {
-  addUnits(charge, (LevelSet{1} << kLevelCount) - 1, usage);
+  addUnits(charge.rawUnitsPerLevel, (LevelSet{1} << kLevelCount) - 1, charge.rawUnitsTotal, usage);
 }
 
 void chargeConnection(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& usage) {
-  ConnectionCharge charge;
-  const LevelSet reached = replay(record, plan, usage, charge);
-  addUnits(charge, reached, usage);
+  Tally tally;
+  replay(record, plan, usage, tally);
+  addUnits(tally.perLevel, tally.reached, tally.total, usage);
 }
 
 }  // namespace telmony
