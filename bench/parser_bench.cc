@@ -1,5 +1,6 @@
 // The log-line parser, in nanoseconds per line: the kinds of line that a host log holds, and a
-// mix of generated lines of the report month, the same as the whole-program log.
+// mix of generated lines of the report month, the same as the whole-program log. The report
+// month's days are worked out once, as the log loop does for every host.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -13,14 +14,14 @@ namespace {
 
 using telmony::ConnectionRecord;
 using telmony::parseConnectionLine;
-using telmony::bench::kReportMonth;
-using telmony::bench::kReportYear;
+
+const telmony::ReportDays kReportDays = telmony::reportDaysOf(telmony::bench::kReportMonth, telmony::bench::kReportYear);
 
 void BM_ParseConnectionLine(benchmark::State& state, std::string_view line) {
   ConnectionRecord record;
   for (auto _ : state) {
     benchmark::DoNotOptimize(line);
-    const bool accepted = parseConnectionLine(line, record, kReportMonth, kReportYear);
+    const bool accepted = parseConnectionLine(line, record, kReportDays);
     benchmark::DoNotOptimize(accepted);
     benchmark::DoNotOptimize(record);
   }
@@ -60,7 +61,7 @@ void BM_ParseConnectionLine_GeneratedMonth(benchmark::State& state) {
   ConnectionRecord record;
   std::size_t next = 0;
   for (auto _ : state) {
-    const bool accepted = parseConnectionLine(lines[next], record, kReportMonth, kReportYear);
+    const bool accepted = parseConnectionLine(lines[next], record, kReportDays);
     benchmark::DoNotOptimize(accepted);
     benchmark::DoNotOptimize(record);
     next = (next + 1) & (lines.size() - 1);
