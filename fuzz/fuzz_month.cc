@@ -1,5 +1,6 @@
 // The month text, given as an argument and typed at the prompt. The first two bytes pick the
-// current year of the machine; the rest is the text, and also the lines typed at the prompt.
+// current year of the machine, 1990 or later (an earlier clock would have its year completed
+// like a short year); the rest is the text, and also the lines typed at the prompt.
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace telmony;
   using namespace telmony::fuzz;
   if (size < 2) return 0;
-  const int currentYear = 1970 + (data[0] | data[1] << 8) % 300;
+  const int currentYear = 1990 + (data[0] | data[1] << 8) % 300;
   const std::string_view bytes = textView(data + 2, size - 2);
   // A command-line argument holds no NUL byte.
   const std::string text(bytes.substr(0, bytes.find('\0')));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "run/text.h"
 #include "tariff/holidays.h"
 #include "tariff/hours.h"
 #include "tariff/plan.h"
@@ -17,7 +18,7 @@ namespace {
 
 // Lines beyond this count are only read by the section reader: the per-line checks copy whole
 // plans, and a few dozen lines already mix every line kind.
-constexpr std::size_t kCheckedLines = 48;
+constexpr std::size_t kCheckedLines = 64;
 
 void requirePlanInvariants(const TariffPlan& plan) {
   FUZZ_REQUIRE(std::all_of(plan.dayMaps.begin(), plan.dayMaps.end(), [](std::uint8_t b) { return b <= 25; }));
@@ -61,10 +62,11 @@ void requireDayTypes(const TariffPlan& plan) {
   }
 }
 
-// Each parser on a line whatever its key: a rejected line changes nothing, an accepted one keeps
-// the invariants of the plan.
-void checkParsers(const std::string& line, int reportYear, const TariffPlan& before) {
-  {
+// The parser of the line's key (each reads from the second character on, so the key only picks
+// the parser): a rejected line changes nothing, an accepted one keeps the invariants of the plan.
+void checkParser(const std::string& line, int reportYear, const TariffPlan& before) {
+  const char key = lowerAscii(line[0]);
+  if (key == 'u') {
     std::string currency = before.currency;
     int precision = 5;
     const double price = parseUnitLine(line, currency, precision);
@@ -72,8 +74,7 @@ void checkParsers(const std::string& line, int reportYear, const TariffPlan& bef
     FUZZ_REQUIRE(currency.size() <= kMaxCurrencyLength);
     FUZZ_REQUIRE(precision >= 0 && precision < static_cast<int>(line.size()) + 1);
     if (currency.empty()) FUZZ_REQUIRE(price == 0.0 && precision == 0);
-  }
-  {
+  } else if (key == 't') {
     auto levels = before.levels;
     const bool accepted = parseTariffLevelLine(line, levels);
     int changed = 0;
@@ -84,8 +85,7 @@ void checkParsers(const std::string& line, int reportYear, const TariffPlan& bef
       }
     }
     FUZZ_REQUIRE(accepted ? changed <= 1 : changed == 0);
-  }
-  {
+  } else if (key == 'd') {
     auto maps = before.dayMaps;
     const bool accepted = parseTariffHoursLine(line, maps);
     if (!accepted) FUZZ_REQUIRE(maps == before.dayMaps);
@@ -105,16 +105,14 @@ void checkParsers(const std::string& line, int reportYear, const TariffPlan& bef
         FUZZ_REQUIRE(std::equal(written, written + kMinutesPerDay, maps.data() + begin));
       }
     }
-  }
-  {
+  } else if (key == 'h') {
     auto holidays = before.holidays;
     const bool accepted = parseHolidayLine(line, reportYear, holidays);
     std::size_t changed = 0;
     for (std::size_t i = 0; i < holidays.size(); ++i) changed += holidays[i] != before.holidays[i];
     FUZZ_REQUIRE(accepted ? changed <= 1 : changed == 0);
     FUZZ_REQUIRE(std::all_of(holidays.begin(), holidays.end(), [](std::uint8_t b) { return b <= 1; }));
-  }
-  {
+  } else if (key == 's') {
     auto specialDays = before.specialDays;
     const bool accepted = parseSpecialDateLine(line, reportYear, specialDays);
     std::size_t changed = 0;
@@ -145,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (validateTariffPlan(plan)) requireValidatedPlanUsable(plan);
 
   for (std::size_t i = 0; i < lines.size() && i < kCheckedLines; ++i) {
-    checkParsers(withoutLineEnd(lines[i]), reportYear, plan);
+    checkParser(withoutLineEnd(lines[i]), reportYear, plan);
   }
   return 0;
 }
