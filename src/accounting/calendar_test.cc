@@ -108,5 +108,18 @@ TEST(Calendar, DaysBetweenCountsWholeDaysBothWays) {
   EXPECT_EQ(dayOfYear(0, 1, 2024), 364);  // 31 December 2023
 }
 
+// A log line can carry any clock field from -9 to 99 and any date from -9.-9.-999 to 99.99.9999.
+TEST(Calendar, WidestLogFieldsCarryOver) {
+  // Thursday 30 April 1998 plus 99 hours, 99 minutes and 99 seconds is Monday 4 May 04:40:39.
+  EXPECT_EQ(secondsOfWeek(99, 99, 99, 30, 4, 1998), 1 * 86400 + 4 * 3600 + 40 * 60 + 39);
+  // Sunday 3 May 1998 less 9 hours, 9 minutes and 9 seconds is Saturday 2 May 14:50:51.
+  EXPECT_EQ(secondsOfWeek(-9, -9, -9, 3, 5, 1998), 6 * 86400 + 14 * 3600 + 50 * 60 + 51);
+  // Month 99 of 9999 is March 10007; month -9 of -999 is March -1000.
+  EXPECT_EQ(civilDays(99, 99, 9999), referenceDays(10007, 3, 1) + 98);
+  EXPECT_EQ(civilDays(-9, -9, -999), referenceDays(-1000, 3, 1) - 10);
+  EXPECT_EQ(daysBetween(1, 1, 2089, 99, 99, 9999), referenceDays(10007, 3, 1) + 98 - referenceDays(2089, 1, 1));
+  EXPECT_EQ(civilDate(civilDays(-9, -9, -999)).month, 2);
+}
+
 }  // namespace
 }  // namespace telmony

@@ -1,10 +1,146 @@
 #include "accounting/charging.h"
 
+#include <algorithm>
+#include <bit>
+
 namespace telmony {
 
-// Placeholder until the charging lands.
+namespace {
+
+// The minute map that governs a day of the report year: a special day wins over a holiday, a
+// holiday over the weekday. A day outside the day tables (past 31 December) takes its weekday.
+// `weekdayFirstMinute` is the minute of the week at which that day's weekday begins.
+const std::uint8_t* dayMapOf(const TariffPlan& plan, std::int64_t day, std::int64_t weekdayFirstMinute) {
+  if (day >= 0 && day < kDayTableSize) {
+    const auto index = static_cast<std::size_t>(day);
+    const int special = plan.specialDays[index];
+    if (special >= 1 && special <= kLevelCount) {
+      return &plan.dayMaps[static_cast<std::size_t>((kHolidayDayType + special) * kMinutesPerDay)];
+    }
+    if (plan.holidays[index] == 1) return &plan.dayMaps[kHolidayDayType * kMinutesPerDay];
+  }
+  return &plan.dayMaps[static_cast<std::size_t>(weekdayFirstMinute)];
+}
+
+// The levels that a connection reached, one bit per level, so that the rounding visits only those.
+using LevelSet = std::uint32_t;
+
+// Charges the seconds [first, end) of one minute of the day on the given map; returns its level.
+std::uint8_t chargePiece(HostUsage& usage, ConnectionCharge& charge, const TariffPlan& plan, const std::uint8_t* map,
+                         std::int64_t minuteOfDay, int first, int end) {
+  const std::uint8_t level = map[minuteOfDay];
+  const int seconds = end - first;
+  usage.totalSeconds += seconds;
+  usage.secondsPerLevel[level] += seconds;
+  const double units = seconds / plan.levels[level].secondsPerUnit;
+  charge.rawUnitsTotal += units;
+  charge.rawUnitsPerLevel[level] += units;
+  return level;
+}
+
+// Charges the full minutes [first, end) of one day, given as minutes of the day on that day's map.
+// The units of each minute are added one by one, in minute order, to the connection's total and
+// to its level, exactly as minute-by-minute charging adds them; only the quotient of a full
+// minute is formed once per run of minutes at the same level.
+LevelSet chargeFullMinutes(HostUsage& usage, ConnectionCharge& charge, const TariffPlan& plan,
+                           const std::uint8_t* map, int first, int end) {
+  LevelSet reached = 0;
+  double total = charge.rawUnitsTotal;
+  int minute = first;
+  while (minute < end) {
+    const int runStart = minute;
+    const std::uint8_t level = map[minute];
+    const double units = 60.0 / plan.levels[level].secondsPerUnit;
+    double levelUnits = charge.rawUnitsPerLevel[level];
+    do {
+      total += units;
+      levelUnits += units;
+      ++minute;
+    } while (minute < end && map[minute] == level);
+    charge.rawUnitsPerLevel[level] = levelUnits;
+    const std::int64_t seconds = std::int64_t{60} * (minute - runStart);
+    usage.secondsPerLevel[level] += seconds;
+    usage.totalSeconds += seconds;
+    reached |= LevelSet{1} << level;
+  }
+  charge.rawUnitsTotal = total;
+  return reached;
+}
+
+// Replays the connection minute by minute: the first, partial minute, the full minutes between,
+// and the last, partial minute (which may hold no second at all).
+LevelSet replay(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& usage, ConnectionCharge& charge) {
+  const MinuteSplit start = splitMinute(record.startSecond);
+  const MinuteSplit finish = splitMinute(record.endSecond);
+  const std::int64_t startMinuteOfDay = start.minutes % kMinutesPerDay;
+  const std::uint8_t* const startMap = dayMapOf(plan, record.startDay, start.minutes - startMinuteOfDay);
+
+  if (start.minutes == finish.minutes) {
+    return LevelSet{1} << chargePiece(usage, charge, plan, startMap, startMinuteOfDay, start.second, finish.second);
+  }
+  LevelSet reached = LevelSet{1} << chargePiece(usage, charge, plan, startMap, startMinuteOfDay, start.second, 60);
+  // Minutes count on from the Sunday of the start's week; the day number rises at every
+  // midnight, and the weekday maps repeat every week.
+  const std::int64_t startDate = start.minutes / kMinutesPerDay;
+  std::int64_t minute = start.minutes + 1;
+  while (minute < finish.minutes) {
+    const std::int64_t date = minute / kMinutesPerDay;
+    const std::int64_t dateFirstMinute = date * kMinutesPerDay;
+    const std::int64_t end = std::min(dateFirstMinute + kMinutesPerDay, finish.minutes);
+    const std::uint8_t* map = dayMapOf(plan, record.startDay + (date - startDate), (date % 7) * kMinutesPerDay);
+    reached |= chargeFullMinutes(usage, charge, plan, map, static_cast<int>(minute - dateFirstMinute),
+                                 static_cast<int>(end - dateFirstMinute));
+    minute = end;
+  }
+  const std::int64_t endDate = finish.minutes / kMinutesPerDay;
+  const std::uint8_t* const endMap =
+      dayMapOf(plan, record.startDay + (endDate - startDate), (endDate % 7) * kMinutesPerDay);
+  return reached |
+         LevelSet{1} << chargePiece(usage, charge, plan, endMap, finish.minutes % kMinutesPerDay, 0, finish.second);
+}
+
+// Whole units of an unrounded amount: up, except that up to 0.01 units above a whole number
+// round down to it. This is ceil(rawUnits - 0.01) without a library call: the truncated value is
+// exact, and one more when it lies below the amount.
+std::int64_t wholeUnits(double rawUnits) {
+  const double amount = rawUnits - 0.01;
+  const auto truncated = static_cast<std::int64_t>(amount);
+  return static_cast<double>(truncated) < amount ? truncated + 1 : truncated;
+}
+
+// A level the connection never reached holds exactly 0.0 and would add ceil(-0.01) = 0.
+void addUnits(const ConnectionCharge& charge, LevelSet reached, HostUsage& usage) {
+  for (; reached != 0; reached &= reached - 1) {
+    const auto level = static_cast<std::size_t>(std::countr_zero(reached));
+    usage.unitsPerLevel[level] += wholeUnits(charge.rawUnitsPerLevel[level]);
+  }
+  usage.totalUnits += wholeUnits(charge.rawUnitsTotal);
+}
+
+}  // namespace
+
 MinuteSplit splitMinute(std::int64_t seconds) { return {seconds / 60, static_cast<int>(seconds % 60)}; }
-void chargeSeconds(HostUsage&, ConnectionCharge&, std::int64_t, std::int64_t, int, int, const TariffPlan&) {}
-void chargeConnection(const ConnectionRecord&, const TariffPlan&, HostUsage&) {}
+
+void chargeSeconds(HostUsage& usage, ConnectionCharge& charge, std::int64_t day, std::int64_t minuteOfWeek,
+                   int first, int end, const TariffPlan& plan) {
+  const std::int64_t minuteOfDay = minuteOfWeek % kMinutesPerDay;
+  chargePiece(usage, charge, plan, dayMapOf(plan, day, minuteOfWeek - minuteOfDay), minuteOfDay, first, end);
+}
+
+ConnectionCharge replayConnection(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& usage) {
+  ConnectionCharge charge;
+  replay(record, plan, usage, charge);
+  return charge;
+}
+
+void addConnectionUnits(const ConnectionCharge& charge, HostUsage& usage) {
+  addUnits(charge, (LevelSet{1} << kLevelCount) - 1, usage);
+}
+
+void chargeConnection(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& usage) {
+  ConnectionCharge charge;
+  const LevelSet reached = replay(record, plan, usage, charge);
+  addUnits(charge, reached, usage);
+}
 
 }  // namespace telmony

@@ -38,4 +38,10 @@ void chargeSeconds(HostUsage& usage, ConnectionCharge& charge, std::int64_t day,
 // Replays a connection minute by minute and adds its rounded units to the usage.
 void chargeConnection(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& usage);
 
+// The replay alone: adds the connection's seconds to the usage and returns its unrounded units.
+ConnectionCharge replayConnection(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& usage);
+
+// Adds the whole units of one connection to the usage: per level and, apart, for the total.
+void addConnectionUnits(const ConnectionCharge& charge, HostUsage& usage);
+
 }  // namespace telmony

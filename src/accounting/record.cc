@@ -1,8 +1,350 @@
 #include "accounting/record.h"
 
+#include <array>
+#include <bit>
+#include <climits>
+#include <cstring>
+
+#include "accounting/calendar.h"
+
 namespace telmony {
 
-// Placeholder until the log records land.
-bool parseConnectionLine(std::string_view, ConnectionRecord&, int, int) { return false; }
+namespace {
+
+constexpr std::int64_t kSecondsPerDay = 86400;
+constexpr std::int64_t kSecondsPerWeek = 7 * kSecondsPerDay;
+constexpr std::int64_t kHalfDay = kSecondsPerDay / 2;
+
+constexpr std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+constexpr std::int64_t floorMod(std::int64_t a, std::int64_t b) { return a - floorDiv(a, b) * b; }
+
+// White space as the formatted scanner knows it in the C locale: blank, and tab to carriage return.
+constexpr bool isSpace(char c) { return c == ' ' || static_cast<unsigned char>(c) - 9u <= 4u; }
+
+constexpr bool isDigit(char c) { return static_cast<unsigned char>(c) - static_cast<unsigned>('0') <= 9u; }
+
+constexpr int kUnbounded = 0;
+
+// Reads one "%d" (of width `Width`, or kUnbounded) the way the formatted scanner does: white space
+// is skipped first and not counted, then an optional sign and the digits together take at most
+// `Width` characters. Returns the position behind the number, or nullptr when there is no number
+// or it does not fit in an int (such a line is unusable). Positions are passed by value so that
+// they stay in registers.
+template <int Width>
+const char* scanInt(const char* p, const char* end, int& value) {
+  while (p != end && isSpace(*p)) ++p;
+  // The usual case, a field written with all its digits, gives the same value the quick way.
+  if constexpr (Width == 2 || Width == 4) {
+    if (end - p >= Width) {
+      int quick = 0;
+      int i = 0;
+      for (; i < Width && isDigit(p[i]); ++i) quick = quick * 10 + (p[i] - '0');
+      if (i == Width) {
+        value = quick;
+        return p + Width;
+      }
+    }
+  }
+  if constexpr (Width == kUnbounded) {
+    // Up to nine digits without a sign always fit in an int.
+    if (p != end && isDigit(*p)) {
+      const char* q = p;
+      const char* const limit = end - q > 9 ? q + 9 : end;
+      int quick = 0;
+      for (; q != limit && isDigit(*q); ++q) quick = quick * 10 + (*q - '0');
+      if (q == end || !isDigit(*q)) {
+        value = quick;
+        return q;
+      }
+    }
+  }
+  const char* const stop = Width != kUnbounded && end - p > Width ? p + Width : end;
+  bool negative = false;
+  if (p != stop && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  const char* const digits = p;
+  std::int64_t magnitude = 0;
+  for (; p != stop && isDigit(*p); ++p) {
+    magnitude = magnitude * 10 + (*p - '0');
+    // Only an unbounded width can reach past an int; stop before the sum itself could overflow.
+    if (Width == kUnbounded && magnitude > std::int64_t{INT_MAX} + 1) return nullptr;
+  }
+  if (p == digits) return nullptr;
+  if (Width == kUnbounded && !negative && magnitude > INT_MAX) return nullptr;
+  value = static_cast<int>(negative ? -magnitude : magnitude);
+  return p;
+}
+
+// The position behind the character c at p, or nullptr.
+const char* matchChar(const char* p, const char* end, char c) {
+  return p != nullptr && p != end && *p == c ? p + 1 : nullptr;
+}
+
+// "%2d<separator>%2d<separator>%<lastWidth>d", as in "DATE %2d.%2d.%4d" behind the keyword.
+template <int LastWidth>
+bool scanTriple(const char* p, const char* end, char separator, int& first, int& second, int& third) {
+  p = matchChar(scanInt<2>(p, end, first), end, separator);
+  if (p == nullptr) return false;
+  p = matchChar(scanInt<2>(p, end, second), end, separator);
+  return p != nullptr && scanInt<LastWidth>(p, end, third) != nullptr;
+}
+
+// "%d min, %d sec" behind the keyword: a blank in the format matches any run of white space,
+// none included; the text behind the second number is not examined.
+bool scanDuration(const char* p, const char* end, int& minutes, int& seconds) {
+  p = scanInt<kUnbounded>(p, end, minutes);
+  if (p == nullptr) return false;
+  while (p != end && isSpace(*p)) ++p;
+  for (const char c : {'m', 'i', 'n', ','}) p = matchChar(p, end, c);
+  return p != nullptr && scanInt<kUnbounded>(p, end, seconds) != nullptr;
+}
+
+bool startsWith(const char* p, const char* end, std::string_view word) {
+  return static_cast<std::size_t>(end - p) >= word.size() && std::memcmp(p, word.data(), word.size()) == 0;
+}
+
+struct Keywords {
+  const char* date = nullptr;
+  const char* start = nullptr;
+  const char* end = nullptr;
+  const char* duration = nullptr;
+
+  bool complete() const { return date != nullptr && start != nullptr && end != nullptr && duration != nullptr; }
+
+  // Notes the keywords that begin at p, unless an earlier occurrence was already noted.
+  void check(const char* p, const char* lineEnd) {
+    switch (*p) {
+      case 'D':
+        if (date == nullptr && startsWith(p, lineEnd, "DATE")) date = p;
+        if (duration == nullptr && startsWith(p, lineEnd, "DURATION")) duration = p;
+        break;
+      case 'S':
+        if (start == nullptr && startsWith(p, lineEnd, "START")) start = p;
+        break;
+      case 'E':
+        if (end == nullptr && startsWith(p, lineEnd, "END")) end = p;
+        break;
+      default:
+        break;
+    }
+  }
+};
+
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kLowSevens = 0x7F7F7F7F7F7F7F7F;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+// The high bit of every byte of the word that equals c, exactly (no carry crosses a byte).
+constexpr std::uint64_t bytesEqual(std::uint64_t word, char c) {
+  const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+  return ~(((x & kLowSevens) + kLowSevens) | x) & kHighBits;
+}
+
+// One pass over the line finds the first occurrence of each keyword. Eight bytes at a time are
+// tested for the keywords' first letters, so that the plain text between the fields costs little.
+Keywords findKeywords(const char* begin, const char* end) {
+  Keywords found;
+  const char* p = begin;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; end - p >= 8 && !found.complete(); p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      for (std::uint64_t candidates = bytesEqual(word, 'D') | bytesEqual(word, 'S') | bytesEqual(word, 'E');
+           candidates != 0; candidates &= candidates - 1) {
+        found.check(p + std::countr_zero(candidates) / 8, end);
+      }
+    }
+  }
+  for (; p != end && !found.complete(); ++p) found.check(p, end);
+  return found;
+}
+
+// Lines as the dial-up program writes them begin "DATE dd.mm.yyyy START hh:mm:ss END hh:mm:ss
+// DURATION". In such a line the first occurrence of each keyword is where the layout puts it (no
+// other D, S or E stands before it), and every number of DATE, START and END is written with all
+// its digits, so the fields can be read at fixed places. The layout is checked eight bytes at a
+// time: the literal bytes must match exactly, the others must be digits.
+constexpr std::string_view kUsualLayout = "DATE 00.00.0000 START 00:00:00 END 00:00:00 DURATION";
+constexpr std::size_t kUsualWords = (kUsualLayout.size() + 7) / 8;
+
+struct LayoutWords {
+  std::array<std::uint64_t, kUsualWords> literal{};      // the literal bytes, 0 elsewhere
+  std::array<std::uint64_t, kUsualWords> literalMask{};  // 0xFF on literal bytes
+  std::array<std::uint64_t, kUsualWords> digitHigh{};    // 0x80 on digit bytes
+};
+
+constexpr LayoutWords usualLayoutWords() {
+  LayoutWords words;
+  // Bytes behind the layout, up to the end of the last word, are not examined.
+  for (std::size_t i = 0; i < kUsualLayout.size(); ++i) {
+    const std::size_t shift = 8 * (i % 8);
+    if (kUsualLayout[i] == '0') {
+      words.digitHigh[i / 8] |= std::uint64_t{0x80} << shift;
+    } else {
+      words.literal[i / 8] |= std::uint64_t{static_cast<unsigned char>(kUsualLayout[i])} << shift;
+      words.literalMask[i / 8] |= std::uint64_t{0xFF} << shift;
+    }
+  }
+  return words;
+}
+
+constexpr LayoutWords kLayoutWords = usualLayoutWords();
+
+// The high bit of every byte of the word that is not a digit, exactly (no carry crosses a byte).
+constexpr std::uint64_t nonDigits(std::uint64_t word) {
+  const std::uint64_t x = word ^ (kOnes * '0');
+  return (((x & kLowSevens) + kOnes * 0x76) | x) & kHighBits;
+}
+
+// A line too short for whole words goes the general way, with the same result.
+bool hasUsualLayout(const char* p, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (static_cast<std::size_t>(end - p) < kUsualWords * 8) return false;
+    for (std::size_t i = 0; i < kUsualWords; ++i) {
+      std::uint64_t word;
+      std::memcpy(&word, p + 8 * i, sizeof word);
+      if ((word & kLayoutWords.literalMask[i]) != kLayoutWords.literal[i]) return false;
+      if ((nonDigits(word) & kLayoutWords.digitHigh[i]) != 0) return false;
+    }
+    return true;
+  } else {
+    if (static_cast<std::size_t>(end - p) < kUsualLayout.size()) return false;
+    for (std::size_t i = 0; i < kUsualLayout.size(); ++i) {
+      if (kUsualLayout[i] == '0' ? !isDigit(p[i]) : p[i] != kUsualLayout[i]) return false;
+    }
+    return true;
+  }
+}
+
+bool readUsualLayout(const char* p, const char* end, ConnectionFields& fields) {
+  if (!hasUsualLayout(p, end)) return false;
+  const auto two = [p](std::size_t at) { return (p[at] - '0') * 10 + (p[at + 1] - '0'); };
+  fields.day = two(5);
+  fields.month = two(8);
+  fields.year = two(11) * 100 + two(13);
+  fields.startHour = two(22);
+  fields.startMinute = two(25);
+  fields.startSecond = two(28);
+  fields.endHour = two(35);
+  fields.endMinute = two(38);
+  fields.endSecond = two(41);
+  return true;
+}
+
+}  // namespace
+
+bool readConnectionFields(std::string_view line, ConnectionFields& fields) {
+  const char* const begin = line.data();
+  const char* end = begin + line.size();
+  if (const void* nul = std::memchr(begin, '\0', line.size())) end = static_cast<const char*>(nul);
+
+  if (readUsualLayout(begin, end, fields)) {
+    return scanDuration(begin + kUsualLayout.size(), end, fields.durationMinutes, fields.durationSeconds);
+  }
+  const Keywords keywords = findKeywords(begin, end);
+  if (!keywords.complete()) return false;
+  return scanTriple<4>(keywords.date + 4, end, '.', fields.day, fields.month, fields.year) &&
+         scanTriple<2>(keywords.start + 5, end, ':', fields.startHour, fields.startMinute, fields.startSecond) &&
+         scanTriple<2>(keywords.end + 3, end, ':', fields.endHour, fields.endMinute, fields.endSecond) &&
+         scanDuration(keywords.duration + 8, end, fields.durationMinutes, fields.durationSeconds);
+}
+
+ReportDays reportDaysOf(int month, int year) {
+  ReportDays days;
+  days.newYear = civilDays(1, 1, year);
+  days.firstDay = civilDays(1, month, year) - days.newYear;
+  days.lastDay = civilDays(1, std::int64_t{month} + 1, year) - days.newYear - 1;
+  return days;
+}
+
+bool connectionRecordOf(const ConnectionFields& fields, ConnectionRecord& record, const ReportDays& report) {
+  const std::int64_t firstDay = report.firstDay;
+  const std::int64_t lastDay = report.lastDay;
+
+  // Both clock times lie on the day of DATE, whatever carry-over their fields need; the seconds of
+  // the week count from the Sunday on or before the normalised time. 1 January 1970 was a Thursday.
+  const std::int64_t dateDays = civilDays(fields.day, fields.month, fields.year);
+  const std::int64_t weekdayStart = floorMod(dateDays + 4, 7) * kSecondsPerDay;
+  const auto clock = [](std::int64_t hour, std::int64_t minute, std::int64_t second) {
+    return hour * 3600 + minute * 60 + second;
+  };
+  std::int64_t startSecond =
+      floorMod(weekdayStart + clock(fields.startHour, fields.startMinute, fields.startSecond), kSecondsPerWeek);
+  std::int64_t endSecond =
+      floorMod(weekdayStart + clock(fields.endHour, fields.endMinute, fields.endSecond), kSecondsPerWeek);
+  std::int64_t startDay = dateDays - report.newYear;
+  std::int64_t endDay = startDay;
+
+  // An end that is not after the start lies on the next day.
+  const bool rolledOver = endSecond <= startSecond;
+  if (rolledOver) endSecond += kSecondsPerDay;
+
+  // Whole days from the duration: the end moves on by days until it lies no more than half a day
+  // before start + duration. Counted at once, since a duration can span millions of days.
+  const std::int64_t duration = std::int64_t{fields.durationMinutes} * 60 + fields.durationSeconds;
+  const std::int64_t shortfall = startSecond + duration - endSecond;
+  if (shortfall > kHalfDay) {
+    const std::int64_t days = (shortfall - kHalfDay + kSecondsPerDay - 1) / kSecondsPerDay;
+    endSecond += days * kSecondsPerDay;
+    endDay += days;
+    // Otherwise the end day would lag one behind the calendar day of the end, and a connection
+    // running past the month's end would be charged for that day in both months.
+    if (rolledOver) ++endDay;
+  }
+
+  if (startDay > lastDay || endDay < firstDay) return false;
+
+  if (startDay < firstDay) {
+    startSecond += (firstDay - startDay) * kSecondsPerDay;
+    startSecond = floorDiv(startSecond, kSecondsPerDay) * kSecondsPerDay;
+    startDay = firstDay;
+  }
+  if (endDay > lastDay) {
+    endSecond -= (endDay - lastDay) * kSecondsPerDay;
+    endSecond = floorDiv(endSecond, kSecondsPerDay) * kSecondsPerDay + kSecondsPerDay - 1;
+    endDay = lastDay;
+  }
+
+  const std::int64_t weeks = floorDiv(startSecond, kSecondsPerWeek);
+  startSecond -= weeks * kSecondsPerWeek;
+  endSecond -= weeks * kSecondsPerWeek;
+
+  // Clock fields out of range can leave an end before the start: no connection.
+  if (endSecond < startSecond) return false;
+
+  record.startSecond = startSecond;
+  record.endSecond = endSecond;
+  record.startDay = startDay;
+  record.endDay = endDay;
+  return true;
+}
+
+bool connectionRecordOf(const ConnectionFields& fields, ConnectionRecord& record, int month, int year) {
+  return connectionRecordOf(fields, record, reportDaysOf(month, year));
+}
+
+bool parseConnectionLine(std::string_view line, ConnectionRecord& record, const ReportDays& report) {
+  ConnectionFields fields;
+  return readConnectionFields(line, fields) && connectionRecordOf(fields, record, report);
+}
+
+bool parseConnectionLine(std::string_view line, ConnectionRecord& record, int month, int year) {
+  // Every line of a log asks for the same month: its days are worked out once and kept.
+  struct LastMonth {
+    bool known = false;
+    int month = 0;
+    int year = 0;
+    ReportDays days;
+  };
+  thread_local LastMonth last;
+  if (!last.known || last.month != month || last.year != year) last = {true, month, year, reportDaysOf(month, year)};
+  return parseConnectionLine(line, record, last.days);
+}
 
 }  // namespace telmony

@@ -1,29 +1,194 @@
 #include "run/data_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <utility>
+
+#include "run/console.h"
+#include "run/text.h"
 
 namespace telmony {
 
-// Placeholder until the line reader lands.
 DataFile::DataFile(DataFile&& other) noexcept { *this = std::move(other); }
+
 DataFile& DataFile::operator=(DataFile&& other) noexcept {
   std::swap(descriptor, other.descriptor);
-  buffer.swap(other.buffer);
-  begin = other.begin;
-  end = other.end;
-  endOfFile = other.endOfFile;
+  std::swap(buffer, other.buffer);
+  std::swap(capacity, other.capacity);
+  std::swap(begin, other.begin);
+  std::swap(end, other.end);
+  std::swap(endOfFile, other.endOfFile);
   return *this;
 }
+
 DataFile::~DataFile() {
   if (descriptor >= 0) ::close(descriptor);
 }
-std::optional<DataFile> openDataFile(std::string_view, std::string_view, std::string_view) { return std::nullopt; }
-bool readLine(DataFile&, std::string&) { return false; }
-bool closeDataFile(DataFile&) { return true; }
-ConfigFile loadConfigFile(DataFile&) { return {}; }
-std::string sectionNameOf(std::string_view) { return {}; }
-std::optional<std::size_t> findHostSection(const ConfigFile&, std::string_view) { return std::nullopt; }
+
+namespace {
+
+std::optional<DataFile> openForReading(const std::string& path) {
+  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return std::nullopt;
+  DataFile file;
+  file.descriptor = descriptor;
+  file.buffer = std::make_unique_for_overwrite<char[]>(kReadBufferSize);
+  file.capacity = kReadBufferSize;
+  return file;
+}
+
+// Makes at least `wanted` unread bytes available, unless the file ends first, and returns how
+// many are available. Unread bytes are moved to the front only when the buffer's tail is too
+// short, which happens once per buffer at most.
+std::size_t fill(DataFile& file, std::size_t wanted) {
+  std::size_t available = file.end - file.begin;
+  if (available >= wanted || file.endOfFile) return available;
+  if (file.begin > 0) {
+    std::memmove(file.buffer.get(), file.buffer.get() + file.begin, available);
+    file.begin = 0;
+    file.end = available;
+  }
+  while (file.end - file.begin < wanted && !file.endOfFile) {
+    std::size_t room = file.capacity - file.end;
+    ssize_t got = room == 0 ? 0 : ::read(file.descriptor, file.buffer.get() + file.end, room);
+    if (got > 0) {
+      file.end += static_cast<std::size_t>(got);
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else {
+      // The end of the file, or a failure (a directory, an I/O error): either way no more text.
+      file.endOfFile = true;
+    }
+  }
+  return file.end - file.begin;
+}
+
+// Bytes that end a run of plain text: the line feed and the three that the text-mode rules treat apart.
+constexpr std::array<bool, 256> kSpecialBytes = [] {
+  std::array<bool, 256> table{};
+  for (char c : {'\n', '\r', '\x1a', '\0'}) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
+inline bool isSpecialByte(char c) { return kSpecialBytes[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
+std::optional<DataFile> openDataFile(std::string_view name, std::string_view label, std::string_view extension) {
+  // The extension is searched in the name only: the parent prefix can never hold a text that
+  // begins with "." and continues with a letter, so the result is the same as for the whole path.
+  std::string local = lowered(name);
+  if (local.find(lowered(extension)) == std::string::npos) local += lowered(extension);
+  if (auto file = openForReading("../" + local)) return file;
+  if (auto file = openForReading(local)) return file;
+  printError("\nError: %s <..\\%s> or <%s> not found.\n", std::string(label).c_str(), local.c_str(), local.c_str());
+  return std::nullopt;
+}
+
+bool readLine(DataFile& file, std::string& line) {
+  constexpr std::size_t kPieceLimit = kLineBufferSize - 1;
+
+  std::size_t available = fill(file, 1);
+  if (available == 0) return false;
+  if (file.buffer[file.begin] == '\x1a' && fill(file, 2) == 1) {
+    // A lone end-of-file mark: not a single character is left.
+    ++file.begin;
+    return false;
+  }
+
+  line.clear();
+  std::size_t taken = 0;  // characters of the piece, counted after the CR LF translation
+  bool visible = true;    // false once a NUL byte has ended what the caller sees
+  while (taken < kPieceLimit) {
+    available = fill(file, 1);
+    if (available == 0) break;
+    const char* data = file.buffer.get();
+    const std::size_t runStart = file.begin;
+    const std::size_t stop = runStart + std::min(available, kPieceLimit - taken);
+    std::size_t at = runStart;
+    while (at < stop && !isSpecialByte(data[at])) ++at;
+    if (visible) line.append(data + runStart, at - runStart);
+    taken += at - runStart;
+    file.begin = at;
+    if (at == stop) continue;  // buffer used up or piece full; the loop decides which
+
+    const char c = data[at];
+    if (c == '\r') {
+      if (fill(file, 2) >= 2 && file.buffer[file.begin + 1] == '\n') {
+        ++file.begin;  // dropped: the line feed that follows is delivered instead
+        continue;
+      }
+    } else if (c == '\x1a') {
+      if (fill(file, 2) == 1) {
+        ++file.begin;  // the file's very last byte is an end-of-file mark, not text
+        break;
+      }
+    } else if (c == '\0') {
+      visible = false;
+    }
+    if (visible) line.push_back(c);
+    ++file.begin;
+    ++taken;
+    if (c == '\n') break;
+  }
+  if (line.empty()) line = ".";
+  return true;
+}
+
+bool closeDataFile(DataFile& file) {
+  if (file.descriptor < 0) return true;
+  int result = ::close(file.descriptor);
+  file.descriptor = -1;
+  return result == 0;
+}
+
+ConfigFile loadConfigFile(DataFile& file) {
+  ConfigFile config;
+  std::string line;
+  while (readLine(file, line)) config.lines.push_back(line);
+  for (std::size_t i = 0; i < config.lines.size(); ++i) {
+    const std::string& text = config.lines[i];
+    if (text.empty() || text[0] != '[') continue;
+    std::size_t bracket = text.find(']', 1);
+    // Without a "]" the line can begin with no "[" + name + "]" at all.
+    if (bracket == std::string::npos) continue;
+    config.headerIndex[lowered(std::string_view(text).substr(1, bracket - 1))].push_back(i);
+  }
+  return config;
+}
+
+std::string sectionNameOf(std::string_view headerLine) {
+  std::string text = lowered(headerLine);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  if (!text.empty()) text.pop_back();
+  // A header of "[" alone, with or without its "]", names the empty section.
+  if (text.empty()) return {};
+  return text.substr(1);
+}
+
+std::optional<std::size_t> findHostSection(const ConfigFile& config, std::string_view hostName) {
+  const std::string header = "[" + lowered(hostName) + "]";
+  // A line that begins with the header has its first "]" where the host's first "]" is, so
+  // its index key is the host name up to that "]"; only those lines need the full comparison.
+  const std::size_t bracket = header.find(']', 1);
+  auto entry = config.headerIndex.find(header.substr(1, bracket - 1));
+  if (entry != config.headerIndex.end()) {
+    for (std::size_t index : entry->second) {
+      const std::string& text = config.lines[index];
+      if (text.size() < header.size()) continue;
+      bool same = true;
+      for (std::size_t i = 0; i < header.size() && same; ++i) same = lowerAscii(text[i]) == header[i];
+      if (same) return index + 1;
+    }
+  }
+  printError("\nError: No section [%s] found in configuration file (Telmony.CFG).\n",
+             std::string(hostName).c_str());
+  return std::nullopt;
+}
 
 }  // namespace telmony

@@ -2,21 +2,27 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace telmony {
+
+// Bytes fetched from the file per read; a host log of a gigabyte costs a few thousand reads.
+inline constexpr std::size_t kReadBufferSize = std::size_t{1} << 17;
 
 // An open data file, read as bytes; the reader applies the text-mode rules itself (a CR directly
 // before a LF is dropped, a 0x1A that is the file's very last byte is no text).
 struct DataFile {
   int descriptor = -1;
-  std::vector<char> buffer;
+  std::unique_ptr<char[]> buffer;  // left uninitialised: only bytes read are looked at
+  std::size_t capacity = 0;
   std::size_t begin = 0;  // next unread byte in buffer
   std::size_t end = 0;    // end of the valid bytes in buffer
-  bool endOfFile = false;
+  bool endOfFile = false; // no read will deliver more bytes
 
   DataFile() = default;
   DataFile(DataFile&& other) noexcept;
@@ -34,7 +40,8 @@ std::optional<DataFile> openDataFile(std::string_view name, std::string_view lab
 inline constexpr std::size_t kLineBufferSize = 1024;
 
 // Delivers the next line into `line`: up to and including the next line feed, at most 1023
-// characters, cut at the first NUL byte ("." when that leaves nothing). False at the end.
+// characters, cut at the first NUL byte ("." when that leaves nothing). False at the end, with
+// `line` left as it was. A read failure counts as the end of the file.
 bool readLine(DataFile& file, std::string& line);
 
 // Closes the file; false when the close fails.
@@ -43,8 +50,9 @@ bool closeDataFile(DataFile& file);
 // The configuration file, read once: every delivered line in file order.
 struct ConfigFile {
   std::vector<std::string> lines;
-  // Private index of the header lines, so that finding a section does not rescan the file.
-  std::vector<std::pair<std::string, std::size_t>> headerIndex;
+  // Header lines by their lowered text between the leading "[" and the first "]", in file
+  // order, so that finding a section does not rescan the file.
+  std::unordered_map<std::string, std::vector<std::size_t>> headerIndex;
 };
 
 // Reads every line of the file; the file stays open.

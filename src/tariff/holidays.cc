@@ -1,10 +1,96 @@
 #include "tariff/holidays.h"
 
+#include <cstddef>
+#include <optional>
+
+#include "accounting/calendar.h"
+#include "run/console.h"
+#include "run/text.h"
+#include "tariff/section.h"
+
 namespace telmony {
 
-// Placeholder until holidays land.
-EasterDate easterSunday(int) { return {}; }
-bool parseHolidayLine(const std::string&, int, HolidayFlags&) { return false; }
-bool parseSpecialDateLine(const std::string&, int, SpecialDayTypes&) { return false; }
+namespace {
+
+// The four-digit year of a year as written on a special date line: 98 is 1998, 5 is 2005.
+std::int64_t expandedYear(std::int64_t year) {
+  if (year < 90) year += 2000;
+  if (year < 1990) year += 1900;
+  return year;
+}
+
+}  // namespace
+
+EasterSteps easterSteps(int year) {
+  // Integer divisions truncate toward zero, as the published arithmetic expects; 64 bits keep
+  // every step exact for any int year.
+  const std::int64_t y = year;
+  EasterSteps s;
+  s.a = y % 19;
+  s.k = y / 100;
+  s.p = (8 * s.k + 13) / 25;
+  s.M = y / 100 + 15 - y / 400 - s.p;
+  s.d = (19 * s.a + s.M) % 30;
+  s.e1 = ((s.d / 28 - s.d / 29) * s.a) / 11 + s.d / 29;
+  s.D = s.d + 21 - s.e1;  // paschal full moon
+  s.N = y / 4 + 2 + y / 400 - y / 100;
+  s.W = 7 - ((s.N + y) % 7);
+  s.X = 7 - ((s.D - s.W) % 7);
+  s.E = s.D + s.X;  // the first Sunday after the full moon
+  return s;
+}
+
+EasterDate easterSunday(int year) {
+  const EasterSteps steps = easterSteps(year);
+  if (steps.E < 32) return {static_cast<int>(steps.E), 3};
+  return {static_cast<int>(steps.E - 31), 4};
+}
+
+bool parseHolidayLine(const std::string& line, int reportYear, HolidayFlags& holidays) {
+  int day = 0;
+  std::string word;
+  const ScanResult scan = scanText(lineArguments(line), "%d.%s", {&day, &word});
+  std::optional<std::int64_t> index;
+  if (scan.values == 2 && !scan.intOutOfRange) {
+    if (lowerAscii(word[0]) == 'e') {
+      // An offset from Easter stays in the report year's table: it is not carried into another
+      // year, and one that leaves the table is no holiday of this year.
+      const EasterDate easter = easterSunday(reportYear);
+      const std::int64_t at = dayOfYear(easter.day, easter.month, reportYear) + std::int64_t{day};
+      if (at >= 0 && at < kDayTableSize) index = at;
+    } else {
+      int month = 0;
+      const ScanResult monthScan = scanText(word, "%d", {&month});
+      if (monthScan.values == 1 && !monthScan.intOutOfRange && month >= 1 && month <= 12) {
+        index = dayOfYear(day, month, reportYear);
+      }
+    }
+  }
+  if (!index) {
+    printError("\nWarning: invalid holiday line:\n%s\n", line.c_str());
+    return false;
+  }
+  holidays[static_cast<std::size_t>(*index)] = 1;
+  return true;
+}
+
+bool parseSpecialDateLine(const std::string& line, int reportYear, SpecialDayTypes& specialDays) {
+  std::string typeWord;
+  int day = 0;
+  int month = 0;
+  int year = 0;
+  const ScanResult scan = scanText(lineArguments(line), "%s %d.%d.%d", {&typeWord, &day, &month, &year});
+  const char type = scan.values >= 1 ? lowerAscii(typeWord[0]) : '\0';
+  const bool valid = !scan.intOutOfRange && (scan.values == 3 || scan.values == 4) && month >= 1 &&
+                     month <= 12 && type >= 'a' && type <= 'z';
+  if (!valid) {
+    printError("\nWarning: invalid special date line:\n%s\n", line.c_str());
+    return false;
+  }
+  if (scan.values == 4 && expandedYear(year) != reportYear) return true;
+  const int index = dayOfYear(day, month, reportYear);
+  specialDays[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(type - 'a' + 1);
+  return true;
+}
 
 }  // namespace telmony

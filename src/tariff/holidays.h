@@ -1,6 +1,7 @@
 // Holiday and special date lines, and the date of Easter Sunday.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "tariff/plan.h"
@@ -11,6 +12,14 @@ struct EasterDate {
   int day = 0;
   int month = 0;  // 3 or 4
 };
+
+// The steps of the Easter computation for one year, kept for checking against published tables.
+// Day numbers D and E count from 1 March (32 is 1 April).
+struct EasterSteps {
+  std::int64_t a = 0, k = 0, p = 0, M = 0, d = 0, e1 = 0, D = 0, N = 0, W = 0, X = 0, E = 0;
+};
+
+EasterSteps easterSteps(int year);
 
 // Easter Sunday of a Gregorian year.
 EasterDate easterSunday(int year);

@@ -1,9 +1,58 @@
 #include "tariff/plan.h"
 
+#include <cstddef>
+
+#include "run/console.h"
+
 namespace telmony {
 
-// Placeholder until the tariff plans land.
-DayType dayTypeOf(const TariffPlan&, std::int64_t, int weekday) { return weekday; }
-bool validateTariffPlan(const TariffPlan&) { return false; }
+namespace {
+
+// A level that can be charged: defined with at least a thousandth of a second per unit.
+bool isChargeable(const TariffPlan& plan, std::uint8_t level) {
+  return level < kLevelCount && !(plan.levels[level].secondsPerUnit < 0.001);
+}
+
+bool mapsAreChargeable(const TariffPlan& plan, DayType firstType, DayType endType) {
+  for (auto minute = static_cast<std::size_t>(firstType * kMinutesPerDay);
+       minute < static_cast<std::size_t>(endType * kMinutesPerDay); ++minute) {
+    if (!isChargeable(plan, plan.dayMaps[minute])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+DayType dayTypeOf(const TariffPlan& plan, std::int64_t dayOfYear, int weekday) {
+  if (dayOfYear < 0 || dayOfYear >= kDayTableSize) return weekday;
+  const auto day = static_cast<std::size_t>(dayOfYear);
+  const int special = plan.specialDays[day];
+  if (special >= 1 && special <= kLevelCount) return kHolidayDayType + special;
+  if (plan.holidays[day] == 1) return kHolidayDayType;
+  return weekday;
+}
+
+bool validateTariffPlan(const TariffPlan& plan) {
+  if (plan.unitPrice < 0.0) {
+    printError("\nError: Wrong or missing unit in cfgfile.\n");
+    return false;
+  }
+  bool usable = mapsAreChargeable(plan, 0, kHolidayDayType + 1);
+  // A special day type is charged only on the days that carry it, so only those types need
+  // chargeable levels; the rest may name any level.
+  std::array<bool, kLevelCount + 1> typeChecked{};
+  for (const std::uint8_t special : plan.specialDays) {
+    if (!usable) break;
+    if (special < 1 || special > kLevelCount || typeChecked[special]) continue;
+    typeChecked[special] = true;
+    const DayType type = kHolidayDayType + special;
+    usable = mapsAreChargeable(plan, type, type + 1);
+  }
+  if (!usable) {
+    printError("\nError: Wrong or incomplete data in configuration file.\n");
+    return false;
+  }
+  return true;
+}
 
 }  // namespace telmony

@@ -1,14 +1,240 @@
 #include "tariff/section.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+
+#include "run/console.h"
+#include "run/text.h"
+#include "tariff/holidays.h"
+#include "tariff/hours.h"
+
 namespace telmony {
 
-// Placeholder until the section reader lands.
-std::size_t readTariffSection(std::span<const std::string>, TariffPlan&, int) { return 0; }
-double parseUnitLine(const std::string&, std::string& currency, int& precision) {
-  currency.clear();
-  precision = 0;
-  return 0.0;
+namespace {
+
+// The white space of the standard scanner in the "C" locale.
+constexpr bool isScanSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-bool parseTariffLevelLine(const std::string&, std::array<TariffLevel, kLevelCount>&) { return false; }
+
+constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+struct Cursor {
+  const std::string& subject;
+  std::size_t position = 0;
+
+  bool atEnd() const { return position >= subject.size(); }
+  char peek() const { return subject[position]; }
+  void skipSpace() {
+    while (!atEnd() && isScanSpace(peek())) ++position;
+  }
+};
+
+enum class Conversion { kStored, kFailed, kIntOutOfRange };
+
+Conversion scanWord(Cursor& cursor, std::string& word) {
+  const std::size_t start = cursor.position;
+  while (!cursor.atEnd() && !isScanSpace(cursor.peek())) ++cursor.position;
+  word.assign(cursor.subject, start, cursor.position - start);
+  return Conversion::kStored;
+}
+
+// "%d": an optional sign and at least one decimal digit. The digits are counted against the int
+// range here instead of being handed to the library scanner, whose result for a number that does
+// not fit is undefined.
+Conversion scanInt(Cursor& cursor, int& value) {
+  bool negative = false;
+  if (cursor.peek() == '+' || cursor.peek() == '-') {
+    negative = cursor.peek() == '-';
+    ++cursor.position;
+  }
+  constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<int>::max()} + 1;
+  std::int64_t magnitude = 0;
+  bool anyDigit = false;
+  bool tooLarge = false;
+  while (!cursor.atEnd() && isDigit(cursor.peek())) {
+    anyDigit = true;
+    if (!tooLarge) {
+      magnitude = magnitude * 10 + (cursor.peek() - '0');
+      tooLarge = magnitude > kLimit;
+    }
+    ++cursor.position;
+  }
+  if (!anyDigit) return Conversion::kFailed;
+  if (tooLarge || (!negative && magnitude == kLimit)) return Conversion::kIntOutOfRange;
+  value = static_cast<int>(negative ? -magnitude : magnitude);
+  return Conversion::kStored;
+}
+
+// "%lf": the library scanner decides which characters form the number (its rules for partial
+// exponents, hexadecimal forms, "nan" and "inf" are kept exactly). A number too large for a double
+// is recognised first with strtod, which defines that case, and becomes an infinity.
+Conversion scanDouble(Cursor& cursor, double& value) {
+  const char* start = cursor.subject.c_str() + cursor.position;
+  char* probeEnd = nullptr;
+  errno = 0;
+  const double probe = std::strtod(start, &probeEnd);
+  if (probeEnd != start && errno == ERANGE && std::isinf(probe)) {
+    value = probe;
+    cursor.position += static_cast<std::size_t>(probeEnd - start);
+    return Conversion::kStored;
+  }
+  double scanned = 0.0;
+  int used = 0;
+  if (std::sscanf(start, "%lf%n", &scanned, &used) < 1) return Conversion::kFailed;
+  value = scanned;
+  cursor.position += static_cast<std::size_t>(used);
+  return Conversion::kStored;
+}
+
+void warnUnitLine(const std::string& line) {
+  printError("\nWarning: invalid tariff unit line:\n%s\n", line.c_str());
+}
+
+void warnLevelLine(const std::string& line) {
+  printError("\nWarning: invalid tariff level line:\n%s\n", line.c_str());
+}
+
+using LineHandler = void (*)(const std::string& line, TariffPlan& plan, int reportYear);
+
+struct SectionKey {
+  char key;
+  LineHandler handler;
+};
+
+// The line kinds of a section, by their lowered first character.
+constexpr SectionKey kSectionKeys[] = {
+    {'u', [](const std::string& line, TariffPlan& plan, int) {
+       plan.unitPrice = parseUnitLine(line, plan.currency, plan.precision);
+     }},
+    {'t', [](const std::string& line, TariffPlan& plan, int) { parseTariffLevelLine(line, plan.levels); }},
+    {'d', [](const std::string& line, TariffPlan& plan, int) { parseTariffHoursLine(line, plan.dayMaps); }},
+    {'h', [](const std::string& line, TariffPlan& plan, int reportYear) {
+       parseHolidayLine(line, reportYear, plan.holidays);
+     }},
+    {'s', [](const std::string& line, TariffPlan& plan, int reportYear) {
+       parseSpecialDateLine(line, reportYear, plan.specialDays);
+     }},
+};
+
+}  // namespace
+
+std::string_view visibleText(const std::string& line) {
+  const std::string_view text(line);
+  return text.substr(0, text.find('\0'));
+}
+
+std::string_view lineArguments(const std::string& line) {
+  const std::string_view text = visibleText(line);
+  return text.empty() ? text : text.substr(1);
+}
+
+ScanResult scanText(std::string_view text, std::string_view format, std::initializer_list<ScanTarget> targets) {
+  const std::string subject(text.substr(0, text.find('\0')));
+  Cursor cursor{subject};
+  ScanResult result;
+  const ScanTarget* target = targets.begin();
+  for (std::size_t f = 0; f < format.size(); ++f) {
+    if (isScanSpace(format[f])) {
+      cursor.skipSpace();
+      continue;
+    }
+    if (format[f] != '%') {
+      if (cursor.atEnd() || cursor.peek() != format[f]) return result;
+      ++cursor.position;
+      continue;
+    }
+    if (++f < format.size() && format[f] == 'l') ++f;
+    if (f >= format.size() || target == targets.end()) return result;
+    const char kind = format[f];
+    if (kind == 'n') {
+      *std::get<std::size_t*>(*target++) = cursor.position;
+      continue;
+    }
+    cursor.skipSpace();
+    if (cursor.atEnd()) return result;
+    Conversion outcome = Conversion::kFailed;
+    switch (kind) {
+      case 's': outcome = scanWord(cursor, *std::get<std::string*>(*target)); break;
+      case 'd': outcome = scanInt(cursor, *std::get<int*>(*target)); break;
+      case 'f': outcome = scanDouble(cursor, *std::get<double*>(*target)); break;
+      default: break;
+    }
+    if (outcome == Conversion::kIntOutOfRange) result.intOutOfRange = true;
+    if (outcome != Conversion::kStored) return result;
+    ++target;
+    ++result.values;
+  }
+  return result;
+}
+
+std::size_t readTariffSection(std::span<const std::string> lines, TariffPlan& plan, int reportYear) {
+  std::size_t consumed = 0;
+  for (const std::string& delivered : lines) {
+    ++consumed;
+    const std::string line = delivered.substr(0, delivered.find('\n'));
+    if (line.empty()) continue;
+    const char key = lowerAscii(line[0]);
+    if (key == '[') break;
+    for (const SectionKey& entry : kSectionKeys) {
+      if (entry.key == key) entry.handler(line, plan, reportYear);
+    }
+  }
+  return consumed;
+}
+
+double parseUnitLine(const std::string& line, std::string& currency, int& precision) {
+  precision = 0;
+  double price = 0.0;
+  std::string word;
+  const ScanResult scan = scanText(lineArguments(line), "%lf %s", {&price, &word});
+  if (scan.values < 2 || !std::isfinite(price)) {
+    currency.clear();
+    warnUnitLine(line);
+    return 0.0;
+  }
+  currency = word.substr(0, kMaxCurrencyLength);
+
+  // The decimals to print are the characters written after the first point of the line, up to the
+  // next space, provided that point comes before the currency.
+  const std::string_view text = visibleText(line);
+  const std::size_t point = text.find('.');
+  if (point != std::string_view::npos) {
+    const std::size_t space = text.find(' ', point);
+    const std::size_t currencyAt = text.find(currency);
+    if (space != std::string_view::npos && point < currencyAt) {
+      precision = static_cast<int>(space - point - 1);
+    }
+  }
+  return price;
+}
+
+bool parseTariffLevelLine(const std::string& line, std::array<TariffLevel, kLevelCount>& levels) {
+  const std::string_view arguments = lineArguments(line);
+  std::string letterWord;
+  std::string secondsWord;
+  std::string nameWord;
+  std::size_t nameStart = 0;
+  const ScanResult scan = scanText(arguments, "%s %s %n%s", {&letterWord, &secondsWord, &nameStart, &nameWord});
+  double seconds = 0.0;
+  const char letter = scan.values == 3 ? lowerAscii(letterWord[0]) : '\0';
+  const bool valid = scan.values == 3 && letter >= 'a' && letter <= 'z' &&
+                     scanText(secondsWord, "%lf", {&seconds}).values == 1 && std::isfinite(seconds);
+  if (!valid) {
+    warnLevelLine(line);
+    return false;
+  }
+  std::string name(arguments.substr(nameStart));
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\n')) name.pop_back();
+  TariffLevel& level = levels[static_cast<std::size_t>(letter - 'a')];
+  level.secondsPerUnit = seconds;
+  level.name = std::move(name);
+  return true;
+}
 
 }  // namespace telmony

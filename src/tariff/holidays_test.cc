@@ -1,0 +1,260 @@
+#include "tariff/holidays.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace telmony {
+namespace {
+
+std::string errorsOf(const std::function<void()>& action) {
+  testing::internal::CaptureStderr();
+  action();
+  return testing::internal::GetCapturedStderr();
+}
+
+// ---- Easter -------------------------------------------------------------------------------------
+
+TEST(Easter, StepsMatchThePublishedTable) {
+  struct Case {
+    int year;
+    EasterSteps steps;
+    EasterDate date;
+  };
+  const Case cases[] = {
+      {1998, {3, 19, 6, 24, 21, 0, 42, 486, 1, 1, 43}, {12, 4}},
+      {1999, {4, 19, 6, 24, 10, 0, 31, 486, 7, 4, 35}, {4, 4}},
+      {2000, {5, 20, 6, 24, 29, 1, 49, 487, 5, 5, 54}, {23, 4}},
+      {2024, {10, 20, 6, 24, 4, 0, 25, 493, 3, 6, 31}, {31, 3}},
+  };
+  for (const Case& c : cases) {
+    const EasterSteps s = easterSteps(c.year);
+    const EasterSteps& e = c.steps;
+    EXPECT_EQ(std::vector<std::int64_t>({s.a, s.k, s.p, s.M, s.d, s.e1, s.D, s.N, s.W, s.X, s.E}),
+              std::vector<std::int64_t>({e.a, e.k, e.p, e.M, e.d, e.e1, e.D, e.N, e.W, e.X, e.E}))
+        << c.year;
+    const EasterDate date = easterSunday(c.year);
+    EXPECT_EQ(date.day, c.date.day) << c.year;
+    EXPECT_EQ(date.month, c.date.month) << c.year;
+  }
+}
+
+// The anonymous Gregorian algorithm (Meeus, Jones, Butcher): a different route to the same date.
+EasterDate referenceEaster(int year) {
+  const int a = year % 19;
+  const int b = year / 100;
+  const int c = year % 100;
+  const int d = b / 4;
+  const int e = b % 4;
+  const int f = (b + 8) / 25;
+  const int g = (b - f + 1) / 3;
+  const int h = (19 * a + b - d - g + 15) % 30;
+  const int i = c / 4;
+  const int k = c % 4;
+  const int l = (32 + 2 * e + 2 * i - h - k) % 7;
+  const int m = (a + 11 * h + 22 * l) / 451;
+  return {(h + l - 7 * m + 114) % 31 + 1, (h + l - 7 * m + 114) / 31};
+}
+
+TEST(Easter, AgreesWithTheAnonymousGregorianAlgorithmFrom1583To4999) {
+  for (int year = 1583; year <= 4999; ++year) {
+    const EasterDate expected = referenceEaster(year);
+    const EasterDate actual = easterSunday(year);
+    ASSERT_EQ(actual.day, expected.day) << year;
+    ASSERT_EQ(actual.month, expected.month) << year;
+  }
+}
+
+// ---- Holiday lines ------------------------------------------------------------------------------
+
+constexpr int kRejected = -1;
+
+// The one index that the line marks in a fresh table, or kRejected after exactly its warning.
+int holidayIndex(const std::string& line, int reportYear) {
+  HolidayFlags holidays{};
+  bool accepted = false;
+  const std::string errors = errorsOf([&] { accepted = parseHolidayLine(line, reportYear, holidays); });
+  int index = kRejected;
+  int marks = 0;
+  for (int day = 0; day < kDayTableSize; ++day) {
+    if (holidays[static_cast<std::size_t>(day)] != 0) {
+      EXPECT_EQ(holidays[static_cast<std::size_t>(day)], 1) << line;
+      index = day;
+      ++marks;
+    }
+  }
+  if (accepted) {
+    EXPECT_EQ(marks, 1) << line;
+    EXPECT_EQ(errors, "") << line;
+  } else {
+    EXPECT_EQ(marks, 0) << line;
+    EXPECT_EQ(errors, "\nWarning: invalid holiday line:\n" + line + "\n");
+  }
+  return index;
+}
+
+TEST(HolidayLine, MarksTheDayOfTheReportYear) {
+  struct Case {
+    const char* line;
+    int in2024;  // a leap year; Easter on 31 March, day 90
+    int in1998;  // Easter on 12 April, day 101
+  };
+  const Case cases[] = {
+      {"h 1.1", 0, 0},
+      {"h 25.12", 359, 358},
+      {"h 25.12.1998", 359, 358},
+      {"h 1.12abc", 335, 334},
+      {"h 25. 12", 359, 358},
+      {"h 0.e", 90, 101},
+      {"h -2.E", 88, 99},
+      {"h 1.easter", 91, 102},
+      {"h +1.e", 91, 102},
+      {"h 39.e", 129, 140},
+      {"h 50.e", 140, 151},
+      // Dates carry over into the next month or year and count in the year they reach.
+      {"h 31.2", 61, 61},   // 2 March 2024, 3 March 1998
+      {"h 1.3", 60, 59},
+      {"h 0.3", 59, 58},    // the last day of February
+      {"h 0.1", 364, 364},  // 31 December of the year before
+      {"h 32.1", 31, 31},
+      {"h 32.12", 0, 0},    // 1 January of the year after
+      {"h 366.1", 365, 0},  // 31 December 2024, 1 January 1999
+      // Easter offsets are not carried over: they count in the report year's table or not at all.
+      {"h -91.e", kRejected, 10},
+      {"h 264.e", 354, 365},
+      {"h 275.e", 365, kRejected},
+      {"h 400.e", kRejected, kRejected},
+      {"h -400.e", kRejected, kRejected},
+      {"h 2147483647.e", kRejected, kRejected},
+      {"h -2147483648.e", kRejected, kRejected},
+      // Numbers that do not fit in an int.
+      {"h 2147483648.e", kRejected, kRejected},
+      {"h 2147483648.1", kRejected, kRejected},
+      {"h 1.2147483648", kRejected, kRejected},
+      {"h 25.12.99999999999", 359, 358},  // behind the month: never read
+      {"h 1.e 99999999999", 91, 102},
+      {"h -99999999999.1", kRejected, kRejected},
+      // Malformed lines.
+      {"h 25.13", kRejected, kRejected},
+      {"h 25.0", kRejected, kRejected},
+      {"h 25.-1", kRejected, kRejected},
+      {"h 25.Dec", kRejected, kRejected},
+      {"h 25.x12", kRejected, kRejected},
+      {"h 25 .12", kRejected, kRejected},
+      {"h x.1", kRejected, kRejected},
+      {"h .1", kRejected, kRejected},
+      {"h 25.", kRejected, kRejected},
+      {"h 25", kRejected, kRejected},
+      {"h", kRejected, kRejected},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(holidayIndex(c.line, 2024), c.in2024) << c.line << " in 2024";
+    EXPECT_EQ(holidayIndex(c.line, 1998), c.in1998) << c.line << " in 1998";
+  }
+}
+
+TEST(HolidayLine, DayZeroOfJanuaryIsTheLastDayOfALeapYearBefore) {
+  EXPECT_EQ(holidayIndex("h 0.1", 1997), 365);
+  EXPECT_EQ(holidayIndex("h 0.1", 2025), 365);
+}
+
+// ---- Special date lines -------------------------------------------------------------------------
+
+constexpr int kSilent = -2;
+
+struct SpecialOutcome {
+  int index;  // kRejected, kSilent, or the day that received the type
+  int type;
+
+  bool operator==(const SpecialOutcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const SpecialOutcome& o) {
+  return out << "{" << o.index << ", " << o.type << "}";
+}
+
+SpecialOutcome specialOutcome(const std::string& line, int reportYear) {
+  SpecialDayTypes specialDays{};
+  bool accepted = false;
+  const std::string errors = errorsOf([&] { accepted = parseSpecialDateLine(line, reportYear, specialDays); });
+  SpecialOutcome outcome{accepted ? kSilent : kRejected, 0};
+  int marks = 0;
+  for (int day = 0; day < kDayTableSize; ++day) {
+    if (specialDays[static_cast<std::size_t>(day)] != 0) {
+      outcome = {day, specialDays[static_cast<std::size_t>(day)]};
+      ++marks;
+    }
+  }
+  EXPECT_LE(marks, accepted ? 1 : 0) << line;
+  EXPECT_EQ(errors, accepted ? "" : "\nWarning: invalid special date line:\n" + line + "\n");
+  return outcome;
+}
+
+TEST(SpecialDateLine, GivesTheDayItsTypeInTheYearsItAppliesTo) {
+  constexpr SpecialOutcome kNoChange{kSilent, 0};
+  constexpr SpecialOutcome kWarned{kRejected, 0};
+  struct Case {
+    const char* line;
+    SpecialOutcome in1998;
+    SpecialOutcome in2024;
+  };
+  const Case cases[] = {
+      {"s a 24.12", {357, 1}, {358, 1}},
+      {"S A 24.12", {357, 1}, {358, 1}},
+      {"s ab 24.12", {357, 1}, {358, 1}},
+      {"s Z 1.1", {0, 26}, {0, 26}},
+      {"s a 24.12.x", {357, 1}, {358, 1}},
+      {"s b 31.12.98", {364, 2}, kNoChange},
+      {"s b 31.12.1998", {364, 2}, kNoChange},
+      {"s b 31.12.1999", kNoChange, kNoChange},
+      {"s b 31.12.99", kNoChange, kNoChange},
+      {"s c 31.12.24", kNoChange, {365, 3}},
+      {"s c 31.12.2024", kNoChange, {365, 3}},
+      {"s c 1.3.1989", kNoChange, kNoChange},  // read as 3889
+      {"s c 1.3.2147483647", kNoChange, kNoChange},
+      {"s c 1.3.-2147483648", kNoChange, kNoChange},
+      // Dates carry over like holiday dates.
+      {"s d 0.1", {364, 4}, {364, 4}},
+      {"s d 32.12", {0, 4}, {0, 4}},
+      {"s d 29.2", {59, 4}, {59, 4}},
+      {"s d 1.3", {59, 4}, {60, 4}},
+      // Rejected, the month and the type checked before the year.
+      {"s a 24", kWarned, kWarned},
+      {"s a 24.13.1998", kWarned, kWarned},
+      {"s a 24.0", kWarned, kWarned},
+      {"s a 24.-1.1998", kWarned, kWarned},
+      {"s 1 24.12", kWarned, kWarned},
+      {"s 1 24.12.1999", kWarned, kWarned},
+      {"s - 1.1", kWarned, kWarned},
+      {"s a 24 .12", kWarned, kWarned},
+      {"s a24.12", kWarned, kWarned},
+      {"s a", kWarned, kWarned},
+      {"s", kWarned, kWarned},
+      // Numbers that do not fit in an int, the year included.
+      {"s a 2147483648.12", kWarned, kWarned},
+      {"s a 24.2147483648", kWarned, kWarned},
+      {"s a 24.12.2147483648", kWarned, kWarned},
+      {"s a 24.12.-99999999999", kWarned, kWarned},
+      {"s a 24.12.1998 99999999999", {357, 1}, kNoChange},  // behind the year: never read
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(specialOutcome(c.line, 1998), c.in1998) << c.line << " in 1998";
+    EXPECT_EQ(specialOutcome(c.line, 2024), c.in2024) << c.line << " in 2024";
+  }
+}
+
+TEST(SpecialDateLine, ALaterDateOnTheSameDayReplacesTheType) {
+  SpecialDayTypes specialDays{};
+  EXPECT_TRUE(parseSpecialDateLine("s a 24.12", 1998, specialDays));
+  EXPECT_TRUE(parseSpecialDateLine("s c 24.12", 1998, specialDays));
+  EXPECT_TRUE(parseSpecialDateLine("s b 25.12", 1998, specialDays));
+  EXPECT_EQ(specialDays[357], 3);
+  EXPECT_EQ(specialDays[358], 2);
+}
+
+}  // namespace
+}  // namespace telmony

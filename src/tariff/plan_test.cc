@@ -1,0 +1,101 @@
+#include "tariff/plan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tariff/section.h"
+
+namespace telmony {
+namespace {
+
+TEST(DayType, SpecialDayWinsOverHolidayAndHolidayOverWeekday) {
+  TariffPlan plan;
+  plan.specialDays[10] = 3;
+  plan.holidays[10] = 1;
+  plan.holidays[11] = 2;  // only 1 marks a holiday
+  plan.specialDays[12] = 26;
+  plan.holidays[365] = 1;
+  plan.specialDays[0] = 1;
+  struct Case {
+    std::int64_t day;
+    int weekday;
+    DayType expected;
+  };
+  const Case cases[] = {
+      {10, 2, 10}, {11, 2, 2}, {12, 5, 33}, {13, 4, 4}, {0, 4, 8}, {365, 0, 7},
+      // Days without an entry in the tables take their weekday.
+      {366, 3, 3}, {-1, 6, 6}, {1000, 1, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dayTypeOf(plan, c.day, c.weekday), c.expected) << "day " << c.day;
+}
+
+const std::string kUnitError = "\nError: Wrong or missing unit in cfgfile.\n";
+const std::string kDataError = "\nError: Wrong or incomplete data in configuration file.\n";
+
+TEST(TariffPlanValidation, RefusesWithExactlyOneMessage) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::string error;  // empty for a valid plan
+  };
+  const Case cases[] = {
+      {"no unit line", {"t a 90 Day"}, kUnitError},
+      {"negative price", {"u -0.12 DM", "t a 90 Day"}, kUnitError},
+      {"price 0", {"u 0 DM", "t a 90 Day"}, ""},
+      {"rejected unit line leaves price 0", {"u 0.12", "t a 90 Day"}, ""},
+      {"unit and data error together", {"u -1 DM"}, kUnitError},
+      {"level a too small, used everywhere", {"u 0.12 DM", "t a 0.0005 Day"}, kDataError},
+      {"level a exactly a thousandth", {"u 0.12 DM", "t a 0.001 Day"}, ""},
+      {"level a negative", {"t a -5 Day", "u 1 DM"}, kDataError},
+      {"level a too small, used on the holiday type only",
+       {"u 0.12 DM", "t a 0.0005 Day", "t b 90 Night", "d 0123456 b"},
+       kDataError},
+      {"level a too small, unused", {"u 0.12 DM", "t a 0.0005 Day", "t b 90 Night", "d 01234567 b"}, ""},
+      {"no tariff hours, level a defined", {"u 0.12 DM", "t a 90 Day"}, ""},
+      {"level a undefined, every day type on defined levels",
+       {"u 0.12 DM", "t b 90 Day", "t c 240 Night", "d 0123 b 8 c", "d 4567 c"},
+       ""},
+      {"last minute of Saturday on an undefined level",
+       {"u 1 DM", "t b 90 Day", "d 012345 b", "d 7 b", "d 6 b 23.59 c"},
+       kDataError},
+      {"last minute of the holiday type on an undefined level",
+       {"u 1 DM", "t b 90 Day", "d 0123456 b", "d 7 b 23.59 c"},
+       kDataError},
+      {"special type on an undefined level, no day of that type",
+       {"u 1 DM", "t b 90 Day", "d 01234567 b", "d q b 12 c"},
+       ""},
+      {"special type on an undefined level, used by a special date",
+       {"u 1 DM", "t b 90 Day", "d 01234567 b", "d q b 12 c", "s q 24.12"},
+       kDataError},
+      {"special type without hours keeps the undefined level a",
+       {"u 1 DM", "t b 90 Day", "d 01234567 b", "s q 24.12"},
+       kDataError},
+      {"special type on an undefined level, special date of another year",
+       {"u 1 DM", "t b 90 Day", "d 01234567 b", "d q b 12 c", "s q 24.12.1999"},
+       ""},
+      {"special type on defined levels",
+       {"u 1 DM", "t b 90 Day", "t c 60 Peak", "d 01234567 b", "d q b 12 c", "s q 24.12"},
+       ""},
+      {"unit error wins over a special type error",
+       {"u -1 DM", "t b 90 Day", "d 01234567 b", "s q 24.12"},
+       kUnitError},
+  };
+  for (const Case& c : cases) {
+    TariffPlan plan;
+    testing::internal::CaptureStderr();
+    readTariffSection(c.lines, plan, 1998);
+    testing::internal::GetCapturedStderr();
+    const TariffPlan before = plan;
+    bool valid = false;
+    testing::internal::CaptureStderr();
+    valid = validateTariffPlan(plan);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.error) << c.what;
+    EXPECT_EQ(valid, c.error.empty()) << c.what;
+    EXPECT_EQ(plan.dayMaps, before.dayMaps) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace telmony
