@@ -1,5 +1,6 @@
 #include "run/host_pattern.h"
 
+#include "run/data_file.h"
 #include "run/text.h"
 
 namespace telmony {
@@ -29,15 +30,6 @@ std::string normalisedWildcards(std::string_view text) {
     i = runEnd;
   }
   return result;
-}
-
-// The section name of a header line: lowered, without its line end and its last character (the
-// closing "]"), taken after the leading "[".
-std::string headerName(std::string_view line) {
-  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-  if (!line.empty()) line.remove_suffix(1);
-  if (line.empty()) return {};
-  return lowered(line.substr(1));
 }
 
 }  // namespace
@@ -96,7 +88,7 @@ StringList listMatchingHosts(const std::vector<std::string>& configLines, std::s
   StringList hosts;
   for (const std::string& line : configLines) {
     if (line.empty() || line.front() != '[') continue;
-    std::string name = headerName(line);
+    std::string name = sectionNameOf(line);
     if (matchHostPattern(pattern, name)) hosts.names.push_back(std::move(name));
   }
   freeHostPattern(pattern);

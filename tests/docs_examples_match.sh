@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The worked example of the README and of the manual page must be the one that the end-to-end
+# case docs_readme_example runs: its configuration, its log and the output recorded for it; the
+# totals per currency they quote must be those of the example data (case docs_examples_april_1998).
+# Each must appear as one unbroken block, so a changed report or an edited example shows up here.
+#   docs_examples_match.sh <groff> <source dir>
+set -uo pipefail
+groff=$1
+source_dir=$2
+case_dir="$source_dir/tests/e2e/docs_readme_example"
+
+readme=$(<"$source_dir/README.md")
+# The manual as a reader sees it, with the indentation of the example blocks taken away.
+manual=$("$groff" -man -Tascii -P-cbou "$source_dir/docs/telmony.1" 2>/dev/null | sed 's/^       //')
+if [[ -z "$manual" ]]; then echo "the manual page did not format"; exit 1; fi
+
+config=$(<"$case_dir/cwd/telmony.cfg")
+log=$(<"$case_dir/cwd/home.log")
+output=$(<"$case_dir/expected/stdout")
+# The manual shows the report without the banner that opens every run.
+report=$(sed -n '/^Month: /,$p' "$case_dir/expected/stdout")
+totals=$(sed -n '/^Total amount all hosts$/,$p' "$source_dir/tests/e2e/docs_examples_april_1998/expected/stdout")
+
+failed=0
+expect_block() {  # <document name> <document text> <block name> <block text>
+  if [[ -z "$4" ]]; then echo "$3 is empty"; failed=1; return; fi
+  if [[ "$2" != *"$4"* ]]; then
+    echo "$1 does not show the $3 as one block:"
+    echo "$4"
+    failed=1
+  fi
+}
+expect_block README.md "$readme" configuration "$config"
+expect_block README.md "$readme" "host log" "$log"
+expect_block README.md "$readme" output "$output"
+expect_block "the manual page" "$manual" configuration "$config"
+expect_block "the manual page" "$manual" "host log" "$log"
+expect_block "the manual page" "$manual" report "$report"
+expect_block README.md "$readme" "totals of the example data" "$totals"
+expect_block "the manual page" "$manual" "totals of the example data" "$totals"
+exit $failed

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the Debian package into a temporary directory and checks what it would install.
+#   install_deb.sh <cpack> <build dir> <source dir> <version>
+set -uo pipefail
+cpack=$1
+build_dir=$2
+source_dir=$3
+version=$4
+
+if ! command -v dpkg-deb >/dev/null; then
+  echo "dpkg-deb not found: no Debian packaging on this machine"; exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+if ! "$cpack" -G DEB -B "$work" --config "$build_dir/CPackConfig.cmake" >"$work/cpack.out" 2>&1; then
+  echo "cpack failed:"; cat "$work/cpack.out"; exit 1
+fi
+packages=("$work"/*.deb)
+if ((${#packages[@]} != 1)) || [[ ! -f "${packages[0]}" ]]; then
+  echo "expected one package in $work:"; ls "$work"; exit 1
+fi
+package=${packages[0]}
+
+failed=0
+fail() { echo "$*"; failed=1; }
+[[ "$(dpkg-deb -f "$package" Package)" == telmony ]] || fail "package name is not telmony"
+[[ "$(dpkg-deb -f "$package" Section)" == utils ]] || fail "package section is not utils"
+[[ "$(dpkg-deb -f "$package" Version)" == "$version" ]] || fail "package version is not $version"
+[[ -n "$(dpkg-deb -f "$package" Depends)" ]] || fail "the package names no dependencies"
+
+contents=$(dpkg-deb -c "$package" | awk '{print $NF}')
+for file in ./usr/bin/telmony ./usr/share/man/man1/telmony.1 ./usr/share/doc/telmony/examples/telmony.cfg; do
+  grep -qFx "$file" <<<"$contents" || fail "the package lacks $file"
+done
+# Each host of the example configuration brings its log.
+while read -r host; do
+  grep -qFx "./usr/share/doc/telmony/examples/$host.log" <<<"$contents" || fail "the package lacks $host.log"
+done < <(sed -n 's/^\[\(.*\)\]$/\1/p' "$source_dir/examples/telmony.cfg")
+if ((failed)); then
+  echo "--- package contents:"; echo "$contents"
+fi
+exit $failed
