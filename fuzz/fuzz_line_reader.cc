@@ -1,6 +1,7 @@
-// The line reader on arbitrary bytes. The first byte says how often the rest is repeated in the
-// file, so that lines also cross the reader's buffer boundaries; the file is read through the
-// data-file lookup, then loaded as a configuration file and searched for a section.
+// The line reader on arbitrary bytes. Below 128 the first byte says how often the rest is repeated
+// in the file; from 128 on, the rest follows filler lines that end up to 4 KB before the end of
+// the reader's buffer, so that its lines, CR LF pairs and NUL bytes cross the refill. The file is
+// read through the data-file lookup, then loaded as a configuration file and searched for a section.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,7 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const std::string_view unit = textView(data + 1, size - 1);
   std::string bytes;
-  for (int copy = 0; copy <= data[0] % 32; ++copy) bytes += unit;
+  if (data[0] < 128) {
+    for (int copy = 0; copy <= data[0] % 8; ++copy) bytes += unit;
+  } else {
+    const std::size_t filler = kReadBufferSize - static_cast<std::size_t>(data[0] - 128) * 32;
+    bytes.reserve(filler + unit.size());
+    while (bytes.size() < filler) bytes += std::string(1000, 'x') + '\n';
+    bytes.resize(filler);
+    bytes += unit;
+  }
   writeFile(scratchDirectory() + "/fuzz.log", bytes);
 
   const std::string text = textOf(bytes);
