@@ -335,16 +335,7 @@ bool parseConnectionLine(std::string_view line, ConnectionRecord& record, const 
 }
 
 bool parseConnectionLine(std::string_view line, ConnectionRecord& record, int month, int year) {
-  // Every line of a log asks for the same month: its days are worked out once and kept.
-  struct LastMonth {
-    bool known = false;
-    int month = 0;
-    int year = 0;
-    ReportDays days;
-  };
-  thread_local LastMonth last;
-  if (!last.known || last.month != month || last.year != year) last = {true, month, year, reportDaysOf(month, year)};
-  return parseConnectionLine(line, record, last.days);
+  return parseConnectionLine(line, record, reportDaysOf(month, year));
 }
 
 }  // namespace telmony

@@ -49,9 +49,10 @@ HostOutcome reportHost(const std::string& hostName, const ConfigFile& config, co
   readTariffSection(std::span<const std::string>(config.lines).subspan(*sectionStart), *plan, month.year);
   if (!validateTariffPlan(*plan)) return HostOutcome::skipped;
 
+  const ReportDays reportDays = reportDaysOf(month.month, month.year);
   ConnectionRecord record;
   while (readLine(*log, line)) {
-    if (parseConnectionLine(line, record, month.month, month.year)) chargeConnection(record, *plan, usage);
+    if (parseConnectionLine(line, record, reportDays)) chargeConnection(record, *plan, usage);
   }
   printHostReport(month, hostName, *plan, usage);
   addCurrencyTotal(totals, static_cast<double>(usage.totalUnits) * plan->unitPrice, plan->currency,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/capture.h"
+
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -10,12 +12,6 @@
 
 namespace telmony {
 namespace {
-
-std::string errorsOf(const std::function<void()>& action) {
-  testing::internal::CaptureStderr();
-  action();
-  return testing::internal::GetCapturedStderr();
-}
 
 // ---- Easter -------------------------------------------------------------------------------------
 
