@@ -24,3 +24,12 @@ sanitize:
 
 clean:
 	rm -rf build build-*
+
+# Every libFuzzer target for FUZZ_SECONDS seconds on a scratch copy of its seed corpus, built with
+# clang, the sanitizers and bounds-checked standard containers; any finding fails.
+FUZZ_SECONDS ?= 30
+.PHONY: fuzz
+fuzz:
+	cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELMONY_FUZZ=ON -DTELMONY_TESTS=OFF -DTELMONY_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build build-fuzz -j $(JOBS)
+	bash fuzz/run.sh build-fuzz $(FUZZ_SECONDS)

@@ -1,6 +1,7 @@
 #include "run/data_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +37,13 @@ namespace {
 std::optional<DataFile> openForReading(const std::string& path) {
   int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return std::nullopt;
+  // A directory opens for reading on POSIX but holds no text; taking it for an empty file would
+  // report a month without connections, or hide the real file in the next place of the lookup.
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+    ::close(descriptor);
+    return std::nullopt;
+  }
   DataFile file;
   file.descriptor = descriptor;
   file.buffer = std::make_unique_for_overwrite<char[]>(kReadBufferSize);

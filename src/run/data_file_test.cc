@@ -215,13 +215,17 @@ TEST_F(DataFileTest, ReadLineJoinsAPieceAcrossTheReadBufferBoundary) {
   EXPECT_EQ(linesOf(fileBytes), expected);
 }
 
-TEST_F(DataFileTest, ReadLineTreatsADirectoryLikeAnEmptyFile) {
+TEST_F(DataFileTest, OpenDataFilePassesOverADirectory) {
   fs::create_directory("../folder.log");
-  std::optional<DataFile> file = openDataFile("folder", "Host logfile", ".log");
-  ASSERT_TRUE(file);
-  std::string line = "untouched";
-  EXPECT_FALSE(readLine(*file, line));
-  EXPECT_EQ(line, "untouched");
+  writeFile("folder.log", "cwd\n");
+  EXPECT_EQ(readAll("folder"), Lines{"cwd\n"});
+
+  fs::remove("folder.log");
+  fs::create_directory("folder.log");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(openDataFile("folder", "Host logfile", ".log").has_value());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "\nError: Host logfile <..\\folder.log> or <folder.log> not found.\n");
 }
 
 TEST_F(DataFileTest, OpenDataFilePrefersTheParentDirectory) {

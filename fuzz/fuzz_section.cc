@@ -1,0 +1,149 @@
+// The section reader and every line parser on arbitrary bytes. The first byte picks the report
+// year 1990 to 2089; the rest is a configuration section as the line reader delivers it.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "run/text.h"
+#include "tariff/holidays.h"
+#include "tariff/hours.h"
+#include "tariff/plan.h"
+#include "tariff/section.h"
+
+namespace telmony::fuzz {
+namespace {
+
+// Lines beyond this count are only read by the section reader: the per-line checks copy whole
+// plans, and a few dozen lines already mix every line kind.
+constexpr std::size_t kCheckedLines = 64;
+
+void requirePlanInvariants(const TariffPlan& plan) {
+  FUZZ_REQUIRE(std::all_of(plan.dayMaps.begin(), plan.dayMaps.end(), [](std::uint8_t b) { return b <= 25; }));
+  FUZZ_REQUIRE(std::all_of(plan.specialDays.begin(), plan.specialDays.end(), [](std::uint8_t b) { return b <= 26; }));
+  FUZZ_REQUIRE(std::all_of(plan.holidays.begin(), plan.holidays.end(), [](std::uint8_t b) { return b <= 1; }));
+  FUZZ_REQUIRE(plan.currency.size() <= kMaxCurrencyLength);
+  FUZZ_REQUIRE(plan.precision >= 0 && plan.precision < 1023);
+  FUZZ_REQUIRE(plan.unitPrice == -1.0 || std::isfinite(plan.unitPrice));
+  for (const TariffLevel& level : plan.levels) {
+    FUZZ_REQUIRE(std::isfinite(level.secondsPerUnit));
+    if (!level.name) continue;
+    FUZZ_REQUIRE(!level.name->empty() && level.name->size() <= kMaxPiece);
+    FUZZ_REQUIRE(level.name->back() != ' ' && level.name->back() != '\n');
+    FUZZ_REQUIRE(level.name->find('\0') == std::string::npos);
+  }
+}
+
+// What the validation promises of a plan that it passes.
+void requireValidatedPlanUsable(const TariffPlan& plan) {
+  FUZZ_REQUIRE(plan.unitPrice >= 0.0);
+  for (int minute = 0; minute < 8 * kMinutesPerDay; ++minute) {
+    FUZZ_REQUIRE(plan.levels[plan.dayMaps[static_cast<std::size_t>(minute)]].secondsPerUnit >= 0.001);
+  }
+  for (std::uint8_t special : plan.specialDays) {
+    if (special == 0) continue;
+    const auto type = static_cast<std::size_t>(kHolidayDayType + special);
+    for (std::size_t minute = 0; minute < kMinutesPerDay; ++minute) {
+      FUZZ_REQUIRE(plan.levels[plan.dayMaps[type * kMinutesPerDay + minute]].secondsPerUnit >= 0.001);
+    }
+  }
+}
+
+void requireDayTypes(const TariffPlan& plan) {
+  for (std::int64_t day : {std::int64_t{-1}, std::int64_t{0}, std::int64_t{59}, std::int64_t{358},
+                           std::int64_t{365}, std::int64_t{366}, std::int64_t{400}}) {
+    for (int weekday = 0; weekday < 7; ++weekday) {
+      const DayType type = dayTypeOf(plan, day, weekday);
+      FUZZ_REQUIRE(type >= 0 && type < kDayTypeCount);
+      if (day < 0 || day >= kDayTableSize) FUZZ_REQUIRE(type == weekday);
+    }
+  }
+}
+
+// The parser of the line's key (each reads from the second character on, so the key only picks
+// the parser): a rejected line changes nothing, an accepted one keeps the invariants of the plan.
+void checkParser(const std::string& line, int reportYear, const TariffPlan& before) {
+  const char key = lowerAscii(line[0]);
+  if (key == 'u') {
+    std::string currency = before.currency;
+    int precision = 5;
+    const double price = parseUnitLine(line, currency, precision);
+    FUZZ_REQUIRE(std::isfinite(price));
+    FUZZ_REQUIRE(currency.size() <= kMaxCurrencyLength);
+    FUZZ_REQUIRE(precision >= 0 && precision < static_cast<int>(line.size()) + 1);
+    if (currency.empty()) FUZZ_REQUIRE(price == 0.0 && precision == 0);
+  } else if (key == 't') {
+    auto levels = before.levels;
+    const bool accepted = parseTariffLevelLine(line, levels);
+    int changed = 0;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+      if (levels[i].secondsPerUnit != before.levels[i].secondsPerUnit || levels[i].name != before.levels[i].name) {
+        ++changed;
+        FUZZ_REQUIRE(levels[i].name.has_value());
+      }
+    }
+    FUZZ_REQUIRE(accepted ? changed <= 1 : changed == 0);
+  } else if (key == 'd') {
+    auto maps = before.dayMaps;
+    const bool accepted = parseTariffHoursLine(line, maps);
+    if (!accepted) FUZZ_REQUIRE(maps == before.dayMaps);
+    FUZZ_REQUIRE(std::all_of(maps.begin(), maps.end(), [](std::uint8_t b) { return b <= 25; }));
+    // Every day type that the line rewrote got the one map that the line describes.
+    const std::uint8_t* written = nullptr;
+    for (std::size_t type = 0; type < kDayTypeCount; ++type) {
+      const auto begin = type * kMinutesPerDay;
+      if (std::equal(maps.begin() + static_cast<std::ptrdiff_t>(begin),
+                     maps.begin() + static_cast<std::ptrdiff_t>(begin + kMinutesPerDay),
+                     before.dayMaps.begin() + static_cast<std::ptrdiff_t>(begin))) {
+        continue;
+      }
+      if (written == nullptr) {
+        written = maps.data() + begin;
+      } else {
+        FUZZ_REQUIRE(std::equal(written, written + kMinutesPerDay, maps.data() + begin));
+      }
+    }
+  } else if (key == 'h') {
+    auto holidays = before.holidays;
+    const bool accepted = parseHolidayLine(line, reportYear, holidays);
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < holidays.size(); ++i) changed += holidays[i] != before.holidays[i];
+    FUZZ_REQUIRE(accepted ? changed <= 1 : changed == 0);
+    FUZZ_REQUIRE(std::all_of(holidays.begin(), holidays.end(), [](std::uint8_t b) { return b <= 1; }));
+  } else if (key == 's') {
+    auto specialDays = before.specialDays;
+    const bool accepted = parseSpecialDateLine(line, reportYear, specialDays);
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < specialDays.size(); ++i) changed += specialDays[i] != before.specialDays[i];
+    FUZZ_REQUIRE(accepted ? changed <= 1 : changed == 0);
+    FUZZ_REQUIRE(std::all_of(specialDays.begin(), specialDays.end(), [](std::uint8_t b) { return b <= 26; }));
+  }
+}
+
+}  // namespace
+}  // namespace telmony::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace telmony;
+  using namespace telmony::fuzz;
+  if (size < 1) return 0;
+  const int reportYear = 1990 + data[0] % 100;
+  const std::vector<std::string> lines = deliveredLines(textView(data + 1, size - 1));
+
+  QuietOutput quiet;
+  TariffPlan plan;
+  const std::size_t consumed = readTariffSection(lines, plan, reportYear);
+  const auto header = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l[0] == '['; });
+  const auto expected = header == lines.end() ? lines.size() : static_cast<std::size_t>(header - lines.begin()) + 1;
+  FUZZ_REQUIRE(consumed == expected);
+  requirePlanInvariants(plan);
+  requireDayTypes(plan);
+  if (validateTariffPlan(plan)) requireValidatedPlanUsable(plan);
+
+  for (std::size_t i = 0; i < lines.size() && i < kCheckedLines; ++i) {
+    checkParser(withoutLineEnd(lines[i]), reportYear, plan);
+  }
+  return 0;
+}

@@ -1,0 +1,123 @@
+// Helpers shared by the fuzz targets: the lines as the line reader delivers them, a check that
+// aborts with a message, and quiet standard streams while the code under test runs.
+#pragma once
+
+#include <fcntl.h>
+#include <sanitizer/common_interface_defs.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace telmony::fuzz {
+
+inline constexpr std::size_t kMaxPiece = 1023;
+
+// Aborts with the broken law in the sanitizer's report stream, so that libFuzzer keeps the input.
+#define FUZZ_REQUIRE(condition)                                                               \
+  do {                                                                                        \
+    if (!(condition)) ::telmony::fuzz::fail(#condition, __FILE__, __LINE__);                  \
+  } while (false)
+
+// The original error stream, kept apart from the one that the code under test writes to.
+inline int& reportDescriptor() {
+  static int descriptor = -1;
+  return descriptor;
+}
+
+[[noreturn]] inline void fail(const char* condition, const char* file, int line) {
+  const int descriptor = reportDescriptor() >= 0 ? reportDescriptor() : 2;
+  char text[512];
+  const int length = std::snprintf(text, sizeof text, "broken law at %s:%d: %s\n", file, line, condition);
+  if (length > 0) {
+    [[maybe_unused]] const auto written =
+        ::write(descriptor, text, static_cast<std::size_t>(length) < sizeof text ? static_cast<std::size_t>(length) : sizeof text - 1);
+  }
+  std::abort();
+}
+
+// Sends standard output and the error stream to /dev/null while it lives. Sanitizer reports go
+// to a copy of the original error stream, so a fault inside the quiet span is still shown.
+struct QuietOutput {
+  int savedOut = -1;
+  int savedError = -1;
+
+  QuietOutput() {
+    static const int devNull = ::open("/dev/null", O_WRONLY);
+    if (reportDescriptor() < 0) {
+      reportDescriptor() = ::dup(2);
+      __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(reportDescriptor())));
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    savedOut = ::dup(1);
+    savedError = ::dup(2);
+    ::dup2(devNull, 1);
+    ::dup2(devNull, 2);
+  }
+  ~QuietOutput() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::dup2(savedOut, 1);
+    ::dup2(savedError, 2);
+    ::close(savedOut);
+    ::close(savedError);
+  }
+  QuietOutput(const QuietOutput&) = delete;
+  QuietOutput& operator=(const QuietOutput&) = delete;
+};
+
+// The text that a file of these bytes holds: a CR directly before a LF is dropped, and a 0x1A
+// that is the very last byte is no text.
+inline std::string textOf(std::string_view bytes) {
+  if (!bytes.empty() && bytes.back() == '\x1a') bytes.remove_suffix(1);
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    text.push_back(bytes[i]);
+  }
+  return text;
+}
+
+// The raw pieces of a text: up to and including a line feed, at most 1023 bytes each.
+inline std::vector<std::string> piecesOf(std::string_view text) {
+  std::vector<std::string> pieces;
+  while (!text.empty()) {
+    std::size_t length = text.find('\n');
+    length = length == std::string_view::npos ? text.size() : length + 1;
+    if (length > kMaxPiece) length = kMaxPiece;
+    pieces.emplace_back(text.substr(0, length));
+    text.remove_prefix(length);
+  }
+  return pieces;
+}
+
+// A piece as the program sees it: cut at its first NUL byte, "." when nothing is left.
+inline std::string deliveredOf(const std::string& piece) {
+  std::string line = piece.substr(0, piece.find('\0'));
+  return line.empty() ? std::string(".") : line;
+}
+
+// Every line that the line reader delivers for a file of these bytes.
+inline std::vector<std::string> deliveredLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  for (const std::string& piece : piecesOf(textOf(bytes))) lines.push_back(deliveredOf(piece));
+  return lines;
+}
+
+// A delivered line without its line end, as the section parsers receive it.
+inline std::string withoutLineEnd(std::string line) {
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  return line;
+}
+
+inline std::string_view textView(const std::uint8_t* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+}  // namespace telmony::fuzz
