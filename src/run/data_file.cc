@@ -125,7 +125,11 @@ std::optional<DataFile> openDataFile(std::string_view name, std::string_view lab
   return std::nullopt;
 }
 
-bool readLine(DataFile& file, std::string& line) {
+namespace {
+
+// The general way: a line that reaches past the buffered bytes or holds a byte that the
+// text-mode rules treat apart is assembled in `line`.
+bool assembleLine(DataFile& file, std::string& line) {
   constexpr std::size_t kPieceLimit = kLineBufferSize - 1;
 
   std::size_t available = fill(file, 1);
@@ -171,6 +175,32 @@ bool readLine(DataFile& file, std::string& line) {
     if (c == '\n') break;
   }
   if (line.empty()) line = ".";
+  return true;
+}
+
+}  // namespace
+
+bool readLine(DataFile& file, std::string& spill, std::string_view& line) {
+  // Nearly every line of a log is plain text ending in a line feed, already in the buffer and
+  // shorter than a piece: it is delivered where it lies. Such a line is what the general way
+  // would deliver, since none of its bytes but the final line feed is treated apart.
+  const std::size_t available = file.end - file.begin;
+  const std::size_t stop = file.begin + std::min(available, kLineBufferSize - 1);
+  const std::size_t at = skipPlainText(file.buffer.get(), file.begin, stop);
+  if (at < stop && file.buffer[at] == '\n') {
+    line = std::string_view(file.buffer.get() + file.begin, at + 1 - file.begin);
+    file.begin = at + 1;
+    return true;
+  }
+  if (!assembleLine(file, spill)) return false;
+  line = spill;
+  return true;
+}
+
+bool readLine(DataFile& file, std::string& line) {
+  std::string_view view;
+  if (!readLine(file, line, view)) return false;
+  if (view.data() != line.data()) line.assign(view);
   return true;
 }
 

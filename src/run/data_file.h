@@ -44,6 +44,10 @@ inline constexpr std::size_t kLineBufferSize = 1024;
 // `line` left as it was. A read failure counts as the end of the file.
 bool readLine(DataFile& file, std::string& line);
 
+// The same line as a view: into the file's buffer where the line lies there whole, otherwise
+// into `spill`. The view is valid until the next read from the file or change of `spill`.
+bool readLine(DataFile& file, std::string& spill, std::string_view& line);
+
 // Closes the file; false when the close fails.
 bool closeDataFile(DataFile& file);
 

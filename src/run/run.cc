@@ -51,8 +51,9 @@ HostOutcome reportHost(const std::string& hostName, const ConfigFile& config, co
 
   const ReportDays reportDays = reportDaysOf(month.month, month.year);
   ConnectionRecord record;
-  while (readLine(*log, line)) {
-    if (parseConnectionLine(line, record, reportDays)) chargeConnection(record, *plan, usage);
+  std::string_view view;
+  while (readLine(*log, line, view)) {
+    if (parseConnectionLine(view, record, reportDays)) chargeConnection(record, *plan, usage);
   }
   printHostReport(month, hostName, *plan, usage);
   addCurrencyTotal(totals, static_cast<double>(usage.totalUnits) * plan->unitPrice, plan->currency,
