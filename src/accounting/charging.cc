@@ -97,6 +97,15 @@ void replay(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& u
   // Minutes count on from the Sunday of the start's week; the day number rises at every
   // midnight, and the weekday maps repeat every week.
   const std::int64_t startDate = start.minutes / kMinutesPerDay;
+  // Most connections end on the day they start, in the start's week: the day's map, looked up
+  // once, governs every minute, just as the general way below would look it up again.
+  if (finish.minutes / kMinutesPerDay == startDate && static_cast<std::uint64_t>(startDate) < 7) {
+    const std::int64_t finishMinuteOfDay = finish.minutes % kMinutesPerDay;
+    chargeFullMinutes(usage, tally, plan, startMap, static_cast<int>(startMinuteOfDay + 1),
+                      static_cast<int>(finishMinuteOfDay));
+    chargePiece(usage, tally, plan, startMap, finishMinuteOfDay, 0, finish.second);
+    return;
+  }
   std::int64_t minute = start.minutes + 1;
   while (minute < finish.minutes) {
     const std::int64_t date = minute / kMinutesPerDay;

@@ -364,5 +364,29 @@ TEST(Charging, MonthLongConnectionEqualsSecondBySecondCharging) {
   }
 }
 
+TEST(Charging, ConnectionsWithinADayEqualSecondBySecondCharging) {
+  // Every day of May 1998 (weekdays, weekend, holidays, special days), with connections that stay
+  // inside one minute, end on their own day (up to its last second), or run past midnight.
+  std::mt19937 random(19980501);
+  const TariffPlan plan = busyPlan(random);
+  std::uniform_int_distribution<int> clock(0, 86399);
+  std::uniform_int_distribution<int> length(0, 3 * 3600);
+  for (int day = 1; day <= 31; ++day) {
+    for (int i = 0; i < 12; ++i) {
+      int start = clock(random);
+      int seconds = length(random);
+      if (i == 0) seconds %= 60 - start % 60;         // the same minute
+      if (i == 1) seconds = 86399 - start;            // to the day's last second
+      if (i == 2) start = 86400 - 1 - seconds % 600;  // from late evening, most past midnight
+      const int end = (start + seconds) % 86400;
+      char line[200];
+      std::snprintf(line, sizeof line, "DATE %d.05.1998 START %d:%d:%d END %d:%d:%d DURATION %d min, %d sec", day,
+                    start / 3600, start / 60 % 60, start % 60, end / 3600, end / 60 % 60, end % 60, seconds / 60,
+                    seconds % 60);
+      expectSameAsSecondBySecond(recordOf(line, 5, 1998), plan);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace telmony
