@@ -105,6 +105,34 @@ bool scanDuration(const char* p, const char* end, int& minutes, int& seconds) {
   return p != nullptr && scanInt<kUnbounded>(p, end, seconds) != nullptr;
 }
 
+// Up to nine digits at p, ended by a non-digit or the end: the value "%d" reads there without
+// skipping white space. Returns the position behind them, or nullptr when the field is anything
+// else (no digit, a sign, ten digits or more), which the general scan then reads.
+const char* readPlainDigits(const char* p, const char* end, int& value) {
+  const char* const limit = end - p > 9 ? p + 9 : end;
+  const char* q = p;
+  int digits = 0;
+  for (; q != limit && isDigit(*q); ++q) digits = digits * 10 + (*q - '0');
+  if (q == p || (q != end && isDigit(*q))) return nullptr;
+  value = digits;
+  return q;
+}
+
+// The duration as the dial-up program writes it, " 18 min, 58 sec": one blank, plain digits,
+// " min, " and plain digits. What the general scan reads from such text, read directly; any
+// other text goes the general way from the start.
+bool scanUsualDuration(const char* p, const char* end, int& minutes, int& seconds) {
+  constexpr std::string_view kMiddle = " min, ";
+  if (p == end || *p != ' ') return scanDuration(p, end, minutes, seconds);
+  const char* q = readPlainDigits(p + 1, end, minutes);
+  if (q == nullptr || static_cast<std::size_t>(end - q) < kMiddle.size() ||
+      std::memcmp(q, kMiddle.data(), kMiddle.size()) != 0 ||
+      readPlainDigits(q + kMiddle.size(), end, seconds) == nullptr) {
+    return scanDuration(p, end, minutes, seconds);
+  }
+  return true;
+}
+
 bool startsWith(const char* p, const char* end, std::string_view word) {
   return static_cast<std::size_t>(end - p) >= word.size() && std::memcmp(p, word.data(), word.size()) == 0;
 }
@@ -246,7 +274,7 @@ bool readConnectionFields(std::string_view line, ConnectionFields& fields) {
   // the end of the line (a NUL is no white space, digit, sign or literal), so only the general
   // way needs the line cut at its first NUL.
   if (readUsualLayout(begin, end, fields)) {
-    return scanDuration(begin + kUsualLayout.size(), end, fields.durationMinutes, fields.durationSeconds);
+    return scanUsualDuration(begin + kUsualLayout.size(), end, fields.durationMinutes, fields.durationSeconds);
   }
   if (const void* nul = std::memchr(begin, '\0', line.size())) end = static_cast<const char*>(nul);
   const Keywords keywords = findKeywords(begin, end);

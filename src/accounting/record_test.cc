@@ -180,6 +180,29 @@ TEST(ConnectionFields, ReadLikeTheFormattedScannerOnEveryChangeOfOneCharacter) {
   }
 }
 
+// Lines of the usual layout up to "DURATION", followed by every combination of the pieces that the
+// duration's text can hold: numbers of one to twelve digits (past an int as well), signs, other
+// blanks, the words and comma changed or cut short.
+TEST(ConnectionFields, ReadLikeTheFormattedScannerOnDurationsOfTheUsualLayout) {
+  const std::string head = "DATE 30.04.1998 START 23:59:30 END 00:01:00 DURATION";
+  const std::vector<std::string> leads = {" ", "", "  ", "\t", " +", " -", " x"};
+  const std::vector<std::string> numbers = {"0",          "7",          "42",         "000000001",
+                                            "999999999",  "1000000000", "2147483647", "2147483648",
+                                            "0000000000042", "12a",     ""};
+  const std::vector<std::string> middles = {" min, ",  " min,",  "min, ",   " min,  ",  " min,\t",
+                                            " min ,",  " mi, ",  "  min, ", " min, -", " min, +"};
+  const std::vector<std::string> ends = {" sec\n", "\n", "", " sec", std::string(1, '\0') + "9"};
+  for (const std::string& lead : leads) {
+    for (const std::string& minutes : numbers) {
+      for (const std::string& middle : middles) {
+        for (const std::string& seconds : numbers) {
+          for (const std::string& end : ends) expectSameFields(head + lead + minutes + middle + seconds + end);
+        }
+      }
+    }
+  }
+}
+
 // Random lines built from the pieces that matter to the scanner, from a fixed seed.
 TEST(ConnectionFields, ReadLikeTheFormattedScannerOnRandomLines) {
   std::mt19937 random(19980430);
