@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -87,22 +88,36 @@ constexpr std::array<bool, 256> kSpecialBytes = [] {
 inline bool isSpecialByte(char c) { return kSpecialBytes[static_cast<unsigned char>(c)]; }
 
 // Every special byte is a control character (below 0x20), and plain text has almost none, so
-// text is skipped eight bytes at a time while a word holds no byte below 0x20. The test is exact
-// for the word as a whole (a borrow can only mark a byte above one that is really below 0x20),
-// whatever the byte order.
-inline bool hasControlByte(std::uint64_t word) {
+// text is skipped eight bytes at a time while a word holds no byte below 0x20. The marks below
+// are the high bit of every byte below 0x20, and possibly of bytes above such a byte (a borrow can
+// only mark a byte above one that is really below 0x20): the test is exact for the word as a whole
+// whatever the byte order, and in little-endian order the lowest mark is the first control byte.
+inline std::uint64_t controlBytes(std::uint64_t word) {
   constexpr std::uint64_t kOnes = 0x0101010101010101;
   constexpr std::uint64_t kHighBits = 0x8080808080808080;
-  return ((word - kOnes * 0x20) & ~word & kHighBits) != 0;
+  return (word - kOnes * 0x20) & ~word & kHighBits;
 }
 
 // The first position in [at, stop) that holds a special byte, or stop.
 std::size_t skipPlainText(const char* data, std::size_t at, std::size_t stop) {
   for (;;) {
+    // Two words per step while both are plain: a log line is a few of them.
+    while (stop - at >= 16) {
+      std::uint64_t low;
+      std::uint64_t high;
+      std::memcpy(&low, data + at, sizeof low);
+      std::memcpy(&high, data + at + 8, sizeof high);
+      if ((controlBytes(low) | controlBytes(high)) != 0) break;
+      at += 16;
+    }
     while (stop - at >= 8) {
       std::uint64_t word;
       std::memcpy(&word, data + at, sizeof word);
-      if (hasControlByte(word)) break;
+      if (const std::uint64_t marks = controlBytes(word); marks != 0) {
+        // The bytes before the first control byte are plain; the byte loop starts at it.
+        if constexpr (std::endian::native == std::endian::little) at += static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+        break;
+      }
       at += 8;
     }
     // A word with a control byte, or the last few bytes: one at a time.
