@@ -15,12 +15,18 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr std::int64_t kSecondsPerWeek = 7 * kSecondsPerDay;
 constexpr std::int64_t kHalfDay = kSecondsPerDay / 2;
 
+// Nearly every operand of a log line is non-negative and most already lie within the divisor:
+// those cases are answered first, with the same results, before the signed general way.
 constexpr std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+  if (a >= 0 && b > 0) return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) / static_cast<std::uint64_t>(b));
   const std::int64_t q = a / b;
   return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
-constexpr std::int64_t floorMod(std::int64_t a, std::int64_t b) { return a - floorDiv(a, b) * b; }
+constexpr std::int64_t floorMod(std::int64_t a, std::int64_t b) {
+  if (a >= 0 && a < b) return a;
+  return a - floorDiv(a, b) * b;
+}
 
 // White space as the formatted scanner knows it in the C locale: blank, and tab to carriage return.
 constexpr bool isSpace(char c) { return c == ' ' || static_cast<unsigned char>(c) - 9u <= 4u; }
