@@ -41,8 +41,10 @@ TariffPlan benchmarkPlan() {
 void chargeMinutes(benchmark::State& state, const ConnectionRecord& record) {
   const TariffPlan plan = benchmarkPlan();
   HostUsage usage;
+  // Kept over the connections of the plan, as the log loop keeps them.
+  telmony::LevelQuotients quotients;
   for (auto _ : state) {
-    telmony::chargeConnection(record, plan, usage);
+    telmony::chargeConnection(record, plan, quotients, usage);
     benchmark::ClobberMemory();
   }
   benchmark::DoNotOptimize(usage);

@@ -43,14 +43,25 @@ struct Tally {
   }
 };
 
+// The quotients of a level, formed the first time it is asked for.
+const std::array<double, 61>& quotientsOf(LevelQuotients& quotients, const TariffPlan& plan, std::uint8_t level) {
+  std::array<double, 61>& units = quotients.unitsOfSeconds[level];
+  if ((quotients.ready >> level & 1u) == 0) {
+    const double secondsPerUnit = plan.levels[level].secondsPerUnit;
+    for (int seconds = 0; seconds <= 60; ++seconds) units[static_cast<std::size_t>(seconds)] = seconds / secondsPerUnit;
+    quotients.ready |= std::uint32_t{1} << level;
+  }
+  return units;
+}
+
 // Charges the seconds [first, end) of one minute of the day on the given map.
-void chargePiece(HostUsage& usage, Tally& tally, const TariffPlan& plan, const std::uint8_t* map,
-                 std::int64_t minuteOfDay, int first, int end) {
+void chargePiece(HostUsage& usage, Tally& tally, const TariffPlan& plan, LevelQuotients& quotients,
+                 const std::uint8_t* map, std::int64_t minuteOfDay, int first, int end) {
   const std::uint8_t level = map[minuteOfDay];
   const int seconds = end - first;
   usage.totalSeconds += seconds;
   usage.secondsPerLevel[level] += seconds;
-  const double units = seconds / plan.levels[level].secondsPerUnit;
+  const double units = quotientsOf(quotients, plan, level)[static_cast<std::size_t>(seconds)];
   tally.total += units;
   tally.setUnits(level, tally.unitsOf(level) + units);
 }
@@ -59,14 +70,14 @@ void chargePiece(HostUsage& usage, Tally& tally, const TariffPlan& plan, const s
 // The units of each minute are added one by one, in minute order, to the connection's total and
 // to its level, exactly as minute-by-minute charging adds them; only the quotient of a full
 // minute is formed once per run of minutes at the same level.
-void chargeFullMinutes(HostUsage& usage, Tally& tally, const TariffPlan& plan, const std::uint8_t* map, int first,
-                       int end) {
+void chargeFullMinutes(HostUsage& usage, Tally& tally, const TariffPlan& plan, LevelQuotients& quotients,
+                       const std::uint8_t* map, int first, int end) {
   double total = tally.total;
   int minute = first;
   while (minute < end) {
     const int runStart = minute;
     const std::uint8_t level = map[minute];
-    const double units = 60.0 / plan.levels[level].secondsPerUnit;
+    const double units = quotientsOf(quotients, plan, level)[60];
     double levelUnits = tally.unitsOf(level);
     do {
       total += units;
@@ -83,17 +94,18 @@ void chargeFullMinutes(HostUsage& usage, Tally& tally, const TariffPlan& plan, c
 
 // Replays the connection minute by minute: the first, partial minute, the full minutes between,
 // and the last, partial minute (which may hold no second at all).
-void replay(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& usage, Tally& tally) {
+void replay(const ConnectionRecord& record, const TariffPlan& plan, LevelQuotients& quotients, HostUsage& usage,
+            Tally& tally) {
   const MinuteSplit start = splitMinute(record.startSecond);
   const MinuteSplit finish = splitMinute(record.endSecond);
   const std::int64_t startMinuteOfDay = start.minutes % kMinutesPerDay;
   const std::uint8_t* const startMap = dayMapOf(plan, record.startDay, start.minutes - startMinuteOfDay);
 
   if (start.minutes == finish.minutes) {
-    chargePiece(usage, tally, plan, startMap, startMinuteOfDay, start.second, finish.second);
+    chargePiece(usage, tally, plan, quotients, startMap, startMinuteOfDay, start.second, finish.second);
     return;
   }
-  chargePiece(usage, tally, plan, startMap, startMinuteOfDay, start.second, 60);
+  chargePiece(usage, tally, plan, quotients, startMap, startMinuteOfDay, start.second, 60);
   // Minutes count on from the Sunday of the start's week; the day number rises at every
   // midnight, and the weekday maps repeat every week.
   const std::int64_t startDate = start.minutes / kMinutesPerDay;
@@ -101,9 +113,9 @@ void replay(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& u
   // once, governs every minute, just as the general way below would look it up again.
   if (finish.minutes / kMinutesPerDay == startDate && static_cast<std::uint64_t>(startDate) < 7) {
     const std::int64_t finishMinuteOfDay = finish.minutes % kMinutesPerDay;
-    chargeFullMinutes(usage, tally, plan, startMap, static_cast<int>(startMinuteOfDay + 1),
+    chargeFullMinutes(usage, tally, plan, quotients, startMap, static_cast<int>(startMinuteOfDay + 1),
                       static_cast<int>(finishMinuteOfDay));
-    chargePiece(usage, tally, plan, startMap, finishMinuteOfDay, 0, finish.second);
+    chargePiece(usage, tally, plan, quotients, startMap, finishMinuteOfDay, 0, finish.second);
     return;
   }
   std::int64_t minute = start.minutes + 1;
@@ -112,14 +124,14 @@ void replay(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& u
     const std::int64_t dateFirstMinute = date * kMinutesPerDay;
     const std::int64_t end = std::min(dateFirstMinute + kMinutesPerDay, finish.minutes);
     const std::uint8_t* map = dayMapOf(plan, record.startDay + (date - startDate), (date % 7) * kMinutesPerDay);
-    chargeFullMinutes(usage, tally, plan, map, static_cast<int>(minute - dateFirstMinute),
+    chargeFullMinutes(usage, tally, plan, quotients, map, static_cast<int>(minute - dateFirstMinute),
                       static_cast<int>(end - dateFirstMinute));
     minute = end;
   }
   const std::int64_t endDate = finish.minutes / kMinutesPerDay;
   const std::uint8_t* const endMap =
       dayMapOf(plan, record.startDay + (endDate - startDate), (endDate % 7) * kMinutesPerDay);
-  chargePiece(usage, tally, plan, endMap, finish.minutes % kMinutesPerDay, 0, finish.second);
+  chargePiece(usage, tally, plan, quotients, endMap, finish.minutes % kMinutesPerDay, 0, finish.second);
 }
 
 // Whole units of an unrounded amount: up, except that up to 0.01 units above a whole number
@@ -158,7 +170,8 @@ void chargeSeconds(HostUsage& usage, ConnectionCharge& charge, std::int64_t day,
 
 ConnectionCharge replayConnection(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& usage) {
   Tally tally;
-  replay(record, plan, usage, tally);
+  LevelQuotients quotients;
+  replay(record, plan, quotients, usage, tally);
   ConnectionCharge charge;
   charge.rawUnitsTotal = tally.total;
   for (int level = 0; level < kLevelCount; ++level) {
@@ -172,8 +185,14 @@ void addConnectionUnits(const ConnectionCharge& charge, HostUsage& usage) {
 }
 
 void chargeConnection(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& usage) {
+  LevelQuotients quotients;
+  chargeConnection(record, plan, quotients, usage);
+}
+
+void chargeConnection(const ConnectionRecord& record, const TariffPlan& plan, LevelQuotients& quotients,
+                      HostUsage& usage) {
   Tally tally;
-  replay(record, plan, usage, tally);
+  replay(record, plan, quotients, usage, tally);
   addUnits(tally.perLevel, tally.reached, tally.total, usage);
 }
 

@@ -35,8 +35,21 @@ MinuteSplit splitMinute(std::int64_t seconds);
 void chargeSeconds(HostUsage& usage, ConnectionCharge& charge, std::int64_t day, std::int64_t minuteOfWeek,
                    int first, int end, const TariffPlan& plan);
 
+// The units of 0 to 60 seconds at each level of one plan (seconds / secondsPerUnit, the very
+// quotient the charging forms), worked out the first time a level is charged, so that charging
+// a connection does not wait on a division. Left uninitialised: only levels in `ready` are read.
+struct LevelQuotients {
+  std::array<std::array<double, 61>, kLevelCount> unitsOfSeconds;
+  std::uint32_t ready = 0;
+};
+
 // Replays a connection minute by minute and adds its rounded units to the usage.
 void chargeConnection(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& usage);
+
+// The same with quotients kept over the connections of one plan; `quotients` must have been used
+// with this plan only.
+void chargeConnection(const ConnectionRecord& record, const TariffPlan& plan, LevelQuotients& quotients,
+                      HostUsage& usage);
 
 // The replay alone: adds the connection's seconds to the usage and returns its unrounded units.
 ConnectionCharge replayConnection(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& usage);

@@ -318,7 +318,9 @@ TariffPlan busyPlan(std::mt19937& random) {
   return plan;
 }
 
-void expectSameAsSecondBySecond(const ConnectionRecord& record, const TariffPlan& plan) {
+// `shared` holds quotients of earlier connections of the same plan, as the log loop keeps them.
+void expectSameAsSecondBySecond(const ConnectionRecord& record, const TariffPlan& plan,
+                                LevelQuotients* shared = nullptr) {
   HostUsage fast;
   HostUsage slow;
   const ConnectionCharge fastCharge = replayConnection(record, plan, fast);
@@ -338,6 +340,13 @@ void expectSameAsSecondBySecond(const ConnectionRecord& record, const TariffPlan
   ASSERT_EQ(charged.unitsPerLevel, slow.unitsPerLevel);
   ASSERT_EQ(charged.totalSeconds, slow.totalSeconds);
   ASSERT_EQ(charged.totalUnits, slow.totalUnits);
+  if (shared == nullptr) return;
+  HostUsage chargedWithShared;
+  chargeConnection(record, plan, *shared, chargedWithShared);
+  ASSERT_EQ(chargedWithShared.secondsPerLevel, slow.secondsPerLevel);
+  ASSERT_EQ(chargedWithShared.unitsPerLevel, slow.unitsPerLevel);
+  ASSERT_EQ(chargedWithShared.totalSeconds, slow.totalSeconds);
+  ASSERT_EQ(chargedWithShared.totalUnits, slow.totalUnits);
 }
 
 TEST(Charging, MonthLongConnectionEqualsSecondBySecondCharging) {
@@ -352,6 +361,7 @@ TEST(Charging, MonthLongConnectionEqualsSecondBySecondCharging) {
   std::uniform_int_distribution<int> day(1, 31);
   std::uniform_int_distribution<int> clock(0, 86399);
   std::uniform_int_distribution<int> length(0, 12 * 86400);
+  LevelQuotients shared;
   for (int i = 0; i < 20; ++i) {
     const int start = clock(random);
     const int seconds = i % 4 == 0 ? length(random) % 200 : length(random);
@@ -360,7 +370,7 @@ TEST(Charging, MonthLongConnectionEqualsSecondBySecondCharging) {
     std::snprintf(line, sizeof line, "DATE %d.05.1998 START %d:%d:%d END %d:%d:%d DURATION %d min, %d sec",
                   day(random), start / 3600, start / 60 % 60, start % 60, end / 3600, end / 60 % 60, end % 60,
                   seconds / 60, seconds % 60);
-    expectSameAsSecondBySecond(recordOf(line, 5, 1998), plan);
+    expectSameAsSecondBySecond(recordOf(line, 5, 1998), plan, &shared);
   }
 }
 
@@ -371,6 +381,7 @@ TEST(Charging, ConnectionsWithinADayEqualSecondBySecondCharging) {
   const TariffPlan plan = busyPlan(random);
   std::uniform_int_distribution<int> clock(0, 86399);
   std::uniform_int_distribution<int> length(0, 3 * 3600);
+  LevelQuotients shared;
   for (int day = 1; day <= 31; ++day) {
     for (int i = 0; i < 12; ++i) {
       int start = clock(random);
@@ -383,7 +394,7 @@ TEST(Charging, ConnectionsWithinADayEqualSecondBySecondCharging) {
       std::snprintf(line, sizeof line, "DATE %d.05.1998 START %d:%d:%d END %d:%d:%d DURATION %d min, %d sec", day,
                     start / 3600, start / 60 % 60, start % 60, end / 3600, end / 60 % 60, end % 60, seconds / 60,
                     seconds % 60);
-      expectSameAsSecondBySecond(recordOf(line, 5, 1998), plan);
+      expectSameAsSecondBySecond(recordOf(line, 5, 1998), plan, &shared);
     }
   }
 }

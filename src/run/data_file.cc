@@ -115,7 +115,9 @@ std::size_t skipPlainText(const char* data, std::size_t at, std::size_t stop) {
       std::memcpy(&word, data + at, sizeof word);
       if (const std::uint64_t marks = controlBytes(word); marks != 0) {
         // The bytes before the first control byte are plain; the byte loop starts at it.
-        if constexpr (std::endian::native == std::endian::little) at += static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+        if constexpr (std::endian::native == std::endian::little) {
+          at += static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+        }
         break;
       }
       at += 8;

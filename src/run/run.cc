@@ -51,9 +51,10 @@ HostOutcome reportHost(const std::string& hostName, const ConfigFile& config, co
 
   const ReportDays reportDays = reportDaysOf(month.month, month.year);
   ConnectionRecord record;
+  LevelQuotients quotients;
   std::string_view view;
   while (readLine(*log, line, view)) {
-    if (parseConnectionLine(view, record, reportDays)) chargeConnection(record, *plan, usage);
+    if (parseConnectionLine(view, record, reportDays)) chargeConnection(record, *plan, quotients, usage);
   }
   printHostReport(month, hostName, *plan, usage);
   addCurrencyTotal(totals, static_cast<double>(usage.totalUnits) * plan->unitPrice, plan->currency,
