@@ -111,34 +111,6 @@ bool scanDuration(const char* p, const char* end, int& minutes, int& seconds) {
   return p != nullptr && scanInt<kUnbounded>(p, end, seconds) != nullptr;
 }
 
-// Up to nine digits at p, ended by a non-digit or the end: the value "%d" reads there without
-// skipping white space. Returns the position behind them, or nullptr when the field is anything
-// else (no digit, a sign, ten digits or more), which the general scan then reads.
-const char* readPlainDigits(const char* p, const char* end, int& value) {
-  const char* const limit = end - p > 9 ? p + 9 : end;
-  const char* q = p;
-  int digits = 0;
-  for (; q != limit && isDigit(*q); ++q) digits = digits * 10 + (*q - '0');
-  if (q == p || (q != end && isDigit(*q))) return nullptr;
-  value = digits;
-  return q;
-}
-
-// The duration as the dial-up program writes it, " 18 min, 58 sec": one blank, plain digits,
-// " min, " and plain digits. What the general scan reads from such text, read directly; any
-// other text goes the general way from the start.
-bool scanUsualDuration(const char* p, const char* end, int& minutes, int& seconds) {
-  constexpr std::string_view kMiddle = " min, ";
-  if (p == end || *p != ' ') return scanDuration(p, end, minutes, seconds);
-  const char* q = readPlainDigits(p + 1, end, minutes);
-  if (q == nullptr || static_cast<std::size_t>(end - q) < kMiddle.size() ||
-      std::memcmp(q, kMiddle.data(), kMiddle.size()) != 0 ||
-      readPlainDigits(q + kMiddle.size(), end, seconds) == nullptr) {
-    return scanDuration(p, end, minutes, seconds);
-  }
-  return true;
-}
-
 bool startsWith(const char* p, const char* end, std::string_view word) {
   return static_cast<std::size_t>(end - p) >= word.size() && std::memcmp(p, word.data(), word.size()) == 0;
 }
@@ -234,6 +206,52 @@ constexpr LayoutWords kLayoutWords = usualLayoutWords();
 constexpr std::uint64_t nonDigits(std::uint64_t word) {
   const std::uint64_t x = word ^ (kOnes * '0');
   return (((x & kLowSevens) + kOnes * 0x76) | x) & kHighBits;
+}
+
+// Up to nine digits at p, ended by a non-digit or the end: the value "%d" reads there without
+// skipping white space. Returns the position behind them, or nullptr when the field is anything
+// else (no digit, a sign, ten digits or more), which the general scan then reads.
+const char* readPlainDigits(const char* p, const char* end, int& value) {
+  // One to seven digits followed by a non-digit, all within a word, are read at once: the digit
+  // values are moved to the top of the word and combined pairwise (tens, hundreds, ten thousands).
+  if constexpr (std::endian::native == std::endian::little) {
+    if (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      const int count = std::countr_zero(nonDigits(word)) / 8;
+      if (count == 0) return nullptr;
+      if (count < 8) {
+        std::uint64_t v = (word ^ (kOnes * '0')) << (64 - 8 * count);
+        v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;
+        v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;
+        v = (v * 10000 + (v >> 32)) & 0xFFFFFFFF;
+        value = static_cast<int>(v);
+        return p + count;
+      }
+    }
+  }
+  const char* const limit = end - p > 9 ? p + 9 : end;
+  const char* q = p;
+  int digits = 0;
+  for (; q != limit && isDigit(*q); ++q) digits = digits * 10 + (*q - '0');
+  if (q == p || (q != end && isDigit(*q))) return nullptr;
+  value = digits;
+  return q;
+}
+
+// The duration as the dial-up program writes it, " 18 min, 58 sec": one blank, plain digits,
+// " min, " and plain digits. What the general scan reads from such text, read directly; any
+// other text goes the general way from the start.
+bool scanUsualDuration(const char* p, const char* end, int& minutes, int& seconds) {
+  constexpr std::string_view kMiddle = " min, ";
+  if (p == end || *p != ' ') return scanDuration(p, end, minutes, seconds);
+  const char* q = readPlainDigits(p + 1, end, minutes);
+  if (q == nullptr || static_cast<std::size_t>(end - q) < kMiddle.size() ||
+      std::memcmp(q, kMiddle.data(), kMiddle.size()) != 0 ||
+      readPlainDigits(q + kMiddle.size(), end, seconds) == nullptr) {
+    return scanDuration(p, end, minutes, seconds);
+  }
+  return true;
 }
 
 // A line too short for whole words goes the general way, with the same result.

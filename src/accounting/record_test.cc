@@ -181,17 +181,19 @@ TEST(ConnectionFields, ReadLikeTheFormattedScannerOnEveryChangeOfOneCharacter) {
 }
 
 // Lines of the usual layout up to "DURATION", followed by every combination of the pieces that the
-// duration's text can hold: numbers of one to twelve digits (past an int as well), signs, other
-// blanks, the words and comma changed or cut short.
+// duration's text can hold: numbers of one to thirteen digits (past an int as well), signs, other
+// blanks, the words and comma changed or cut short, and the line ending right behind a number or
+// a few words later.
 TEST(ConnectionFields, ReadLikeTheFormattedScannerOnDurationsOfTheUsualLayout) {
   const std::string head = "DATE 30.04.1998 START 23:59:30 END 00:01:00 DURATION";
   const std::vector<std::string> leads = {" ", "", "  ", "\t", " +", " -", " x"};
-  const std::vector<std::string> numbers = {"0",          "7",          "42",         "000000001",
-                                            "999999999",  "1000000000", "2147483647", "2147483648",
-                                            "0000000000042", "12a",     ""};
+  const std::vector<std::string> numbers = {"0",         "7",          "42",         "1234567",       "12345678",
+                                            "000000001", "999999999",  "1000000000", "2147483647",    "2147483648",
+                                            "3\xb9",     "0000000000042", "12a",     ""};
   const std::vector<std::string> middles = {" min, ",  " min,",  "min, ",   " min,  ",  " min,\t",
                                             " min ,",  " mi, ",  "  min, ", " min, -", " min, +"};
-  const std::vector<std::string> ends = {" sec\n", "\n", "", " sec", std::string(1, '\0') + "9"};
+  const std::vector<std::string> ends = {" sec\n", "\n", "", " sec", " sec, 1998 connection\n",
+                                         std::string(1, '\0') + "9", std::string(1, '\0') + "9 sec, 1998 connection"};
   for (const std::string& lead : leads) {
     for (const std::string& minutes : numbers) {
       for (const std::string& middle : middles) {
