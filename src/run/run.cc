@@ -50,12 +50,21 @@ HostOutcome reportHost(const std::string& hostName, const ConfigFile& config, co
   if (!validateTariffPlan(*plan)) return HostOutcome::skipped;
 
   const ReportDays reportDays = reportDaysOf(month.month, month.year);
-  ConnectionRecord record;
   LevelQuotients quotients;
   std::string_view view;
+  // Each connection is charged after the next line has been read: parsing a line and charging the
+  // connection before it do not depend on each other, so the processor can overlap the two long
+  // chains of work. Connections are still charged one by one in the order of the log.
+  ConnectionRecord pending;
+  bool hasPending = false;
   while (readLine(*log, line, view)) {
-    if (parseConnectionLine(view, record, reportDays)) chargeConnection(record, *plan, quotients, usage);
+    ConnectionRecord record;
+    const bool parsed = parseConnectionLine(view, record, reportDays);
+    if (hasPending) chargeConnection(pending, *plan, quotients, usage);
+    hasPending = parsed;
+    if (parsed) pending = record;
   }
+  if (hasPending) chargeConnection(pending, *plan, quotients, usage);
   printHostReport(month, hostName, *plan, usage);
   addCurrencyTotal(totals, static_cast<double>(usage.totalUnits) * plan->unitPrice, plan->currency,
                    plan->precision);
