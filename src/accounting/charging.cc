@@ -134,15 +134,6 @@ void replay(const ConnectionRecord& record, const TariffPlan& plan, LevelQuotien
   chargePiece(usage, tally, plan, quotients, endMap, finish.minutes % kMinutesPerDay, 0, finish.second);
 }
 
-// Whole units of an unrounded amount: up, except that up to 0.01 units above a whole number
-// round down to it. This is ceil(rawUnits - 0.01) without a library call: the truncated value is
-// exact, and one more when it lies below the amount.
-std::int64_t wholeUnits(double rawUnits) {
-  const double amount = rawUnits - 0.01;
-  const auto truncated = static_cast<std::int64_t>(amount);
-  return static_cast<double>(truncated) < amount ? truncated + 1 : truncated;
-}
-
 // A level the connection never reached holds exactly 0.0 and would add ceil(-0.01) = 0.
 void addUnits(const std::array<double, kLevelCount>& perLevel, LevelSet reached, double total, HostUsage& usage) {
   for (; reached != 0; reached &= reached - 1) {
@@ -153,6 +144,14 @@ void addUnits(const std::array<double, kLevelCount>& perLevel, LevelSet reached,
 }
 
 }  // namespace
+
+// This is ceil(rawUnits - 0.01) without a library call: the truncated value is
+// exact, and one more when it lies below the amount.
+std::int64_t wholeUnits(double rawUnits) {
+  const double amount = rawUnits - 0.01;
+  const auto truncated = static_cast<std::int64_t>(amount);
+  return static_cast<double>(truncated) < amount ? truncated + 1 : truncated;
+}
 
 MinuteSplit splitMinute(std::int64_t seconds) { return {seconds / 60, static_cast<int>(seconds % 60)}; }
 

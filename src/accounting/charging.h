@@ -43,6 +43,10 @@ struct LevelQuotients {
   std::uint32_t ready = 0;
 };
 
+// Whole units of an unrounded amount: up, except that up to 0.01 units above a whole number
+// round down to it (ceil(rawUnits - 0.01)).
+std::int64_t wholeUnits(double rawUnits);
+
 // Replays a connection minute by minute and adds its rounded units to the usage.
 void chargeConnection(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& usage);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -396,6 +397,32 @@ TEST(Charging, ConnectionsWithinADayEqualSecondBySecondCharging) {
                     seconds % 60);
       expectSameAsSecondBySecond(recordOf(line, 5, 1998), plan, &shared);
     }
+  }
+}
+
+}  // namespace
+}  // namespace telmony
+
+namespace telmony {
+namespace {
+
+// The rounding without a library call must agree with ceil(raw - 0.01) on every amount a
+// connection can reach: exact whole numbers, amounts just within and just past the tolerance,
+// amounts below the tolerance, and large amounts.
+TEST(Rounding, WholeUnitsEqualsTheCeilingOfTheAmountLessTheTolerance) {
+  std::vector<double> amounts = {0.0,   0.005, 0.01,  0.0100001, 0.011, 0.5,  0.99, 1.0,  1.01,
+                                 1.011, 1.5,   2.0,   2.0099999, 2.01,  2.02, 107.0, 3.0e9, 2.5e9 + 0.01,
+                                 60.0 / 90.0 * 3, 0.125 + 60.0 / 360.0};
+  for (double whole = 1.0; whole < 1.0e6; whole *= 7.0) {
+    for (double offset : {-1.0e-9, 0.0, 0.01, 0.01 + 1.0e-12, 0.02}) amounts.push_back(whole + offset);
+    amounts.push_back(std::nextafter(whole + 0.01, 0.0));
+    amounts.push_back(std::nextafter(whole + 0.01, 1.0e12));
+  }
+  std::mt19937_64 random(20261216);
+  std::uniform_real_distribution<double> spread(0.0, 50000.0);
+  for (int i = 0; i < 100000; ++i) amounts.push_back(spread(random));
+  for (double amount : amounts) {
+    ASSERT_EQ(wholeUnits(amount), static_cast<std::int64_t>(std::ceil(amount - 0.01))) << std::hexfloat << amount;
   }
 }
 
