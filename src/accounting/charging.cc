@@ -8,19 +8,9 @@ namespace telmony {
 
 namespace {
 
-// The minute map that governs a day of the report year: a special day wins over a holiday, a
-// holiday over the weekday. A day outside the day tables (past 31 December) takes its weekday.
-// `weekdayFirstMinute` is the minute of the week at which that day's weekday begins.
-const std::uint8_t* dayMapOf(const TariffPlan& plan, std::int64_t day, std::int64_t weekdayFirstMinute) {
-  if (day >= 0 && day < kDayTableSize) {
-    const auto index = static_cast<std::size_t>(day);
-    const int special = plan.specialDays[index];
-    if (special >= 1 && special <= kLevelCount) {
-      return &plan.dayMaps[static_cast<std::size_t>((kHolidayDayType + special) * kMinutesPerDay)];
-    }
-    if (plan.holidays[index] == 1) return &plan.dayMaps[kHolidayDayType * kMinutesPerDay];
-  }
-  return &plan.dayMaps[static_cast<std::size_t>(weekdayFirstMinute)];
+// The minute map that governs a day of the report year, by the plan's rule for its day type.
+const std::uint8_t* dayMapOf(const TariffPlan& plan, std::int64_t day, std::int64_t weekday) {
+  return &plan.dayMaps[static_cast<std::size_t>(dayTypeOf(plan, day, static_cast<int>(weekday)) * kMinutesPerDay)];
 }
 
 // The levels that a connection reached, one bit per level, so that the rounding visits only those.
@@ -99,7 +89,7 @@ void replay(const ConnectionRecord& record, const TariffPlan& plan, LevelQuotien
   const MinuteSplit start = splitMinute(record.startSecond);
   const MinuteSplit finish = splitMinute(record.endSecond);
   const std::int64_t startMinuteOfDay = start.minutes % kMinutesPerDay;
-  const std::uint8_t* const startMap = dayMapOf(plan, record.startDay, start.minutes - startMinuteOfDay);
+  const std::uint8_t* const startMap = dayMapOf(plan, record.startDay, start.minutes / kMinutesPerDay);
 
   if (start.minutes == finish.minutes) {
     chargePiece(usage, tally, plan, quotients, startMap, startMinuteOfDay, start.second, finish.second);
@@ -123,14 +113,14 @@ void replay(const ConnectionRecord& record, const TariffPlan& plan, LevelQuotien
     const std::int64_t date = minute / kMinutesPerDay;
     const std::int64_t dateFirstMinute = date * kMinutesPerDay;
     const std::int64_t end = std::min(dateFirstMinute + kMinutesPerDay, finish.minutes);
-    const std::uint8_t* map = dayMapOf(plan, record.startDay + (date - startDate), (date % 7) * kMinutesPerDay);
+    const std::uint8_t* map = dayMapOf(plan, record.startDay + (date - startDate), date % 7);
     chargeFullMinutes(usage, tally, plan, quotients, map, static_cast<int>(minute - dateFirstMinute),
                       static_cast<int>(end - dateFirstMinute));
     minute = end;
   }
   const std::int64_t endDate = finish.minutes / kMinutesPerDay;
   const std::uint8_t* const endMap =
-      dayMapOf(plan, record.startDay + (endDate - startDate), (endDate % 7) * kMinutesPerDay);
+      dayMapOf(plan, record.startDay + (endDate - startDate), endDate % 7);
   chargePiece(usage, tally, plan, quotients, endMap, finish.minutes % kMinutesPerDay, 0, finish.second);
 }
 
@@ -158,7 +148,7 @@ MinuteSplit splitMinute(std::int64_t seconds) { return {seconds / 60, static_cas
 void chargeSeconds(HostUsage& usage, ConnectionCharge& charge, std::int64_t day, std::int64_t minuteOfWeek,
                    int first, int end, const TariffPlan& plan) {
   const std::int64_t minuteOfDay = minuteOfWeek % kMinutesPerDay;
-  const std::uint8_t level = dayMapOf(plan, day, minuteOfWeek - minuteOfDay)[minuteOfDay];
+  const std::uint8_t level = dayMapOf(plan, day, minuteOfWeek / kMinutesPerDay % 7)[minuteOfDay];
   const int seconds = end - first;
   usage.totalSeconds += seconds;
   usage.secondsPerLevel[level] += seconds;
