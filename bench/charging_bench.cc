@@ -42,9 +42,9 @@ void chargeMinutes(benchmark::State& state, const ConnectionRecord& record) {
   const TariffPlan plan = benchmarkPlan();
   HostUsage usage;
   // Kept over the connections of the plan, as the log loop keeps them.
-  telmony::LevelQuotients quotients;
+  telmony::ChargingMemo memo;
   for (auto _ : state) {
-    telmony::chargeConnection(record, plan, quotients, usage);
+    telmony::chargeConnection(record, plan, memo, usage);
     benchmark::ClobberMemory();
   }
   benchmark::DoNotOptimize(usage);

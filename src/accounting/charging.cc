@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <memory>
 
 namespace telmony {
 
@@ -34,24 +35,62 @@ struct Tally {
 };
 
 // The quotients of a level, formed the first time it is asked for.
-const std::array<double, 61>& quotientsOf(LevelQuotients& quotients, const TariffPlan& plan, std::uint8_t level) {
-  std::array<double, 61>& units = quotients.unitsOfSeconds[level];
-  if ((quotients.ready >> level & 1u) == 0) {
+const std::array<double, 61>& quotientsOf(ChargingMemo& memo, const TariffPlan& plan, std::uint8_t level) {
+  std::array<double, 61>& units = memo.unitsOfSeconds[level];
+  if ((memo.ready >> level & 1u) == 0) {
     const double secondsPerUnit = plan.levels[level].secondsPerUnit;
     for (int seconds = 0; seconds <= 60; ++seconds) units[static_cast<std::size_t>(seconds)] = seconds / secondsPerUnit;
-    quotients.ready |= std::uint32_t{1} << level;
+    memo.ready |= std::uint32_t{1} << level;
   }
   return units;
 }
 
+// The units of a first minute of `seconds` seconds at the level and of `minutes` full minutes
+// after it at the same level: units(seconds) + units(60) + ... + units(60), added from the left.
+double runSum(ChargingMemo& memo, const TariffPlan& plan, std::uint8_t level, int seconds, std::int64_t minutes) {
+  const std::array<double, 61>& units = quotientsOf(memo, plan, level);
+  std::unique_ptr<ChargingMemo::RunSums>& runSums = memo.runSums[level];
+  // The sums stay uninitialised; only the counts of those set start at zero.
+  if (!runSums) runSums = std::make_unique_for_overwrite<ChargingMemo::RunSums>();
+  const auto row = static_cast<std::size_t>(seconds);
+  std::array<double, ChargingMemo::kMemoMinutes + 1>& sums = runSums->sums[row];
+  const auto known = static_cast<int>(std::min<std::int64_t>(minutes, ChargingMemo::kMemoMinutes));
+  int filled = runSums->filled[row];
+  if (filled <= known) {
+    double sum = filled == 0 ? units[row] : sums[static_cast<std::size_t>(filled - 1)];
+    if (filled == 0) sums[0] = sum, filled = 1;
+    for (; filled <= known; ++filled) sums[static_cast<std::size_t>(filled)] = sum += units[60];
+    runSums->filled[row] = static_cast<std::uint8_t>(filled);
+  }
+  double sum = sums[static_cast<std::size_t>(known)];
+  for (std::int64_t minute = known; minute < minutes; ++minute) sum += units[60];
+  return sum;
+}
+
+// The first minute after `minute` on a day of the given type whose level differs from the
+// minute's, or the end of the day.
+int runEnd(ChargingMemo& memo, const TariffPlan& plan, DayType dayType, int minute) {
+  auto& ends = memo.runEnds[static_cast<std::size_t>(dayType)];
+  if (!ends) ends = std::make_unique<std::array<std::uint16_t, kMinutesPerDay>>();
+  std::uint16_t& known = (*ends)[static_cast<std::size_t>(minute)];
+  if (known == 0) {
+    const std::uint8_t* const map = &plan.dayMaps[static_cast<std::size_t>(dayType * kMinutesPerDay)];
+    int end = minute + 1;
+    while (end < kMinutesPerDay && map[end] == map[minute]) ++end;
+    // Every minute of the run ends where this one does.
+    for (int m = minute; m < end; ++m) (*ends)[static_cast<std::size_t>(m)] = static_cast<std::uint16_t>(end);
+  }
+  return known;
+}
+
 // Charges the seconds [first, end) of one minute of the day on the given map.
-void chargePiece(HostUsage& usage, Tally& tally, const TariffPlan& plan, LevelQuotients& quotients,
-                 const std::uint8_t* map, std::int64_t minuteOfDay, int first, int end) {
+void chargePiece(HostUsage& usage, Tally& tally, const TariffPlan& plan, ChargingMemo& memo, const std::uint8_t* map,
+                 std::int64_t minuteOfDay, int first, int end) {
   const std::uint8_t level = map[minuteOfDay];
   const int seconds = end - first;
   usage.totalSeconds += seconds;
   usage.secondsPerLevel[level] += seconds;
-  const double units = quotientsOf(quotients, plan, level)[static_cast<std::size_t>(seconds)];
+  const double units = quotientsOf(memo, plan, level)[static_cast<std::size_t>(seconds)];
   tally.total += units;
   tally.setUnits(level, tally.unitsOf(level) + units);
 }
@@ -60,14 +99,14 @@ void chargePiece(HostUsage& usage, Tally& tally, const TariffPlan& plan, LevelQu
 // The units of each minute are added one by one, in minute order, to the connection's total and
 // to its level, exactly as minute-by-minute charging adds them; only the quotient of a full
 // minute is formed once per run of minutes at the same level.
-void chargeFullMinutes(HostUsage& usage, Tally& tally, const TariffPlan& plan, LevelQuotients& quotients,
+void chargeFullMinutes(HostUsage& usage, Tally& tally, const TariffPlan& plan, ChargingMemo& memo,
                        const std::uint8_t* map, int first, int end) {
   double total = tally.total;
   int minute = first;
   while (minute < end) {
     const int runStart = minute;
     const std::uint8_t level = map[minute];
-    const double units = quotientsOf(quotients, plan, level)[60];
+    const double units = quotientsOf(memo, plan, level)[60];
     double levelUnits = tally.unitsOf(level);
     do {
       total += units;
@@ -84,44 +123,56 @@ void chargeFullMinutes(HostUsage& usage, Tally& tally, const TariffPlan& plan, L
 
 // Replays the connection minute by minute: the first, partial minute, the full minutes between,
 // and the last, partial minute (which may hold no second at all).
-void replay(const ConnectionRecord& record, const TariffPlan& plan, LevelQuotients& quotients, HostUsage& usage,
+void replay(const ConnectionRecord& record, const TariffPlan& plan, ChargingMemo& memo, HostUsage& usage,
             Tally& tally) {
   const MinuteSplit start = splitMinute(record.startSecond);
   const MinuteSplit finish = splitMinute(record.endSecond);
-  const std::int64_t startMinuteOfDay = start.minutes % kMinutesPerDay;
-  const std::uint8_t* const startMap = dayMapOf(plan, record.startDay, start.minutes / kMinutesPerDay);
-
-  if (start.minutes == finish.minutes) {
-    chargePiece(usage, tally, plan, quotients, startMap, startMinuteOfDay, start.second, finish.second);
-    return;
-  }
-  chargePiece(usage, tally, plan, quotients, startMap, startMinuteOfDay, start.second, 60);
   // Minutes count on from the Sunday of the start's week; the day number rises at every
   // midnight, and the weekday maps repeat every week.
   const std::int64_t startDate = start.minutes / kMinutesPerDay;
-  // Most connections end on the day they start, in the start's week: the day's map, looked up
-  // once, governs every minute, just as the general way below would look it up again.
-  if (finish.minutes / kMinutesPerDay == startDate && static_cast<std::uint64_t>(startDate) < 7) {
-    const std::int64_t finishMinuteOfDay = finish.minutes % kMinutesPerDay;
-    chargeFullMinutes(usage, tally, plan, quotients, startMap, static_cast<int>(startMinuteOfDay + 1),
-                      static_cast<int>(finishMinuteOfDay));
-    chargePiece(usage, tally, plan, quotients, startMap, finishMinuteOfDay, 0, finish.second);
+  const auto startMinuteOfDay = static_cast<int>(start.minutes % kMinutesPerDay);
+  const DayType startType = dayTypeOf(plan, record.startDay, static_cast<int>(startDate % 7));
+  const std::uint8_t* const startMap = &plan.dayMaps[static_cast<std::size_t>(startType * kMinutesPerDay)];
+
+  if (start.minutes == finish.minutes) {
+    chargePiece(usage, tally, plan, memo, startMap, startMinuteOfDay, start.second, finish.second);
     return;
   }
-  std::int64_t minute = start.minutes + 1;
+  // The first minute and the full minutes after it at its level, on the start's day, come from
+  // the memo: the tally then holds the sum of their units for the connection and for the level
+  // alike, since both start from nothing and add the same amounts in the same order.
+  const std::uint8_t startLevel = startMap[startMinuteOfDay];
+  const int firstSeconds = 60 - start.second;
+  const bool endsThatDay = finish.minutes / kMinutesPerDay == startDate;
+  const int dayEnd = endsThatDay ? static_cast<int>(finish.minutes % kMinutesPerDay) : kMinutesPerDay;
+  const int runStop = std::min(runEnd(memo, plan, startType, startMinuteOfDay), dayEnd);
+  const int fullMinutes = runStop - (startMinuteOfDay + 1);
+  const double runUnits = runSum(memo, plan, startLevel, firstSeconds, fullMinutes);
+  tally.total = runUnits;
+  tally.setUnits(startLevel, runUnits);
+  const std::int64_t runSeconds = firstSeconds + std::int64_t{60} * fullMinutes;
+  usage.secondsPerLevel[startLevel] += runSeconds;
+  usage.totalSeconds += runSeconds;
+
+  if (endsThatDay) {
+    chargeFullMinutes(usage, tally, plan, memo, startMap, runStop, dayEnd);
+    chargePiece(usage, tally, plan, memo, startMap, dayEnd, 0, finish.second);
+    return;
+  }
+  chargeFullMinutes(usage, tally, plan, memo, startMap, runStop, kMinutesPerDay);
+  std::int64_t minute = (startDate + 1) * kMinutesPerDay;
   while (minute < finish.minutes) {
     const std::int64_t date = minute / kMinutesPerDay;
     const std::int64_t dateFirstMinute = date * kMinutesPerDay;
     const std::int64_t end = std::min(dateFirstMinute + kMinutesPerDay, finish.minutes);
     const std::uint8_t* map = dayMapOf(plan, record.startDay + (date - startDate), date % 7);
-    chargeFullMinutes(usage, tally, plan, quotients, map, static_cast<int>(minute - dateFirstMinute),
+    chargeFullMinutes(usage, tally, plan, memo, map, static_cast<int>(minute - dateFirstMinute),
                       static_cast<int>(end - dateFirstMinute));
     minute = end;
   }
   const std::int64_t endDate = finish.minutes / kMinutesPerDay;
-  const std::uint8_t* const endMap =
-      dayMapOf(plan, record.startDay + (endDate - startDate), endDate % 7);
-  chargePiece(usage, tally, plan, quotients, endMap, finish.minutes % kMinutesPerDay, 0, finish.second);
+  const std::uint8_t* const endMap = dayMapOf(plan, record.startDay + (endDate - startDate), endDate % 7);
+  chargePiece(usage, tally, plan, memo, endMap, finish.minutes % kMinutesPerDay, 0, finish.second);
 }
 
 // A level the connection never reached holds exactly 0.0 and would add ceil(-0.01) = 0.
@@ -158,9 +209,14 @@ void chargeSeconds(HostUsage& usage, ConnectionCharge& charge, std::int64_t day,
 }
 
 ConnectionCharge replayConnection(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& usage) {
+  ChargingMemo memo;
+  return replayConnection(record, plan, memo, usage);
+}
+
+ConnectionCharge replayConnection(const ConnectionRecord& record, const TariffPlan& plan, ChargingMemo& memo,
+                                  HostUsage& usage) {
   Tally tally;
-  LevelQuotients quotients;
-  replay(record, plan, quotients, usage, tally);
+  replay(record, plan, memo, usage, tally);
   ConnectionCharge charge;
   charge.rawUnitsTotal = tally.total;
   for (int level = 0; level < kLevelCount; ++level) {
@@ -174,14 +230,13 @@ void addConnectionUnits(const ConnectionCharge& charge, HostUsage& usage) {
 }
 
 void chargeConnection(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& usage) {
-  LevelQuotients quotients;
-  chargeConnection(record, plan, quotients, usage);
+  ChargingMemo memo;
+  chargeConnection(record, plan, memo, usage);
 }
 
-void chargeConnection(const ConnectionRecord& record, const TariffPlan& plan, LevelQuotients& quotients,
-                      HostUsage& usage) {
+void chargeConnection(const ConnectionRecord& record, const TariffPlan& plan, ChargingMemo& memo, HostUsage& usage) {
   Tally tally;
-  replay(record, plan, quotients, usage, tally);
+  replay(record, plan, memo, usage, tally);
   addUnits(tally.perLevel, tally.reached, tally.total, usage);
 }
 

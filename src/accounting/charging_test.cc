@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -319,9 +320,10 @@ TariffPlan busyPlan(std::mt19937& random) {
   return plan;
 }
 
-// `shared` holds quotients of earlier connections of the same plan, as the log loop keeps them.
+// `shared` holds what the charging kept of earlier connections of the same plan, as the log loop
+// keeps it.
 void expectSameAsSecondBySecond(const ConnectionRecord& record, const TariffPlan& plan,
-                                LevelQuotients* shared = nullptr) {
+                                ChargingMemo* shared = nullptr) {
   HostUsage fast;
   HostUsage slow;
   const ConnectionCharge fastCharge = replayConnection(record, plan, fast);
@@ -342,6 +344,11 @@ void expectSameAsSecondBySecond(const ConnectionRecord& record, const TariffPlan
   ASSERT_EQ(charged.totalSeconds, slow.totalSeconds);
   ASSERT_EQ(charged.totalUnits, slow.totalUnits);
   if (shared == nullptr) return;
+  HostUsage replayedWithShared;
+  const ConnectionCharge sharedCharge = replayConnection(record, plan, *shared, replayedWithShared);
+  ASSERT_EQ(sharedCharge.rawUnitsPerLevel, slowCharge.rawUnitsPerLevel)
+      << record.startSecond << ' ' << record.endSecond;
+  ASSERT_EQ(sharedCharge.rawUnitsTotal, slowCharge.rawUnitsTotal) << record.startSecond << ' ' << record.endSecond;
   HostUsage chargedWithShared;
   chargeConnection(record, plan, *shared, chargedWithShared);
   ASSERT_EQ(chargedWithShared.secondsPerLevel, slow.secondsPerLevel);
@@ -362,7 +369,7 @@ TEST(Charging, MonthLongConnectionEqualsSecondBySecondCharging) {
   std::uniform_int_distribution<int> day(1, 31);
   std::uniform_int_distribution<int> clock(0, 86399);
   std::uniform_int_distribution<int> length(0, 12 * 86400);
-  LevelQuotients shared;
+  ChargingMemo shared;
   for (int i = 0; i < 20; ++i) {
     const int start = clock(random);
     const int seconds = i % 4 == 0 ? length(random) % 200 : length(random);
@@ -382,7 +389,7 @@ TEST(Charging, ConnectionsWithinADayEqualSecondBySecondCharging) {
   const TariffPlan plan = busyPlan(random);
   std::uniform_int_distribution<int> clock(0, 86399);
   std::uniform_int_distribution<int> length(0, 3 * 3600);
-  LevelQuotients shared;
+  ChargingMemo shared;
   for (int day = 1; day <= 31; ++day) {
     for (int i = 0; i < 12; ++i) {
       int start = clock(random);
@@ -396,6 +403,34 @@ TEST(Charging, ConnectionsWithinADayEqualSecondBySecondCharging) {
                     start / 3600, start / 60 % 60, start % 60, end / 3600, end / 60 % 60, end % 60, seconds / 60,
                     seconds % 60);
       expectSameAsSecondBySecond(recordOf(line, 5, 1998), plan, &shared);
+    }
+  }
+}
+
+TEST(Charging, RunsOfMinutesKeptOverConnectionsEqualSecondBySecondCharging) {
+  // Connections that start in the same second of a minute at the same level, so that they share
+  // the kept sums of their first run: shorter and longer than what was kept before, as long as
+  // what is kept and longer, ending at the change of level, past it and back to the first level.
+  TariffPlan plan;
+  plan.unitPrice = 0.12;
+  defineLevel(plan, 'a', 7.3);
+  defineLevel(plan, 'b', 1000.0 / 3);
+  std::fill(plan.dayMaps.begin(), plan.dayMaps.end(), std::uint8_t{0});
+  for (int day = 0; day < kDayTypeCount; ++day) {
+    const auto dayStart = plan.dayMaps.begin() + day * kMinutesPerDay;
+    std::fill(dayStart + 10 * 60, dayStart + 12 * 60, std::uint8_t{1});
+  }
+  ChargingMemo shared;
+  for (const int startMinute : {8 * 60, 9 * 60 + 50, 11 * 60}) {
+    for (const int startSecond : {0, 17, 59}) {
+      for (const int minutes : {5, 1, 70, 63, 64, 62, 0, 200, 10, 130, 1439, 3000, 12}) {
+        const std::int64_t start = 86400 * 2 + startMinute * 60 + startSecond;
+        for (const int extra : {0, 1, 59}) {
+          const std::int64_t end = start + minutes * 60 + extra;
+          const ConnectionRecord record{start, end, 12, 12 + end / 86400 - start / 86400};
+          expectSameAsSecondBySecond(record, plan, &shared);
+        }
+      }
     }
   }
 }

@@ -50,7 +50,7 @@ HostOutcome reportHost(const std::string& hostName, const ConfigFile& config, co
   if (!validateTariffPlan(*plan)) return HostOutcome::skipped;
 
   const ReportDays reportDays = reportDaysOf(month.month, month.year);
-  LevelQuotients quotients;
+  ChargingMemo memo;
   std::string_view view;
   // Each connection is charged after the next line has been read: parsing a line and charging the
   // connection before it do not depend on each other, so the processor can overlap the two long
@@ -60,11 +60,11 @@ HostOutcome reportHost(const std::string& hostName, const ConfigFile& config, co
   while (readLine(*log, line, view)) {
     ConnectionRecord record;
     const bool parsed = parseConnectionLine(view, record, reportDays);
-    if (hasPending) chargeConnection(pending, *plan, quotients, usage);
+    if (hasPending) chargeConnection(pending, *plan, memo, usage);
     hasPending = parsed;
     if (parsed) pending = record;
   }
-  if (hasPending) chargeConnection(pending, *plan, quotients, usage);
+  if (hasPending) chargeConnection(pending, *plan, memo, usage);
   printHostReport(month, hostName, *plan, usage);
   addCurrencyTotal(totals, static_cast<double>(usage.totalUnits) * plan->unitPrice, plan->currency,
                    plan->precision);
