@@ -208,28 +208,8 @@ constexpr std::uint64_t nonDigits(std::uint64_t word) {
   return (((x & kLowSevens) + kOnes * 0x76) | x) & kHighBits;
 }
 
-// Up to nine digits at p, ended by a non-digit or the end: the value "%d" reads there without
-// skipping white space. Returns the position behind them, or nullptr when the field is anything
-// else (no digit, a sign, ten digits or more), which the general scan then reads.
-const char* readPlainDigits(const char* p, const char* end, int& value) {
-  // One to seven digits followed by a non-digit, all within a word, are read at once: the digit
-  // values are moved to the top of the word and combined pairwise (tens, hundreds, ten thousands).
-  if constexpr (std::endian::native == std::endian::little) {
-    if (end - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, sizeof word);
-      const int count = std::countr_zero(nonDigits(word)) / 8;
-      if (count == 0) return nullptr;
-      if (count < 8) {
-        std::uint64_t v = (word ^ (kOnes * '0')) << (64 - 8 * count);
-        v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;
-        v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;
-        v = (v * 10000 + (v >> 32)) & 0xFFFFFFFF;
-        value = static_cast<int>(v);
-        return p + count;
-      }
-    }
-  }
+// readPlainDigits for text that cannot be read a word at a time.
+const char* readDigitsOneByOne(const char* p, const char* end, int& value) {
   const char* const limit = end - p > 9 ? p + 9 : end;
   const char* q = p;
   int digits = 0;
@@ -239,16 +219,51 @@ const char* readPlainDigits(const char* p, const char* end, int& value) {
   return q;
 }
 
+// Up to nine digits at p, ended by a non-digit or the end: the value "%d" reads there without
+// skipping white space. Returns the position behind them, or nullptr when the field is anything
+// else (no digit, a sign, ten digits or more), which the general scan then reads. `begin` is the
+// start of the text that holds p.
+const char* readPlainDigits(const char* begin, const char* p, const char* end, int& value) {
+  // One to seven digits followed by a non-digit, all within a word, are read at once: the digit
+  // values are moved to the top of the word and combined pairwise (tens, hundreds, ten thousands).
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t word;
+    if (p == end) return nullptr;
+    if (end - p >= 8) {
+      std::memcpy(&word, p, sizeof word);
+    } else if (end - begin >= 8) {
+      // Near the end of the text the word that ends with it is taken, its bytes before p shifted
+      // out: the bytes past the end read as NUL, which is no digit.
+      std::memcpy(&word, end - 8, sizeof word);
+      word >>= 8 * (8 - (end - p));
+    } else {
+      return readDigitsOneByOne(p, end, value);
+    }
+    const int count = std::countr_zero(nonDigits(word)) / 8;
+    if (count == 0) return nullptr;
+    if (count == 8) return readDigitsOneByOne(p, end, value);
+    std::uint64_t v = (word ^ (kOnes * '0')) << (64 - 8 * count);
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;
+    v = (v * 10000 + (v >> 32)) & 0xFFFFFFFF;
+    value = static_cast<int>(v);
+    return p + count;
+  } else {
+    (void)begin;
+    return readDigitsOneByOne(p, end, value);
+  }
+}
+
 // The duration as the dial-up program writes it, " 18 min, 58 sec": one blank, plain digits,
 // " min, " and plain digits. What the general scan reads from such text, read directly; any
 // other text goes the general way from the start.
-bool scanUsualDuration(const char* p, const char* end, int& minutes, int& seconds) {
+bool scanUsualDuration(const char* begin, const char* p, const char* end, int& minutes, int& seconds) {
   constexpr std::string_view kMiddle = " min, ";
   if (p == end || *p != ' ') return scanDuration(p, end, minutes, seconds);
-  const char* q = readPlainDigits(p + 1, end, minutes);
+  const char* q = readPlainDigits(begin, p + 1, end, minutes);
   if (q == nullptr || static_cast<std::size_t>(end - q) < kMiddle.size() ||
       std::memcmp(q, kMiddle.data(), kMiddle.size()) != 0 ||
-      readPlainDigits(q + kMiddle.size(), end, seconds) == nullptr) {
+      readPlainDigits(begin, q + kMiddle.size(), end, seconds) == nullptr) {
     return scanDuration(p, end, minutes, seconds);
   }
   return true;
@@ -258,13 +273,15 @@ bool scanUsualDuration(const char* p, const char* end, int& minutes, int& second
 bool hasUsualLayout(const char* p, const char* end) {
   if constexpr (std::endian::native == std::endian::little) {
     if (static_cast<std::size_t>(end - p) < kUsualWords * 8) return false;
+    // Every word is tested and the differences gathered, so that a line costs one branch.
+    std::uint64_t differences = 0;
     for (std::size_t i = 0; i < kUsualWords; ++i) {
       std::uint64_t word;
       std::memcpy(&word, p + 8 * i, sizeof word);
-      if ((word & kLayoutWords.literalMask[i]) != kLayoutWords.literal[i]) return false;
-      if ((nonDigits(word) & kLayoutWords.digitHigh[i]) != 0) return false;
+      differences |= ((word & kLayoutWords.literalMask[i]) ^ kLayoutWords.literal[i]) |
+                     (nonDigits(word) & kLayoutWords.digitHigh[i]);
     }
-    return true;
+    return differences == 0;
   } else {
     if (static_cast<std::size_t>(end - p) < kUsualLayout.size()) return false;
     for (std::size_t i = 0; i < kUsualLayout.size(); ++i) {
@@ -298,7 +315,7 @@ bool readConnectionFields(std::string_view line, ConnectionFields& fields) {
   // the end of the line (a NUL is no white space, digit, sign or literal), so only the general
   // way needs the line cut at its first NUL.
   if (readUsualLayout(begin, end, fields)) {
-    return scanUsualDuration(begin + kUsualLayout.size(), end, fields.durationMinutes, fields.durationSeconds);
+    return scanUsualDuration(begin, begin + kUsualLayout.size(), end, fields.durationMinutes, fields.durationSeconds);
   }
   if (const void* nul = std::memchr(begin, '\0', line.size())) end = static_cast<const char*>(nul);
   const Keywords keywords = findKeywords(begin, end);
