@@ -155,7 +155,8 @@ void replay(const ConnectionRecord& record, const TariffPlan& plan, ChargingMemo
   usage.totalSeconds += runSeconds;
 
   if (endsThatDay) {
-    chargeFullMinutes(usage, tally, plan, memo, startMap, runStop, dayEnd);
+    // Most connections end within the first run of minutes: only the last minute is left.
+    if (runStop < dayEnd) chargeFullMinutes(usage, tally, plan, memo, startMap, runStop, dayEnd);
     chargePiece(usage, tally, plan, memo, startMap, dayEnd, 0, finish.second);
     return;
   }
@@ -177,6 +178,16 @@ void replay(const ConnectionRecord& record, const TariffPlan& plan, ChargingMemo
 
 // A level the connection never reached holds exactly 0.0 and would add ceil(-0.01) = 0.
 void addUnits(const std::array<double, kLevelCount>& perLevel, LevelSet reached, double total, HostUsage& usage) {
+  // A connection at one level alone holds the same amount for the level and in total.
+  if ((reached & (reached - 1)) == 0 && reached != 0) {
+    const auto level = static_cast<std::size_t>(std::countr_zero(reached));
+    if (perLevel[level] == total) {
+      const std::int64_t units = wholeUnits(total);
+      usage.unitsPerLevel[level] += units;
+      usage.totalUnits += units;
+      return;
+    }
+  }
   for (; reached != 0; reached &= reached - 1) {
     const auto level = static_cast<std::size_t>(std::countr_zero(reached));
     usage.unitsPerLevel[level] += wholeUnits(perLevel[level]);

@@ -23,15 +23,6 @@ bool mapsAreChargeable(const TariffPlan& plan, DayType firstType, DayType endTyp
 
 }  // namespace
 
-DayType dayTypeOf(const TariffPlan& plan, std::int64_t dayOfYear, int weekday) {
-  if (dayOfYear < 0 || dayOfYear >= kDayTableSize) return weekday;
-  const auto day = static_cast<std::size_t>(dayOfYear);
-  const int special = plan.specialDays[day];
-  if (special >= 1 && special <= kLevelCount) return kHolidayDayType + special;
-  if (plan.holidays[day] == 1) return kHolidayDayType;
-  return weekday;
-}
-
 bool validateTariffPlan(const TariffPlan& plan) {
   if (plan.unitPrice < 0.0) {
     printError("\nError: Wrong or missing unit in cfgfile.\n");

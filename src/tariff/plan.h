@@ -50,7 +50,15 @@ struct TariffPlan {
 
 // The day type of a day of the report year: a special day wins over a holiday, a holiday over the
 // weekday. Days outside the tables take their weekday.
-DayType dayTypeOf(const TariffPlan& plan, std::int64_t dayOfYear, int weekday);
+// Inline: the charging asks for it at every connection.
+inline DayType dayTypeOf(const TariffPlan& plan, std::int64_t dayOfYear, int weekday) {
+  if (dayOfYear < 0 || dayOfYear >= kDayTableSize) return weekday;
+  const auto day = static_cast<std::size_t>(dayOfYear);
+  const int special = plan.specialDays[day];
+  if (special >= 1 && special <= kLevelCount) return kHolidayDayType + special;
+  if (plan.holidays[day] == 1) return kHolidayDayType;
+  return weekday;
+}
 
 // True when the plan may be used for charging; otherwise prints exactly one error message.
 bool validateTariffPlan(const TariffPlan& plan);
