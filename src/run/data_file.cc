@@ -26,6 +26,7 @@ DataFile& DataFile::operator=(DataFile&& other) noexcept {
   std::swap(begin, other.begin);
   std::swap(end, other.end);
   std::swap(endOfFile, other.endOfFile);
+  std::swap(plainEnd, other.plainEnd);
   return *this;
 }
 
@@ -60,6 +61,7 @@ std::size_t fill(DataFile& file, std::size_t wanted) {
   if (available >= wanted || file.endOfFile) return available;
   if (file.begin > 0) {
     std::memmove(file.buffer.get(), file.buffer.get() + file.begin, available);
+    file.plainEnd = file.plainEnd > file.begin ? file.plainEnd - file.begin : 0;
     file.begin = 0;
     file.end = available;
   }
@@ -127,6 +129,17 @@ std::size_t skipPlainText(const char* data, std::size_t at, std::size_t stop) {
     while (at < wordEnd && !isSpecialByte(data[at])) ++at;
     if (at < wordEnd || at == stop) return at;
   }
+}
+
+// The first position in [at, end) that holds a CR, a 0x1A or a NUL, or end.
+std::size_t firstTextModeByte(const char* data, std::size_t at, std::size_t end) {
+  std::size_t stop = end;
+  for (const char c : {'\r', '\x1a', '\0'}) {
+    if (const void* found = std::memchr(data + at, c, stop - at)) {
+      stop = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+    }
+  }
+  return stop;
 }
 
 }  // namespace
@@ -200,13 +213,25 @@ bool assembleLine(DataFile& file, std::string& line) {
 bool readLine(DataFile& file, std::string& spill, std::string_view& line) {
   // Nearly every line of a log is plain text ending in a line feed, already in the buffer and
   // shorter than a piece: it is delivered where it lies. Such a line is what the general way
-  // would deliver, since none of its bytes but the final line feed is treated apart.
-  const std::size_t available = file.end - file.begin;
-  const std::size_t stop = file.begin + std::min(available, kLineBufferSize - 1);
-  const std::size_t at = skipPlainText(file.buffer.get(), file.begin, stop);
-  if (at < stop && file.buffer[at] == '\n') {
-    line = std::string_view(file.buffer.get() + file.begin, at + 1 - file.begin);
+  // would deliver, since none of its bytes but the final line feed is treated apart. The buffered
+  // bytes are searched for the three bytes that the text-mode rules treat apart once, not line
+  // by line, so that a line costs one search for its line feed.
+  const char* const data = file.buffer.get();
+  if (file.plainEnd <= file.begin) file.plainEnd = firstTextModeByte(data, file.begin, file.end);
+  const std::size_t stop = std::min(file.plainEnd, file.begin + (kLineBufferSize - 1));
+  if (const void* feed = std::memchr(data + file.begin, '\n', stop - file.begin)) {
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(feed) - data);
+    line = std::string_view(data + file.begin, at + 1 - file.begin);
     file.begin = at + 1;
+    return true;
+  }
+  // A line ended by CR LF is delivered where it lies as well, its CR overwritten by the line
+  // feed: the bytes are consumed, and the text is the one the general way would assemble.
+  const std::size_t cr = file.plainEnd;
+  if (cr - file.begin < kLineBufferSize - 1 && cr + 1 < file.end && data[cr] == '\r' && data[cr + 1] == '\n') {
+    file.buffer[cr] = '\n';
+    line = std::string_view(data + file.begin, cr + 1 - file.begin);
+    file.begin = cr + 2;
     return true;
   }
   if (!assembleLine(file, spill)) return false;

@@ -23,6 +23,8 @@ struct DataFile {
   std::size_t begin = 0;  // next unread byte in buffer
   std::size_t end = 0;    // end of the valid bytes in buffer
   bool endOfFile = false; // no read will deliver more bytes
+  // Bytes from begin up to here hold no CR, 0x1A or NUL (nothing is known once begin passes it).
+  std::size_t plainEnd = 0;
 
   DataFile() = default;
   DataFile(DataFile&& other) noexcept;

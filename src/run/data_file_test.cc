@@ -159,6 +159,26 @@ TEST_F(DataFileTest, ReadLineMatchesTheByteByByteRulesOnGeneratedFiles) {
   }
 }
 
+TEST_F(DataFileTest, ReadLineMatchesTheByteByByteRulesOnLongFilesOfBothLineEnds) {
+  // Several read buffers of lines of any length up to past a piece, ended by LF or CR LF and now
+  // and then holding a byte that the rules treat apart, so that lines of both ends are delivered
+  // where they lie and the general way takes over and hands back at every place in a buffer.
+  std::mt19937 random(19980430);
+  for (int round = 0; round < 4; ++round) {
+    std::string fileBytes;
+    while (fileBytes.size() < 3 * kReadBufferSize) {
+      const std::size_t length = random() % 8 == 0 ? 1015 + random() % 16 : random() % 120;
+      for (std::size_t i = 0; i < length; ++i) {
+        const unsigned pick = static_cast<unsigned>(random() % 3000);
+        fileBytes += pick == 0 ? '\r' : pick == 1 ? '\x1a' : pick == 2 ? '\0' : static_cast<char>('a' + pick % 26);
+      }
+      fileBytes += round % 2 == 0 || random() % 3 == 0 ? "\r\n" : "\n";
+    }
+    if (round == 3) fileBytes += "\r";
+    EXPECT_EQ(linesOf(fileBytes), referenceLines(fileBytes)) << "round " << round;
+  }
+}
+
 TEST_F(DataFileTest, ReadLineAtTheEndLeavesTheLineAsItWas) {
   writeFile("case.log", "only\n");
   std::optional<DataFile> file = openDataFile("case", "Host logfile", ".log");
