@@ -45,9 +45,10 @@ const std::array<double, 61>& quotientsOf(ChargingMemo& memo, const TariffPlan& 
   return units;
 }
 
-// The units of a first minute of `seconds` seconds at the level and of `minutes` full minutes
-// after it at the same level: units(seconds) + units(60) + ... + units(60), added from the left.
-double runSum(ChargingMemo& memo, const TariffPlan& plan, std::uint8_t level, int seconds, std::int64_t minutes) {
+// Fills the kept sums of a first minute of `seconds` seconds at the level up to `minutes` full
+// minutes after it (or as many as are kept), and returns the sum for `minutes`.
+double extendRunSum(ChargingMemo& memo, const TariffPlan& plan, std::uint8_t level, int seconds,
+                    std::int64_t minutes) {
   const std::array<double, 61>& units = quotientsOf(memo, plan, level);
   std::unique_ptr<ChargingMemo::RunSums>& runSums = memo.runSums[level];
   // The sums stay uninitialised; only the counts of those set start at zero.
@@ -67,20 +68,37 @@ double runSum(ChargingMemo& memo, const TariffPlan& plan, std::uint8_t level, in
   return sum;
 }
 
-// The first minute after `minute` on a day of the given type whose level differs from the
-// minute's, or the end of the day.
-int runEnd(ChargingMemo& memo, const TariffPlan& plan, DayType dayType, int minute) {
+// The units of a first minute of `seconds` seconds at the level and of `minutes` full minutes
+// after it at the same level: units(seconds) + units(60) + ... + units(60), added from the left.
+inline double runSum(ChargingMemo& memo, const TariffPlan& plan, std::uint8_t level, int seconds,
+                     std::int64_t minutes) {
+  const ChargingMemo::RunSums* const runSums = memo.runSums[level].get();
+  const auto row = static_cast<std::size_t>(seconds);
+  if (runSums != nullptr && minutes < runSums->filled[row]) return runSums->sums[row][static_cast<std::size_t>(minutes)];
+  return extendRunSum(memo, plan, level, seconds, minutes);
+}
+
+// Works out where the run of the minute's level ends on a day of the given type, for every minute
+// of that run at once.
+int workOutRunEnd(ChargingMemo& memo, const TariffPlan& plan, DayType dayType, int minute) {
   auto& ends = memo.runEnds[static_cast<std::size_t>(dayType)];
   if (!ends) ends = std::make_unique<std::array<std::uint16_t, kMinutesPerDay>>();
-  std::uint16_t& known = (*ends)[static_cast<std::size_t>(minute)];
-  if (known == 0) {
-    const std::uint8_t* const map = &plan.dayMaps[static_cast<std::size_t>(dayType * kMinutesPerDay)];
-    int end = minute + 1;
-    while (end < kMinutesPerDay && map[end] == map[minute]) ++end;
-    // Every minute of the run ends where this one does.
-    for (int m = minute; m < end; ++m) (*ends)[static_cast<std::size_t>(m)] = static_cast<std::uint16_t>(end);
+  const std::uint8_t* const map = &plan.dayMaps[static_cast<std::size_t>(dayType * kMinutesPerDay)];
+  int end = minute + 1;
+  while (end < kMinutesPerDay && map[end] == map[minute]) ++end;
+  int first = minute;
+  while (first > 0 && map[first - 1] == map[minute]) --first;
+  for (int m = first; m < end; ++m) (*ends)[static_cast<std::size_t>(m)] = static_cast<std::uint16_t>(end);
+  return end;
+}
+
+// The first minute after `minute` on a day of the given type whose level differs from the
+// minute's, or the end of the day.
+inline int runEnd(ChargingMemo& memo, const TariffPlan& plan, DayType dayType, int minute) {
+  if (const auto* ends = memo.runEnds[static_cast<std::size_t>(dayType)].get()) {
+    if (const int known = (*ends)[static_cast<std::size_t>(minute)]; known != 0) return known;
   }
-  return known;
+  return workOutRunEnd(memo, plan, dayType, minute);
 }
 
 // Charges the seconds [first, end) of one minute of the day on the given map.
@@ -119,6 +137,46 @@ void chargeFullMinutes(HostUsage& usage, Tally& tally, const TariffPlan& plan, C
     usage.totalSeconds += seconds;
   }
   tally.total = total;
+}
+
+// The usual connection: it ends on the day it starts, in a later minute, and every minute before
+// its last one is at the level of its first. Its units are then the kept sum of its first run of
+// minutes and those of its last minute, added as the replay below adds them; false, with nothing
+// charged, for any other connection.
+bool replayWithinRun(const ConnectionRecord& record, const TariffPlan& plan, ChargingMemo& memo, HostUsage& usage,
+                     Tally& tally) {
+  if (record.startSecond < 0 || record.endSecond < record.startSecond) return false;
+  const auto startSecond = static_cast<std::uint64_t>(record.startSecond);
+  const auto endSecond = static_cast<std::uint64_t>(record.endSecond);
+  const std::uint64_t startMinute = startSecond / 60;
+  const std::uint64_t lastMinute = endSecond / 60;
+  const std::uint64_t startDate = startMinute / kMinutesPerDay;
+  const std::uint64_t dateFirstMinute = startDate * kMinutesPerDay;
+  if (lastMinute == startMinute || lastMinute - dateFirstMinute >= kMinutesPerDay) return false;
+  const auto firstMinuteOfDay = static_cast<int>(startMinute - dateFirstMinute);
+  const auto lastMinuteOfDay = static_cast<int>(lastMinute - dateFirstMinute);
+  const DayType dayType = dayTypeOf(plan, record.startDay, static_cast<int>(startDate % 7));
+  if (runEnd(memo, plan, dayType, firstMinuteOfDay) < lastMinuteOfDay) return false;
+
+  const std::uint8_t* const map = &plan.dayMaps[static_cast<std::size_t>(dayType * kMinutesPerDay)];
+  const std::uint8_t level = map[firstMinuteOfDay];
+  const std::uint8_t lastLevel = map[lastMinuteOfDay];
+  const auto firstSeconds = static_cast<int>(60 - (startSecond - startMinute * 60));
+  const auto lastSeconds = static_cast<int>(endSecond - lastMinute * 60);
+  const int fullMinutes = lastMinuteOfDay - firstMinuteOfDay - 1;
+  const double run = runSum(memo, plan, level, firstSeconds, fullMinutes);
+  const double last = quotientsOf(memo, plan, lastLevel)[static_cast<std::size_t>(lastSeconds)];
+  tally.total = run + last;
+  if (lastLevel == level) {
+    tally.setUnits(level, run + last);
+  } else {
+    tally.setUnits(level, run);
+    tally.setUnits(lastLevel, last);  // 0.0 + last, as the level's first amount
+  }
+  usage.secondsPerLevel[level] += firstSeconds + std::int64_t{60} * fullMinutes;
+  usage.secondsPerLevel[lastLevel] += lastSeconds;
+  usage.totalSeconds += record.endSecond - record.startSecond;
+  return true;
 }
 
 // Replays the connection minute by minute: the first, partial minute, the full minutes between,
@@ -227,7 +285,7 @@ ConnectionCharge replayConnection(const ConnectionRecord& record, const TariffPl
 ConnectionCharge replayConnection(const ConnectionRecord& record, const TariffPlan& plan, ChargingMemo& memo,
                                   HostUsage& usage) {
   Tally tally;
-  replay(record, plan, memo, usage, tally);
+  if (!replayWithinRun(record, plan, memo, usage, tally)) replay(record, plan, memo, usage, tally);
   ConnectionCharge charge;
   charge.rawUnitsTotal = tally.total;
   for (int level = 0; level < kLevelCount; ++level) {
@@ -247,7 +305,7 @@ void chargeConnection(const ConnectionRecord& record, const TariffPlan& plan, Ho
 
 void chargeConnection(const ConnectionRecord& record, const TariffPlan& plan, ChargingMemo& memo, HostUsage& usage) {
   Tally tally;
-  replay(record, plan, memo, usage, tally);
+  if (!replayWithinRun(record, plan, memo, usage, tally)) replay(record, plan, memo, usage, tally);
   addUnits(tally.perLevel, tally.reached, tally.total, usage);
 }
 

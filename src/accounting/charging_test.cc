@@ -435,6 +435,31 @@ TEST(Charging, RunsOfMinutesKeptOverConnectionsEqualSecondBySecondCharging) {
   }
 }
 
+TEST(Charging, ConnectionsFromEveryMinuteOfADayOfShortRunsEqualSecondBySecondCharging) {
+  // Runs of one to five minutes at changing levels, and a connection of a few minutes from every
+  // minute of the day, in an order that reaches each run first at its start, its middle or its end.
+  TariffPlan plan;
+  plan.unitPrice = 0.12;
+  defineLevel(plan, 'a', 90);
+  defineLevel(plan, 'b', 7.3);
+  defineLevel(plan, 'c', 1000.0 / 3);
+  for (std::size_t minute = 0, run = 0; minute < plan.dayMaps.size(); ++run) {
+    for (std::size_t n = run % 5 + 1; n > 0 && minute < plan.dayMaps.size(); --n) {
+      plan.dayMaps[minute++] = static_cast<std::uint8_t>(run * 7 % 3);
+    }
+  }
+  std::vector<int> startMinutes(kMinutesPerDay);
+  for (int minute = 0; minute < kMinutesPerDay; ++minute) startMinutes[static_cast<std::size_t>(minute)] = minute;
+  std::mt19937 random(1440);
+  std::shuffle(startMinutes.begin(), startMinutes.end(), random);
+  ChargingMemo shared;
+  for (const int minute : startMinutes) {
+    const std::int64_t start = 86400 * 3 + minute * 60 + minute % 60;
+    const std::int64_t end = std::min<std::int64_t>(start + 30 + 53 * (minute % 9), 86400 * 4 - 1);
+    expectSameAsSecondBySecond(ConnectionRecord{start, end, 40, 40}, plan, &shared);
+  }
+}
+
 }  // namespace
 }  // namespace telmony
 
