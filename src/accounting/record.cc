@@ -4,6 +4,7 @@
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "accounting/calendar.h"
 
@@ -223,7 +224,7 @@ const char* readDigitsOneByOne(const char* p, const char* end, int& value) {
 // skipping white space. Returns the position behind them, or nullptr when the field is anything
 // else (no digit, a sign, ten digits or more), which the general scan then reads. `begin` is the
 // start of the text that holds p.
-const char* readPlainDigits(const char* begin, const char* p, const char* end, int& value) {
+inline const char* readPlainDigits(const char* begin, const char* p, const char* end, int& value) {
   // One to seven digits followed by a non-digit, all within a word, are read at once: the digit
   // values are moved to the top of the word and combined pairwise (tens, hundreds, ten thousands).
   if constexpr (std::endian::native == std::endian::little) {
@@ -269,19 +270,27 @@ bool scanUsualDuration(const char* begin, const char* p, const char* end, int& m
   return true;
 }
 
+// The bits in which word I of the line differs from the usual layout: literal bytes that are
+// not the layout's, and digit places that hold no digit.
+template <std::size_t I>
+std::uint64_t layoutDifference(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p + 8 * I, sizeof word);
+  return ((word & kLayoutWords.literalMask[I]) ^ kLayoutWords.literal[I]) |
+         (nonDigits(word) & kLayoutWords.digitHigh[I]);
+}
+
+template <std::size_t... I>
+std::uint64_t layoutDifferences(const char* p, std::index_sequence<I...>) {
+  return (layoutDifference<I>(p) | ...);
+}
+
 // A line too short for whole words goes the general way, with the same result.
 bool hasUsualLayout(const char* p, const char* end) {
   if constexpr (std::endian::native == std::endian::little) {
     if (static_cast<std::size_t>(end - p) < kUsualWords * 8) return false;
     // Every word is tested and the differences gathered, so that a line costs one branch.
-    std::uint64_t differences = 0;
-    for (std::size_t i = 0; i < kUsualWords; ++i) {
-      std::uint64_t word;
-      std::memcpy(&word, p + 8 * i, sizeof word);
-      differences |= ((word & kLayoutWords.literalMask[i]) ^ kLayoutWords.literal[i]) |
-                     (nonDigits(word) & kLayoutWords.digitHigh[i]);
-    }
-    return differences == 0;
+    return layoutDifferences(p, std::make_index_sequence<kUsualWords>()) == 0;
   } else {
     if (static_cast<std::size_t>(end - p) < kUsualLayout.size()) return false;
     for (std::size_t i = 0; i < kUsualLayout.size(); ++i) {
