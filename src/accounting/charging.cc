@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <memory>
 
 namespace telmony {
@@ -47,7 +48,7 @@ const std::array<double, 61>& quotientsOf(ChargingMemo& memo, const TariffPlan& 
 
 // Fills the kept sums of a first minute of `seconds` seconds at the level up to `minutes` full
 // minutes after it (or as many as are kept), and returns the sum for `minutes`.
-double extendRunSum(ChargingMemo& memo, const TariffPlan& plan, std::uint8_t level, int seconds,
+[[gnu::noinline]] double extendRunSum(ChargingMemo& memo, const TariffPlan& plan, std::uint8_t level, int seconds,
                     std::int64_t minutes) {
   const std::array<double, 61>& units = quotientsOf(memo, plan, level);
   std::unique_ptr<ChargingMemo::RunSums>& runSums = memo.runSums[level];
@@ -78,17 +79,22 @@ inline double runSum(ChargingMemo& memo, const TariffPlan& plan, std::uint8_t le
   return extendRunSum(memo, plan, level, seconds, minutes);
 }
 
-// Works out where the run of the minute's level ends on a day of the given type, for every minute
-// of that run at once.
-int workOutRunEnd(ChargingMemo& memo, const TariffPlan& plan, DayType dayType, int minute) {
+// Works out where the run of the minute's level ends on a day of the given type, eight minutes at
+// a time, and keeps it for that minute.
+[[gnu::noinline]] int workOutRunEnd(ChargingMemo& memo, const TariffPlan& plan, DayType dayType, int minute) {
   auto& ends = memo.runEnds[static_cast<std::size_t>(dayType)];
   if (!ends) ends = std::make_unique<std::array<std::uint16_t, kMinutesPerDay>>();
   const std::uint8_t* const map = &plan.dayMaps[static_cast<std::size_t>(dayType * kMinutesPerDay)];
+  const std::uint8_t level = map[minute];
+  const std::uint64_t levels = 0x0101010101010101 * level;
   int end = minute + 1;
-  while (end < kMinutesPerDay && map[end] == map[minute]) ++end;
-  int first = minute;
-  while (first > 0 && map[first - 1] == map[minute]) --first;
-  for (int m = first; m < end; ++m) (*ends)[static_cast<std::size_t>(m)] = static_cast<std::uint16_t>(end);
+  for (; end + 8 <= kMinutesPerDay; end += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, map + end, sizeof eight);
+    if (eight != levels) break;
+  }
+  while (end < kMinutesPerDay && map[end] == level) ++end;
+  (*ends)[static_cast<std::size_t>(minute)] = static_cast<std::uint16_t>(end);
   return end;
 }
 
@@ -196,29 +202,14 @@ void replay(const ConnectionRecord& record, const TariffPlan& plan, ChargingMemo
     chargePiece(usage, tally, plan, memo, startMap, startMinuteOfDay, start.second, finish.second);
     return;
   }
-  // The first minute and the full minutes after it at its level, on the start's day, come from
-  // the memo: the tally then holds the sum of their units for the connection and for the level
-  // alike, since both start from nothing and add the same amounts in the same order.
-  const std::uint8_t startLevel = startMap[startMinuteOfDay];
-  const int firstSeconds = 60 - start.second;
-  const bool endsThatDay = finish.minutes / kMinutesPerDay == startDate;
-  const int dayEnd = endsThatDay ? static_cast<int>(finish.minutes % kMinutesPerDay) : kMinutesPerDay;
-  const int runStop = std::min(runEnd(memo, plan, startType, startMinuteOfDay), dayEnd);
-  const int fullMinutes = runStop - (startMinuteOfDay + 1);
-  const double runUnits = runSum(memo, plan, startLevel, firstSeconds, fullMinutes);
-  tally.total = runUnits;
-  tally.setUnits(startLevel, runUnits);
-  const std::int64_t runSeconds = firstSeconds + std::int64_t{60} * fullMinutes;
-  usage.secondsPerLevel[startLevel] += runSeconds;
-  usage.totalSeconds += runSeconds;
-
-  if (endsThatDay) {
-    // Most connections end within the first run of minutes: only the last minute is left.
-    if (runStop < dayEnd) chargeFullMinutes(usage, tally, plan, memo, startMap, runStop, dayEnd);
-    chargePiece(usage, tally, plan, memo, startMap, dayEnd, 0, finish.second);
+  chargePiece(usage, tally, plan, memo, startMap, startMinuteOfDay, start.second, 60);
+  if (finish.minutes / kMinutesPerDay == startDate) {
+    const auto finishMinuteOfDay = static_cast<int>(finish.minutes % kMinutesPerDay);
+    chargeFullMinutes(usage, tally, plan, memo, startMap, startMinuteOfDay + 1, finishMinuteOfDay);
+    chargePiece(usage, tally, plan, memo, startMap, finishMinuteOfDay, 0, finish.second);
     return;
   }
-  chargeFullMinutes(usage, tally, plan, memo, startMap, runStop, kMinutesPerDay);
+  chargeFullMinutes(usage, tally, plan, memo, startMap, startMinuteOfDay + 1, kMinutesPerDay);
   std::int64_t minute = (startDate + 1) * kMinutesPerDay;
   while (minute < finish.minutes) {
     const std::int64_t date = minute / kMinutesPerDay;
