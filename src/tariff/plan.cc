@@ -1,6 +1,9 @@
 #include "tariff/plan.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "run/console.h"
 
@@ -13,10 +16,27 @@ bool isChargeable(const TariffPlan& plan, std::uint8_t level) {
   return level < kLevelCount && !(plan.levels[level].secondsPerUnit < 0.001);
 }
 
+// The maps hold long runs of one level, so they are read eight minutes at a time, and only a group
+// that differs from the group checked last has its minutes checked one by one.
 bool mapsAreChargeable(const TariffPlan& plan, DayType firstType, DayType endType) {
+  static_assert(kMinutesPerDay % 8 == 0);
+  std::array<bool, 256> chargeable{};
+  for (int level = 0; level < kLevelCount; ++level) {
+    chargeable[static_cast<std::size_t>(level)] = isChargeable(plan, static_cast<std::uint8_t>(level));
+  }
+  const std::uint8_t* const minutes = plan.dayMaps.data();
+  std::uint64_t checked = 0;
+  bool anyChecked = false;
   for (auto minute = static_cast<std::size_t>(firstType * kMinutesPerDay);
-       minute < static_cast<std::size_t>(endType * kMinutesPerDay); ++minute) {
-    if (!isChargeable(plan, plan.dayMaps[minute])) return false;
+       minute < static_cast<std::size_t>(endType * kMinutesPerDay); minute += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, minutes + minute, sizeof eight);
+    if (anyChecked && eight == checked) continue;
+    for (std::size_t i = 0; i < 8; ++i) {
+      if (!chargeable[minutes[minute + i]]) return false;
+    }
+    checked = eight;
+    anyChecked = true;
   }
   return true;
 }
