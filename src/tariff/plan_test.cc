@@ -97,5 +97,21 @@ TEST(TariffPlanValidation, RefusesWithExactlyOneMessage) {
   }
 }
 
+TEST(TariffPlanValidation, FindsASingleMinuteOnAnUndefinedLevelAnywhere) {
+  // The maps are read in groups of minutes: a lone bad minute must count at any place in a group,
+  // after groups that repeat, and in the last minute of the types that are checked.
+  TariffPlan valid;
+  readTariffSection(std::vector<std::string>{"u 1 DM", "t b 90 Day", "d 01234567 b"}, valid, 1998);
+  ASSERT_TRUE(validateTariffPlan(valid));
+  const std::size_t minutes[] = {0, 1, 7, 8, 15, 16, 100, 1439, 1440, 3 * 1440 + 803, 8 * 1440 - 1};
+  for (const std::size_t minute : minutes) {
+    TariffPlan plan = valid;
+    plan.dayMaps[minute] = 2;  // level c, undefined
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(validateTariffPlan(plan)) << "minute " << minute;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), kDataError) << "minute " << minute;
+  }
+}
+
 }  // namespace
 }  // namespace telmony
