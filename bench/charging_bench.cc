@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "accounting/charging.h"
 #include "accounting/record.h"
+#include "inputs.h"
 #include "tariff/plan.h"
 
 namespace {
@@ -69,5 +71,30 @@ void BM_ChargeConnection_MonthLong(benchmark::State& state) {
   chargeMinutes(state, ConnectionRecord{start, start + 30 * kDay, 0, 30});
 }
 BENCHMARK(BM_ChargeConnection_MonthLong);
+
+// The connections of 4,096 generated log lines of the report month (as in the whole-program
+// benchmark: 10 seconds to 30 minutes each), charged in turn: ns per connection.
+void BM_ChargeConnection_GeneratedMonth(benchmark::State& state) {
+  const TariffPlan plan = benchmarkPlan();
+  const telmony::ReportDays reportDays = telmony::reportDaysOf(telmony::bench::kReportMonth, telmony::bench::kReportYear);
+  telmony::bench::Random random(1);
+  std::vector<ConnectionRecord> records;
+  while (records.size() < 4096) {
+    ConnectionRecord record;
+    if (telmony::parseConnectionLine(telmony::bench::connectionLine(random), record, reportDays)) {
+      records.push_back(record);
+    }
+  }
+  HostUsage usage;
+  telmony::ChargingMemo memo;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    telmony::chargeConnection(records[next], plan, memo, usage);
+    next = (next + 1) & (records.size() - 1);
+  }
+  benchmark::DoNotOptimize(usage);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ChargeConnection_GeneratedMonth);
 
 }  // namespace
