@@ -280,17 +280,20 @@ std::uint64_t layoutDifference(const char* p) {
          (nonDigits(word) & kLayoutWords.digitHigh[I]);
 }
 
+// Words 1 to the last; word 0 is tested first and on its own.
 template <std::size_t... I>
-std::uint64_t layoutDifferences(const char* p, std::index_sequence<I...>) {
-  return (layoutDifference<I>(p) | ...);
+std::uint64_t layoutDifferencesAfterTheFirstWord(const char* p, std::index_sequence<I...>) {
+  return (layoutDifference<I + 1>(p) | ...);
 }
 
 // A line too short for whole words goes the general way, with the same result.
 bool hasUsualLayout(const char* p, const char* end) {
   if constexpr (std::endian::native == std::endian::little) {
     if (static_cast<std::size_t>(end - p) < kUsualWords * 8) return false;
-    // Every word is tested and the differences gathered, so that a line costs one branch.
-    return layoutDifferences(p, std::make_index_sequence<kUsualWords>()) == 0;
+    // A line of another layout nearly always differs in its first word ("DATE 1.4", other text);
+    // the other words are tested together, so that a usual line costs two branches.
+    if (layoutDifference<0>(p) != 0) return false;
+    return layoutDifferencesAfterTheFirstWord(p, std::make_index_sequence<kUsualWords - 1>()) == 0;
   } else {
     if (static_cast<std::size_t>(end - p) < kUsualLayout.size()) return false;
     for (std::size_t i = 0; i < kUsualLayout.size(); ++i) {
