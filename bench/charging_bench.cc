@@ -76,7 +76,8 @@ BENCHMARK(BM_ChargeConnection_MonthLong);
 // benchmark: 10 seconds to 30 minutes each), charged in turn: ns per connection.
 void BM_ChargeConnection_GeneratedMonth(benchmark::State& state) {
   const TariffPlan plan = benchmarkPlan();
-  const telmony::ReportDays reportDays = telmony::reportDaysOf(telmony::bench::kReportMonth, telmony::bench::kReportYear);
+  const telmony::ReportDays reportDays =
+      telmony::reportDaysOf(telmony::bench::kReportMonth, telmony::bench::kReportYear);
   telmony::bench::Random random(1);
   std::vector<ConnectionRecord> records;
   while (records.size() < 4096) {

@@ -48,8 +48,10 @@ const std::array<double, 61>& quotientsOf(ChargingMemo& memo, const TariffPlan& 
 
 // Fills the kept sums of a first minute of `seconds` seconds at the level up to `minutes` full
 // minutes after it (or as many as are kept), and returns the sum for `minutes`.
+// Out of line, as is the working out of a run's end: both are rare, and the charging of every
+// connection stays short without them.
 [[gnu::noinline]] double extendRunSum(ChargingMemo& memo, const TariffPlan& plan, std::uint8_t level, int seconds,
-                    std::int64_t minutes) {
+                                      std::int64_t minutes) {
   const std::array<double, 61>& units = quotientsOf(memo, plan, level);
   std::unique_ptr<ChargingMemo::RunSums>& runSums = memo.runSums[level];
   // The sums stay uninitialised; only the counts of those set start at zero.
@@ -75,7 +77,9 @@ inline double runSum(ChargingMemo& memo, const TariffPlan& plan, std::uint8_t le
                      std::int64_t minutes) {
   const ChargingMemo::RunSums* const runSums = memo.runSums[level].get();
   const auto row = static_cast<std::size_t>(seconds);
-  if (runSums != nullptr && minutes < runSums->filled[row]) return runSums->sums[row][static_cast<std::size_t>(minutes)];
+  if (runSums != nullptr && minutes < runSums->filled[row]) {
+    return runSums->sums[row][static_cast<std::size_t>(minutes)];
+  }
   return extendRunSum(memo, plan, level, seconds, minutes);
 }
 
