@@ -131,6 +131,9 @@ std::size_t skipPlainText(const char* data, std::size_t at, std::size_t stop) {
   }
 }
 
+// The bytes that the text-mode rules treat apart inside a line.
+inline bool isTextModeByte(char c) { return c == '\r' || c == '\x1a' || c == '\0'; }
+
 // The first position in [at, end) that holds a CR, a 0x1A or a NUL, or end.
 std::size_t firstTextModeByte(const char* data, std::size_t at, std::size_t end) {
   std::size_t stop = end;
@@ -215,9 +218,17 @@ bool readLine(DataFile& file, std::string& spill, std::string_view& line) {
   // shorter than a piece: it is delivered where it lies. Such a line is what the general way
   // would deliver, since none of its bytes but the final line feed is treated apart. The buffered
   // bytes are searched for the three bytes that the text-mode rules treat apart once, not line
-  // by line, so that a line costs one search for its line feed.
+  // by line, so that a line costs one search for its line feed. The search looks a few
+  // kilobytes ahead at a time, so that a file with such a byte in every line does not have the
+  // rest of its buffer searched for every line; it goes on whenever the bytes known to be plain
+  // end short of a piece at a byte not searched yet.
+  constexpr std::size_t kPlainSearchAhead = 4096;
   const char* const data = file.buffer.get();
-  if (file.plainEnd <= file.begin) file.plainEnd = firstTextModeByte(data, file.begin, file.end);
+  if (file.plainEnd < file.begin) file.plainEnd = file.begin;
+  if (file.plainEnd - file.begin < kLineBufferSize - 1 && file.plainEnd < file.end &&
+      !isTextModeByte(data[file.plainEnd])) {
+    file.plainEnd = firstTextModeByte(data, file.plainEnd, std::min(file.end, file.plainEnd + kPlainSearchAhead));
+  }
   const std::size_t stop = std::min(file.plainEnd, file.begin + (kLineBufferSize - 1));
   if (const void* feed = std::memchr(data + file.begin, '\n', stop - file.begin)) {
     const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(feed) - data);

@@ -163,10 +163,12 @@ TEST_F(DataFileTest, ReadLineMatchesTheByteByByteRulesOnLongFilesOfBothLineEnds)
   // Several read buffers of lines of any length up to past a piece, ended by LF or CR LF and now
   // and then holding a byte that the rules treat apart, so that lines of both ends are delivered
   // where they lie and the general way takes over and hands back at every place in a buffer.
+  // Rounds 4 and 5 begin every line with a NUL or a 0x1A, so that no line is plain text.
   std::mt19937 random(19980430);
-  for (int round = 0; round < 4; ++round) {
+  for (int round = 0; round < 6; ++round) {
     std::string fileBytes;
     while (fileBytes.size() < 3 * kReadBufferSize) {
+      if (round >= 4) fileBytes += round == 4 ? '\0' : '\x1a';
       const std::size_t length = random() % 8 == 0 ? 1015 + random() % 16 : random() % 120;
       for (std::size_t i = 0; i < length; ++i) {
         const unsigned pick = static_cast<unsigned>(random() % 3000);
