@@ -80,10 +80,14 @@ std::size_t fill(DataFile& file, std::size_t wanted) {
   return file.end - file.begin;
 }
 
-// Bytes that end a run of plain text: the line feed and the three that the text-mode rules treat apart.
+// The bytes that the text-mode rules treat apart inside a line.
+constexpr std::array<char, 3> kTextModeBytes = {'\r', '\x1a', '\0'};
+
+// Bytes that end a run of plain text: the line feed and the text-mode bytes.
 constexpr std::array<bool, 256> kSpecialBytes = [] {
   std::array<bool, 256> table{};
-  for (char c : {'\n', '\r', '\x1a', '\0'}) table[static_cast<unsigned char>(c)] = true;
+  table[static_cast<unsigned char>('\n')] = true;
+  for (char c : kTextModeBytes) table[static_cast<unsigned char>(c)] = true;
   return table;
 }();
 
@@ -131,13 +135,12 @@ std::size_t skipPlainText(const char* data, std::size_t at, std::size_t stop) {
   }
 }
 
-// The bytes that the text-mode rules treat apart inside a line.
-inline bool isTextModeByte(char c) { return c == '\r' || c == '\x1a' || c == '\0'; }
+inline bool isTextModeByte(char c) { return c != '\n' && isSpecialByte(c); }
 
-// The first position in [at, end) that holds a CR, a 0x1A or a NUL, or end.
+// The first position in [at, end) that holds a text-mode byte, or end.
 std::size_t firstTextModeByte(const char* data, std::size_t at, std::size_t end) {
   std::size_t stop = end;
-  for (const char c : {'\r', '\x1a', '\0'}) {
+  for (const char c : kTextModeBytes) {
     if (const void* found = std::memchr(data + at, c, stop - at)) {
       stop = static_cast<std::size_t>(static_cast<const char*>(found) - data);
     }
