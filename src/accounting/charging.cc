@@ -10,9 +10,14 @@ namespace telmony {
 
 namespace {
 
+// The minute map of a day type.
+const std::uint8_t* mapOfType(const TariffPlan& plan, DayType dayType) {
+  return &plan.dayMaps[static_cast<std::size_t>(dayType * kMinutesPerDay)];
+}
+
 // The minute map that governs a day of the report year, by the plan's rule for its day type.
 const std::uint8_t* dayMapOf(const TariffPlan& plan, std::int64_t day, std::int64_t weekday) {
-  return &plan.dayMaps[static_cast<std::size_t>(dayTypeOf(plan, day, static_cast<int>(weekday)) * kMinutesPerDay)];
+  return mapOfType(plan, dayTypeOf(plan, day, static_cast<int>(weekday)));
 }
 
 // The levels that a connection reached, one bit per level, so that the rounding visits only those.
@@ -88,7 +93,7 @@ inline double runSum(ChargingMemo& memo, const TariffPlan& plan, std::uint8_t le
 [[gnu::noinline]] int workOutRunEnd(ChargingMemo& memo, const TariffPlan& plan, DayType dayType, int minute) {
   auto& ends = memo.runEnds[static_cast<std::size_t>(dayType)];
   if (!ends) ends = std::make_unique<std::array<std::uint16_t, kMinutesPerDay>>();
-  const std::uint8_t* const map = &plan.dayMaps[static_cast<std::size_t>(dayType * kMinutesPerDay)];
+  const std::uint8_t* const map = mapOfType(plan, dayType);
   const std::uint8_t level = map[minute];
   const std::uint64_t levels = 0x0101010101010101 * level;
   int end = minute + 1;
@@ -168,7 +173,7 @@ bool replayWithinRun(const ConnectionRecord& record, const TariffPlan& plan, Cha
   const DayType dayType = dayTypeOf(plan, record.startDay, static_cast<int>(startDate % 7));
   if (runEnd(memo, plan, dayType, firstMinuteOfDay) < lastMinuteOfDay) return false;
 
-  const std::uint8_t* const map = &plan.dayMaps[static_cast<std::size_t>(dayType * kMinutesPerDay)];
+  const std::uint8_t* const map = mapOfType(plan, dayType);
   const std::uint8_t level = map[firstMinuteOfDay];
   const std::uint8_t lastLevel = map[lastMinuteOfDay];
   const auto firstSeconds = static_cast<int>(60 - (startSecond - startMinute * 60));
@@ -200,7 +205,7 @@ void replay(const ConnectionRecord& record, const TariffPlan& plan, ChargingMemo
   const std::int64_t startDate = start.minutes / kMinutesPerDay;
   const auto startMinuteOfDay = static_cast<int>(start.minutes % kMinutesPerDay);
   const DayType startType = dayTypeOf(plan, record.startDay, static_cast<int>(startDate % 7));
-  const std::uint8_t* const startMap = &plan.dayMaps[static_cast<std::size_t>(startType * kMinutesPerDay)];
+  const std::uint8_t* const startMap = mapOfType(plan, startType);
 
   if (start.minutes == finish.minutes) {
     chargePiece(usage, tally, plan, memo, startMap, startMinuteOfDay, start.second, finish.second);
