@@ -43,10 +43,10 @@ TariffPlan benchmarkPlan() {
 void chargeMinutes(benchmark::State& state, const ConnectionRecord& record) {
   const TariffPlan plan = benchmarkPlan();
   HostUsage usage;
-  // Kept over the connections of the plan, as the log loop keeps them.
-  telmony::ChargingMemo memo;
+  // Kept over the connections of the plan, as the log loop keeps it.
+  telmony::Charger charger(plan);
   for (auto _ : state) {
-    telmony::chargeConnection(record, plan, memo, usage);
+    charger.charge(record, usage);
     benchmark::ClobberMemory();
   }
   benchmark::DoNotOptimize(usage);
@@ -87,10 +87,10 @@ void BM_ChargeConnection_GeneratedMonth(benchmark::State& state) {
     }
   }
   HostUsage usage;
-  telmony::ChargingMemo memo;
+  telmony::Charger charger(plan);
   std::size_t next = 0;
   for (auto _ : state) {
-    telmony::chargeConnection(records[next], plan, memo, usage);
+    charger.charge(records[next], usage);
     next = (next + 1) & (records.size() - 1);
   }
   benchmark::DoNotOptimize(usage);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "inputs.h"
-#include "run/data_file.h"
+#include "io/line_reader.h"
 
 namespace {
 
@@ -54,13 +54,13 @@ void BM_ReadLine(benchmark::State& state) {
   line.reserve(telmony::kLineBufferSize);
   long long lines = 0;
   for (auto _ : state) {
-    auto file = telmony::openDataFile("benchlog", "Host logfile", ".log");
+    auto file = telmony::LineReader::open("benchlog.log");
     if (!file) {
       state.SkipWithError("cannot open the log");
       return;
     }
-    while (telmony::readLine(*file, line)) ++lines;
-    telmony::closeDataFile(*file);
+    while (file->next(line)) ++lines;
+    file->close();
   }
   benchmark::DoNotOptimize(lines);
   state.SetBytesProcessed(state.iterations() * directory.bytes);

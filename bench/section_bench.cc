@@ -28,7 +28,8 @@ void BM_ReadTariffSection(benchmark::State& state) {
   const std::span<const std::string> section(lines);
   for (auto _ : state) {
     telmony::TariffPlan plan;
-    const std::size_t consumed = telmony::readTariffSection(section, plan, telmony::bench::kReportYear);
+    telmony::DiagnosticList diagnostics;
+    const std::size_t consumed = telmony::readTariffSection(section, plan, telmony::bench::kReportYear, diagnostics);
     benchmark::DoNotOptimize(consumed);
     benchmark::DoNotOptimize(plan);
   }

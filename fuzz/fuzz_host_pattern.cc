@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "run/data_file.h"
+#include "io/config_file.h"
 #include "run/host_pattern.h"
-#include "run/text.h"
+#include "base/text.h"
 
 namespace telmony::fuzz {
 namespace {

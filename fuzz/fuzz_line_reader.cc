@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "run/data_file.h"
-#include "run/text.h"
+#include "base/text.h"
+#include "io/config_file.h"
+#include "io/data_file.h"
 
 namespace telmony::fuzz {
 namespace {
@@ -54,12 +55,12 @@ void inScratchDirectory(Body body) {
   FUZZ_REQUIRE(::chdir(previous) == 0);
 }
 
-std::vector<std::string> readAllLines(DataFile& file) {
+std::vector<std::string> readAllLines(LineReader& file) {
   std::vector<std::string> lines;
   std::string line;
-  while (readLine(file, line)) lines.push_back(line);
+  while (file.next(line)) lines.push_back(line);
   // The end stays the end.
-  FUZZ_REQUIRE(!readLine(file, line));
+  FUZZ_REQUIRE(!file.next(line));
   return lines;
 }
 
@@ -88,14 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> lines;
   std::optional<ConfigFile> config;
   inScratchDirectory([&] {
-    QuietOutput quiet;
-    std::optional<DataFile> file = openDataFile("FUZZ", "Host logfile", ".LOG");
-    FUZZ_REQUIRE(file.has_value());
-    lines = readAllLines(*file);
-    FUZZ_REQUIRE(closeDataFile(*file));
-    std::optional<DataFile> again = openDataFile("fuzz.log", "Configuration file", ".log");
-    FUZZ_REQUIRE(again.has_value());
-    config = loadConfigFile(*again);
+    DataFileLookup file = lookUpDataFile("FUZZ", ".LOG");
+    FUZZ_REQUIRE(file.reader.has_value());
+    lines = readAllLines(*file.reader);
+    FUZZ_REQUIRE(file.reader->close());
+    DataFileLookup again = lookUpDataFile("fuzz.log", ".log");
+    FUZZ_REQUIRE(again.reader.has_value());
+    config = loadConfigFile(*again.reader);
   });
 
   FUZZ_REQUIRE(lines.size() == pieces.size());
@@ -109,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   FUZZ_REQUIRE(config->lines == lines);
+  FUZZ_REQUIRE(config->lineNumbers.size() == lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i][0] != '[') continue;
     const std::string name = sectionNameOf(lines[i]);
@@ -116,11 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(name.size() < lines[i].size());
     const std::string header = "[" + name + "]";
     if (!lowered(lines[i]).starts_with(header)) continue;
-    std::optional<std::size_t> found;
-    {
-      QuietOutput quiet;
-      found = findHostSection(*config, name);
-    }
+    const std::optional<std::size_t> found = findHostSection(*config, name);
     // The section starts after the first header that begins with "[" + name + "]".
     FUZZ_REQUIRE(found.has_value() && *found >= 1 && *found <= i + 1);
     FUZZ_REQUIRE(lowered(lines[*found - 1]).starts_with(header));

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "accounting/calendar.h"
 #include "accounting/charging.h"
 #include "accounting/record.h"
+#include "base/calendar.h"
 #include "fuzz_support.h"
 #include "tariff/plan.h"
 
@@ -50,7 +50,7 @@ void checkRecord(const ConnectionRecord& record, int month, int year) {
 
   static const TariffPlan plan = makeValidPlan();
   HostUsage usage;
-  chargeConnection(record, plan, usage);
+  Charger(plan).charge(record, usage);
   FUZZ_REQUIRE(usage.totalSeconds == record.endSecond - record.startSecond);
   FUZZ_REQUIRE(usage.totalSeconds ==
                std::accumulate(usage.secondsPerLevel.begin(), usage.secondsPerLevel.end(), std::int64_t{0}));

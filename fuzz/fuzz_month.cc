@@ -38,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A command-line argument holds no NUL byte.
   const std::string text(bytes.substr(0, bytes.find('\0')));
 
+  // The prompt and its messages are the program's output: they go where the standard streams go.
   QuietOutput quiet;
-  if (validateMonthText(text, "parameter")) {
+  if (monthTextIsValid(text)) {
     const ReportMonth month = reportMonthOf(text, currentYear);
     requireReportMonth(month, currentYear);
     static std::FILE* const nothingTyped = std::fopen("/dev/null", "r");

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "run/text.h"
+#include "base/text.h"
 #include "tariff/holidays.h"
 #include "tariff/hours.h"
 #include "tariff/plan.h"
@@ -66,17 +66,24 @@ void requireDayTypes(const TariffPlan& plan) {
 // the parser): a rejected line changes nothing, an accepted one keeps the invariants of the plan.
 void checkParser(const std::string& line, int reportYear, const TariffPlan& before) {
   const char key = lowerAscii(line[0]);
+  DiagnosticList diagnostics;
+  // A rejected line says so with exactly one warning that quotes it; an accepted one says nothing.
+  const auto requireWarnedIf = [&](bool rejected) {
+    FUZZ_REQUIRE(diagnostics.size() == (rejected ? 1u : 0u));
+    if (rejected) FUZZ_REQUIRE(diagnostics[0].text.find(visibleText(line)) != std::string::npos);
+  };
   if (key == 'u') {
     std::string currency = before.currency;
     int precision = 5;
-    const double price = parseUnitLine(line, currency, precision);
+    const double price = parseUnitLine(line, currency, precision, diagnostics);
     FUZZ_REQUIRE(std::isfinite(price));
     FUZZ_REQUIRE(currency.size() <= kMaxCurrencyLength);
     FUZZ_REQUIRE(precision >= 0 && precision < static_cast<int>(line.size()) + 1);
     if (currency.empty()) FUZZ_REQUIRE(price == 0.0 && precision == 0);
+    requireWarnedIf(currency.empty());
   } else if (key == 't') {
     auto levels = before.levels;
-    const bool accepted = parseTariffLevelLine(line, levels);
+    const bool accepted = parseTariffLevelLine(line, levels, diagnostics);
     int changed = 0;
     for (std::size_t i = 0; i < levels.size(); ++i) {
       if (levels[i].secondsPerUnit != before.levels[i].secondsPerUnit || levels[i].name != before.levels[i].name) {
@@ -85,10 +92,12 @@ void checkParser(const std::string& line, int reportYear, const TariffPlan& befo
       }
     }
     FUZZ_REQUIRE(accepted ? changed <= 1 : changed == 0);
+    requireWarnedIf(!accepted);
   } else if (key == 'd') {
     auto maps = before.dayMaps;
-    const bool accepted = parseTariffHoursLine(line, maps);
+    const bool accepted = parseTariffHoursLine(line, maps, diagnostics);
     if (!accepted) FUZZ_REQUIRE(maps == before.dayMaps);
+    requireWarnedIf(!accepted);
     FUZZ_REQUIRE(std::all_of(maps.begin(), maps.end(), [](std::uint8_t b) { return b <= 25; }));
     // Every day type that the line rewrote got the one map that the line describes.
     const std::uint8_t* written = nullptr;
@@ -107,18 +116,20 @@ void checkParser(const std::string& line, int reportYear, const TariffPlan& befo
     }
   } else if (key == 'h') {
     auto holidays = before.holidays;
-    const bool accepted = parseHolidayLine(line, reportYear, holidays);
+    const bool accepted = parseHolidayLine(line, reportYear, holidays, diagnostics);
     std::size_t changed = 0;
     for (std::size_t i = 0; i < holidays.size(); ++i) changed += holidays[i] != before.holidays[i];
     FUZZ_REQUIRE(accepted ? changed <= 1 : changed == 0);
     FUZZ_REQUIRE(std::all_of(holidays.begin(), holidays.end(), [](std::uint8_t b) { return b <= 1; }));
+    requireWarnedIf(!accepted);
   } else if (key == 's') {
     auto specialDays = before.specialDays;
-    const bool accepted = parseSpecialDateLine(line, reportYear, specialDays);
+    const bool accepted = parseSpecialDateLine(line, reportYear, specialDays, diagnostics);
     std::size_t changed = 0;
     for (std::size_t i = 0; i < specialDays.size(); ++i) changed += specialDays[i] != before.specialDays[i];
     FUZZ_REQUIRE(accepted ? changed <= 1 : changed == 0);
     FUZZ_REQUIRE(std::all_of(specialDays.begin(), specialDays.end(), [](std::uint8_t b) { return b <= 26; }));
+    requireWarnedIf(!accepted);
   }
 }
 
@@ -132,15 +143,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int reportYear = 1990 + data[0] % 100;
   const std::vector<std::string> lines = deliveredLines(textView(data + 1, size - 1));
 
-  QuietOutput quiet;
   TariffPlan plan;
-  const std::size_t consumed = readTariffSection(lines, plan, reportYear);
+  DiagnosticList diagnostics;
+  const std::size_t consumed = readTariffSection(lines, plan, reportYear, diagnostics);
+  for (const Diagnostic& warning : diagnostics) FUZZ_REQUIRE(warning.severity == Severity::warning);
   const auto header = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l[0] == '['; });
   const auto expected = header == lines.end() ? lines.size() : static_cast<std::size_t>(header - lines.begin()) + 1;
   FUZZ_REQUIRE(consumed == expected);
   requirePlanInvariants(plan);
   requireDayTypes(plan);
-  if (validateTariffPlan(plan)) requireValidatedPlanUsable(plan);
+  DiagnosticList errors;
+  const bool valid = validateTariffPlan(plan, errors);
+  FUZZ_REQUIRE(errors.size() == (valid ? 0u : 1u));
+  if (valid) requireValidatedPlanUsable(plan);
 
   for (std::size_t i = 0; i < lines.size() && i < kCheckedLines; ++i) {
     checkParser(withoutLineEnd(lines[i]), reportYear, plan);

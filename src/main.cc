@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <new>
 
-#include "run/console.h"
+#include "io/console.h"
 #include "run/run.h"
 
 int main(int argc, char** argv) {

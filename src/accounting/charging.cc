@@ -6,9 +6,22 @@
 #include <cstring>
 #include <memory>
 
+#include "accounting/charging_testing.h"
+
 namespace telmony {
 
+using detail::ChargingMemo;
+using testing_support::ConnectionCharge;
+
 namespace {
+
+// A second of the week as its minute of the week and the second within that minute.
+struct MinuteAndSecond {
+  std::int64_t minutes = 0;
+  int second = 0;
+};
+
+inline MinuteAndSecond minuteOf(std::int64_t seconds) { return {seconds / 60, static_cast<int>(seconds % 60)}; }
 
 // The minute map of a day type.
 const std::uint8_t* mapOfType(const TariffPlan& plan, DayType dayType) {
@@ -198,8 +211,8 @@ bool replayWithinRun(const ConnectionRecord& record, const TariffPlan& plan, Cha
 // and the last, partial minute (which may hold no second at all).
 void replay(const ConnectionRecord& record, const TariffPlan& plan, ChargingMemo& memo, HostUsage& usage,
             Tally& tally) {
-  const MinuteSplit start = splitMinute(record.startSecond);
-  const MinuteSplit finish = splitMinute(record.endSecond);
+  const MinuteAndSecond start = minuteOf(record.startSecond);
+  const MinuteAndSecond finish = minuteOf(record.endSecond);
   // Minutes count on from the Sunday of the start's week; the day number rises at every
   // midnight, and the weekday maps repeat every week.
   const std::int64_t startDate = start.minutes / kMinutesPerDay;
@@ -253,6 +266,12 @@ void addUnits(const std::array<double, kLevelCount>& perLevel, LevelSet reached,
   usage.totalUnits += wholeUnits(total);
 }
 
+void chargeWithMemo(const ConnectionRecord& record, const TariffPlan& plan, ChargingMemo& memo, HostUsage& usage) {
+  Tally tally;
+  if (!replayWithinRun(record, plan, memo, usage, tally)) replay(record, plan, memo, usage, tally);
+  addUnits(tally.perLevel, tally.reached, tally.total, usage);
+}
+
 }  // namespace
 
 // This is ceil(rawUnits - 0.01) without a library call: the truncated value is
@@ -263,7 +282,23 @@ std::int64_t wholeUnits(double rawUnits) {
   return static_cast<double>(truncated) < amount ? truncated + 1 : truncated;
 }
 
-MinuteSplit splitMinute(std::int64_t seconds) { return {seconds / 60, static_cast<int>(seconds % 60)}; }
+void addUsage(HostUsage& sum, const HostUsage& part) {
+  for (std::size_t level = 0; level < sum.secondsPerLevel.size(); ++level) {
+    sum.secondsPerLevel[level] += part.secondsPerLevel[level];
+    sum.unitsPerLevel[level] += part.unitsPerLevel[level];
+  }
+  sum.totalSeconds += part.totalSeconds;
+  sum.totalUnits += part.totalUnits;
+}
+
+void Charger::charge(const ConnectionRecord& record, HostUsage& usage) { chargeWithMemo(record, *plan_, memo_, usage); }
+
+namespace testing_support {
+
+MinuteSplit splitMinute(std::int64_t seconds) {
+  const MinuteAndSecond split = minuteOf(seconds);
+  return {split.minutes, split.second};
+}
 
 void chargeSeconds(HostUsage& usage, ConnectionCharge& charge, std::int64_t day, std::int64_t minuteOfWeek,
                    int first, int end, const TariffPlan& plan) {
@@ -304,9 +339,9 @@ void chargeConnection(const ConnectionRecord& record, const TariffPlan& plan, Ho
 }
 
 void chargeConnection(const ConnectionRecord& record, const TariffPlan& plan, ChargingMemo& memo, HostUsage& usage) {
-  Tally tally;
-  if (!replayWithinRun(record, plan, memo, usage, tally)) replay(record, plan, memo, usage, tally);
-  addUnits(tally.perLevel, tally.reached, tally.total, usage);
+  chargeWithMemo(record, plan, memo, usage);
 }
+
+}  // namespace testing_support
 
 }  // namespace telmony

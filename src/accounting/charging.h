@@ -10,7 +10,8 @@
 
 namespace telmony {
 
-// A host's seconds and whole units of the report month, per level and in total.
+// A host's seconds and whole units of the report month, per level and in total; or those of one
+// connection.
 struct HostUsage {
   std::array<std::int64_t, kLevelCount> secondsPerLevel{};
   std::array<std::int64_t, kLevelCount> unitsPerLevel{};
@@ -18,23 +19,14 @@ struct HostUsage {
   std::int64_t totalUnits = 0;
 };
 
-// The unrounded units of one connection.
-struct ConnectionCharge {
-  std::array<double, kLevelCount> rawUnitsPerLevel{};
-  double rawUnitsTotal = 0.0;
-};
+// Adds one usage to another, level by level.
+void addUsage(HostUsage& sum, const HostUsage& part);
 
-struct MinuteSplit {
-  std::int64_t minutes = 0;
-  int second = 0;
-};
+// Whole units of an unrounded amount: up, except that up to 0.01 units above a whole number
+// round down to it (ceil(rawUnits - 0.01)).
+std::int64_t wholeUnits(double rawUnits);
 
-MinuteSplit splitMinute(std::int64_t seconds);
-
-// Charges the seconds first to end (0 <= first <= end <= 60) of one minute of the week on day
-// `day` of the report year.
-void chargeSeconds(HostUsage& usage, ConnectionCharge& charge, std::int64_t day, std::int64_t minuteOfWeek,
-                   int first, int end, const TariffPlan& plan);
+namespace detail {
 
 // What the charging works out of one plan and keeps over the plan's connections, each part
 // formed the first time it is needed:
@@ -61,23 +53,24 @@ struct ChargingMemo {
   std::array<std::unique_ptr<std::array<std::uint16_t, kMinutesPerDay>>, kDayTypeCount> runEnds;
 };
 
-// Whole units of an unrounded amount: up, except that up to 0.01 units above a whole number
-// round down to it (ceil(rawUnits - 0.01)).
-std::int64_t wholeUnits(double rawUnits);
+}  // namespace detail
 
-// Replays a connection minute by minute and adds its rounded units to the usage.
-void chargeConnection(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& usage);
+// Charges the connections of one plan. It keeps what it works out of the plan over the plan's
+// connections, so it serves that plan alone and must not outlive it.
+class Charger {
+ public:
+  explicit Charger(const TariffPlan& plan) : plan_(&plan) {}
+  Charger(const Charger&) = delete;
+  Charger& operator=(const Charger&) = delete;
 
-// The same with a memo kept over the connections of one plan; `memo` must have been used with this
-// plan only.
-void chargeConnection(const ConnectionRecord& record, const TariffPlan& plan, ChargingMemo& memo, HostUsage& usage);
+  // Replays a connection minute by minute and adds its seconds and rounded units to the usage.
+  void charge(const ConnectionRecord& record, HostUsage& usage);
 
-// The replay alone: adds the connection's seconds to the usage and returns its unrounded units.
-ConnectionCharge replayConnection(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& usage);
-ConnectionCharge replayConnection(const ConnectionRecord& record, const TariffPlan& plan, ChargingMemo& memo,
-                                  HostUsage& usage);
+  const TariffPlan& plan() const { return *plan_; }
 
-// Adds the whole units of one connection to the usage: per level and, apart, for the total.
-void addConnectionUnits(const ConnectionCharge& charge, HostUsage& usage);
+ private:
+  const TariffPlan* plan_;
+  detail::ChargingMemo memo_;
+};
 
 }  // namespace telmony

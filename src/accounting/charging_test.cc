@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "accounting/charging_testing.h"
 #include "accounting/record.h"
 
 namespace telmony {
 namespace {
+
+using namespace testing_support;
 
 constexpr int kHour = 60;  // minutes
 

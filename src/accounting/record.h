@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "accounting/log_line.h"
+
 namespace telmony {
 
 // One connection of the report month. Seconds count from Sunday 00:00:00 of a week; days count
@@ -33,27 +35,6 @@ ReportDays reportDaysOf(int month, int year);
 
 // As above, with the report month's days worked out beforehand: the same result for every line.
 bool parseConnectionLine(std::string_view line, ConnectionRecord& record, const ReportDays& report);
-
-// The numbers of the four keyword fields of a log line, as written: no range is checked.
-struct ConnectionFields {
-  int day = 0;
-  int month = 0;
-  int year = 0;
-  int startHour = 0;
-  int startMinute = 0;
-  int startSecond = 0;
-  int endHour = 0;
-  int endMinute = 0;
-  int endSecond = 0;
-  int durationMinutes = 0;
-  int durationSeconds = 0;
-};
-
-// Reads the fields "DATE dd.mm.yyyy", "START hh:mm:ss", "END hh:mm:ss" and
-// "DURATION m min, s sec", each at the first occurrence of its keyword, in any order. False when
-// a keyword is missing, a field lacks a number, or a number does not fit in an int. The line ends
-// at its first NUL byte.
-bool readConnectionFields(std::string_view line, ConnectionFields& fields);
 
 // The record that the fields give for the report month: the midnight roll-over, whole days from
 // the duration, the clipping to the month and the fold into the first week. False when the

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "accounting/calendar.h"
+#include "base/calendar.h"
 
 namespace telmony {
 namespace {

@@ -1,7 +1,5 @@
 #include "report/currency_totals.h"
 
-#include "run/console.h"
-
 namespace telmony {
 
 CurrencyTotal& addCurrencyTotal(CurrencyTotalList& list, double amount, std::string_view currency,
@@ -20,15 +18,6 @@ CurrencyTotal& addCurrencyTotal(CurrencyTotalList& list, double amount, std::str
   entry->amount += amount;
   if (entry->precision < precision) entry->precision = precision;
   return *entry;
-}
-
-void printCurrencyTotals(const CurrencyTotalList& list) {
-  printOut("\nTotal amount all hosts\n");
-  printRule(64, '-');
-  for (const CurrencyTotal& entry : list.entries) {
-    printOut("%12.*lf  %s\n", entry.precision, entry.amount, entry.currency.c_str());
-  }
-  printRule(64, '*');
 }
 
 }  // namespace telmony

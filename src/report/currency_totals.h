@@ -22,7 +22,4 @@ struct CurrencyTotalList {
 CurrencyTotal& addCurrencyTotal(CurrencyTotalList& list, double amount, std::string_view currency,
                                 int precision);
 
-// Prints the closing table "Total amount all hosts" on standard output.
-void printCurrencyTotals(const CurrencyTotalList& list);
-
 }  // namespace telmony

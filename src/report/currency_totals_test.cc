@@ -1,4 +1,5 @@
 #include "report/currency_totals.h"
+#include "report/text_report.h"
 
 #include <gtest/gtest.h>
 

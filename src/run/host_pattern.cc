@@ -1,7 +1,7 @@
 #include "run/host_pattern.h"
 
-#include "run/data_file.h"
-#include "run/text.h"
+#include "io/config_file.h"
+#include "base/text.h"
 
 namespace telmony {
 

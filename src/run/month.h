@@ -5,19 +5,13 @@
 #include <optional>
 #include <string>
 
-namespace telmony {
+#include "base/month.h"
 
-struct ReportMonth {
-  int month = 1;  // 1 to 12
-  int year = 0;   // four digits
-};
+namespace telmony {
 
 // True when the text is a valid month or month.year; otherwise prints
 // "\nError: Invalid <word>: <text>\n" and returns false. `word` is "parameter" or "input".
 bool validateMonthText(const std::string& text, const char* word);
-
-// The report month of a text that passed validateMonthText, completing a missing or short year.
-ReportMonth reportMonthOf(const std::string& text, int currentYear);
 
 // The year of today's date on the machine's local calendar.
 int currentLocalYear();

@@ -26,15 +26,8 @@ class MonthText : public testing::TestWithParam<MonthTextCase> {};
 
 TEST_P(MonthText, IsCheckedAndCompletedLikeTheScannedNumbers) {
   const MonthTextCase& row = GetParam();
-  testing::internal::CaptureStderr();
-  const bool valid = validateMonthText(row.text, "parameter");
-  const std::string errors = testing::internal::GetCapturedStderr();
-  ASSERT_EQ(valid, row.valid);
-  if (!row.valid) {
-    EXPECT_EQ(errors, "\nError: Invalid parameter: <" + row.text + ">\n");
-    return;
-  }
-  EXPECT_EQ(errors, "");
+  ASSERT_EQ(monthTextIsValid(row.text), row.valid);
+  if (!row.valid) return;
   const ReportMonth month = reportMonthOf(row.text, kCurrentYear);
   EXPECT_EQ(month.month, row.month);
   EXPECT_EQ(month.year, row.year);
@@ -72,9 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
         MonthTextCase{"4.2147483648", false, 0, 0}, MonthTextCase{"4.-2147483649", false, 0, 0}));
 
 TEST(MonthTextWord, NamesTheSourceOfTheText) {
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(validateMonthText("13", "input"));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nError: Invalid input: <13>\n");
+  for (const char* word : {"input", "parameter"}) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(validateMonthText("13", word));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("\nError: Invalid ") + word + ": <13>\n");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(validateMonthText("4.98", word));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
 }
 
 TEST(MonthTextAsCText, EndsAtTheFirstNulByte) {

@@ -7,14 +7,20 @@
 #include <string>
 
 #include "accounting/charging.h"
+#include "accounting/log_charging.h"
 #include "accounting/record.h"
+#include "base/diagnostic.h"
+#include "base/text.h"
+#include "base/version.h"
+#include "io/config_file.h"
+#include "io/console.h"
+#include "io/data_file.h"
 #include "report/currency_totals.h"
-#include "report/host_report.h"
-#include "run/console.h"
-#include "run/data_file.h"
+#include "report/host_result.h"
+#include "report/text_report.h"
 #include "run/host_pattern.h"
 #include "run/month.h"
-#include "run/text.h"
+#include "run/usage.h"
 #include "tariff/plan.h"
 #include "tariff/section.h"
 
@@ -26,48 +32,46 @@ constexpr int kStatusSuccess = 0;
 constexpr int kStatusFailure = 1;
 constexpr int kStatusUsage = 2;
 
+constexpr const char* kConfigName = "Telmony.CFG";
+
 enum class HostOutcome { reported, skipped };
+
+void printNotFound(const char* label, const DataFileLookup& lookup) {
+  printError("\nError: %s <..\\%s> or <%s> not found.\n", label, lookup.name.c_str(), lookup.name.c_str());
+}
 
 // Treats one matching host: its log, its section, its plan, its connections and its report.
 HostOutcome reportHost(const std::string& hostName, const ConfigFile& config, const ReportMonth& month,
-                       CurrencyTotalList& totals, std::string& line) {
-  std::optional<DataFile> log = openDataFile(hostName, "Host logfile", ".log");
-  if (!log) {
+                       CurrencyTotalList& totals) {
+  DataFileLookup log = lookUpDataFile(hostName, ".log");
+  if (!log.reader) {
+    printNotFound("Host logfile", log);
     printError("\nError: log file %s.LOG not found\n", hostName.c_str());
     return HostOutcome::skipped;
   }
   std::optional<std::size_t> sectionStart = findHostSection(config, hostName);
   if (!sectionStart) {
-    closeDataFile(*log);
+    log.reader->close();
+    printError("\nError: No section [%s] found in configuration file (%s).\n", hostName.c_str(), kConfigName);
     printError("\nError: host definition for %s not found\n", hostName.c_str());
     return HostOutcome::skipped;
   }
 
   // The plan holds 34 minute maps; on the heap it stays off the stack of deep callers.
   auto plan = std::make_unique<TariffPlan>();
-  HostUsage usage;
-  readTariffSection(std::span<const std::string>(config.lines).subspan(*sectionStart), *plan, month.year);
-  if (!validateTariffPlan(*plan)) return HostOutcome::skipped;
+  DiagnosticList diagnostics;
+  readTariffSection(std::span<const std::string>(config.lines).subspan(*sectionStart), *plan, month.year,
+                    diagnostics);
+  const bool valid = validateTariffPlan(*plan, diagnostics);
+  printDiagnostics(diagnostics);
+  if (!valid) return HostOutcome::skipped;
 
-  const ReportDays reportDays = reportDaysOf(month.month, month.year);
-  ChargingMemo memo;
-  std::string_view view;
-  // Each connection is charged after the next line has been read: parsing a line and charging the
-  // connection before it do not depend on each other, so the processor can overlap the two long
-  // chains of work. Connections are still charged one by one in the order of the log.
-  ConnectionRecord pending;
-  bool hasPending = false;
-  while (readLine(*log, line, view)) {
-    ConnectionRecord record;
-    const bool parsed = parseConnectionLine(view, record, reportDays);
-    if (hasPending) chargeConnection(pending, *plan, memo, usage);
-    hasPending = parsed;
-    if (parsed) pending = record;
-  }
-  if (hasPending) chargeConnection(pending, *plan, memo, usage);
-  printHostReport(month, hostName, *plan, usage);
-  addCurrencyTotal(totals, static_cast<double>(usage.totalUnits) * plan->unitPrice, plan->currency,
-                   plan->precision);
+  HostUsage usage;
+  Charger charger(*plan);
+  chargeLog(*log.reader, reportDaysOf(month.month, month.year), charger, usage);
+  const HostResult result = hostResultOf(month, hostName, *plan, usage);
+  printHostReport(result);
+  addCurrencyTotal(totals, result.total.cost, result.currency, result.precision);
   return HostOutcome::reported;
 }
 
@@ -76,7 +80,7 @@ HostOutcome reportHost(const std::string& hostName, const ConfigFile& config, co
 int runTelmony(int argc, const char* const* argv, std::FILE* input) {
   setUpConsole();
   if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
-    printOut("telmony 0.14\n");
+    printOut("telmony %.*s\n", static_cast<int>(kVersion.size()), kVersion.data());
     return kStatusSuccess;
   }
   printBanner();
@@ -95,15 +99,18 @@ int runTelmony(int argc, const char* const* argv, std::FILE* input) {
     if (!validateMonthText(*monthText, "parameter")) return kStatusUsage;
   }
 
-  std::optional<DataFile> configFile = openDataFile("Telmony.CFG", "Configuration file", ".cfg");
-  if (!configFile) return kStatusFailure;
-  const ConfigFile config = loadConfigFile(*configFile);
+  DataFileLookup configFile = lookUpDataFile(kConfigName, ".cfg");
+  if (!configFile.reader) {
+    printNotFound("Configuration file", configFile);
+    return kStatusFailure;
+  }
+  const ConfigFile config = loadConfigFile(*configFile.reader);
 
   const std::string hostArgument = lowered(argv[1]);
   const StringList hosts = listMatchingHosts(config.lines, hostArgument);
   if (hosts.names.empty()) {
-    closeDataFile(*configFile);
-    printError("\nError: No defined host in %s corresponds to \"%s\"\n", "Telmony.CFG", hostArgument.c_str());
+    configFile.reader->close();
+    printError("\nError: No defined host in %s corresponds to \"%s\"\n", kConfigName, hostArgument.c_str());
     return kStatusFailure;
   }
 
@@ -111,15 +118,13 @@ int runTelmony(int argc, const char* const* argv, std::FILE* input) {
   if (!month) return kStatusFailure;
 
   CurrencyTotalList totals;
-  std::string line;
-  line.reserve(kLineBufferSize);
   bool anySkipped = false;
   for (const std::string& hostName : hosts.names) {
-    if (reportHost(hostName, config, *month, totals, line) == HostOutcome::skipped) anySkipped = true;
+    if (reportHost(hostName, config, *month, totals) == HostOutcome::skipped) anySkipped = true;
   }
   if (hosts.names.size() > 1 && !totals.entries.empty()) printCurrencyTotals(totals);
 
-  const bool closed = closeDataFile(*configFile);
+  const bool closed = configFile.reader->close();
   return (anySkipped || !closed) ? kStatusFailure : kStatusSuccess;
 }
 

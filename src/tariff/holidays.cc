@@ -3,23 +3,13 @@
 #include <cstddef>
 #include <optional>
 
-#include "accounting/calendar.h"
-#include "run/console.h"
-#include "run/text.h"
+#include "base/arith.h"
+#include "base/calendar.h"
+#include "base/scan.h"
+#include "base/text.h"
 #include "tariff/section.h"
 
 namespace telmony {
-
-namespace {
-
-// The four-digit year of a year as written on a special date line: 98 is 1998, 5 is 2005.
-std::int64_t expandedYear(std::int64_t year) {
-  if (year < 90) year += 2000;
-  if (year < 1990) year += 1900;
-  return year;
-}
-
-}  // namespace
 
 EasterSteps easterSteps(int year) {
   // Integer divisions truncate toward zero, as the published arithmetic expects; 64 bits keep
@@ -46,7 +36,7 @@ EasterDate easterSunday(int year) {
   return {static_cast<int>(steps.E - 31), 4};
 }
 
-bool parseHolidayLine(const std::string& line, int reportYear, HolidayFlags& holidays) {
+bool parseHolidayLine(const std::string& line, int reportYear, HolidayFlags& holidays, DiagnosticList& diagnostics) {
   int day = 0;
   std::string word;
   const ScanResult scan = scanText(lineArguments(line), "%d.%s", {&day, &word});
@@ -67,14 +57,15 @@ bool parseHolidayLine(const std::string& line, int reportYear, HolidayFlags& hol
     }
   }
   if (!index) {
-    printError("\nWarning: invalid holiday line:\n%s\n", line.c_str());
+    warnInvalidLine(diagnostics, DiagnosticKind::holidayLine, "holiday line", line);
     return false;
   }
   holidays[static_cast<std::size_t>(*index)] = 1;
   return true;
 }
 
-bool parseSpecialDateLine(const std::string& line, int reportYear, SpecialDayTypes& specialDays) {
+bool parseSpecialDateLine(const std::string& line, int reportYear, SpecialDayTypes& specialDays,
+                          DiagnosticList& diagnostics) {
   std::string typeWord;
   int day = 0;
   int month = 0;
@@ -84,7 +75,7 @@ bool parseSpecialDateLine(const std::string& line, int reportYear, SpecialDayTyp
   const bool valid = !scan.intOutOfRange && (scan.values == 3 || scan.values == 4) && month >= 1 &&
                      month <= 12 && type >= 'a' && type <= 'z';
   if (!valid) {
-    printError("\nWarning: invalid special date line:\n%s\n", line.c_str());
+    warnInvalidLine(diagnostics, DiagnosticKind::specialDateLine, "special date line", line);
     return false;
   }
   if (scan.values == 4 && expandedYear(year) != reportYear) return true;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/diagnostic.h"
 #include "tariff/plan.h"
 
 namespace telmony {
@@ -25,12 +26,13 @@ EasterSteps easterSteps(int year);
 EasterDate easterSunday(int year);
 
 // Parses a holiday line (line end removed) and marks its day of the report year; a rejected line
-// prints its warning and changes nothing. Returns whether it was accepted.
-bool parseHolidayLine(const std::string& line, int reportYear, HolidayFlags& holidays);
+// appends its warning and changes nothing. Returns whether it was accepted.
+bool parseHolidayLine(const std::string& line, int reportYear, HolidayFlags& holidays, DiagnosticList& diagnostics);
 
 // Parses a special date line (line end removed) and sets the type of its day; a line for another
-// year changes nothing silently, a rejected line prints its warning. Returns false only for a
+// year changes nothing silently, a rejected line appends its warning. Returns false only for a
 // rejected line.
-bool parseSpecialDateLine(const std::string& line, int reportYear, SpecialDayTypes& specialDays);
+bool parseSpecialDateLine(const std::string& line, int reportYear, SpecialDayTypes& specialDays,
+                          DiagnosticList& diagnostics);
 
 }  // namespace telmony

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/capture.h"
+#include "support/diagnostics.h"
 
 #include <cstdint>
 #include <functional>
@@ -73,7 +73,7 @@ constexpr int kRejected = -1;
 int holidayIndex(const std::string& line, int reportYear) {
   HolidayFlags holidays{};
   bool accepted = false;
-  const std::string errors = errorsOf([&] { accepted = parseHolidayLine(line, reportYear, holidays); });
+  const std::string errors = diagnosticsOf([&](DiagnosticList& diagnostics) { accepted = parseHolidayLine(line, reportYear, holidays, diagnostics); });
   int index = kRejected;
   int marks = 0;
   for (int day = 0; day < kDayTableSize; ++day) {
@@ -176,7 +176,7 @@ std::ostream& operator<<(std::ostream& out, const SpecialOutcome& o) {
 SpecialOutcome specialOutcome(const std::string& line, int reportYear) {
   SpecialDayTypes specialDays{};
   bool accepted = false;
-  const std::string errors = errorsOf([&] { accepted = parseSpecialDateLine(line, reportYear, specialDays); });
+  const std::string errors = diagnosticsOf([&](DiagnosticList& diagnostics) { accepted = parseSpecialDateLine(line, reportYear, specialDays, diagnostics); });
   SpecialOutcome outcome{accepted ? kSilent : kRejected, 0};
   int marks = 0;
   for (int day = 0; day < kDayTableSize; ++day) {
@@ -245,9 +245,11 @@ TEST(SpecialDateLine, GivesTheDayItsTypeInTheYearsItAppliesTo) {
 
 TEST(SpecialDateLine, ALaterDateOnTheSameDayReplacesTheType) {
   SpecialDayTypes specialDays{};
-  EXPECT_TRUE(parseSpecialDateLine("s a 24.12", 1998, specialDays));
-  EXPECT_TRUE(parseSpecialDateLine("s c 24.12", 1998, specialDays));
-  EXPECT_TRUE(parseSpecialDateLine("s b 25.12", 1998, specialDays));
+  DiagnosticList diagnostics;
+  EXPECT_TRUE(parseSpecialDateLine("s a 24.12", 1998, specialDays, diagnostics));
+  EXPECT_TRUE(parseSpecialDateLine("s c 24.12", 1998, specialDays, diagnostics));
+  EXPECT_TRUE(parseSpecialDateLine("s b 25.12", 1998, specialDays, diagnostics));
+  EXPECT_TRUE(diagnostics.empty());
   EXPECT_EQ(specialDays[357], 3);
   EXPECT_EQ(specialDays[358], 2);
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "run/console.h"
-#include "run/text.h"
+#include "base/scan.h"
+#include "base/text.h"
 #include "tariff/section.h"
 
 namespace telmony {
@@ -57,7 +57,7 @@ bool readItems(std::string_view items, DayTariffMap& map) {
 
 }  // namespace
 
-bool parseTariffHoursLine(const std::string& line, DayMapBlock& dayMaps) {
+bool parseTariffHoursLine(const std::string& line, DayMapBlock& dayMaps, DiagnosticList& diagnostics) {
   const std::string_view arguments = lineArguments(line);
   std::string dayTypes;
   std::size_t wordEnd = 0;
@@ -69,7 +69,7 @@ bool parseTariffHoursLine(const std::string& line, DayMapBlock& dayMaps) {
             readItems(arguments.substr(wordEnd), map);
   }
   if (!valid) {
-    printError("\nWarning: invalid tariff hours line:\n%s\n", line.c_str());
+    warnInvalidLine(diagnostics, DiagnosticKind::hoursLine, "tariff hours line", line);
     return false;
   }
   for (const char c : dayTypes) {

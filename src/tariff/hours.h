@@ -3,12 +3,13 @@
 
 #include <string>
 
+#include "base/diagnostic.h"
 #include "tariff/plan.h"
 
 namespace telmony {
 
 // Parses a tariff hours line (line end removed) and overwrites the maps of every day type it
-// lists; a rejected line prints its warning and changes nothing. Returns whether it was accepted.
-bool parseTariffHoursLine(const std::string& line, DayMapBlock& dayMaps);
+// lists; a rejected line appends its warning and changes nothing. Returns whether it was accepted.
+bool parseTariffHoursLine(const std::string& line, DayMapBlock& dayMaps, DiagnosticList& diagnostics);
 
 }  // namespace telmony

@@ -1,4 +1,5 @@
 #include "tariff/hours.h"
+#include "support/diagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,7 @@ DayMapBlock untouchedBlock() {
 }
 
 std::string errorsOf(const std::string& line, DayMapBlock& block, bool& accepted) {
-  testing::internal::CaptureStderr();
-  accepted = parseTariffHoursLine(line, block);
-  return testing::internal::GetCapturedStderr();
+  return diagnosticsOf([&](DiagnosticList& diagnostics) { accepted = parseTariffHoursLine(line, block, diagnostics); });
 }
 
 // A day as spans: each level applies up to (not including) its end minute; the last end is 1440.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "run/console.h"
+#include "base/diagnostic.h"
 
 namespace telmony {
 
@@ -43,10 +43,21 @@ bool mapsAreChargeable(const TariffPlan& plan, DayType firstType, DayType endTyp
 
 }  // namespace
 
-bool validateTariffPlan(const TariffPlan& plan) {
+namespace {
+
+bool refuse(DiagnosticList& diagnostics, DiagnosticKind kind, const char* text) {
+  Diagnostic& error = diagnostics.emplace_back();
+  error.kind = kind;
+  error.severity = Severity::error;
+  error.text = text;
+  return false;
+}
+
+}  // namespace
+
+bool validateTariffPlan(const TariffPlan& plan, DiagnosticList& diagnostics) {
   if (plan.unitPrice < 0.0) {
-    printError("\nError: Wrong or missing unit in cfgfile.\n");
-    return false;
+    return refuse(diagnostics, DiagnosticKind::missingUnit, "\nError: Wrong or missing unit in cfgfile.\n");
   }
   bool usable = mapsAreChargeable(plan, 0, kHolidayDayType + 1);
   // A special day type is charged only on the days that carry it, so only those types need
@@ -60,8 +71,8 @@ bool validateTariffPlan(const TariffPlan& plan) {
     usable = mapsAreChargeable(plan, type, type + 1);
   }
   if (!usable) {
-    printError("\nError: Wrong or incomplete data in configuration file.\n");
-    return false;
+    return refuse(diagnostics, DiagnosticKind::incompletePlan,
+                  "\nError: Wrong or incomplete data in configuration file.\n");
   }
   return true;
 }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "base/diagnostic.h"
+
 namespace telmony {
 
 inline constexpr int kLevelCount = 26;        // tariff levels a to z
@@ -60,7 +62,7 @@ inline DayType dayTypeOf(const TariffPlan& plan, std::int64_t dayOfYear, int wee
   return weekday;
 }
 
-// True when the plan may be used for charging; otherwise prints exactly one error message.
-bool validateTariffPlan(const TariffPlan& plan);
+// True when the plan may be used for charging; otherwise appends exactly one error.
+bool validateTariffPlan(const TariffPlan& plan, DiagnosticList& diagnostics);
 
 }  // namespace telmony

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/diagnostics.h"
 #include "tariff/section.h"
 
 namespace telmony {
@@ -84,14 +85,14 @@ TEST(TariffPlanValidation, RefusesWithExactlyOneMessage) {
   };
   for (const Case& c : cases) {
     TariffPlan plan;
-    testing::internal::CaptureStderr();
-    readTariffSection(c.lines, plan, 1998);
-    testing::internal::GetCapturedStderr();
+    DiagnosticList sectionDiagnostics;
+    readTariffSection(c.lines, plan, 1998, sectionDiagnostics);
     const TariffPlan before = plan;
-    bool valid = false;
-    testing::internal::CaptureStderr();
-    valid = validateTariffPlan(plan);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.error) << c.what;
+    DiagnosticList diagnostics;
+    const bool valid = validateTariffPlan(plan, diagnostics);
+    EXPECT_EQ(textOf(diagnostics), c.error) << c.what;
+    EXPECT_LE(diagnostics.size(), 1u) << c.what;
+    for (const Diagnostic& error : diagnostics) EXPECT_EQ(error.severity, Severity::error) << c.what;
     EXPECT_EQ(valid, c.error.empty()) << c.what;
     EXPECT_EQ(plan.dayMaps, before.dayMaps) << c.what;
   }
@@ -101,15 +102,19 @@ TEST(TariffPlanValidation, FindsASingleMinuteOnAnUndefinedLevelAnywhere) {
   // The maps are read in groups of minutes: a lone bad minute must count at any place in a group,
   // after groups that repeat, and in the last minute of the types that are checked.
   TariffPlan valid;
-  readTariffSection(std::vector<std::string>{"u 1 DM", "t b 90 Day", "d 01234567 b"}, valid, 1998);
-  ASSERT_TRUE(validateTariffPlan(valid));
+  DiagnosticList diagnostics;
+  readTariffSection(std::vector<std::string>{"u 1 DM", "t b 90 Day", "d 01234567 b"}, valid, 1998, diagnostics);
+  ASSERT_TRUE(validateTariffPlan(valid, diagnostics));
+  ASSERT_TRUE(diagnostics.empty());
   const std::size_t minutes[] = {0, 1, 7, 8, 15, 16, 100, 1439, 1440, 3 * 1440 + 803, 8 * 1440 - 1};
   for (const std::size_t minute : minutes) {
     TariffPlan plan = valid;
     plan.dayMaps[minute] = 2;  // level c, undefined
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(validateTariffPlan(plan)) << "minute " << minute;
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), kDataError) << "minute " << minute;
+    DiagnosticList errors;
+    EXPECT_FALSE(validateTariffPlan(plan, errors)) << "minute " << minute;
+    EXPECT_EQ(textOf(errors), kDataError) << "minute " << minute;
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].kind, DiagnosticKind::incompletePlan);
   }
 }
 

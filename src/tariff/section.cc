@@ -1,15 +1,10 @@
 #include "tariff/section.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <limits>
 #include <utility>
 
-#include "run/console.h"
-#include "run/text.h"
+#include "base/scan.h"
+#include "base/text.h"
 #include "tariff/holidays.h"
 #include "tariff/hours.h"
 
@@ -17,90 +12,7 @@ namespace telmony {
 
 namespace {
 
-// The white space of the standard scanner in the "C" locale.
-constexpr bool isScanSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-struct Cursor {
-  const std::string& subject;
-  std::size_t position = 0;
-
-  bool atEnd() const { return position >= subject.size(); }
-  char peek() const { return subject[position]; }
-  void skipSpace() {
-    while (!atEnd() && isScanSpace(peek())) ++position;
-  }
-};
-
-enum class Conversion { kStored, kFailed, kIntOutOfRange };
-
-Conversion scanWord(Cursor& cursor, std::string& word) {
-  const std::size_t start = cursor.position;
-  while (!cursor.atEnd() && !isScanSpace(cursor.peek())) ++cursor.position;
-  word.assign(cursor.subject, start, cursor.position - start);
-  return Conversion::kStored;
-}
-
-// "%d": an optional sign and at least one decimal digit. The digits are counted against the int
-// range here instead of being handed to the library scanner, whose result for a number that does
-// not fit is undefined.
-Conversion scanInt(Cursor& cursor, int& value) {
-  bool negative = false;
-  if (cursor.peek() == '+' || cursor.peek() == '-') {
-    negative = cursor.peek() == '-';
-    ++cursor.position;
-  }
-  constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<int>::max()} + 1;
-  std::int64_t magnitude = 0;
-  bool anyDigit = false;
-  bool tooLarge = false;
-  while (!cursor.atEnd() && isDigit(cursor.peek())) {
-    anyDigit = true;
-    if (!tooLarge) {
-      magnitude = magnitude * 10 + (cursor.peek() - '0');
-      tooLarge = magnitude > kLimit;
-    }
-    ++cursor.position;
-  }
-  if (!anyDigit) return Conversion::kFailed;
-  if (tooLarge || (!negative && magnitude == kLimit)) return Conversion::kIntOutOfRange;
-  value = static_cast<int>(negative ? -magnitude : magnitude);
-  return Conversion::kStored;
-}
-
-// "%lf": the library scanner decides which characters form the number (its rules for partial
-// exponents, hexadecimal forms, "nan" and "inf" are kept exactly). A number too large for a double
-// is recognised first with strtod, which defines that case, and becomes an infinity.
-Conversion scanDouble(Cursor& cursor, double& value) {
-  const char* start = cursor.subject.c_str() + cursor.position;
-  char* probeEnd = nullptr;
-  errno = 0;
-  const double probe = std::strtod(start, &probeEnd);
-  if (probeEnd != start && errno == ERANGE && std::isinf(probe)) {
-    value = probe;
-    cursor.position += static_cast<std::size_t>(probeEnd - start);
-    return Conversion::kStored;
-  }
-  double scanned = 0.0;
-  int used = 0;
-  if (std::sscanf(start, "%lf%n", &scanned, &used) < 1) return Conversion::kFailed;
-  value = scanned;
-  cursor.position += static_cast<std::size_t>(used);
-  return Conversion::kStored;
-}
-
-void warnUnitLine(const std::string& line) {
-  printError("\nWarning: invalid tariff unit line:\n%s\n", line.c_str());
-}
-
-void warnLevelLine(const std::string& line) {
-  printError("\nWarning: invalid tariff level line:\n%s\n", line.c_str());
-}
-
-using LineHandler = void (*)(const std::string& line, TariffPlan& plan, int reportYear);
+using LineHandler = void (*)(const std::string& line, TariffPlan& plan, int reportYear, DiagnosticList& diagnostics);
 
 struct SectionKey {
   char key;
@@ -109,71 +21,43 @@ struct SectionKey {
 
 // The line kinds of a section, by their lowered first character.
 constexpr SectionKey kSectionKeys[] = {
-    {'u', [](const std::string& line, TariffPlan& plan, int) {
-       plan.unitPrice = parseUnitLine(line, plan.currency, plan.precision);
+    {'u', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics) {
+       plan.unitPrice = parseUnitLine(line, plan.currency, plan.precision, diagnostics);
      }},
-    {'t', [](const std::string& line, TariffPlan& plan, int) { parseTariffLevelLine(line, plan.levels); }},
-    {'d', [](const std::string& line, TariffPlan& plan, int) { parseTariffHoursLine(line, plan.dayMaps); }},
-    {'h', [](const std::string& line, TariffPlan& plan, int reportYear) {
-       parseHolidayLine(line, reportYear, plan.holidays);
+    {'t', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics) {
+       parseTariffLevelLine(line, plan.levels, diagnostics);
      }},
-    {'s', [](const std::string& line, TariffPlan& plan, int reportYear) {
-       parseSpecialDateLine(line, reportYear, plan.specialDays);
+    {'d', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics) {
+       parseTariffHoursLine(line, plan.dayMaps, diagnostics);
+     }},
+    {'h', [](const std::string& line, TariffPlan& plan, int reportYear, DiagnosticList& diagnostics) {
+       parseHolidayLine(line, reportYear, plan.holidays, diagnostics);
+     }},
+    {'s', [](const std::string& line, TariffPlan& plan, int reportYear, DiagnosticList& diagnostics) {
+       parseSpecialDateLine(line, reportYear, plan.specialDays, diagnostics);
      }},
 };
 
 }  // namespace
-
-std::string_view visibleText(const std::string& line) {
-  const std::string_view text(line);
-  return text.substr(0, text.find('\0'));
-}
 
 std::string_view lineArguments(const std::string& line) {
   const std::string_view text = visibleText(line);
   return text.empty() ? text : text.substr(1);
 }
 
-ScanResult scanText(std::string_view text, std::string_view format, std::initializer_list<ScanTarget> targets) {
-  const std::string subject(text.substr(0, text.find('\0')));
-  Cursor cursor{subject};
-  ScanResult result;
-  const ScanTarget* target = targets.begin();
-  for (std::size_t f = 0; f < format.size(); ++f) {
-    if (isScanSpace(format[f])) {
-      cursor.skipSpace();
-      continue;
-    }
-    if (format[f] != '%') {
-      if (cursor.atEnd() || cursor.peek() != format[f]) return result;
-      ++cursor.position;
-      continue;
-    }
-    if (++f < format.size() && format[f] == 'l') ++f;
-    if (f >= format.size() || target == targets.end()) return result;
-    const char kind = format[f];
-    if (kind == 'n') {
-      *std::get<std::size_t*>(*target++) = cursor.position;
-      continue;
-    }
-    cursor.skipSpace();
-    if (cursor.atEnd()) return result;
-    Conversion outcome = Conversion::kFailed;
-    switch (kind) {
-      case 's': outcome = scanWord(cursor, *std::get<std::string*>(*target)); break;
-      case 'd': outcome = scanInt(cursor, *std::get<int*>(*target)); break;
-      case 'f': outcome = scanDouble(cursor, *std::get<double*>(*target)); break;
-      default: break;
-    }
-    if (outcome == Conversion::kIntOutOfRange) result.intOutOfRange = true;
-    if (outcome != Conversion::kStored) return result;
-    ++target;
-    ++result.values;
-  }
-  return result;
+void warnInvalidLine(DiagnosticList& diagnostics, DiagnosticKind kind, std::string_view what, const std::string& line) {
+  Diagnostic& warning = diagnostics.emplace_back();
+  warning.kind = kind;
+  warning.severity = Severity::warning;
+  warning.text = "\nWarning: invalid ";
+  warning.text += what;
+  warning.text += ":\n";
+  warning.text += visibleText(line);
+  warning.text += "\n";
 }
 
-std::size_t readTariffSection(std::span<const std::string> lines, TariffPlan& plan, int reportYear) {
+std::size_t readTariffSection(std::span<const std::string> lines, TariffPlan& plan, int reportYear,
+                              DiagnosticList& diagnostics, std::span<const std::size_t> lineNumbers) {
   std::size_t consumed = 0;
   for (const std::string& delivered : lines) {
     ++consumed;
@@ -181,21 +65,25 @@ std::size_t readTariffSection(std::span<const std::string> lines, TariffPlan& pl
     if (line.empty()) continue;
     const char key = lowerAscii(line[0]);
     if (key == '[') break;
+    const std::size_t before = diagnostics.size();
     for (const SectionKey& entry : kSectionKeys) {
-      if (entry.key == key) entry.handler(line, plan, reportYear);
+      if (entry.key == key) entry.handler(line, plan, reportYear, diagnostics);
+    }
+    if (consumed <= lineNumbers.size()) {
+      for (std::size_t i = before; i < diagnostics.size(); ++i) diagnostics[i].line = lineNumbers[consumed - 1];
     }
   }
   return consumed;
 }
 
-double parseUnitLine(const std::string& line, std::string& currency, int& precision) {
+double parseUnitLine(const std::string& line, std::string& currency, int& precision, DiagnosticList& diagnostics) {
   precision = 0;
   double price = 0.0;
   std::string word;
   const ScanResult scan = scanText(lineArguments(line), "%lf %s", {&price, &word});
   if (scan.values < 2 || !std::isfinite(price)) {
     currency.clear();
-    warnUnitLine(line);
+    warnInvalidLine(diagnostics, DiagnosticKind::unitLine, "tariff unit line", line);
     return 0.0;
   }
   currency = word.substr(0, kMaxCurrencyLength);
@@ -214,7 +102,8 @@ double parseUnitLine(const std::string& line, std::string& currency, int& precis
   return price;
 }
 
-bool parseTariffLevelLine(const std::string& line, std::array<TariffLevel, kLevelCount>& levels) {
+bool parseTariffLevelLine(const std::string& line, std::array<TariffLevel, kLevelCount>& levels,
+                          DiagnosticList& diagnostics) {
   const std::string_view arguments = lineArguments(line);
   std::string letterWord;
   std::string secondsWord;
@@ -226,7 +115,7 @@ bool parseTariffLevelLine(const std::string& line, std::array<TariffLevel, kLeve
   const bool valid = scan.values == 3 && letter >= 'a' && letter <= 'z' &&
                      scanText(secondsWord, "%lf", {&seconds}).values == 1 && std::isfinite(seconds);
   if (!valid) {
-    warnLevelLine(line);
+    warnInvalidLine(diagnostics, DiagnosticKind::levelLine, "tariff level line", line);
     return false;
   }
   std::string name(arguments.substr(nameStart));

@@ -2,243 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "support/capture.h"
-
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "support/diagnostics.h"
+
 namespace telmony {
 namespace {
-
-// ---- Formatted scanning, held against the library scanner -------------------------------------
-
-// Every target of a scan with its value after the scan, so that two scanners can be compared
-// on everything they stored and on what they left alone.
-struct Slots {
-  std::string words[3] = {"~", "~", "~"};
-  int ints[3] = {-7, -7, -7};
-  double number = -7.0;
-  std::size_t position = 999;
-};
-
-std::string describe(int values, const Slots& s) {
-  char number[64];
-  std::snprintf(number, sizeof number, "%a", s.number);
-  return std::to_string(values < 0 ? 0 : values) + " [" + s.words[0] + "][" + s.words[1] + "][" + s.words[2] +
-         "] " + std::to_string(s.ints[0]) + " " + std::to_string(s.ints[1]) + " " + std::to_string(s.ints[2]) +
-         " " + number + " n=" + std::to_string(s.position);
-}
-
-// The same slots filled by std::sscanf, whose words go through fixed buffers.
-struct LibrarySlots {
-  char words[3][256] = {"~", "~", "~"};
-  int ints[3] = {-7, -7, -7};
-  double number = -7.0;
-  int position = 999;
-
-  std::string describe(int values) const {
-    Slots s;
-    for (int i = 0; i < 3; ++i) {
-      s.words[i] = words[i];
-      s.ints[i] = ints[i];
-    }
-    s.number = number;
-    s.position = static_cast<std::size_t>(position);
-    return telmony::describe(values, s);
-  }
-};
-
-struct FormatPair {
-  const char* format;
-  std::function<std::string(const char*)> library;
-  std::function<std::string(const char*)> ours;
-};
-
-std::vector<FormatPair> formatPairs() {
-  return {
-      {"%lf %s",
-       [](const char* in) {
-         LibrarySlots l;
-         return l.describe(std::sscanf(in, "%lf %255s", &l.number, l.words[0]));
-       },
-       [](const char* in) {
-         Slots s;
-         return describe(scanText(in, "%lf %s", {&s.number, &s.words[0]}).values, s);
-       }},
-      {"%s %s %n%s",
-       [](const char* in) {
-         LibrarySlots l;
-         return l.describe(std::sscanf(in, "%255s %255s %n%255s", l.words[0], l.words[1], &l.position, l.words[2]));
-       },
-       [](const char* in) {
-         Slots s;
-         return describe(scanText(in, "%s %s %n%s", {&s.words[0], &s.words[1], &s.position, &s.words[2]}).values, s);
-       }},
-      {"%s%n",
-       [](const char* in) {
-         LibrarySlots l;
-         return l.describe(std::sscanf(in, "%255s%n", l.words[0], &l.position));
-       },
-       [](const char* in) {
-         Slots s;
-         return describe(scanText(in, "%s%n", {&s.words[0], &s.position}).values, s);
-       }},
-      {"%s %d.%d%n",
-       [](const char* in) {
-         LibrarySlots l;
-         return l.describe(std::sscanf(in, "%255s %d.%d%n", l.words[0], &l.ints[0], &l.ints[1], &l.position));
-       },
-       [](const char* in) {
-         Slots s;
-         return describe(scanText(in, "%s %d.%d%n", {&s.words[0], &s.ints[0], &s.ints[1], &s.position}).values, s);
-       }},
-      {"%s %d%n",
-       [](const char* in) {
-         LibrarySlots l;
-         return l.describe(std::sscanf(in, "%255s %d%n", l.words[0], &l.ints[0], &l.position));
-       },
-       [](const char* in) {
-         Slots s;
-         return describe(scanText(in, "%s %d%n", {&s.words[0], &s.ints[0], &s.position}).values, s);
-       }},
-      {"%d.%s",
-       [](const char* in) {
-         LibrarySlots l;
-         return l.describe(std::sscanf(in, "%d.%255s", &l.ints[0], l.words[0]));
-       },
-       [](const char* in) {
-         Slots s;
-         return describe(scanText(in, "%d.%s", {&s.ints[0], &s.words[0]}).values, s);
-       }},
-      {"%d",
-       [](const char* in) {
-         LibrarySlots l;
-         return l.describe(std::sscanf(in, "%d", &l.ints[0]));
-       },
-       [](const char* in) {
-         Slots s;
-         return describe(scanText(in, "%d", {&s.ints[0]}).values, s);
-       }},
-      {"%s %d.%d.%d",
-       [](const char* in) {
-         LibrarySlots l;
-         return l.describe(std::sscanf(in, "%255s %d.%d.%d", l.words[0], &l.ints[0], &l.ints[1], &l.ints[2]));
-       },
-       [](const char* in) {
-         Slots s;
-         return describe(scanText(in, "%s %d.%d.%d", {&s.words[0], &s.ints[0], &s.ints[1], &s.ints[2]}).values, s);
-       }},
-      {"%lf",
-       [](const char* in) {
-         LibrarySlots l;
-         return l.describe(std::sscanf(in, "%lf", &l.number));
-       },
-       [](const char* in) {
-         Slots s;
-         return describe(scanText(in, "%lf", {&s.number}).values, s);
-       }},
-  };
-}
-
-TEST(ScanText, StoresWhatTheLibraryScannerStoresForEveryFormatOfTheSectionLines) {
-  // Texts whose numbers all fit: there the library scanner is fully defined and is the reference.
-  const char* const texts[] = {
-      "", " ", "a", "a b c", "  0.12   DM extra", "0,12 DM", "0.12\tDM", "0.12DM", "1e DM", "1e+ DM",
-      "1.5e2 x", "0x1p3 x", "0x x", "nan DM", "infinity x", "infin x", "-.5 x", ". x", "a 8.5 b", "a 8 b",
-      "a8.00 b", "a 8. 30 b", "a 8 .30 b", "a 8:30 b", "a -1.-1 b", "a +8.+5 b", "b 18", "25.12.1998", "-2.E",
-      "25 .12", "25. 12", "x.1", "12abc", "-", "+", "+-1", "a 24.12.98", "a 24", " a\t24.12.1999 x",
-      "\t\v\f\r 7", "2147483647.-2147483648", "0000000000000000000012 x", "1.5.3 DM", "-0 x", "90 Day rate",
-      "60s Night", "0x10 y", "7.e", "a  ",
-  };
-  for (const FormatPair& pair : formatPairs()) {
-    for (const char* text : texts) {
-      EXPECT_EQ(pair.ours(text), pair.library(text)) << "format \"" << pair.format << "\", text \"" << text << '"';
-    }
-  }
-}
-
-TEST(ScanText, StoresWhatTheLibraryScannerStoresOnGeneratedTexts) {
-  // Short texts over the characters that matter to these formats, from a fixed seed. Texts with
-  // ten digits in a row are left out: an int that does not fit has no defined library result.
-  const std::string alphabet = " \t0123456789.-+aeEdxnif:";
-  std::mt19937 generator(20240331);
-  std::uniform_int_distribution<std::size_t> length(0, 12);
-  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
-  int compared = 0;
-  while (compared < 3000) {
-    std::string text(length(generator), ' ');
-    for (char& c : text) c = alphabet[pick(generator)];
-    int digitRun = 0;
-    int longestRun = 0;
-    for (const char c : text) {
-      digitRun = (c >= '0' && c <= '9') ? digitRun + 1 : 0;
-      longestRun = std::max(longestRun, digitRun);
-    }
-    if (longestRun >= 10) continue;
-    ++compared;
-    for (const FormatPair& pair : formatPairs()) {
-      ASSERT_EQ(pair.ours(text.c_str()), pair.library(text.c_str()))
-          << "format \"" << pair.format << "\", text \"" << text << '"';
-    }
-  }
-}
-
-TEST(ScanText, IntegerOutsideTheIntRangeStopsTheScan) {
-  struct Case {
-    const char* text;
-    int values;
-    bool outOfRange;
-    int first;
-  };
-  const Case cases[] = {
-      {"2147483647.5", 2, false, 2147483647},
-      {"-2147483648.5", 2, false, -2147483647 - 1},
-      {"00000000000000002147483647.5", 2, false, 2147483647},
-      {"2147483648.5", 0, true, -7},
-      {"-2147483649.5", 0, true, -7},
-      {"99999999999999999999999999999.5", 0, true, -7},
-      {"5.2147483648", 1, true, 5},
-      {"5.-99999999999", 1, true, 5},
-  };
-  for (const Case& c : cases) {
-    int first = -7;
-    int second = -7;
-    const ScanResult result = scanText(c.text, "%d.%d", {&first, &second});
-    EXPECT_EQ(result.values, c.values) << c.text;
-    EXPECT_EQ(result.intOutOfRange, c.outOfRange) << c.text;
-    EXPECT_EQ(first, c.first) << c.text;
-    if (c.outOfRange) {
-      EXPECT_EQ(second, -7) << c.text;
-    }
-  }
-}
-
-TEST(ScanText, NumberTooLargeForADoubleBecomesAnInfinity) {
-  double value = 0.0;
-  std::string word;
-  EXPECT_EQ(scanText("1e999 DM", "%lf %s", {&value, &word}).values, 2);
-  EXPECT_TRUE(std::isinf(value) && value > 0);
-  EXPECT_EQ(word, "DM");
-  EXPECT_EQ(scanText("-1e999x", "%lf", {&value}).values, 1);
-  EXPECT_TRUE(std::isinf(value) && value < 0);
-}
-
-TEST(ScanText, TextEndsAtItsFirstNulByte) {
-  std::string first;
-  std::string second = "~";
-  const std::string text("ab\0cd", 5);
-  EXPECT_EQ(scanText(text, "%s %s", {&first, &second}).values, 1);
-  EXPECT_EQ(first, "ab");
-  EXPECT_EQ(second, "~");
-}
-
-// ---- Unit lines ---------------------------------------------------------------------------------
-
 TEST(UnitLine, PriceCurrencyAndPrecisionFollowTheCharactersWrittenAfterThePoint) {
   struct Case {
     std::string line;
@@ -279,7 +49,7 @@ TEST(UnitLine, PriceCurrencyAndPrecisionFollowTheCharactersWrittenAfterThePoint)
     std::string currency = "old";
     int precision = 9;
     double price = -1.0;
-    const std::string errors = errorsOf([&] { price = parseUnitLine(c.line, currency, precision); });
+    const std::string errors = diagnosticsOf([&](DiagnosticList& diagnostics) { price = parseUnitLine(c.line, currency, precision, diagnostics); });
     EXPECT_DOUBLE_EQ(price, c.price) << c.line;
     EXPECT_EQ(currency, c.currency) << c.line;
     EXPECT_EQ(precision, c.precision) << c.line;
@@ -313,7 +83,7 @@ TEST(TariffLevelLine, AcceptedLinesSetSecondsAndTheTrimmedRestOfTheLineAsName) {
   for (const Case& c : cases) {
     std::array<TariffLevel, kLevelCount> levels{};
     bool accepted = false;
-    EXPECT_EQ(errorsOf([&] { accepted = parseTariffLevelLine(c.line, levels); }), "") << c.line;
+    EXPECT_EQ(diagnosticsOf([&](DiagnosticList& diagnostics) { accepted = parseTariffLevelLine(c.line, levels, diagnostics); }), "") << c.line;
     EXPECT_TRUE(accepted) << c.line;
     for (std::size_t i = 0; i < levels.size(); ++i) {
       if (i == static_cast<std::size_t>(c.level)) {
@@ -338,7 +108,7 @@ TEST(TariffLevelLine, RejectedLinesWarnAndLeaveTheLevelsAlone) {
       level.name = "kept";
     }
     bool accepted = true;
-    EXPECT_EQ(errorsOf([&] { accepted = parseTariffLevelLine(line, levels); }),
+    EXPECT_EQ(diagnosticsOf([&](DiagnosticList& diagnostics) { accepted = parseTariffLevelLine(line, levels, diagnostics); }),
               std::string("\nWarning: invalid tariff level line:\n") + line + "\n");
     EXPECT_FALSE(accepted) << line;
     for (const TariffLevel& level : levels) {
@@ -371,7 +141,7 @@ TEST(TariffSection, ExampleSectionFillsEveryPartOfThePlanAndStopsAtTheNextHeader
   };
   TariffPlan plan;
   std::size_t consumed = 0;
-  EXPECT_EQ(errorsOf([&] { consumed = readTariffSection(lines, plan, 1998); }), "");
+  EXPECT_EQ(diagnosticsOf([&](DiagnosticList& diagnostics) { consumed = readTariffSection(lines, plan, 1998, diagnostics); }), "");
   EXPECT_EQ(consumed, 11u);
   EXPECT_DOUBLE_EQ(plan.unitPrice, 0.12);
   EXPECT_EQ(plan.currency, "DM");
@@ -396,9 +166,10 @@ TEST(TariffSection, ExampleSectionFillsEveryPartOfThePlanAndStopsAtTheNextHeader
 TEST(TariffSection, SectionAtTheEndOfTheLinesConsumesThemAll) {
   const std::vector<std::string> lines = {"u 1 DM\n", "\n", "t a 60 Normal"};
   TariffPlan plan;
-  EXPECT_EQ(readTariffSection(lines, plan, 2024), 3u);
+  DiagnosticList diagnostics;
+  EXPECT_EQ(readTariffSection(lines, plan, 2024, diagnostics), 3u);
   EXPECT_EQ(plan.levels[0].name, std::optional<std::string>("Normal"));
-  EXPECT_EQ(readTariffSection(std::vector<std::string>{}, plan, 2024), 0u);
+  EXPECT_EQ(readTariffSection(std::vector<std::string>{}, plan, 2024, diagnostics), 0u);
 }
 
 TEST(TariffSection, LinesWithOtherKeysAreIgnoredSilently) {
@@ -409,7 +180,7 @@ TEST(TariffSection, LinesWithOtherKeysAreIgnoredSilently) {
   TariffPlan plan;
   const TariffPlan fresh;
   std::size_t consumed = 0;
-  EXPECT_EQ(errorsOf([&] { consumed = readTariffSection(lines, plan, 2024); }), "");
+  EXPECT_EQ(diagnosticsOf([&](DiagnosticList& diagnostics) { consumed = readTariffSection(lines, plan, 2024, diagnostics); }), "");
   EXPECT_EQ(consumed, lines.size());
   EXPECT_EQ(plan.unitPrice, fresh.unitPrice);
   EXPECT_EQ(plan.levels[0].name, std::nullopt);
@@ -420,7 +191,7 @@ TEST(TariffSection, LinesWithOtherKeysAreIgnoredSilently) {
 TEST(TariffSection, KeysAreLoweredAndTheLineEndIsCutBeforeParsing) {
   const std::vector<std::string> lines = {"U 0.50 EUR\n", "T B 30 Peak  \n", "D 1 A 8 B\n", "H 1.5\n", "S C 3.10\n"};
   TariffPlan plan;
-  EXPECT_EQ(errorsOf([&] { readTariffSection(lines, plan, 2024); }), "");
+  EXPECT_EQ(diagnosticsOf([&](DiagnosticList& diagnostics) { readTariffSection(lines, plan, 2024, diagnostics); }), "");
   EXPECT_EQ(plan.currency, "EUR");
   EXPECT_EQ(plan.precision, 2);
   EXPECT_EQ(plan.levels[1].name, std::optional<std::string>("Peak"));
@@ -435,7 +206,7 @@ TEST(TariffSection, BadLinesWarnInLineOrderAndTheRestStillApplies) {
       "u 0.12 DM\n", "t a 60\n", "t a 90 Day\n", "d 1 a 24\n", "h 25.13\n", "s a 24\n", "u 0.12\n", "d 2 a\n",
   };
   TariffPlan plan;
-  const std::string errors = errorsOf([&] { readTariffSection(lines, plan, 1998); });
+  const std::string errors = diagnosticsOf([&](DiagnosticList& diagnostics) { readTariffSection(lines, plan, 1998, diagnostics); });
   EXPECT_EQ(errors,
             "\nWarning: invalid tariff level line:\nt a 60\n"
             "\nWarning: invalid tariff hours line:\nd 1 a 24\n"
@@ -450,12 +221,26 @@ TEST(TariffSection, BadLinesWarnInLineOrderAndTheRestStillApplies) {
   EXPECT_EQ(plan.levels[0].name, std::optional<std::string>("Day"));
 }
 
+TEST(TariffSection, EachWarningNamesItsKindAndTheLineOfTheFile) {
+  const std::vector<std::string> lines = {"u 0.12 DM\n", "t a 60\n", "; note\n", "h 25.13\n", "[next]\n", "t b\n"};
+  const std::vector<std::size_t> lineNumbers = {10, 11, 13, 14, 15, 16};
+  TariffPlan plan;
+  DiagnosticList diagnostics;
+  readTariffSection(lines, plan, 1998, diagnostics, lineNumbers);
+  ASSERT_EQ(diagnostics.size(), 2u);
+  EXPECT_EQ(diagnostics[0].kind, DiagnosticKind::levelLine);
+  EXPECT_EQ(diagnostics[0].line, 11u);
+  EXPECT_EQ(diagnostics[1].kind, DiagnosticKind::holidayLine);
+  EXPECT_EQ(diagnostics[1].line, 14u);
+  for (const Diagnostic& warning : diagnostics) EXPECT_EQ(warning.severity, Severity::warning);
+}
+
 TEST(TariffSection, LaterLinesReplaceEarlierOnesOfTheSameKind) {
   const std::vector<std::string> lines = {
       "u 0.12 DM\n", "u 2 CHF\n", "t a 90 Day\n", "t a 45 Day two\n", "d 1 b\n", "d 1 c 12 d\n", "d 1 x 25 y\n",
   };
   TariffPlan plan;
-  EXPECT_EQ(errorsOf([&] { readTariffSection(lines, plan, 2024); }),
+  EXPECT_EQ(diagnosticsOf([&](DiagnosticList& diagnostics) { readTariffSection(lines, plan, 2024, diagnostics); }),
             "\nWarning: invalid tariff hours line:\nd 1 x 25 y\n");
   EXPECT_EQ(plan.unitPrice, 2.0);
   EXPECT_EQ(plan.currency, "CHF");

@@ -1,4 +1,4 @@
-#include "run/data_file.h"
+#include "io/line_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,31 +12,26 @@
 #include <cstring>
 #include <utility>
 
-#include "run/console.h"
-#include "run/text.h"
-
 namespace telmony {
 
-DataFile::DataFile(DataFile&& other) noexcept { *this = std::move(other); }
+LineReader::LineReader(LineReader&& other) noexcept { *this = std::move(other); }
 
-DataFile& DataFile::operator=(DataFile&& other) noexcept {
-  std::swap(descriptor, other.descriptor);
-  std::swap(buffer, other.buffer);
-  std::swap(capacity, other.capacity);
-  std::swap(begin, other.begin);
-  std::swap(end, other.end);
-  std::swap(endOfFile, other.endOfFile);
-  std::swap(plainEnd, other.plainEnd);
+LineReader& LineReader::operator=(LineReader&& other) noexcept {
+  std::swap(descriptor_, other.descriptor_);
+  std::swap(buffer_, other.buffer_);
+  std::swap(capacity_, other.capacity_);
+  std::swap(begin_, other.begin_);
+  std::swap(end_, other.end_);
+  std::swap(endOfFile_, other.endOfFile_);
+  std::swap(plainEnd_, other.plainEnd_);
   return *this;
 }
 
-DataFile::~DataFile() {
-  if (descriptor >= 0) ::close(descriptor);
+LineReader::~LineReader() {
+  if (descriptor_ >= 0) ::close(descriptor_);
 }
 
-namespace {
-
-std::optional<DataFile> openForReading(const std::string& path) {
+std::optional<LineReader> LineReader::open(const std::string& path) {
   int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return std::nullopt;
   // A directory opens for reading on POSIX but holds no text; taking it for an empty file would
@@ -46,39 +41,41 @@ std::optional<DataFile> openForReading(const std::string& path) {
     ::close(descriptor);
     return std::nullopt;
   }
-  DataFile file;
-  file.descriptor = descriptor;
-  file.buffer = std::make_unique_for_overwrite<char[]>(kReadBufferSize);
-  file.capacity = kReadBufferSize;
+  LineReader file;
+  file.descriptor_ = descriptor;
+  file.buffer_ = std::make_unique_for_overwrite<char[]>(kReadBufferSize);
+  file.capacity_ = kReadBufferSize;
   return file;
 }
 
 // Makes at least `wanted` unread bytes available, unless the file ends first, and returns how
 // many are available. Unread bytes are moved to the front only when the buffer's tail is too
 // short, which happens once per buffer at most.
-std::size_t fill(DataFile& file, std::size_t wanted) {
-  std::size_t available = file.end - file.begin;
-  if (available >= wanted || file.endOfFile) return available;
-  if (file.begin > 0) {
-    std::memmove(file.buffer.get(), file.buffer.get() + file.begin, available);
-    file.plainEnd = file.plainEnd > file.begin ? file.plainEnd - file.begin : 0;
-    file.begin = 0;
-    file.end = available;
+std::size_t LineReader::fill(std::size_t wanted) {
+  std::size_t available = end_ - begin_;
+  if (available >= wanted || endOfFile_) return available;
+  if (begin_ > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + begin_, available);
+    plainEnd_ = plainEnd_ > begin_ ? plainEnd_ - begin_ : 0;
+    begin_ = 0;
+    end_ = available;
   }
-  while (file.end - file.begin < wanted && !file.endOfFile) {
-    std::size_t room = file.capacity - file.end;
-    ssize_t got = room == 0 ? 0 : ::read(file.descriptor, file.buffer.get() + file.end, room);
+  while (end_ - begin_ < wanted && !endOfFile_) {
+    std::size_t room = capacity_ - end_;
+    ssize_t got = room == 0 ? 0 : ::read(descriptor_, buffer_.get() + end_, room);
     if (got > 0) {
-      file.end += static_cast<std::size_t>(got);
+      end_ += static_cast<std::size_t>(got);
     } else if (got < 0 && errno == EINTR) {
       continue;
     } else {
       // The end of the file, or a failure (a directory, an I/O error): either way no more text.
-      file.endOfFile = true;
+      endOfFile_ = true;
     }
   }
-  return file.end - file.begin;
+  return end_ - begin_;
 }
+
+namespace {
 
 // The bytes that the text-mode rules treat apart inside a line.
 constexpr std::array<char, 3> kTextModeBytes = {'\r', '\x1a', '\0'};
@@ -150,29 +147,16 @@ std::size_t firstTextModeByte(const char* data, std::size_t at, std::size_t end)
 
 }  // namespace
 
-std::optional<DataFile> openDataFile(std::string_view name, std::string_view label, std::string_view extension) {
-  // The extension is searched in the name only: the parent prefix can never hold a text that
-  // begins with "." and continues with a letter, so the result is the same as for the whole path.
-  std::string local = lowered(name);
-  if (local.find(lowered(extension)) == std::string::npos) local += lowered(extension);
-  if (auto file = openForReading("../" + local)) return file;
-  if (auto file = openForReading(local)) return file;
-  printError("\nError: %s <..\\%s> or <%s> not found.\n", std::string(label).c_str(), local.c_str(), local.c_str());
-  return std::nullopt;
-}
-
-namespace {
-
 // The general way: a line that reaches past the buffered bytes or holds a byte that the
 // text-mode rules treat apart is assembled in `line`.
-bool assembleLine(DataFile& file, std::string& line) {
+bool LineReader::assembleLine(std::string& line) {
   constexpr std::size_t kPieceLimit = kLineBufferSize - 1;
 
-  std::size_t available = fill(file, 1);
+  std::size_t available = fill(1);
   if (available == 0) return false;
-  if (file.buffer[file.begin] == '\x1a' && fill(file, 2) == 1) {
+  if (buffer_[begin_] == '\x1a' && fill(2) == 1) {
     // A lone end-of-file mark: not a single character is left.
-    ++file.begin;
+    ++begin_;
     return false;
   }
 
@@ -180,33 +164,33 @@ bool assembleLine(DataFile& file, std::string& line) {
   std::size_t taken = 0;  // characters of the piece, counted after the CR LF translation
   bool visible = true;    // false once a NUL byte has ended what the caller sees
   while (taken < kPieceLimit) {
-    available = fill(file, 1);
+    available = fill(1);
     if (available == 0) break;
-    const char* data = file.buffer.get();
-    const std::size_t runStart = file.begin;
+    const char* data = buffer_.get();
+    const std::size_t runStart = begin_;
     const std::size_t stop = runStart + std::min(available, kPieceLimit - taken);
     const std::size_t at = skipPlainText(data, runStart, stop);
     if (visible) line.append(data + runStart, at - runStart);
     taken += at - runStart;
-    file.begin = at;
+    begin_ = at;
     if (at == stop) continue;  // buffer used up or piece full; the loop decides which
 
     const char c = data[at];
     if (c == '\r') {
-      if (fill(file, 2) >= 2 && file.buffer[file.begin + 1] == '\n') {
-        ++file.begin;  // dropped: the line feed that follows is delivered instead
+      if (fill(2) >= 2 && buffer_[begin_ + 1] == '\n') {
+        ++begin_;  // dropped: the line feed that follows is delivered instead
         continue;
       }
     } else if (c == '\x1a') {
-      if (fill(file, 2) == 1) {
-        ++file.begin;  // the file's very last byte is an end-of-file mark, not text
+      if (fill(2) == 1) {
+        ++begin_;  // the file's very last byte is an end-of-file mark, not text
         break;
       }
     } else if (c == '\0') {
       visible = false;
     }
     if (visible) line.push_back(c);
-    ++file.begin;
+    ++begin_;
     ++taken;
     if (c == '\n') break;
   }
@@ -214,9 +198,7 @@ bool assembleLine(DataFile& file, std::string& line) {
   return true;
 }
 
-}  // namespace
-
-bool readLine(DataFile& file, std::string& spill, std::string_view& line) {
+bool LineReader::next(std::string& spill, std::string_view& line) {
   // Nearly every line of a log is plain text ending in a line feed, already in the buffer and
   // shorter than a piece: it is delivered where it lies. Such a line is what the general way
   // would deliver, since none of its bytes but the final line feed is treated apart. The buffered
@@ -226,89 +208,45 @@ bool readLine(DataFile& file, std::string& spill, std::string_view& line) {
   // rest of its buffer searched for every line; it goes on whenever the bytes known to be plain
   // end short of a piece at a byte not searched yet.
   constexpr std::size_t kPlainSearchAhead = 4096;
-  const char* const data = file.buffer.get();
-  if (file.plainEnd < file.begin) file.plainEnd = file.begin;
-  if (file.plainEnd - file.begin < kLineBufferSize - 1 && file.plainEnd < file.end &&
-      !isTextModeByte(data[file.plainEnd])) {
-    file.plainEnd = firstTextModeByte(data, file.plainEnd, std::min(file.end, file.plainEnd + kPlainSearchAhead));
+  const char* const data = buffer_.get();
+  if (plainEnd_ < begin_) plainEnd_ = begin_;
+  if (plainEnd_ - begin_ < kLineBufferSize - 1 && plainEnd_ < end_ &&
+      !isTextModeByte(data[plainEnd_])) {
+    plainEnd_ = firstTextModeByte(data, plainEnd_, std::min(end_, plainEnd_ + kPlainSearchAhead));
   }
-  const std::size_t stop = std::min(file.plainEnd, file.begin + (kLineBufferSize - 1));
-  if (const void* feed = std::memchr(data + file.begin, '\n', stop - file.begin)) {
+  const std::size_t stop = std::min(plainEnd_, begin_ + (kLineBufferSize - 1));
+  if (const void* feed = std::memchr(data + begin_, '\n', stop - begin_)) {
     const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(feed) - data);
-    line = std::string_view(data + file.begin, at + 1 - file.begin);
-    file.begin = at + 1;
+    line = std::string_view(data + begin_, at + 1 - begin_);
+    begin_ = at + 1;
     return true;
   }
   // A line ended by CR LF is delivered where it lies as well, its CR overwritten by the line
   // feed: the bytes are consumed, and the text is the one the general way would assemble.
-  const std::size_t cr = file.plainEnd;
-  if (cr - file.begin < kLineBufferSize - 1 && cr + 1 < file.end && data[cr] == '\r' && data[cr + 1] == '\n') {
-    file.buffer[cr] = '\n';
-    line = std::string_view(data + file.begin, cr + 1 - file.begin);
-    file.begin = cr + 2;
+  const std::size_t cr = plainEnd_;
+  if (cr - begin_ < kLineBufferSize - 1 && cr + 1 < end_ && data[cr] == '\r' && data[cr + 1] == '\n') {
+    buffer_[cr] = '\n';
+    line = std::string_view(data + begin_, cr + 1 - begin_);
+    begin_ = cr + 2;
     return true;
   }
-  if (!assembleLine(file, spill)) return false;
+  if (!assembleLine(spill)) return false;
   line = spill;
   return true;
 }
 
-bool readLine(DataFile& file, std::string& line) {
+bool LineReader::next(std::string& line) {
   std::string_view view;
-  if (!readLine(file, line, view)) return false;
+  if (!next(line, view)) return false;
   if (view.data() != line.data()) line.assign(view);
   return true;
 }
 
-bool closeDataFile(DataFile& file) {
-  if (file.descriptor < 0) return true;
-  int result = ::close(file.descriptor);
-  file.descriptor = -1;
+bool LineReader::close() {
+  if (descriptor_ < 0) return true;
+  int result = ::close(descriptor_);
+  descriptor_ = -1;
   return result == 0;
-}
-
-ConfigFile loadConfigFile(DataFile& file) {
-  ConfigFile config;
-  std::string line;
-  while (readLine(file, line)) config.lines.push_back(line);
-  for (std::size_t i = 0; i < config.lines.size(); ++i) {
-    const std::string& text = config.lines[i];
-    if (text.empty() || text[0] != '[') continue;
-    std::size_t bracket = text.find(']', 1);
-    // Without a "]" the line can begin with no "[" + name + "]" at all.
-    if (bracket == std::string::npos) continue;
-    config.headerIndex[lowered(std::string_view(text).substr(1, bracket - 1))].push_back(i);
-  }
-  return config;
-}
-
-std::string sectionNameOf(std::string_view headerLine) {
-  std::string text = lowered(headerLine);
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  if (!text.empty()) text.pop_back();
-  // A header of "[" alone, with or without its "]", names the empty section.
-  if (text.empty()) return {};
-  return text.substr(1);
-}
-
-std::optional<std::size_t> findHostSection(const ConfigFile& config, std::string_view hostName) {
-  const std::string header = "[" + lowered(hostName) + "]";
-  // A line that begins with the header has its first "]" where the host's first "]" is, so
-  // its index key is the host name up to that "]"; only those lines need the full comparison.
-  const std::size_t bracket = header.find(']', 1);
-  auto entry = config.headerIndex.find(header.substr(1, bracket - 1));
-  if (entry != config.headerIndex.end()) {
-    for (std::size_t index : entry->second) {
-      const std::string& text = config.lines[index];
-      if (text.size() < header.size()) continue;
-      bool same = true;
-      for (std::size_t i = 0; i < header.size() && same; ++i) same = lowerAscii(text[i]) == header[i];
-      if (same) return index + 1;
-    }
-  }
-  printError("\nError: No section [%s] found in configuration file (Telmony.CFG).\n",
-             std::string(hostName).c_str());
-  return std::nullopt;
 }
 
 }  // namespace telmony

@@ -1,4 +1,4 @@
-// Console output of the whole program.
+// Console output: the one place that writes to standard output and the error stream.
 //
 // Standard output is fully buffered for speed, but every write to the error stream, every read
 // of standard input and the end of the program flush it first, so that a combined capture shows
@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdio>
+
+#include "base/diagnostic.h"
 
 namespace telmony {
 
@@ -21,16 +23,13 @@ void printError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Flushes standard output; called before standard input is read and at exit.
 void flushOut();
 
+// The width of every rule line and table of the report.
+inline constexpr int kRuleWidth = 64;
+
 // The character `character` `count` times, then a line end, on standard output.
 void printRule(int count, char character);
 
-// The four framed lines that open every run.
-void printBanner();
-
-// The usage text, on the error stream.
-void printUsage();
-
-// The usage text on standard output, for --help.
-void printUsageTo(std::FILE* stream);
+// The text of every diagnostic, in order, on the error stream.
+void printDiagnostics(const DiagnosticList& diagnostics);
 
 }  // namespace telmony

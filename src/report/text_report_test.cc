@@ -1,4 +1,4 @@
-#include "report/host_report.h"
+#include "report/text_report.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ std::string reportOf(const Host& host, const ReportMonth& month = {4, 1998}, std
   usage.totalSeconds = host.totalSeconds;
   usage.totalUnits = host.totalUnits;
   testing::internal::CaptureStdout();
-  printHostReport(month, name, plan, usage);
+  printHostReport(hostResultOf(month, name, plan, usage));
   return testing::internal::GetCapturedStdout();
 }
 

@@ -1,4 +1,4 @@
-#include "accounting/calendar.h"
+#include "base/calendar.h"
 
 #include <gtest/gtest.h>
 

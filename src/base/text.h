@@ -1,4 +1,4 @@
-// Small text helpers shared by every reader of the configuration and the logs.
+// Small text helpers shared by every reader of the configuration, the logs and the command line.
 #pragma once
 
 #include <string>
@@ -14,5 +14,8 @@ inline std::string lowered(std::string_view text) {
   for (char& c : result) c = lowerAscii(c);
   return result;
 }
+
+// What a parser sees of a line: its text up to the first NUL byte, if any.
+constexpr std::string_view visibleText(std::string_view line) { return line.substr(0, line.find('\0')); }
 
 }  // namespace telmony

@@ -1,4 +1,4 @@
-#include "run/console.h"
+#include "io/console.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -6,8 +6,6 @@
 namespace telmony {
 
 namespace {
-
-constexpr double kVersionNumber = 0.14;
 
 // Large enough that a report of thousands of hosts costs few system calls.
 char outputBuffer[1 << 16];
@@ -48,34 +46,8 @@ void printRule(int count, char character) {
   std::fwrite(line, 1, static_cast<std::size_t>(length), stdout);
 }
 
-void printBanner() {
-  printRule(64, '*');
-  printOut("%s%4.2f%s", "**  Telmony - Monthly online telephone cost calculator v", kVersionNumber,
-           "  **\n");
-  printOut("%s\n", "**  Costs of dial-up connections, per host and tariff level   **");
-  printRule(64, '*');
+void printDiagnostics(const DiagnosticList& diagnostics) {
+  for (const Diagnostic& diagnostic : diagnostics) printError("%s", diagnostic.text.c_str());
 }
-
-void printUsageTo(std::FILE* stream) {
-  static const char* const texts[] = {
-      "Usage:\n\n",
-      "  telmony <host> {month{.year}}\n\n",
-      "Examples:\n\n",
-      "  telmony default\n",
-      "  - asks user for month (and year)\n\n",
-      "  telmony default 4\n",
-      "  - calculates telephone cost for April of current year\n\n",
-      "  telmony default 4.98\n",
-      "  telmony default 4.1998\n",
-      "  - calculates telephone cost for April 1998\n",
-      "  telmony def*\n",
-      "  - asks for month\n",
-      "  - calculates for all defined hostnames starting with 'def'\n",
-  };
-  if (stream != stdout) std::fflush(stdout);
-  for (const char* text : texts) std::fputs(text, stream);
-}
-
-void printUsage() { printUsageTo(stderr); }
 
 }  // namespace telmony

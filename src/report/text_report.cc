@@ -1,10 +1,10 @@
-#include "report/host_report.h"
+#include "report/text_report.h"
 
 #include <array>
 #include <cinttypes>
 #include <cstdio>
 
-#include "run/console.h"
+#include "io/console.h"
 
 namespace telmony {
 
@@ -22,7 +22,6 @@ constexpr int kUnitsWidth = 8;
 constexpr int kCostWidth = 13;
 // A currency of up to this many characters keeps the Cost header as wide as its column.
 constexpr int kCurrencyWidth = 3;
-constexpr int kRuleLength = 64;
 
 }  // namespace
 
@@ -36,30 +35,33 @@ std::string formatDuration(std::int64_t seconds) {
   return std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0);
 }
 
-void printHostReport(const ReportMonth& month, std::string_view hostName, const TariffPlan& plan,
-                     const HostUsage& usage) {
-  const std::string host(hostName);
-  printOut("\nMonth: %s %d\n", kMonthNames[static_cast<std::size_t>(month.month - 1)], month.year);
-  printOut("Host definition: %s\n", host.c_str());
+void printHostReport(const HostResult& result) {
+  printOut("\nMonth: %s %d\n", kMonthNames[static_cast<std::size_t>(result.month.month - 1)], result.month.year);
+  printOut("Host definition: %s\n", result.host.c_str());
   printOut("\n");
   printOut("%-*.*s %*s%*s%*s%*s%*s%*s\n", kTariffWidth, kTariffWidth, "Tariff", kTimeWidth, "Time (sec)",
            kSecondsPerUnitWidth, "Sec/Unit", kUnitsWidth, "Units", kCostWidth - kCurrencyWidth - 1, "Cost (",
-           kCurrencyWidth, plan.currency.c_str(), 1, ")");
-  printRule(kRuleLength, '-');
-  for (std::size_t level = 0; level < plan.levels.size(); ++level) {
-    const TariffLevel& tariffLevel = plan.levels[level];
-    if (!tariffLevel.name) continue;
-    const std::int64_t units = usage.unitsPerLevel[level];
-    printOut("%-*.*s %*s%*.2lf%*" PRId64 "%*.*lf\n", kTariffWidth, kTariffWidth, tariffLevel.name->c_str(),
-             kTimeWidth, formatDuration(usage.secondsPerLevel[level]).c_str(), kSecondsPerUnitWidth,
-             tariffLevel.secondsPerUnit, kUnitsWidth, units, kCostWidth, plan.precision,
-             static_cast<double>(units) * plan.unitPrice);
+           kCurrencyWidth, result.currency.c_str(), 1, ")");
+  printRule(kRuleWidth, '-');
+  for (const LevelResult& level : result.levels) {
+    printOut("%-*.*s %*s%*.2lf%*" PRId64 "%*.*lf\n", kTariffWidth, kTariffWidth, level.name.c_str(), kTimeWidth,
+             formatDuration(level.seconds).c_str(), kSecondsPerUnitWidth, level.secondsPerUnit, kUnitsWidth,
+             level.units, kCostWidth, result.precision, level.cost);
   }
-  printRule(kRuleLength, '-');
+  printRule(kRuleWidth, '-');
   printOut("%-*.*s %*s%*s%*" PRId64 "%*.*lf\n", kTariffWidth, kTariffWidth, "Total", kTimeWidth,
-           formatDuration(usage.totalSeconds).c_str(), kSecondsPerUnitWidth, "", kUnitsWidth, usage.totalUnits,
-           kCostWidth, plan.precision, static_cast<double>(usage.totalUnits) * plan.unitPrice);
-  printRule(kRuleLength, '*');
+           formatDuration(result.total.seconds).c_str(), kSecondsPerUnitWidth, "", kUnitsWidth, result.total.units,
+           kCostWidth, result.precision, result.total.cost);
+  printRule(kRuleWidth, '*');
+}
+
+void printCurrencyTotals(const CurrencyTotalList& list) {
+  printOut("\nTotal amount all hosts\n");
+  printRule(kRuleWidth, '-');
+  for (const CurrencyTotal& entry : list.entries) {
+    printOut("%12.*lf  %s\n", entry.precision, entry.amount, entry.currency.c_str());
+  }
+  printRule(kRuleWidth, '*');
 }
 
 }  // namespace telmony

@@ -1,6 +1,8 @@
-#include "accounting/calendar.h"
+#include "base/calendar.h"
 
 #include <chrono>
+
+#include "base/arith.h"
 
 namespace telmony {
 
@@ -12,13 +14,6 @@ namespace {
 constexpr std::int64_t kDaysPerCycle = 146097;
 constexpr std::int64_t kYearsPerCycle = 400;
 constexpr std::int64_t kSecondsPerDay = 86400;
-
-constexpr std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-  std::int64_t q = a / b;
-  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
-
-constexpr std::int64_t floorMod(std::int64_t a, std::int64_t b) { return a - floorDiv(a, b) * b; }
 
 }  // namespace
 

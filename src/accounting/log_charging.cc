@@ -1,0 +1,65 @@
+#include "accounting/log_charging.h"
+
+#include <string>
+#include <string_view>
+
+namespace telmony {
+
+namespace {
+
+// The classic report: nothing but the sums.
+void chargeQuietly(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage) {
+  std::string spill;
+  spill.reserve(kLineBufferSize);
+  std::string_view view;
+  // Each connection is charged after the next line has been read: parsing a line and charging the
+  // connection before it do not depend on each other, so the processor can overlap the two long
+  // chains of work. Connections are still charged one by one in the order of the log.
+  ConnectionRecord pending;
+  bool hasPending = false;
+  while (log.next(spill, view)) {
+    ConnectionRecord record;
+    const bool parsed = parseConnectionLine(view, record, reportDays);
+    if (hasPending) charger.charge(pending, usage);
+    hasPending = parsed;
+    if (parsed) pending = record;
+  }
+  if (hasPending) charger.charge(pending, usage);
+}
+
+// Every connection on its own as well, with its line number and its fields as written.
+void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
+                const ConnectionReceiver& receiver) {
+  std::string spill;
+  spill.reserve(kLineBufferSize);
+  std::string_view view;
+  std::size_t lineNumber = 0;
+  bool lineEnded = true;  // a long line arrives in pieces; its number is that of its first piece
+  ChargedConnection connection;
+  while (log.next(spill, view)) {
+    if (lineEnded) ++lineNumber;
+    lineEnded = view.back() == '\n';
+    if (!readConnectionFields(view, connection.fields) ||
+        !connectionRecordOf(connection.fields, connection.record, reportDays)) {
+      continue;
+    }
+    connection.line = lineNumber;
+    connection.usage = HostUsage{};
+    charger.charge(connection.record, connection.usage);
+    addUsage(usage, connection.usage);
+    receiver(connection);
+  }
+}
+
+}  // namespace
+
+void chargeLog(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
+               const ConnectionReceiver& receiver) {
+  if (receiver) {
+    chargeEach(log, reportDays, charger, usage, receiver);
+  } else {
+    chargeQuietly(log, reportDays, charger, usage);
+  }
+}
+
+}  // namespace telmony

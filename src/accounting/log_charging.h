@@ -1,0 +1,29 @@
+// Charging a whole host log: every line that gives a connection of the report month.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+#include "accounting/charging.h"
+#include "accounting/log_line.h"
+#include "accounting/record.h"
+#include "io/line_reader.h"
+
+namespace telmony {
+
+// One charged connection, as the views of single connections and days see it.
+struct ChargedConnection {
+  std::size_t line = 0;     // its line in the log, from 1
+  ConnectionFields fields;  // the numbers as the log writes them
+  ConnectionRecord record;  // clipped to the month
+  HostUsage usage;          // its own seconds and whole units, per level and in total
+};
+
+using ConnectionReceiver = std::function<void(const ChargedConnection&)>;
+
+// Charges every connection of the report month that the log holds, in the order of the log, into
+// `usage`, and hands each to `receiver` when one is given.
+void chargeLog(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
+               const ConnectionReceiver& receiver = {});
+
+}  // namespace telmony

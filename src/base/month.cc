@@ -1,0 +1,47 @@
+#include "base/month.h"
+
+#include "base/arith.h"
+#include "base/scan.h"
+
+namespace telmony {
+
+namespace {
+
+// What "%d.%d" makes of a month text: 0, 1 or 2 numbers. A number too large for an int makes the
+// whole text unusable (0) instead of giving an undefined value.
+struct MonthScan {
+  int count = 0;
+  int month = 0;
+  int year = 0;
+};
+
+MonthScan scanMonthText(const std::string& text) {
+  MonthScan scan;
+  const ScanResult result = scanText(text, "%d.%d", {&scan.month, &scan.year});
+  scan.count = result.intOutOfRange ? 0 : result.values;
+  return scan;
+}
+
+}  // namespace
+
+bool monthTextIsValid(const std::string& text) {
+  const MonthScan scan = scanMonthText(text);
+  if (scan.count < 1 || scan.month < 1 || scan.month > 12) return false;
+  if (scan.count == 1) return true;
+  return (scan.year >= 1 && scan.year <= 189) || (scan.year >= 1991 && scan.year <= 2089);
+}
+
+ReportMonth reportMonthOf(const std::string& text, int currentYear) {
+  const MonthScan scan = scanMonthText(text);
+  ReportMonth result;
+  result.month = scan.month;
+  result.year = static_cast<int>(expandedYear(scan.count >= 2 ? scan.year : currentYear));
+  return result;
+}
+
+ReportMonth nextMonth(const ReportMonth& month) {
+  if (month.month == 12) return {1, month.year + 1};
+  return {month.month + 1, month.year};
+}
+
+}  // namespace telmony

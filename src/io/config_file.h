@@ -1,0 +1,34 @@
+// The configuration file, read once and kept: its lines and where each section begins.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "io/line_reader.h"
+
+namespace telmony {
+
+struct ConfigFile {
+  std::vector<std::string> lines;  // every delivered line in file order, line end kept
+  // The line of the file, from 1, that each delivered line begins; pieces of a long line share it.
+  std::vector<std::size_t> lineNumbers;
+  // Header lines by their lowered text between the leading "[" and the first "]", in file
+  // order, so that finding a section does not rescan the file.
+  std::unordered_map<std::string, std::vector<std::size_t>> headerIndex;
+};
+
+// Reads every line of the file; the file stays open.
+ConfigFile loadConfigFile(LineReader& file);
+
+// The section name of a header line: lowered, line end and last character removed, after "[".
+std::string sectionNameOf(std::string_view headerLine);
+
+// The index of the first line of the host's section (just after the first header line that,
+// lowered, begins with "[" + host + "]"), or nothing when no header begins so.
+std::optional<std::size_t> findHostSection(const ConfigFile& config, std::string_view hostName);
+
+}  // namespace telmony

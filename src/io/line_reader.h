@@ -1,0 +1,59 @@
+// The one line reader of the program, for the configuration file and the host logs.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace telmony {
+
+// Bytes fetched from the file per read; a host log of a gigabyte costs a few thousand reads.
+inline constexpr std::size_t kReadBufferSize = std::size_t{1} << 17;
+
+// The size of every line buffer: a delivered line holds at most 1023 characters.
+inline constexpr std::size_t kLineBufferSize = 1024;
+
+// An open file, read as bytes; the reader applies the text-mode rules itself (a CR directly
+// before a LF is dropped, a 0x1A that is the file's very last byte is no text). A line longer than
+// a piece of 1023 characters arrives in pieces.
+class LineReader {
+ public:
+  // Opens the file at `path` for reading; nothing when it cannot be opened or is a directory.
+  static std::optional<LineReader> open(const std::string& path);
+
+  LineReader(LineReader&& other) noexcept;
+  LineReader& operator=(LineReader&& other) noexcept;
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+  ~LineReader();
+
+  // Delivers the next line into `line`: up to and including the next line feed, at most 1023
+  // characters, cut at the first NUL byte ("." when that leaves nothing). False at the end, with
+  // `line` left as it was. A read failure counts as the end of the file.
+  bool next(std::string& line);
+
+  // The same line as a view: into the reader's buffer where the line lies there whole, otherwise
+  // into `spill`. The view is valid until the next read or change of `spill`.
+  bool next(std::string& spill, std::string_view& line);
+
+  // Closes the file; false when the close fails.
+  bool close();
+
+ private:
+  LineReader() = default;
+  std::size_t fill(std::size_t wanted);
+  bool assembleLine(std::string& line);
+
+  int descriptor_ = -1;
+  std::unique_ptr<char[]> buffer_;  // left uninitialised: only bytes read are looked at
+  std::size_t capacity_ = 0;
+  std::size_t begin_ = 0;   // next unread byte in buffer
+  std::size_t end_ = 0;     // end of the valid bytes in buffer
+  bool endOfFile_ = false;  // no read will deliver more bytes
+  // Bytes from begin up to here hold no CR, 0x1A or NUL (nothing is known once begin passes it).
+  std::size_t plainEnd_ = 0;
+};
+
+}  // namespace telmony

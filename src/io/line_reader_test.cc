@@ -1,0 +1,186 @@
+#include "io/line_reader.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/temp_tree.h"
+
+namespace telmony {
+namespace {
+
+std::string bytes(std::initializer_list<std::string_view> parts) {
+  std::string result;
+  for (std::string_view part : parts) result += part;
+  return result;
+}
+
+const std::string kNul(1, '\0');
+
+struct LineCase {
+  const char* label;
+  std::string fileBytes;
+  Lines expected;
+};
+
+TEST_F(TempTreeTest, ReadLineAppliesTextModeRulesAndCutsPieces) {
+  const std::string x1023(1023, 'x');
+  const std::vector<LineCase> cases = {
+      {"empty file", "", {}},
+      {"lines keep their line feed", "a\nb\n", {"a\n", "b\n"}},
+      {"last line without line feed", "a\nb", {"a\n", "b"}},
+      {"empty line", "\n\n", {"\n", "\n"}},
+      {"CR LF reads as LF", "a\r\nb\r\n", {"a\n", "b\n"}},
+      {"CR not before LF stays", "a\rb\n\r", {"a\rb\n", "\r"}},
+      {"only the CR right before LF goes", "a\r\r\n", {"a\r\n"}},
+      {"final 0x1A after a line feed is no text", "a\n\x1a", {"a\n"}},
+      {"final 0x1A ends an open line", "a\x1a", {"a"}},
+      {"file of one 0x1A is empty", "\x1a", {}},
+      {"0x1A elsewhere is a byte", "a\x1a\nb", {"a\x1a\n", "b"}},
+      {"0x1A before the final one stays", "\x1a\x1a", {"\x1a"}},
+      {"2000 characters arrive as 1023 and 977", std::string(2000, 'x') + "\n",
+       {x1023, std::string(977, 'x') + "\n"}},
+      {"exactly 1023 characters leave the line feed alone", x1023 + "\n", {x1023, "\n"}},
+      {"CR LF counts as one character in a piece", std::string(1022, 'x') + "\r\n",
+       {std::string(1022, 'x') + "\n"}},
+      {"CR LF just behind a full piece", x1023 + "\r\nz", {x1023, "\n", "z"}},
+      {"NUL at the start of a line gives a dot", bytes({kNul, "abc\ndef\n"}), {".", "def\n"}},
+      {"NUL in the middle ends the visible text", bytes({"ab", kNul, "cd\nx"}), {"ab", "x"}},
+      {"NUL starting the second piece", bytes({x1023, kNul, "yz\n"}), {x1023, "."}},
+      {"NUL bytes still count towards the piece", bytes({"a", kNul, std::string(1500, 'q'), "\n"}),
+       {"a", std::string(1500 - 1021, 'q') + "\n"}},
+  };
+  for (const LineCase& c : cases) EXPECT_EQ(linesOf(c.fileBytes), c.expected) << c.label;
+}
+
+// The reader's rules applied one byte at a time to the whole file, with no read buffer and no
+// skipping of plain text: a final 0x1A goes, a CR directly before a LF goes, the text is cut after
+// each LF and after every 1023 characters, a NUL ends what a line shows, and an empty line is ".".
+Lines referenceLines(std::string text) {
+  if (!text.empty() && text.back() == '\x1a') text.pop_back();
+  std::string translated;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    translated += text[i];
+  }
+  Lines lines;
+  std::string piece;
+  for (char c : translated) {
+    piece += c;
+    if (c == '\n' || piece.size() == kLineBufferSize - 1) {
+      lines.push_back(piece);
+      piece.clear();
+    }
+  }
+  if (!piece.empty()) lines.push_back(piece);
+  for (std::string& line : lines) {
+    line.resize(std::min(line.size(), line.find('\0')));
+    if (line.empty()) line = ".";
+  }
+  return lines;
+}
+
+TEST_F(TempTreeTest, ReadLineMatchesTheByteByByteRulesOnGeneratedFiles) {
+  // Mostly plain text, so that whole words of it are skipped, with every byte that the rules
+  // treat apart, other control bytes (tab, 0x1F) and bytes above 0x7F at any place in a word.
+  const std::string alphabet = bytes({"aaaaaaaaaaaaaaaaZ0 ~", "\n\n\r\x1a\t\x1f\x7f\x80\xff", kNul});
+  std::mt19937 random(20261216);
+  for (int round = 0; round < 150; ++round) {
+    std::string fileBytes;
+    const std::size_t length = round < 100 ? random() % 200 : random() % 5000;
+    const bool longLines = round % 3 == 0;  // fewer line feeds: pieces of 1023 characters
+    for (std::size_t i = 0; i < length; ++i) {
+      char c = alphabet[random() % alphabet.size()];
+      if (longLines && c == '\n') c = 'b';
+      fileBytes += c;
+    }
+    EXPECT_EQ(linesOf(fileBytes), referenceLines(fileBytes)) << "round " << round;
+  }
+}
+
+TEST_F(TempTreeTest, ReadLineMatchesTheByteByByteRulesOnLongFilesOfBothLineEnds) {
+  // Several read buffers of lines of any length up to past a piece, ended by LF or CR LF and now
+  // and then holding a byte that the rules treat apart, so that lines of both ends are delivered
+  // where they lie and the general way takes over and hands back at every place in a buffer.
+  // Rounds 4 and 5 begin every line with a NUL or a 0x1A, so that no line is plain text.
+  std::mt19937 random(19980430);
+  for (int round = 0; round < 6; ++round) {
+    std::string fileBytes;
+    while (fileBytes.size() < 3 * kReadBufferSize) {
+      if (round >= 4) fileBytes += round == 4 ? '\0' : '\x1a';
+      const std::size_t length = random() % 8 == 0 ? 1015 + random() % 16 : random() % 120;
+      for (std::size_t i = 0; i < length; ++i) {
+        const unsigned pick = static_cast<unsigned>(random() % 3000);
+        fileBytes += pick == 0 ? '\r' : pick == 1 ? '\x1a' : pick == 2 ? '\0' : static_cast<char>('a' + pick % 26);
+      }
+      fileBytes += round % 2 == 0 || random() % 3 == 0 ? "\r\n" : "\n";
+    }
+    if (round == 3) fileBytes += "\r";
+    EXPECT_EQ(linesOf(fileBytes), referenceLines(fileBytes)) << "round " << round;
+  }
+}
+
+TEST_F(TempTreeTest, ReadLineAtTheEndLeavesTheLineAsItWas) {
+  writeFile("case.log", "only\n");
+  std::optional<LineReader> file = LineReader::open("case.log");
+  ASSERT_TRUE(file);
+  std::string line;
+  ASSERT_TRUE(file->next(line));
+  EXPECT_FALSE(file->next(line));
+  EXPECT_EQ(line, "only\n");
+  EXPECT_FALSE(file->next(line));
+}
+
+// Filler lines that end `length` bytes into the file; returns them for the expectation.
+Lines fillerLines(std::size_t length, std::string& fileBytes) {
+  Lines lines;
+  while (length > 0) {
+    std::size_t size = std::min<std::size_t>(length, 100);
+    lines.push_back(std::string(size - 1, 'f') + "\n");
+    fileBytes += lines.back();
+    length -= size;
+  }
+  return lines;
+}
+
+TEST_F(TempTreeTest, ReadLineHandlesSpecialBytesAtTheReadBufferBoundary) {
+  // The byte at index kReadBufferSize - 1 is the last one of the first read.
+  struct BoundaryCase {
+    const char* label;
+    std::string tail;  // its first byte sits at index kReadBufferSize - 1
+    Lines expectedTail;
+  };
+  const std::vector<BoundaryCase> cases = {
+      {"CR LF split by the refill", "yy\r\nz\n", {"yy\n", "z\n"}},
+      {"CR as the file's last byte", "yy\r", {"yy\r"}},
+      {"CR followed by another byte after the refill", "yy\rz\n", {"yy\rz\n"}},
+      {"0x1A followed by more text", "yy\x1az\n", {"yy\x1az\n"}},
+      {"0x1A as the file's last byte", "yy\x1a", {"yy"}},
+  };
+  for (const BoundaryCase& c : cases) {
+    std::string fileBytes;
+    Lines expected = fillerLines(kReadBufferSize - 3, fileBytes);
+    fileBytes += c.tail;
+    expected.insert(expected.end(), c.expectedTail.begin(), c.expectedTail.end());
+    EXPECT_EQ(linesOf(fileBytes), expected) << c.label;
+  }
+}
+
+TEST_F(TempTreeTest, ReadLineJoinsAPieceAcrossTheReadBufferBoundary) {
+  std::string fileBytes;
+  Lines expected = fillerLines(kReadBufferSize - 500, fileBytes);
+  std::string longLine(1500, 'L');
+  fileBytes += longLine + "\r\n";
+  expected.push_back(longLine.substr(0, 1023));
+  expected.push_back(longLine.substr(1023) + "\n");
+  EXPECT_EQ(linesOf(fileBytes), expected);
+}
+
+}  // namespace
+}  // namespace telmony

@@ -1,0 +1,46 @@
+// What a report shows of one host: computed once from its plan and usage, read by every output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "accounting/charging.h"
+#include "base/month.h"
+#include "tariff/plan.h"
+
+namespace telmony {
+
+// The cost of whole units; every amount of every output is computed here.
+inline double costOf(std::int64_t units, double unitPrice) { return static_cast<double>(units) * unitPrice; }
+
+struct LevelResult {
+  char letter = 'a';
+  std::string name;
+  std::int64_t seconds = 0;
+  double secondsPerUnit = 0.0;
+  std::int64_t units = 0;
+  double cost = 0.0;
+};
+
+struct TotalResult {
+  std::int64_t seconds = 0;
+  std::int64_t units = 0;
+  double cost = 0.0;
+};
+
+struct HostResult {
+  ReportMonth month;
+  std::string host;
+  std::string currency;
+  int precision = 0;  // decimals of every amount of the host
+  double unitPrice = 0.0;
+  std::vector<LevelResult> levels;  // the defined levels, a to z
+  TotalResult total;                // what the host costs: units rounded per connection
+};
+
+HostResult hostResultOf(const ReportMonth& month, std::string_view hostName, const TariffPlan& plan,
+                        const HostUsage& usage);
+
+}  // namespace telmony

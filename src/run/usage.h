@@ -1,0 +1,17 @@
+// The texts that open a run and explain the command line.
+#pragma once
+
+#include <cstdio>
+
+namespace telmony {
+
+// The four framed lines that open every run.
+void printBanner();
+
+// The usage text, on the error stream.
+void printUsage();
+
+// The usage text on the given stream.
+void printUsageTo(std::FILE* stream);
+
+}  // namespace telmony
