@@ -1,6 +1,10 @@
 #include "report/host_result.h"
 
+#include "base/format.h"
+
 namespace telmony {
+
+std::string formatAmount(double amount, int precision) { return formatText("%.*f", precision, amount); }
 
 HostResult hostResultOf(const ReportMonth& month, std::string_view hostName, const TariffPlan& plan,
                         const HostUsage& usage) {

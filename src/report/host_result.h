@@ -15,6 +15,9 @@ namespace telmony {
 // The cost of whole units; every amount of every output is computed here.
 inline double costOf(std::int64_t units, double unitPrice) { return static_cast<double>(units) * unitPrice; }
 
+// An amount with the currency's decimals, as every output writes it: "%.*f".
+std::string formatAmount(double amount, int precision);
+
 struct LevelResult {
   char letter = 'a';
   std::string name;

@@ -4,8 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+#include "accounting/log_charging.h"
 #include "report/currency_totals.h"
 #include "report/host_result.h"
+#include "report/views.h"
 
 namespace telmony {
 
@@ -17,5 +23,34 @@ void printHostReport(const HostResult& result);
 
 // Prints the closing table "Total amount all hosts" on standard output.
 void printCurrencyTotals(const CurrencyTotalList& list);
+
+// The connections of a host, after its table: a header, a line each, a line with the sums.
+void printConnectionsHeader(std::string_view host);
+std::string connectionLine(const HostHeader& host, const ChargedConnection& connection);
+void printConnectionsSums(const HostResult& result, std::int64_t connections);
+
+// The days of a host's month, after its table and its connections.
+void printDays(const HostResult& result, const DayTally& days);
+
+// The text output of a run: the classic tables, with the views of connections and days when asked.
+struct TextOutput {
+  bool connections = false;
+  bool daily = false;
+
+  void beginMonth(const ReportMonth&) {}
+  void beginHost(const HostHeader& header);
+  void connection(const HostHeader& header, const ChargedConnection& connection);
+  void endHost(const HostResult& result, const DayTally* days);
+  void skipHost(std::string_view, std::string_view) {}
+  void endMonth(const CurrencyTotalList& totals, bool severalHosts);
+  void end(const CurrencyTotalList&) {}
+
+ private:
+  // The connection lines wait here until the host's table is printed: a file, so that a log of
+  // any length takes no memory; a string where no temporary file can be made.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> spool_{nullptr, &std::fclose};
+  std::string spoolText_;
+  std::int64_t spooled_ = 0;
+};
 
 }  // namespace telmony

@@ -45,10 +45,17 @@ int currentLocalYear() {
 }
 
 std::optional<ReportMonth> selectReportMonth(const std::optional<std::string>& text, std::FILE* input,
-                                             int currentYear) {
+                                             int currentYear, std::FILE* promptStream) {
   if (text) return reportMonthOf(*text, currentYear);
+  const auto say = [promptStream](const char* words) {
+    if (promptStream == stdout) {
+      printOut("%s", words);
+    } else {
+      printError("%s", words);
+    }
+  };
   for (;;) {
-    printOut("Please enter month or month.year: ");
+    say("Please enter month or month.year: ");
     flushOut();
     std::optional<std::string> line = readInputLine(input);
     if (!line) {
@@ -58,7 +65,7 @@ std::optional<ReportMonth> selectReportMonth(const std::optional<std::string>& t
     // The line is a C text: whatever follows a NUL byte is not part of it.
     line->resize(std::char_traits<char>::length(line->c_str()));
     if (validateMonthText(*line, "input")) {
-      printOut("\n");
+      say("\n");
       return reportMonthOf(*line, currentYear);
     }
   }

@@ -19,7 +19,9 @@ int currentLocalYear();
 // The month of the given text or, without one, prompts on standard output and reads lines of
 // `input` until one is valid. Returns nothing, after "\nError: No month entered.\n", when
 // `input` ends first.
+// The prompt goes to `promptStream`: standard output, or the error stream where standard output
+// holds a document.
 std::optional<ReportMonth> selectReportMonth(const std::optional<std::string>& text, std::FILE* input,
-                                             int currentYear);
+                                             int currentYear, std::FILE* promptStream = stdout);
 
 }  // namespace telmony

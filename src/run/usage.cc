@@ -37,4 +37,56 @@ void printUsageTo(std::FILE* stream) {
 
 void printUsage() { printUsageTo(stderr); }
 
+void printHelp() {
+  static const char* const kHelp =
+      "Usage: telmony [OPTION]... HOST [MONTH[.YEAR]]\n"
+      "Print what the dial-up connections of a month cost, per host and tariff level.\n"
+      "\n"
+      "HOST is a section name of the configuration file, or a pattern with '*' and '?'\n"
+      "(quote it) that selects every section whose name begins as it describes.\n"
+      "MONTH is 1 to 12; YEAR is 1991 to 2089, or 1 to 189 for 2001 to 2089 and 1991 to\n"
+      "1999 (98 is 1998). Without MONTH, telmony asks for one on standard input.\n"
+      "\n"
+      "Options:\n"
+      "      --connections      after each host's table, list its connections of the\n"
+      "                         month: line, date, start, end, time, units and cost\n"
+      "      --daily            after each host's table, one line per day of the month\n"
+      "                         with time, connections, units, cost and a bar chart\n"
+      "      --format=FORMAT    text (the default), csv or json; csv and json print\n"
+      "                         the document alone on standard output\n"
+      "      --rate-as=SECTION  also price each host's log with the tariff of SECTION\n"
+      "                         and compare; may be given several times\n"
+      "      --to=MONTH.YEAR    report every month from MONTH[.YEAR] to this one, then\n"
+      "                         a summary per host and the totals over the range\n"
+      "      --check            check the matching sections and their logs instead of\n"
+      "                         reporting: findings as FILE:LINE: host: message, the\n"
+      "                         plans as read and the files used\n"
+      "      --config=FILE      read the configuration from FILE, with no lookup\n"
+      "      --log-dir=DIR      read the host logs from DIR, with no lookup\n"
+      "  -h, --help             show this help and exit\n"
+      "      --version          show the version and exit\n"
+      "Only words that begin with '--' are options; '--' ends them.\n"
+      "\n"
+      "Files:\n"
+      "  telmony.cfg is read from the parent directory if it is there, else from the\n"
+      "  current directory; the log of a host, <host>.log in lower case, likewise.\n"
+      "\n"
+      "Exit status:\n"
+      "  0  every matching host was reported (with --check: nothing was found)\n"
+      "  1  a file or section was missing, a tariff was refused or a host skipped\n"
+      "     (with --check: something was found)\n"
+      "  2  a missing host argument, an invalid month or an invalid option\n"
+      "\n"
+      "Examples:\n"
+      "  telmony default 4.98                  April 1998 for the host 'default'\n"
+      "  telmony '*' 4.98 --connections        every host, with its connections\n"
+      "  telmony '*' 4.98 --format=json        the same figures as one JSON document\n"
+      "  telmony home 1.98 --to=12.98          the whole year 1998, and its summary\n"
+      "  telmony home 4.98 --rate-as=other     April 1998 under home's and other's tariff\n"
+      "  telmony --check '*' 4.98              what the reading of April 1998 passes over\n"
+      "\n"
+      "See telmony(1).\n";
+  printOut("%s", kHelp);
+}
+
 }  // namespace telmony

@@ -14,4 +14,7 @@ void printUsage();
 // The usage text on the given stream.
 void printUsageTo(std::FILE* stream);
 
+// The complete help, for --help and -h, on standard output.
+void printHelp();
+
 }  // namespace telmony

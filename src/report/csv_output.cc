@@ -1,0 +1,86 @@
+#include "report/csv_output.h"
+
+#include <charconv>
+#include <cinttypes>
+#include <cstdio>
+
+#include "io/console.h"
+
+namespace telmony {
+
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+
+// A plain number in its shortest form that reads back as the same double.
+std::string shortestNumber(double value) {
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+// The columns every row begins with.
+void printRowStart(const ReportMonth& month, std::string_view host) {
+  printOut("%d,%d,%s", month.month, month.year, csvField(host).c_str());
+}
+
+}  // namespace
+
+std::string csvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string field = "\"";
+  for (const char c : text) {
+    if (c == '"') field += '"';
+    field += c;
+  }
+  field += '"';
+  return field;
+}
+
+void CsvOutput::begin() {
+  switch (table) {
+    case CsvTable::levels:
+      printOut("month,year,host,level,name,seconds,seconds_per_unit,units,cost,currency%s", kLineEnd);
+      break;
+    case CsvTable::connections:
+      printOut("month,year,host,line,date,start,end,logged_seconds,charged_seconds,units,cost,currency%s", kLineEnd);
+      break;
+    case CsvTable::days:
+      printOut("month,year,host,date,seconds,connections,units,cost,currency%s", kLineEnd);
+      break;
+  }
+}
+
+void CsvOutput::connection(const HostHeader& header, const ChargedConnection& connection) {
+  if (table != CsvTable::connections) return;
+  printRowStart(header.month, header.host);
+  printOut(",%zu,%s,%s,%s,%" PRId64 ",%" PRId64 ",%" PRId64 ",%s,%s%s", connection.line,
+           loggedIsoDate(connection.fields).c_str(), loggedStart(connection.fields).c_str(),
+           loggedEnd(connection.fields).c_str(), loggedSeconds(connection.fields), connection.usage.totalSeconds,
+           connection.usage.totalUnits, formatAmount(costOf(connection.usage.totalUnits, header.unitPrice), header.precision).c_str(),
+           csvField(header.currency).c_str(), kLineEnd);
+}
+
+void CsvOutput::endHost(const HostResult& result, const DayTally* days) {
+  const std::string currency = csvField(result.currency);
+  if (table == CsvTable::levels) {
+    for (const LevelResult& level : result.levels) {
+      printRowStart(result.month, result.host);
+      printOut(",%c,%s,%" PRId64 ",%s,%" PRId64 ",%s,%s%s", level.letter, csvField(level.name).c_str(), level.seconds,
+               shortestNumber(level.secondsPerUnit).c_str(), level.units, formatAmount(level.cost, result.precision).c_str(),
+               currency.c_str(), kLineEnd);
+    }
+    printRowStart(result.month, result.host);
+    printOut(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s%s", result.total.seconds, result.total.units,
+             formatAmount(result.total.cost, result.precision).c_str(), currency.c_str(), kLineEnd);
+  } else if (table == CsvTable::days && days != nullptr) {
+    for (const DayRow& row : days->rows) {
+      printRowStart(result.month, result.host);
+      printOut(",%s,%" PRId64 ",%" PRId64 ",%" PRId64 ",%s,%s%s", isoDate(days->month, row.day).c_str(), row.seconds,
+               row.connections, row.units, formatAmount(costOf(row.units, result.unitPrice), result.precision).c_str(),
+               currency.c_str(), kLineEnd);
+    }
+  }
+}
+
+}  // namespace telmony

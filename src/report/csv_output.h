@@ -1,0 +1,34 @@
+// The CSV output: one table per run, as RFC 4180 writes it (a header row, commas, CR LF line ends,
+// fields quoted where they must be).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "accounting/log_charging.h"
+#include "report/currency_totals.h"
+#include "report/host_result.h"
+#include "report/views.h"
+
+namespace telmony {
+
+// A field as RFC 4180 writes it: quoted, with its quotes doubled, when it holds a comma, a quote,
+// a CR or a LF.
+std::string csvField(std::string_view text);
+
+enum class CsvTable { levels, connections, days };
+
+struct CsvOutput {
+  CsvTable table = CsvTable::levels;
+
+  void begin();
+  void beginMonth(const ReportMonth&) {}
+  void beginHost(const HostHeader&) {}
+  void connection(const HostHeader& header, const ChargedConnection& connection);
+  void endHost(const HostResult& result, const DayTally* days);
+  void skipHost(std::string_view, std::string_view) {}
+  void endMonth(const CurrencyTotalList&, bool) {}
+  void end(const CurrencyTotalList&) {}
+};
+
+}  // namespace telmony

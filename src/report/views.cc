@@ -1,0 +1,81 @@
+#include "report/views.h"
+
+#include <array>
+#include "base/arith.h"
+#include "base/format.h"
+#include "base/calendar.h"
+
+namespace telmony {
+
+namespace {
+
+constexpr std::int64_t kSecondsPerDay = 86400;
+constexpr std::array<const char*, 7> kWeekdayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+
+std::string clock(int hour, int minute, int second) { return formatText("%02d:%02d:%02d", hour, minute, second); }
+
+}  // namespace
+
+std::string loggedDate(const ConnectionFields& fields) {
+  return formatText("%02d.%02d.%04d", fields.day, fields.month, fields.year);
+}
+
+std::string loggedIsoDate(const ConnectionFields& fields) {
+  return formatText("%04d-%02d-%02d", fields.year, fields.month, fields.day);
+}
+
+std::string loggedStart(const ConnectionFields& fields) {
+  return clock(fields.startHour, fields.startMinute, fields.startSecond);
+}
+
+std::string loggedEnd(const ConnectionFields& fields) { return clock(fields.endHour, fields.endMinute, fields.endSecond); }
+
+std::int64_t loggedSeconds(const ConnectionFields& fields) {
+  return std::int64_t{fields.durationMinutes} * 60 + fields.durationSeconds;
+}
+
+DayTally dayTallyOf(const ReportMonth& month) {
+  DayTally days;
+  days.month = month;
+  const std::int64_t first = civilDays(1, month.month, month.year);
+  const std::int64_t next = civilDays(1, std::int64_t{month.month} + 1, month.year);
+  for (std::int64_t day = first; day < next; ++day) {
+    DayRow& row = days.rows.emplace_back();
+    row.day = static_cast<int>(day - first + 1);
+    row.weekday = civilDate(day).weekday;
+  }
+  return days;
+}
+
+void addToDays(DayTally& days, const ReportDays& reportDays, const ChargedConnection& connection) {
+  const ConnectionRecord& record = connection.record;
+  const auto rowOf = [&](std::int64_t dayOfYear) -> DayRow* {
+    const std::int64_t index = dayOfYear - reportDays.firstDay;
+    if (index < 0 || index >= static_cast<std::int64_t>(days.rows.size())) return nullptr;
+    return &days.rows[static_cast<std::size_t>(index)];
+  };
+  if (DayRow* start = rowOf(record.startDay)) {
+    ++start->connections;
+    start->units += connection.usage.totalUnits;
+  }
+  // The seconds of the week count on past the week's end; each day boundary cuts the connection.
+  const std::int64_t startDate = floorDiv(record.startSecond, kSecondsPerDay);
+  for (std::int64_t at = record.startSecond; at < record.endSecond;) {
+    const std::int64_t date = floorDiv(at, kSecondsPerDay);
+    const std::int64_t dayEnd = (date + 1) * kSecondsPerDay;
+    const std::int64_t until = dayEnd < record.endSecond ? dayEnd : record.endSecond;
+    if (DayRow* row = rowOf(record.startDay + (date - startDate))) row->seconds += until - at;
+    at = until;
+  }
+}
+
+std::string isoDate(const ReportMonth& month, int day) {
+  return formatText("%04d-%02d-%02d", month.year, month.month, day);
+}
+
+std::string dayLabel(const DayTally& days, const DayRow& row) {
+  return formatText("%s %02d.%02d.%04d", kWeekdayNames[static_cast<std::size_t>(row.weekday)], row.day,
+                    days.month.month, days.month.year);
+}
+
+}  // namespace telmony

@@ -1,0 +1,55 @@
+// The views of single connections and of single days, over the charged connections of a host.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "accounting/log_charging.h"
+#include "accounting/record.h"
+#include "base/month.h"
+
+namespace telmony {
+
+// What the outputs know of a host before its log is read.
+struct HostHeader {
+  ReportMonth month;
+  std::string host;
+  std::string currency;
+  int precision = 0;
+  double unitPrice = 0.0;
+};
+
+// A connection's date and clock times as the log writes them, printed with two digits each.
+std::string loggedDate(const ConnectionFields& fields);    // "09.04.1998"
+std::string loggedIsoDate(const ConnectionFields& fields); // "1998-04-09"
+std::string loggedStart(const ConnectionFields& fields);   // "17:55:00"
+std::string loggedEnd(const ConnectionFields& fields);
+std::int64_t loggedSeconds(const ConnectionFields& fields);  // DURATION as seconds
+
+struct DayRow {
+  int day = 1;      // of the month
+  int weekday = 0;  // 0 = Sunday
+  std::int64_t seconds = 0;      // connected time that fell within the day
+  std::int64_t connections = 0;  // connections that started that day
+  std::int64_t units = 0;        // their units
+};
+
+// The days of the report month, filled connection by connection.
+struct DayTally {
+  ReportMonth month;
+  std::vector<DayRow> rows;  // one per day of the month
+};
+
+DayTally dayTallyOf(const ReportMonth& month);
+
+// Counts a connection on the day it started (the month's first day for one begun before it), and
+// its seconds on the days they fell on.
+void addToDays(DayTally& days, const ReportDays& reportDays, const ChargedConnection& connection);
+
+// "Wed 01.04.1998" and "1998-04-01".
+std::string dayLabel(const DayTally& days, const DayRow& row);
+std::string isoDate(const ReportMonth& month, int day);
+
+}  // namespace telmony

@@ -1,0 +1,71 @@
+#include "run/files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/text.h"
+#include "io/console.h"
+
+namespace telmony {
+
+namespace {
+
+void printNotFound(const char* label, const DataFileLookup& lookup) {
+  printError("\nError: %s <..\\%s> or <%s> not found.\n", label, lookup.name.c_str(), lookup.name.c_str());
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+}  // namespace
+
+std::optional<DataFileLookup> openConfigFile(const Options& options) {
+  if (!options.configFile) {
+    DataFileLookup lookup = lookUpDataFile("Telmony.CFG", ".cfg");
+    if (!lookup.reader) {
+      printNotFound("Configuration file", lookup);
+      return std::nullopt;
+    }
+    return lookup;
+  }
+  DataFileLookup named;
+  named.name = *options.configFile;
+  named.path = *options.configFile;
+  named.reader = LineReader::open(named.path);
+  if (!named.reader) {
+    printError("\nError: Configuration file <%s> cannot be read.\n", named.path.c_str());
+    return std::nullopt;
+  }
+  return named;
+}
+
+DataFileLookup findHostLog(const Options& options, const std::string& hostName) {
+  if (!options.logDirectory) return lookUpDataFile(hostName, ".log");
+  DataFileLookup named;
+  named.name = lowered(hostName);
+  if (named.name.find(".log") == std::string::npos) named.name += ".log";
+  std::string directory = *options.logDirectory;
+  if (directory.back() != '/') directory += '/';
+  named.path = directory + named.name;
+  named.reader = LineReader::open(named.path);
+  return named;
+}
+
+void printLogNotFound(const Options& options, const DataFileLookup& lookup) {
+  if (!options.logDirectory) {
+    printNotFound("Host logfile", lookup);
+  } else {
+    printError("\nError: Host logfile <%s> cannot be read.\n", lookup.path.c_str());
+  }
+}
+
+bool checkLogDirectory(const Options& options) {
+  if (!options.logDirectory) return true;
+  if (isDirectory(*options.logDirectory) && ::access(options.logDirectory->c_str(), R_OK | X_OK) == 0) return true;
+  printError("\nError: Log directory <%s> cannot be read.\n", options.logDirectory->c_str());
+  return false;
+}
+
+}  // namespace telmony

@@ -1,0 +1,27 @@
+// The data files of a run: found by the lookup in ../ and ./, or named outright by --config and
+// --log-dir.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "io/data_file.h"
+#include "run/options.h"
+
+namespace telmony {
+
+// The configuration file: the named one, or the lookup's. Prints the classic not-found message, or
+// one with the named path, and gives nothing when it cannot be read.
+std::optional<DataFileLookup> openConfigFile(const Options& options);
+
+// A host's log: "<dir>/<host>.log" lowered below --log-dir, or the lookup's. The reader is
+// empty when the log cannot be read; `name` and `path` say what was looked for.
+DataFileLookup findHostLog(const Options& options, const std::string& hostName);
+
+// False, after a message with its path, when --log-dir names no directory that can be read.
+bool checkLogDirectory(const Options& options);
+
+// The not-found message of the lookup or of the named place, on the error stream.
+void printLogNotFound(const Options& options, const DataFileLookup& lookup);
+
+}  // namespace telmony

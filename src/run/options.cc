@@ -1,0 +1,127 @@
+#include "run/options.h"
+
+#include <string_view>
+
+namespace telmony {
+
+namespace {
+
+enum class OptionId { help, version, connections, daily, check, format, config, logDir, to, rateAs };
+
+struct OptionSpec {
+  std::string_view name;
+  OptionId id;
+  bool takesValue;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"help", OptionId::help, false},         {"version", OptionId::version, false},
+    {"connections", OptionId::connections, false}, {"daily", OptionId::daily, false},
+    {"check", OptionId::check, false},       {"format", OptionId::format, true},
+    {"config", OptionId::config, true},      {"log-dir", OptionId::logDir, true},
+    {"to", OptionId::to, true},              {"rate-as", OptionId::rateAs, true},
+};
+
+const OptionSpec* findOption(std::string_view name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.name == name) return &spec;
+  }
+  return nullptr;
+}
+
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+bool apply(const OptionSpec& spec, const std::string& value, Options& options, std::string& error) {
+  switch (spec.id) {
+    case OptionId::help: options.help = true; break;
+    case OptionId::version: options.version = true; break;
+    case OptionId::connections: options.connections = true; break;
+    case OptionId::daily: options.daily = true; break;
+    case OptionId::check: options.check = true; break;
+    case OptionId::format:
+      if (value == "text") {
+        options.format = OutputFormat::text;
+      } else if (value == "csv") {
+        options.format = OutputFormat::csv;
+      } else if (value == "json") {
+        options.format = OutputFormat::json;
+      } else {
+        error = "invalid argument " + quoted(value) + " for '--format'; valid arguments are 'text', 'csv' and 'json'";
+        return false;
+      }
+      break;
+    case OptionId::config:
+    case OptionId::logDir:
+    case OptionId::to:
+    case OptionId::rateAs:
+      if (value.empty()) {
+        error = "option '--" + std::string(spec.name) + "' needs a value that is not empty";
+        return false;
+      }
+      if (spec.id == OptionId::config) options.configFile = value;
+      if (spec.id == OptionId::logDir) options.logDirectory = value;
+      if (spec.id == OptionId::to) options.toMonth = value;
+      if (spec.id == OptionId::rateAs) options.rateAs.push_back(value);
+      break;
+  }
+  return true;
+}
+
+// Options that make no sense together.
+bool checkCombination(const Options& options, std::string& error) {
+  if (options.format == OutputFormat::csv && options.connections && options.daily) {
+    error = "'--connections' and '--daily' cannot be combined with '--format=csv': a CSV document holds one table";
+    return false;
+  }
+  if (options.check && (options.connections || options.daily || options.toMonth || !options.rateAs.empty())) {
+    error = "'--check' cannot be combined with '--connections', '--daily', '--to' or '--rate-as'";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (i == 1 && word == "-h") {
+      options.help = true;
+      continue;
+    }
+    if (optionsEnded || !word.starts_with("--")) {
+      options.arguments.emplace_back(word);
+      continue;
+    }
+    if (word == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const std::size_t equals = word.find('=');
+    const std::string_view name = word.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
+    const OptionSpec* spec = findOption(name);
+    if (spec == nullptr) {
+      error = "unrecognized option " + quoted(word.substr(0, equals));
+      return false;
+    }
+    std::string value;
+    if (equals != std::string_view::npos) {
+      if (!spec->takesValue) {
+        error = "option '--" + std::string(spec->name) + "' takes no value";
+        return false;
+      }
+      value = word.substr(equals + 1);
+    } else if (spec->takesValue) {
+      if (i + 1 >= argc) {
+        error = "option '--" + std::string(spec->name) + "' needs a value";
+        return false;
+      }
+      value = argv[++i];
+    }
+    if (!apply(*spec, value, options, error)) return false;
+  }
+  return checkCombination(options, error);
+}
+
+}  // namespace telmony

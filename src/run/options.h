@@ -1,0 +1,33 @@
+// The command line: the options, parsed in this one place, and the plain arguments.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace telmony {
+
+enum class OutputFormat { text, csv, json };
+
+struct Options {
+  std::vector<std::string> arguments;  // every word that is no option, in order: host, month, ...
+  bool help = false;
+  bool version = false;
+  bool connections = false;
+  bool daily = false;
+  bool check = false;
+  OutputFormat format = OutputFormat::text;
+  std::optional<std::string> configFile;  // --config: the configuration file, named outright
+  std::optional<std::string> logDirectory;  // --log-dir: the directory of the logs, named outright
+  std::optional<std::string> toMonth;       // --to: the last month of a range, as written
+  std::vector<std::string> rateAs;          // --rate-as: sections whose tariffs price each log too
+};
+
+// Reads the command line. Only words that begin with "--" are options ("--name" or
+// "--name=value"; a value may also follow as the next word), anywhere among the arguments, and "--"
+// ends them; "-h" as the first word asks for help as it always has. Every other word is an
+// argument. False, with a message that names the option and what it takes, when an option is
+// unknown, lacks its value or has a bad one, or when options that exclude each other are combined.
+bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error);
+
+}  // namespace telmony
