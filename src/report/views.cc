@@ -1,5 +1,6 @@
 #include "report/views.h"
 
+#include <algorithm>
 #include <array>
 #include "base/arith.h"
 #include "base/format.h"
@@ -49,22 +50,24 @@ DayTally dayTallyOf(const ReportMonth& month) {
 
 void addToDays(DayTally& days, const ReportDays& reportDays, const ChargedConnection& connection) {
   const ConnectionRecord& record = connection.record;
-  const auto rowOf = [&](std::int64_t dayOfYear) -> DayRow* {
-    const std::int64_t index = dayOfYear - reportDays.firstDay;
-    if (index < 0 || index >= static_cast<std::int64_t>(days.rows.size())) return nullptr;
-    return &days.rows[static_cast<std::size_t>(index)];
+  // A connection that crosses the month's last midnight without a day from its duration is charged
+  // in this month in full: its minutes after that midnight count on the last day, so that the days
+  // add up to the month.
+  const auto rowOf = [&](std::int64_t dayOfYear) -> DayRow& {
+    const auto last = static_cast<std::int64_t>(days.rows.size()) - 1;
+    const std::int64_t index = std::clamp<std::int64_t>(dayOfYear - reportDays.firstDay, 0, last);
+    return days.rows[static_cast<std::size_t>(index)];
   };
-  if (DayRow* start = rowOf(record.startDay)) {
-    ++start->connections;
-    start->units += connection.usage.totalUnits;
-  }
+  DayRow& start = rowOf(record.startDay);
+  ++start.connections;
+  start.units += connection.usage.totalUnits;
   // The seconds of the week count on past the week's end; each day boundary cuts the connection.
   const std::int64_t startDate = floorDiv(record.startSecond, kSecondsPerDay);
   for (std::int64_t at = record.startSecond; at < record.endSecond;) {
     const std::int64_t date = floorDiv(at, kSecondsPerDay);
     const std::int64_t dayEnd = (date + 1) * kSecondsPerDay;
     const std::int64_t until = dayEnd < record.endSecond ? dayEnd : record.endSecond;
-    if (DayRow* row = rowOf(record.startDay + (date - startDate))) row->seconds += until - at;
+    rowOf(record.startDay + (date - startDate)).seconds += until - at;
     at = until;
   }
 }

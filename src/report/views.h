@@ -45,7 +45,8 @@ struct DayTally {
 DayTally dayTallyOf(const ReportMonth& month);
 
 // Counts a connection on the day it started (the month's first day for one begun before it), and
-// its seconds on the days they fell on.
+// its seconds on the days they fell on (the month's last day for seconds the month charges after
+// its last midnight).
 void addToDays(DayTally& days, const ReportDays& reportDays, const ChargedConnection& connection);
 
 // "Wed 01.04.1998" and "1998-04-01".

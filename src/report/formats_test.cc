@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "report/csv_output.h"
+#include "report/host_result.h"
+#include "report/json_output.h"
+
+namespace telmony {
+namespace {
+
+TEST(CsvField, IsQuotedOnlyWhereItMustBe) {
+  const struct {
+    std::string text;
+    std::string field;
+  } cases[] = {
+      {"nordnet", "nordnet"},        {"", ""},
+      {"a,b", "\"a,b\""},            {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\nlines", "\"two\nlines\""}, {"cr\r", "\"cr\r\""},
+      {"semi;colon", "semi;colon"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(csvField(c.text), c.field) << c.text;
+}
+
+TEST(JsonString, EscapesAndReplacesBytesThatAreNotUtf8) {
+  EXPECT_EQ(jsonString("say \"hi\"\\"), "\"say \\\"hi\\\"\\\\\"");
+  EXPECT_EQ(jsonString("\x01\n"), "\"\\u0001\\n\"");
+  EXPECT_EQ(jsonString("Tag \xc3\xa4"), "\"Tag \xc3\xa4\"");
+  EXPECT_EQ(jsonString("bad \xff byte"), "\"bad \xef\xbf\xbd byte\"");
+  EXPECT_EQ(nlohmann::json::parse(jsonString("cut \xe2\x82")).get<std::string>(), "cut \xef\xbf\xbd");
+}
+
+TEST(Amounts, KeepTheCurrencysDecimalsAndStayValidJson) {
+  EXPECT_EQ(formatAmount(0.6, 2), "0.60");
+  EXPECT_EQ(formatAmount(51.24, 2), "51.24");
+  EXPECT_EQ(formatAmount(12.5, 0), "12");
+  EXPECT_EQ(formatAmount(1e300, 2).size(), 304u);
+  EXPECT_EQ(jsonAmount(0.6, 3), "0.600");
+  EXPECT_EQ(jsonAmount(std::numeric_limits<double>::infinity(), 2), "null");
+  EXPECT_EQ(jsonAmount(std::nan(""), 2), "null");
+  EXPECT_DOUBLE_EQ(nlohmann::json::parse(jsonAmount(13.08, 2)).get<double>(), 13.08);
+}
+
+}  // namespace
+}  // namespace telmony

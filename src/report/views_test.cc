@@ -1,0 +1,84 @@
+#include "report/views.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+
+#include "accounting/record.h"
+
+namespace telmony {
+namespace {
+
+ChargedConnection charged(const char* line, const ReportDays& days, std::int64_t units) {
+  ChargedConnection connection;
+  EXPECT_TRUE(readConnectionFields(line, connection.fields)) << line;
+  EXPECT_TRUE(connectionRecordOf(connection.fields, connection.record, days)) << line;
+  connection.usage.totalSeconds = connection.record.endSecond - connection.record.startSecond;
+  connection.usage.totalUnits = units;
+  return connection;
+}
+
+std::int64_t secondsOf(const DayTally& days) {
+  return std::accumulate(days.rows.begin(), days.rows.end(), std::int64_t{0},
+                         [](std::int64_t sum, const DayRow& row) { return sum + row.seconds; });
+}
+
+TEST(DayTally, HasEveryDayOfTheMonthWithItsWeekday) {
+  const DayTally february = dayTallyOf({2, 2000});
+  ASSERT_EQ(february.rows.size(), 29u);
+  EXPECT_EQ(february.rows[0].weekday, 2);  // Tuesday 1 February 2000
+  EXPECT_EQ(dayLabel(february, february.rows[28]), "Tue 29.02.2000");
+  EXPECT_EQ(isoDate(february.month, 29), "2000-02-29");
+  EXPECT_EQ(dayTallyOf({12, 1998}).rows.size(), 31u);
+}
+
+TEST(DayTally, SplitsTimeAtMidnightAndCountsAConnectionOnItsFirstDay) {
+  const ReportDays reportDays = reportDaysOf(4, 1998);
+  DayTally days = dayTallyOf({4, 1998});
+  addToDays(days, reportDays, charged("DATE 09.04.1998 START 23:55:30 END 00:04:30 DURATION 9 min, 0 sec", reportDays, 5));
+  EXPECT_EQ(days.rows[8].seconds, 270);
+  EXPECT_EQ(days.rows[9].seconds, 270);
+  EXPECT_EQ(days.rows[8].connections, 1);
+  EXPECT_EQ(days.rows[8].units, 5);
+  EXPECT_EQ(days.rows[9].connections, 0);
+}
+
+TEST(DayTally, KeepsEverySecondOfTheMonthAtItsEdges) {
+  const ReportDays reportDays = reportDaysOf(4, 1998);
+  DayTally days = dayTallyOf({4, 1998});
+  // Begun in March: counted on 1 April with the seconds from April's first midnight.
+  const ChargedConnection fromMarch =
+      charged("DATE 31.03.1998 START 23:00:00 END 01:00:00 DURATION 1560 min, 0 sec", reportDays, 7);
+  addToDays(days, reportDays, fromMarch);
+  EXPECT_EQ(days.rows[0].connections, 1);
+  EXPECT_EQ(days.rows[0].units, 7);
+  EXPECT_EQ(days.rows[0].seconds, 86400);
+  EXPECT_EQ(days.rows[1].seconds, 3600);
+  // Past April's last midnight without a day from its duration: the month charges it whole, and its
+  // minutes after midnight count on 30 April.
+  const ChargedConnection intoMay =
+      charged("DATE 30.04.1998 START 23:50:00 END 00:10:00 DURATION 20 min, 0 sec", reportDays, 3);
+  addToDays(days, reportDays, intoMay);
+  EXPECT_EQ(days.rows[29].seconds, 1200);
+  EXPECT_EQ(secondsOf(days), fromMarch.usage.totalSeconds + intoMay.usage.totalSeconds);
+  // A connection of many days spreads over them.
+  DayTally week = dayTallyOf({4, 1998});
+  addToDays(week, reportDays, charged("DATE 10.04.1998 START 12:00:00 END 12:00:00 DURATION 4320 min, 0 sec", reportDays, 1));
+  EXPECT_EQ(week.rows[9].seconds, 43200);
+  EXPECT_EQ(week.rows[10].seconds, 86400);
+  EXPECT_EQ(week.rows[12].seconds, 43200);
+}
+
+TEST(LoggedFields, AreShownAsWrittenWithTwoDigitsEach) {
+  ConnectionFields fields;
+  ASSERT_TRUE(readConnectionFields("DATE 31.11.2024 START 25:00:00 END 1:2:3 DURATION 1 min, 5 sec", fields));
+  EXPECT_EQ(loggedDate(fields), "31.11.2024");
+  EXPECT_EQ(loggedIsoDate(fields), "2024-11-31");
+  EXPECT_EQ(loggedStart(fields), "25:00:00");
+  EXPECT_EQ(loggedEnd(fields), "01:02:03");
+  EXPECT_EQ(loggedSeconds(fields), 65);
+}
+
+}  // namespace
+}  // namespace telmony

@@ -1,0 +1,88 @@
+#include "run/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace telmony {
+namespace {
+
+struct Parsed {
+  bool ok = false;
+  Options options;
+  std::string error;
+};
+
+Parsed parse(std::vector<std::string> words) {
+  words.insert(words.begin(), "telmony");
+  std::vector<const char*> argv;
+  for (const std::string& word : words) argv.push_back(word.c_str());
+  Parsed parsed;
+  parsed.ok = parseOptions(static_cast<int>(argv.size()), argv.data(), parsed.options, parsed.error);
+  return parsed;
+}
+
+TEST(Options, ClassicCallsKeepEveryWordAsAnArgument) {
+  const std::vector<std::vector<std::string>> calls = {
+      {"default", "4.98"}, {"default", "-4"}, {"def*", "4", "extra"}, {"-x", "4.98"}, {"default", "-h"}, {""},
+  };
+  for (const auto& call : calls) {
+    const Parsed parsed = parse(call);
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.options.arguments, call);
+    EXPECT_FALSE(parsed.options.help);
+    EXPECT_EQ(parsed.options.format, OutputFormat::text);
+  }
+}
+
+TEST(Options, LongOptionsStandAnywhereAndTakeTheirValueInEitherForm) {
+  const Parsed parsed = parse({"--connections", "home", "--format", "json", "4.98", "--daily", "--rate-as=b",
+                               "--rate-as", "c", "--to=12.98", "--config=x.cfg", "--log-dir", "logs"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_EQ(parsed.options.arguments, (std::vector<std::string>{"home", "4.98"}));
+  EXPECT_TRUE(parsed.options.connections);
+  EXPECT_TRUE(parsed.options.daily);
+  EXPECT_EQ(parsed.options.format, OutputFormat::json);
+  EXPECT_EQ(parsed.options.rateAs, (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(parsed.options.toMonth, "12.98");
+  EXPECT_EQ(parsed.options.configFile, "x.cfg");
+  EXPECT_EQ(parsed.options.logDirectory, "logs");
+}
+
+TEST(Options, DoubleDashEndsTheOptionsAndShortHelpCountsOnlyFirst) {
+  const Parsed ended = parse({"--daily", "--", "--connections", "4.98"});
+  ASSERT_TRUE(ended.ok);
+  EXPECT_TRUE(ended.options.daily);
+  EXPECT_FALSE(ended.options.connections);
+  EXPECT_EQ(ended.options.arguments, (std::vector<std::string>{"--connections", "4.98"}));
+  EXPECT_TRUE(parse({"-h"}).options.help);
+  EXPECT_TRUE(parse({"home", "--help"}).options.help);
+  EXPECT_TRUE(parse({"--version", "home"}).options.version);
+}
+
+TEST(Options, RefusedCallsNameTheOptionAndWhatItTakes) {
+  const struct {
+    std::vector<std::string> words;
+    const char* error;
+  } cases[] = {
+      {{"--colour"}, "unrecognized option '--colour'"},
+      {{"--colour=red"}, "unrecognized option '--colour'"},
+      {{"--format=xml"}, "invalid argument 'xml' for '--format'; valid arguments are 'text', 'csv' and 'json'"},
+      {{"--format"}, "option '--format' needs a value"},
+      {{"--daily=yes"}, "option '--daily' takes no value"},
+      {{"--config="}, "option '--config' needs a value that is not empty"},
+      {{"--format=csv", "--daily", "--connections"},
+       "'--connections' and '--daily' cannot be combined with '--format=csv': a CSV document holds one table"},
+      {{"--check", "--daily"}, "'--check' cannot be combined with '--connections', '--daily', '--to' or '--rate-as'"},
+  };
+  for (const auto& c : cases) {
+    const Parsed parsed = parse(c.words);
+    EXPECT_FALSE(parsed.ok) << c.error;
+    EXPECT_EQ(parsed.error, c.error);
+  }
+  EXPECT_TRUE(parse({"--format=json", "--daily", "--connections"}).ok);
+}
+
+}  // namespace
+}  // namespace telmony
