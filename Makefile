@@ -3,11 +3,15 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test sanitize clean
+.PHONY: all deps build run test sanitize clean
 
 all: build
 
-build:
+# The Debian packages of the build and the tests, installed where missing.
+deps:
+	bash scripts/install_deps.sh
+
+build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELMONY_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -29,7 +33,7 @@ clean:
 # clang, the sanitizers and bounds-checked standard containers; any finding fails.
 FUZZ_SECONDS ?= 30
 .PHONY: fuzz
-fuzz:
+fuzz: deps
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELMONY_FUZZ=ON -DTELMONY_TESTS=OFF -DTELMONY_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build build-fuzz -j $(JOBS)
 	bash fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
