@@ -1,11 +1,20 @@
-// A whole run in a fresh directory tree. The input is a flag byte, then parts separated by lines
-// "%%": the host argument, the month argument, the log's file name, the configuration file, the
-// log and standard input. The flags choose where the files lie, whether they are directories,
-// and which arguments are given.
+// A whole run in a fresh directory tree. The input is a flag byte, an option byte, then parts
+// separated by lines "%%": the host argument, the month argument, the log's file name, the
+// configuration file, the log and standard input. The flags choose where the files lie, whether
+// they are directories, and which arguments are given; the option byte chooses the options.
 //
 // Flag bits: 0 configuration in the parent directory (else the working directory), 1 log in the
 // parent directory, 2 month argument given, 3 a third argument given, 4 configuration is a
 // directory, 5 log is a directory, 6 no host argument.
+//
+// Option bits: 0-1 the format (none, "--format=text", "--format=csv", "--format json"),
+// 2 --connections, 3 --daily, 4 --config naming the configuration file, 5 --log-dir naming the
+// log's directory, 6 the options after the arguments (else before), 7 "--" before the arguments.
+//
+// Standard output is captured. Whatever the input, the status is 0, 1 or 2; a refused command
+// line prints nothing on it; and a CSV or JSON document is the document alone: JSON that parses,
+// or CSV whose records all have the fields of its header. A run that fails before the document
+// begins prints nothing.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,11 +25,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz_support.h"
+#include "run/options.h"
 #include "run/run.h"
 
 namespace telmony::fuzz {
@@ -126,15 +138,66 @@ void requireTreeUnchanged(const std::vector<Entry>& entries) {
   FUZZ_REQUIRE(namesIn(tree().cwd) == expectedCwd);
 }
 
+// The options that the option byte asks for, in order.
+std::vector<std::string> optionWordsOf(std::uint8_t bits, const Entry& config, const Entry& log) {
+  std::vector<std::string> words;
+  switch (bits & 3) {
+    case 1: words.emplace_back("--format=text"); break;
+    case 2: words.emplace_back("--format=csv"); break;
+    case 3:
+      words.emplace_back("--format");
+      words.emplace_back("json");
+      break;
+    default: break;
+  }
+  if (bits & 4) words.emplace_back("--connections");
+  if (bits & 8) words.emplace_back("--daily");
+  if (bits & 16) words.push_back("--config=" + config.path);
+  if (bits & 32) words.push_back("--log-dir=" + log.path.substr(0, log.path.rfind('/')));
+  return words;
+}
+
+void requireJsonDocument(const std::string& output) {
+  const nlohmann::json document = nlohmann::json::parse(output, nullptr, false);
+  FUZZ_REQUIRE(!document.is_discarded());
+  FUZZ_REQUIRE(document.is_object());
+}
+
+void requireCsvDocument(const std::string& output) {
+  const std::optional<std::vector<std::size_t>> counts = csvFieldCounts(output);
+  FUZZ_REQUIRE(counts.has_value());
+  FUZZ_REQUIRE(!counts->empty());
+  FUZZ_REQUIRE(output.starts_with("month,year,host,"));
+  for (const std::size_t count : *counts) FUZZ_REQUIRE(count == counts->front());
+}
+
+// What standard output must hold after a run with this command line and status.
+void requireOutput(const std::vector<const char*>& argv, int status, const std::string& output) {
+  Options options;
+  std::string error;
+  if (!parseOptions(static_cast<int>(argv.size()) - 1, argv.data(), options, error)) {
+    FUZZ_REQUIRE(status == 2);
+    FUZZ_REQUIRE(output.empty());
+    return;
+  }
+  if (options.help || options.version || options.format == OutputFormat::text) return;
+  if (status == 2) FUZZ_REQUIRE(output.empty());
+  if (status == 0) FUZZ_REQUIRE(!output.empty());
+  if (output.empty()) return;
+  if (options.format == OutputFormat::json) requireJsonDocument(output);
+  if (options.format == OutputFormat::csv) requireCsvDocument(output);
+}
+
 }  // namespace
 }  // namespace telmony::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace telmony;
   using namespace telmony::fuzz;
-  if (size < 1) return 0;
+  if (size < 2) return 0;
   const std::uint8_t flags = data[0];
-  const std::vector<std::string_view> parts = partsOf(textView(data + 1, size - 1));
+  const std::uint8_t optionBits = data[1];
+  const std::vector<std::string_view> parts = partsOf(textView(data + 2, size - 2));
 
   std::vector<Entry> entries;
   entries.push_back({((flags & 1) ? tree().parent : tree().cwd) + "/telmony.cfg", (flags & 16) != 0});
@@ -145,12 +208,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string host = argumentOf(parts[0]);
   const std::string month = argumentOf(parts[1]);
+  const std::vector<std::string> optionWords = optionWordsOf(optionBits, entries[0], log);
   std::vector<const char*> argv{"telmony"};
+  const auto addOptions = [&] {
+    for (const std::string& word : optionWords) argv.push_back(word.c_str());
+  };
+  if (!(optionBits & 64)) addOptions();
+  if (optionBits & 128) argv.push_back("--");
   if (!(flags & 64)) {
     argv.push_back(host.c_str());
     if (flags & 4) argv.push_back(month.c_str());
     if ((flags & 4) && (flags & 8)) argv.push_back("extra");
   }
+  if (optionBits & 64) addOptions();
   const int argc = static_cast<int>(argv.size());
   argv.push_back(nullptr);
 
@@ -164,13 +234,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_REQUIRE(::chdir(tree().cwd.c_str()) == 0);
   int status = -1;
   {
-    QuietOutput quiet;
+    CapturedOutput captured;
     status = runTelmony(argc, argv.data(), input);
   }
   FUZZ_REQUIRE(::chdir(previous) == 0);
   std::fclose(input);
 
   FUZZ_REQUIRE(status == 0 || status == 1 || status == 2);
+  requireOutput(argv, status, CapturedOutput::text());
   requireTreeUnchanged(entries);
   for (const Entry& entry : entries) {
     if (entry.directory) {

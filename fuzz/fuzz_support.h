@@ -1,5 +1,6 @@
 // Helpers shared by the fuzz targets: the lines as the line reader delivers them, a check that
-// aborts with a message, and quiet standard streams while the code under test runs.
+// aborts with a message, quiet or captured standard streams while the code under test runs, and
+// a reader of CSV records.
 #pragma once
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +72,107 @@ struct QuietOutput {
   QuietOutput(const QuietOutput&) = delete;
   QuietOutput& operator=(const QuietOutput&) = delete;
 };
+
+// Sends standard output to a scratch file and the error stream to /dev/null while it lives; the
+// text written to standard output is read back with text() once it is gone.
+struct CapturedOutput {
+  int savedOut = -1;
+  int savedError = -1;
+
+  static int scratchDescriptor() {
+    static const int descriptor = [] {
+      std::FILE* file = std::tmpfile();
+      if (file == nullptr) std::abort();
+      return ::fileno(file);
+    }();
+    return descriptor;
+  }
+
+  CapturedOutput() {
+    static const int devNull = ::open("/dev/null", O_WRONLY);
+    if (reportDescriptor() < 0) {
+      reportDescriptor() = ::dup(2);
+      __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(reportDescriptor())));
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (::ftruncate(scratchDescriptor(), 0) != 0 || ::lseek(scratchDescriptor(), 0, SEEK_SET) != 0) std::abort();
+    savedOut = ::dup(1);
+    savedError = ::dup(2);
+    ::dup2(scratchDescriptor(), 1);
+    ::dup2(devNull, 2);
+  }
+  ~CapturedOutput() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::dup2(savedOut, 1);
+    ::dup2(savedError, 2);
+    ::close(savedOut);
+    ::close(savedError);
+  }
+  CapturedOutput(const CapturedOutput&) = delete;
+  CapturedOutput& operator=(const CapturedOutput&) = delete;
+
+  // Everything written to standard output while the last capture lived.
+  static std::string text() {
+    std::string written;
+    char buffer[1 << 14];
+    off_t offset = 0;
+    for (;;) {
+      const ssize_t count = ::pread(scratchDescriptor(), buffer, sizeof buffer, offset);
+      if (count < 0) std::abort();
+      if (count == 0) break;
+      written.append(buffer, static_cast<std::size_t>(count));
+      offset += count;
+    }
+    return written;
+  }
+};
+
+// The number of fields of every record of a CSV document as RFC 4180 reads it: fields separated
+// by commas, records ended by CR LF, a field in double quotes may hold commas, CR, LF and doubled
+// quotes. Nothing when the document breaks these rules: a quote inside an unquoted field, text
+// after a closing quote, an unclosed quote, a CR or LF that is no record end, or a last record
+// without its CR LF.
+inline std::optional<std::vector<std::size_t>> csvFieldCounts(std::string_view document) {
+  std::vector<std::size_t> counts;
+  std::size_t i = 0;
+  while (i < document.size()) {
+    std::size_t fields = 0;
+    for (;;) {
+      ++fields;
+      if (i < document.size() && document[i] == '"') {
+        ++i;
+        for (;;) {
+          if (i >= document.size()) return std::nullopt;
+          if (document[i] == '"') {
+            if (i + 1 < document.size() && document[i + 1] == '"') {
+              i += 2;
+              continue;
+            }
+            ++i;
+            break;
+          }
+          ++i;
+        }
+      } else {
+        while (i < document.size() && document[i] != ',' && document[i] != '\r' && document[i] != '\n') {
+          if (document[i] == '"') return std::nullopt;
+          ++i;
+        }
+      }
+      if (i < document.size() && document[i] == ',') {
+        ++i;
+        continue;
+      }
+      if (document.substr(i, 2) != "\r\n") return std::nullopt;
+      i += 2;
+      break;
+    }
+    counts.push_back(fields);
+  }
+  return counts;
+}
 
 // The text that a file of these bytes holds: a CR directly before a LF is dropped, and a 0x1A
 // that is the very last byte is no text.
