@@ -38,20 +38,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A command-line argument holds no NUL byte.
   const std::string text(bytes.substr(0, bytes.find('\0')));
 
-  // The prompt and its messages are the program's output: they go where the standard streams go.
-  QuietOutput quiet;
+  // Standard output is captured and held to what the prompt may write: the question once per line
+  // asked for, and one line end after the month that was accepted.
   if (monthTextIsValid(text)) {
     const ReportMonth month = reportMonthOf(text, currentYear);
     requireReportMonth(month, currentYear);
     static std::FILE* const nothingTyped = std::fopen("/dev/null", "r");
-    const std::optional<ReportMonth> selected = selectReportMonth(text, nothingTyped, currentYear);
+    std::optional<ReportMonth> selected;
+    {
+      CapturedOutput captured;
+      selected = selectReportMonth(text, nothingTyped, currentYear);
+    }
     FUZZ_REQUIRE(selected && selected->month == month.month && selected->year == month.year);
+    FUZZ_REQUIRE(CapturedOutput::text().empty());
   }
 
   std::FILE* input = inputOf(bytes);
   if (input == nullptr) return 0;
-  const std::optional<ReportMonth> typed = selectReportMonth(std::nullopt, input, currentYear);
+  std::optional<ReportMonth> typed;
+  {
+    CapturedOutput captured;
+    typed = selectReportMonth(std::nullopt, input, currentYear);
+  }
   std::fclose(input);
   if (typed) requireReportMonth(*typed, currentYear);
+  const std::string written = CapturedOutput::text();
+  std::string_view out = written;
+  constexpr std::string_view kPrompt = "Please enter month or month.year: ";
+  std::size_t prompts = 0;
+  while (out.starts_with(kPrompt)) {
+    out.remove_prefix(kPrompt.size());
+    ++prompts;
+  }
+  FUZZ_REQUIRE(prompts >= 1);
+  FUZZ_REQUIRE(out == (typed ? "\n" : ""));
   return 0;
 }
