@@ -40,7 +40,7 @@ bool isRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// A file found in ../ hides one of the same name in ./, which the lookup never reads.
+// A file that the lookup found in ../ hides one of the same name in ./, which it never reads.
 void checkHidden(const DataFileLookup& lookup, const std::string& host, CheckFindingList& findings) {
   if (!lookup.reader || !lookup.path.starts_with("../") || !isRegularFile(lookup.name)) return;
   findings.push_back({lookup.path, 1, host, "this file hides " + lookup.name + " in the current directory, which is not read"});
@@ -167,7 +167,7 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
   const int year = month ? month->year : currentLocalYear();
 
   CheckResult result;
-  checkHidden(*configFile, hostArgument, result.findings);
+  if (!options.configFile) checkHidden(*configFile, hostArgument, result.findings);
   result.files.push_back({"", configFile->path, true});
   for (const std::string& hostName : hosts.names) {
     const std::optional<std::size_t> sectionStart = findHostSection(config, hostName);
@@ -180,7 +180,7 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
     DataFileLookup log = findHostLog(options, hostName);
     result.files.push_back({hostName, log.path.empty() ? log.name : log.path, log.reader.has_value()});
     if (!log.reader) continue;
-    checkHidden(log, hostName, result.findings);
+    if (!options.logDirectory) checkHidden(log, hostName, result.findings);
     CheckFindingList logFindings = checkLog(*log.reader, log.path, hostName, month);
     log.reader->close();
     result.findings.insert(result.findings.end(), logFindings.begin(), logFindings.end());
