@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/format.h"
@@ -11,6 +12,7 @@
 #include "base/text.h"
 #include "io/config_file.h"
 #include "io/console.h"
+#include "io/data_file.h"
 #include "report/check_report.h"
 #include "run/files.h"
 #include "run/host_pattern.h"
@@ -148,7 +150,18 @@ void printJson(const CheckResult& result) {
 }  // namespace
 
 int runCheck(const Options& options, const std::optional<std::string>& monthText) {
-  std::optional<DataFileLookup> configFile = openConfigFile(options);
+  // The named file's message names its path already; the lookup's names both places as they are.
+  std::optional<DataFileLookup> configFile;
+  if (options.configFile) {
+    configFile = openConfigFile(options);
+  } else {
+    DataFileLookup lookup = lookUpDataFile("Telmony.CFG", ".cfg");
+    if (lookup.reader) {
+      configFile = std::move(lookup);
+    } else {
+      printError("\nError: Configuration file ../%s or %s not found.\n", lookup.name.c_str(), lookup.name.c_str());
+    }
+  }
   if (!configFile) return kStatusFindings;
   if (!checkLogDirectory(options)) return kStatusFindings;
   const ConfigFile config = loadConfigFile(*configFile->reader);
@@ -178,7 +191,8 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
     result.plans.push_back(std::move(plan));
 
     DataFileLookup log = findHostLog(options, hostName);
-    result.files.push_back({hostName, log.path.empty() ? log.name : log.path, log.reader.has_value()});
+    const std::string looked = options.logDirectory ? log.path : "../" + log.name + " or " + log.name;
+    result.files.push_back({hostName, log.reader ? log.path : looked, log.reader.has_value()});
     if (!log.reader) continue;
     if (!options.logDirectory) checkHidden(log, hostName, result.findings);
     CheckFindingList logFindings = checkLog(*log.reader, log.path, hostName, month);
