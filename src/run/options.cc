@@ -77,6 +77,10 @@ bool checkCombination(const Options& options, std::string& error) {
     error = "'--check' cannot be combined with '--connections', '--daily', '--to' or '--rate-as'";
     return false;
   }
+  if (options.check && options.format == OutputFormat::csv) {
+    error = "'--check' prints text or JSON, not '--format=csv'";
+    return false;
+  }
   return true;
 }
 

@@ -1,0 +1,81 @@
+// Checking a host's section and log: every line that the classic reading passes over or reads
+// otherwise than written, and the plan as it was read. Values only; the caller prints them.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/month.h"
+#include "io/config_file.h"
+#include "io/line_reader.h"
+#include "tariff/plan.h"
+
+namespace telmony {
+
+struct CheckFinding {
+  std::string file;      // the path as opened
+  std::size_t line = 0;  // from 1
+  std::string host;
+  std::string message;  // one line, no line end
+};
+
+using CheckFindingList = std::vector<CheckFinding>;
+
+struct PlanLevel {
+  char letter = 'a';
+  double secondsPerUnit = 0.0;
+  std::string name;
+};
+
+struct PlanRange {
+  int from = 0;  // minute of the day
+  int to = 0;    // minute of the day, exclusive (1440 for 24:00)
+  char letter = 'a';
+  std::string name;  // the level's name, empty when undefined
+};
+
+struct PlanDayGroup {
+  std::string days;  // "Mon-Fri", "Sat", "Holiday", "Special h"
+  std::vector<PlanRange> ranges;
+};
+
+struct PlanDate {
+  int year = 0;
+  int month = 1;
+  int day = 1;
+  int weekday = 0;      // 0 = Sunday
+  char special = '\0';  // the special day type, '\0' for a public holiday
+  bool holiday = false;  // a public holiday (a special type wins over it)
+};
+
+struct PlanDescription {
+  std::string host;
+  int year = 0;
+  bool usable = false;  // the classic report would charge with it
+  double unitPrice = -1.0;
+  std::string currency;
+  int precision = 0;  // decimals of the host's amounts
+  std::vector<PlanLevel> levels;
+  std::vector<PlanDayGroup> hours;
+  std::vector<PlanDate> dates;  // in date order
+};
+
+// Checks the section of `hostName` that begins at line index `sectionStart` of `config`, read for
+// `year`, and describes the plan that the classic reading makes of it.
+CheckFindingList checkSection(const ConfigFile& config, const std::string& configPath, std::size_t sectionStart,
+                              const std::string& hostName, int year, PlanDescription& description);
+
+// Checks the lines of a host's log: every line without a month, otherwise the lines that the
+// classic report charges in that month and those that name a field but give no connection.
+CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
+                          const std::optional<ReportMonth>& month);
+
+// "Mon", ..., "Sun" for 0 = Sunday to 6 = Saturday.
+const char* weekdayName(int weekday);
+
+// "hh:mm" of a minute of the day (1440 gives "24:00").
+std::string clockText(int minute);
+
+}  // namespace telmony
