@@ -218,7 +218,9 @@ void printOptionError(const std::string& error) {
   printError("telmony: %s\nTry 'telmony --help' for more information.\n", error.c_str());
 }
 
-std::string monthNumbers(const ReportMonth& month) { return std::to_string(month.month) + "." + std::to_string(month.year); }
+std::string monthNumbers(const ReportMonth& month) {
+  return std::to_string(month.month) + "." + std::to_string(month.year);
+}
 
 }  // namespace
 
