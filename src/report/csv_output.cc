@@ -40,7 +40,8 @@ std::string csvField(std::string_view text) {
 void CsvOutput::begin() {
   switch (table) {
     case CsvTable::levels:
-      printOut("month,year,host,level,name,seconds,seconds_per_unit,units,cost,currency%s", kLineEnd);
+      printOut("month,year,host,level,name,seconds,seconds_per_unit,units,cost,currency%s%s", ratedAs ? ",rated_as" : "",
+               kLineEnd);
       break;
     case CsvTable::connections:
       printOut("month,year,host,line,date,start,end,logged_seconds,charged_seconds,units,cost,currency%s", kLineEnd);
@@ -61,18 +62,25 @@ void CsvOutput::connection(const HostHeader& header, const ChargedConnection& co
            csvField(header.currency).c_str(), kLineEnd);
 }
 
-void CsvOutput::endHost(const HostResult& result, const DayTally* days) {
+void CsvOutput::endHost(const HostResult& result, const DayTally* days, std::span<const RatedResult> rated) {
   const std::string currency = csvField(result.currency);
   if (table == CsvTable::levels) {
+    const char* ownRated = ratedAs ? "," : "";
     for (const LevelResult& level : result.levels) {
       printRowStart(result.month, result.host);
-      printOut(",%c,%s,%" PRId64 ",%s,%" PRId64 ",%s,%s%s", level.letter, csvField(level.name).c_str(), level.seconds,
+      printOut(",%c,%s,%" PRId64 ",%s,%" PRId64 ",%s,%s%s%s", level.letter, csvField(level.name).c_str(), level.seconds,
                shortestNumber(level.secondsPerUnit).c_str(), level.units, formatAmount(level.cost, result.precision).c_str(),
-               currency.c_str(), kLineEnd);
+               currency.c_str(), ownRated, kLineEnd);
     }
     printRowStart(result.month, result.host);
-    printOut(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s%s", result.total.seconds, result.total.units,
-             formatAmount(result.total.cost, result.precision).c_str(), currency.c_str(), kLineEnd);
+    printOut(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s%s%s", result.total.seconds, result.total.units,
+             formatAmount(result.total.cost, result.precision).c_str(), currency.c_str(), ownRated, kLineEnd);
+    for (const RatedResult& entry : rated) {
+      printRowStart(result.month, result.host);
+      printOut(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s,%s%s", entry.total.seconds, entry.total.units,
+               formatAmount(entry.total.cost, entry.precision).c_str(), csvField(entry.currency).c_str(),
+               csvField(entry.section).c_str(), kLineEnd);
+    }
   } else if (table == CsvTable::days && days != nullptr) {
     for (const DayRow& row : days->rows) {
       printRowStart(result.month, result.host);

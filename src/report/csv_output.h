@@ -2,12 +2,15 @@
 // fields quoted where they must be).
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "accounting/log_charging.h"
 #include "report/currency_totals.h"
 #include "report/host_result.h"
+#include "report/range_summary.h"
+#include "report/rated_as.h"
 #include "report/views.h"
 
 namespace telmony {
@@ -20,15 +23,19 @@ enum class CsvTable { levels, connections, days };
 
 struct CsvOutput {
   CsvTable table = CsvTable::levels;
+  // The level table gains a last column rated_as: empty on the host's own rows, the section's name
+  // on a total row of another tariff.
+  bool ratedAs = false;
 
   void begin();
   void beginMonth(const ReportMonth&) {}
   void beginHost(const HostHeader&) {}
   void connection(const HostHeader& header, const ChargedConnection& connection);
-  void endHost(const HostResult& result, const DayTally* days);
+  void endHost(const HostResult& result, const DayTally* days, std::span<const RatedResult> rated = {});
   void skipHost(std::string_view, std::string_view) {}
   void endMonth(const CurrencyTotalList&, bool) {}
   void end(const CurrencyTotalList&) {}
+  void endRange(const RangeSummary&) {}
 };
 
 }  // namespace telmony

@@ -70,7 +70,7 @@ void JsonOutput::connection(const HostHeader& header, const ChargedConnection& c
            jsonAmount(costOf(connection.usage.totalUnits, header.unitPrice), header.precision).c_str());
 }
 
-void JsonOutput::endHost(const HostResult& result, const DayTally* days) {
+void JsonOutput::endHost(const HostResult& result, const DayTally* days, std::span<const RatedResult> rated) {
   if (connections) printOut("]");
   printOut(",\"levels\":[");
   bool first = true;
@@ -92,6 +92,17 @@ void JsonOutput::endHost(const HostResult& result, const DayTally* days) {
                ",\"cost\":%s}",
                first ? "" : ",", isoDate(days->month, row.day).c_str(), row.seconds, row.connections, row.units,
                jsonAmount(costOf(row.units, result.unitPrice), result.precision).c_str());
+      first = false;
+    }
+    printOut("]");
+  }
+  if (ratedAs) {
+    printOut(",\"rated_as\":[");
+    first = true;
+    for (const RatedResult& entry : rated) {
+      printOut("%s{\"host\":%s,\"currency\":%s,\"seconds\":%" PRId64 ",\"units\":%" PRId64 ",\"cost\":%s}",
+               first ? "" : ",", jsonString(entry.section).c_str(), jsonString(entry.currency).c_str(),
+               entry.total.seconds, entry.total.units, jsonAmount(entry.total.cost, entry.precision).c_str());
       first = false;
     }
     printOut("]");

@@ -2,6 +2,7 @@
 // long a log is.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "accounting/log_charging.h"
 #include "report/currency_totals.h"
 #include "report/host_result.h"
+#include "report/range_summary.h"
+#include "report/rated_as.h"
 #include "report/views.h"
 
 namespace telmony {
@@ -22,15 +25,18 @@ std::string jsonAmount(double amount, int precision);
 struct JsonOutput {
   bool connections = false;
   bool daily = false;
+  bool ratedAs = false;  // each host gains "rated_as"
 
   void begin();
   void beginMonth(const ReportMonth& month);
   void beginHost(const HostHeader& header);
   void connection(const HostHeader& header, const ChargedConnection& connection);
-  void endHost(const HostResult& result, const DayTally* days);
+  void endHost(const HostResult& result, const DayTally* days, std::span<const RatedResult> rated = {});
+  // A skipped host, or a section of --rate-as that could not be read: listed under "problems".
   void skipHost(std::string_view host, std::string_view message);
   void endMonth(const CurrencyTotalList& totals, bool severalHosts);
   void end(const CurrencyTotalList& totals);
+  void endRange(const RangeSummary&) {}
 
  private:
   struct Problem {

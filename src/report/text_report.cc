@@ -159,7 +159,7 @@ void TextOutput::connection(const HostHeader& header, const ChargedConnection& c
   ++spooled_;
 }
 
-void TextOutput::endHost(const HostResult& result, const DayTally* days) {
+void TextOutput::endHost(const HostResult& result, const DayTally* days, std::span<const RatedResult> rated) {
   printHostReport(result);
   if (connections) {
     printConnectionsHeader(result.host);
@@ -177,6 +177,7 @@ void TextOutput::endHost(const HostResult& result, const DayTally* days) {
     printConnectionsSums(result, spooled_);
   }
   if (daily && days != nullptr) printDays(result, *days);
+  if (ratedAs) printRatedAs(result, rated);
 }
 
 void TextOutput::endMonth(const CurrencyTotalList& totals, bool severalHosts) {

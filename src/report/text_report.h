@@ -6,11 +6,14 @@
 
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "accounting/log_charging.h"
 #include "report/currency_totals.h"
 #include "report/host_result.h"
+#include "report/range_summary.h"
+#include "report/rated_as.h"
 #include "report/views.h"
 
 namespace telmony {
@@ -36,14 +39,16 @@ void printDays(const HostResult& result, const DayTally& days);
 struct TextOutput {
   bool connections = false;
   bool daily = false;
+  bool ratedAs = false;  // a comparison table after each host
 
   void beginMonth(const ReportMonth&) {}
   void beginHost(const HostHeader& header);
   void connection(const HostHeader& header, const ChargedConnection& connection);
-  void endHost(const HostResult& result, const DayTally* days);
+  void endHost(const HostResult& result, const DayTally* days, std::span<const RatedResult> rated = {});
   void skipHost(std::string_view, std::string_view) {}
   void endMonth(const CurrencyTotalList& totals, bool severalHosts);
   void end(const CurrencyTotalList&) {}
+  void endRange(const RangeSummary& summary) { printRangeSummary(summary); }
 
  private:
   // The connection lines wait here until the host's table is printed: a file, so that a log of

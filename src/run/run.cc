@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "accounting/charging.h"
 #include "accounting/log_charging.h"
@@ -18,6 +19,8 @@
 #include "report/currency_totals.h"
 #include "report/host_result.h"
 #include "report/json_output.h"
+#include "report/range_summary.h"
+#include "report/rated_as.h"
 #include "report/text_report.h"
 #include "report/views.h"
 #include "run/check.h"
@@ -46,12 +49,14 @@ Output outputOf(const Options& options) {
     case OutputFormat::csv: {
       CsvOutput csv;
       csv.table = options.connections ? CsvTable::connections : options.daily ? CsvTable::days : CsvTable::levels;
+      csv.ratedAs = csv.table == CsvTable::levels && !options.rateAs.empty();
       return csv;
     }
     case OutputFormat::json: {
       JsonOutput json;
       json.connections = options.connections;
       json.daily = options.daily;
+      json.ratedAs = !options.rateAs.empty();
       return json;
     }
     case OutputFormat::text: break;
@@ -59,13 +64,22 @@ Output outputOf(const Options& options) {
   TextOutput text;
   text.connections = options.connections;
   text.daily = options.daily;
+  text.ratedAs = !options.rateAs.empty();
   return text;
 }
+
+// A section of --rate-as, read for the year of the month being reported.
+struct RatedPlan {
+  std::string section;
+  std::unique_ptr<TariffPlan> plan;
+};
 
 struct RunContext {
   const Options& options;
   const ConfigFile& config;
   Output& output;
+  std::vector<RatedPlan> rated;    // the sections of --rate-as that could be read for this month
+  RangeSummary* range = nullptr;   // with --to: where each host's month is added
 };
 
 // The last message of a skipped host, as the document lists it: without its empty line, its
@@ -82,24 +96,62 @@ void skipHost(RunContext& run, const std::string& hostName, const std::string& m
   std::visit([&](auto& output) { output.skipHost(hostName, problemText(message)); }, run.output);
 }
 
-// Reads a host's section into a plan, prints what the reading found, and gives the plan when it
-// may be charged.
-std::unique_ptr<TariffPlan> readPlan(RunContext& run, const std::string& hostName, std::size_t sectionStart,
-                                     int year) {
+// Reads a section into a plan and prints what the reading found but the refusal; gives the plan
+// when it may be charged, otherwise nothing and the refusal's message.
+std::unique_ptr<TariffPlan> readSectionPlan(const ConfigFile& config, std::size_t sectionStart, int year,
+                                            std::string& refusal) {
   // The plan holds 34 minute maps; on the heap it stays off the stack of deep callers.
   auto plan = std::make_unique<TariffPlan>();
   DiagnosticList diagnostics;
-  readTariffSection(std::span<const std::string>(run.config.lines).subspan(sectionStart), *plan, year, diagnostics);
+  readTariffSection(std::span<const std::string>(config.lines).subspan(sectionStart), *plan, year, diagnostics);
   const bool valid = validateTariffPlan(*plan, diagnostics);
   if (!valid && !diagnostics.empty()) {
-    const std::string refusal = diagnostics.back().text;
+    refusal = diagnostics.back().text;
     diagnostics.pop_back();
     printDiagnostics(diagnostics);
-    skipHost(run, hostName, refusal);
     return nullptr;
   }
   printDiagnostics(diagnostics);
   return plan;
+}
+
+// Reads a host's section into a plan, prints what the reading found, and gives the plan when it
+// may be charged.
+std::unique_ptr<TariffPlan> readPlan(RunContext& run, const std::string& hostName, std::size_t sectionStart,
+                                     int year) {
+  std::string refusal;
+  std::unique_ptr<TariffPlan> plan = readSectionPlan(run.config, sectionStart, year, refusal);
+  if (!plan) skipHost(run, hostName, refusal);
+  return plan;
+}
+
+// Reads the sections of --rate-as for a month's year, printing their messages as a report of each
+// would; false when one of them is missing or refused.
+bool readRatedPlans(RunContext& run, int year) {
+  run.rated.clear();
+  bool allRead = true;
+  for (const std::string& name : run.options.rateAs) {
+    const std::string section = lowered(name);
+    const std::optional<std::size_t> sectionStart = findHostSection(run.config, section);
+    if (!sectionStart) {
+      const std::string message =
+          "\nError: No section [" + section + "] found in configuration file (" + kConfigName + ").\n";
+      printError("%s", message.c_str());
+      std::visit([&](auto& output) { output.skipHost(section, problemText(message)); }, run.output);
+      allRead = false;
+      continue;
+    }
+    std::string refusal;
+    std::unique_ptr<TariffPlan> plan = readSectionPlan(run.config, *sectionStart, year, refusal);
+    if (!plan) {
+      printError("%s", refusal.c_str());
+      std::visit([&](auto& output) { output.skipHost(section, problemText(refusal)); }, run.output);
+      allRead = false;
+      continue;
+    }
+    run.rated.push_back({section, std::move(plan)});
+  }
+  return allRead;
 }
 
 enum class HostOutcome { reported, skipped };
@@ -126,14 +178,21 @@ HostOutcome reportHost(RunContext& run, const std::string& hostName, const Repor
   HostUsage usage;
   Charger charger(*plan);
   const ReportDays reportDays = reportDaysOf(month.month, month.year);
-  const bool classic = std::holds_alternative<TextOutput>(run.output) && !run.options.connections && !run.options.daily;
+  const bool classic = std::holds_alternative<TextOutput>(run.output) && !run.options.connections &&
+                       !run.options.daily && run.options.rateAs.empty();
   if (classic) {
     chargeLog(*log.reader, reportDays, charger, usage);
     const HostResult result = hostResultOf(month, hostName, *plan, usage);
     printHostReport(result);
     addCurrencyTotal(totals, result.total.cost, result.currency, result.precision);
+    if (run.range) addToRange(*run.range, result);
     return HostOutcome::reported;
   }
+
+  // Each other tariff charges the very connections the host's own charging hands on.
+  std::vector<std::unique_ptr<Charger>> ratedChargers;
+  std::vector<HostUsage> ratedUsage(run.rated.size());
+  for (const RatedPlan& rated : run.rated) ratedChargers.push_back(std::make_unique<Charger>(*rated.plan));
 
   const HostHeader header{month, hostName, plan->currency, plan->precision, plan->unitPrice};
   std::optional<DayTally> days;
@@ -141,16 +200,26 @@ HostOutcome reportHost(RunContext& run, const std::string& hostName, const Repor
   std::visit([&](auto& output) { output.beginHost(header); }, run.output);
   chargeLog(*log.reader, reportDays, charger, usage, [&](const ChargedConnection& connection) {
     if (days) addToDays(*days, reportDays, connection);
+    for (std::size_t i = 0; i < ratedChargers.size(); ++i) ratedChargers[i]->charge(connection.record, ratedUsage[i]);
     std::visit([&](auto& output) { output.connection(header, connection); }, run.output);
   });
   const HostResult result = hostResultOf(month, hostName, *plan, usage);
-  std::visit([&](auto& output) { output.endHost(result, days ? &*days : nullptr); }, run.output);
+  std::vector<RatedResult> rated;
+  for (std::size_t i = 0; i < run.rated.size(); ++i) {
+    rated.push_back(ratedResultOf(run.rated[i].section, *run.rated[i].plan, ratedUsage[i]));
+  }
+  std::visit([&](auto& output) { output.endHost(result, days ? &*days : nullptr, rated); }, run.output);
   addCurrencyTotal(totals, result.total.cost, result.currency, result.precision);
+  if (run.range) addToRange(*run.range, result);
   return HostOutcome::reported;
 }
 
 void printOptionError(const std::string& error) {
   printError("telmony: %s\nTry 'telmony --help' for more information.\n", error.c_str());
+}
+
+std::string monthNumbers(const ReportMonth& month) {
+  return std::to_string(month.month) + "." + std::to_string(month.year);
 }
 
 }  // namespace
@@ -184,6 +253,12 @@ int runTelmony(int argc, const char* const* argv, std::FILE* input) {
     monthText = options.arguments[1];
     if (!validateMonthText(*monthText, "parameter")) return kStatusUsage;
   }
+  if (options.toMonth && !monthTextIsValid(*options.toMonth)) {
+    printOptionError("invalid argument '" + *options.toMonth +
+                     "' for '--to'; valid arguments are MONTH or MONTH.YEAR, with a month of 1 to 12 and a year of "
+                     "1991 to 2089 or 1 to 189");
+    return kStatusUsage;
+  }
   if (options.check) return runCheck(options, monthText);
 
   std::optional<DataFileLookup> configFile = openConfigFile(options);
@@ -202,19 +277,39 @@ int runTelmony(int argc, const char* const* argv, std::FILE* input) {
   const std::optional<ReportMonth> month =
       selectReportMonth(monthText, input, currentLocalYear(), document ? stderr : stdout);
   if (!month) return kStatusFailure;
+  ReportMonth lastMonth = *month;
+  if (options.toMonth) {
+    lastMonth = reportMonthOf(*options.toMonth, currentLocalYear());
+    if (monthIndex(lastMonth) < monthIndex(*month)) {
+      printOptionError("the month of '--to' (" + monthNumbers(lastMonth) + ") is before the first month (" +
+                       monthNumbers(*month) + ")");
+      return kStatusUsage;
+    }
+  }
 
   Output output = outputOf(options);
-  RunContext run{options, config, output};
+  RangeSummary range{*month, lastMonth, {}, {}};
+  RunContext run{options, config, output, {}, options.toMonth ? &range : nullptr};
   if (auto* csv = std::get_if<CsvOutput>(&output)) csv->begin();
   if (auto* json = std::get_if<JsonOutput>(&output)) json->begin();
-  std::visit([&](auto& out) { out.beginMonth(*month); }, output);
-  CurrencyTotalList totals;
+  // The totals over every month of the run; one month's totals where no range is asked for.
+  CurrencyTotalList runTotals;
   bool anySkipped = false;
-  for (const std::string& hostName : hosts.names) {
-    if (reportHost(run, hostName, *month, totals) == HostOutcome::skipped) anySkipped = true;
+  for (ReportMonth current = *month;; current = nextMonth(current)) {
+    if (!options.rateAs.empty() && !readRatedPlans(run, current.year)) anySkipped = true;
+    std::visit([&](auto& out) { out.beginMonth(current); }, output);
+    CurrencyTotalList totals;
+    for (const std::string& hostName : hosts.names) {
+      if (reportHost(run, hostName, current, totals) == HostOutcome::skipped) anySkipped = true;
+    }
+    std::visit([&](auto& out) { out.endMonth(totals, hosts.names.size() > 1); }, output);
+    for (const CurrencyTotal& entry : totals.entries) {
+      addCurrencyTotal(runTotals, entry.amount, entry.currency, entry.precision);
+    }
+    if (monthIndex(current) >= monthIndex(lastMonth)) break;
   }
-  std::visit([&](auto& out) { out.endMonth(totals, hosts.names.size() > 1); }, output);
-  std::visit([&](auto& out) { out.end(totals); }, output);
+  if (run.range) std::visit([&](auto& out) { out.endRange(range); }, output);
+  std::visit([&](auto& out) { out.end(runTotals); }, output);
 
   const bool closed = configFile->reader->close();
   return (anySkipped || !closed) ? kStatusFailure : kStatusSuccess;

@@ -1,0 +1,45 @@
+// A range of months: each host's figures month by month, and the totals per currency over the
+// range.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/month.h"
+#include "report/currency_totals.h"
+#include "report/host_result.h"
+
+namespace telmony {
+
+struct RangeRow {
+  ReportMonth month;
+  TotalResult total;
+};
+
+// A host (with one currency) over the months in which it was reported.
+struct RangeHost {
+  std::string host;
+  std::string currency;
+  int precision = 0;
+  std::vector<RangeRow> rows;  // in the order the months were added
+  TotalResult total;           // the sums of the rows
+};
+
+struct RangeSummary {
+  ReportMonth first;
+  ReportMonth last;
+  std::vector<RangeHost> hosts;  // in the order each was first added
+  CurrencyTotalList totals;      // over every host and month
+};
+
+// Adds one host's month to the summary.
+void addToRange(RangeSummary& summary, const HostResult& result);
+
+// "December 1998".
+std::string monthName(const ReportMonth& month);
+
+// Prints the summary: per host a line per month and the range's total, then the totals per
+// currency over the range.
+void printRangeSummary(const RangeSummary& summary);
+
+}  // namespace telmony

@@ -1,0 +1,77 @@
+#include "report/range_summary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace telmony {
+namespace {
+
+HostResult monthOf(const std::string& host, const std::string& currency, int precision, ReportMonth month,
+                   std::int64_t seconds, std::int64_t units, double cost) {
+  HostResult result;
+  result.month = month;
+  result.host = host;
+  result.currency = currency;
+  result.precision = precision;
+  result.total = {seconds, units, cost};
+  return result;
+}
+
+TEST(RangeSummary, SumsEachHostOverItsMonthsAndEachCurrencyOverTheRange) {
+  RangeSummary summary{{12, 1998}, {1, 1999}, {}, {}};
+  addToRange(summary, monthOf("nordnet", "DM", 2, {12, 1998}, 9300, 59, 7.08));
+  addToRange(summary, monthOf("alpnet", "CHF", 2, {12, 1998}, 3600, 23, 2.30));
+  addToRange(summary, monthOf("nordnet", "DM", 2, {1, 1999}, 2400, 19, 2.28));
+  addToRange(summary, monthOf("campus", "DM", 2, {1, 1999}, 180, 3, 0.57));
+  // A host whose currency changed between months is summed apart in each currency.
+  addToRange(summary, monthOf("alpnet", "EUR", 2, {1, 1999}, 60, 1, 0.05));
+
+  ASSERT_EQ(summary.hosts.size(), 4u);
+  const RangeHost& nordnet = summary.hosts[0];
+  EXPECT_EQ(nordnet.host, "nordnet");
+  ASSERT_EQ(nordnet.rows.size(), 2u);
+  EXPECT_EQ(nordnet.rows[1].month.year, 1999);
+  EXPECT_EQ(nordnet.total.seconds, 11700);
+  EXPECT_EQ(nordnet.total.units, 78);
+  EXPECT_DOUBLE_EQ(nordnet.total.cost, 7.08 + 2.28);
+  EXPECT_EQ(summary.hosts[1].host, "alpnet");
+  EXPECT_EQ(summary.hosts[2].host, "campus");
+  EXPECT_EQ(summary.hosts[3].currency, "EUR");
+
+  ASSERT_EQ(summary.totals.entries.size(), 3u);
+  EXPECT_EQ(summary.totals.entries[0].currency, "DM");
+  EXPECT_DOUBLE_EQ(summary.totals.entries[0].amount, 7.08 + 2.28 + 0.57);
+  EXPECT_EQ(summary.totals.entries[1].currency, "CHF");
+  EXPECT_DOUBLE_EQ(summary.totals.entries[1].amount, 2.30);
+}
+
+TEST(RangeSummary, PrintsAHostsMonthsUnderTheColumnsOfItsTable) {
+  RangeSummary summary{{12, 1998}, {1, 1999}, {}, {}};
+  addToRange(summary, monthOf("nordnet", "DM", 2, {12, 1998}, 9300, 59, 7.08));
+  addToRange(summary, monthOf("nordnet", "DM", 2, {1, 1999}, 2400, 19, 2.28));
+  testing::internal::CaptureStdout();
+  printRangeSummary(summary);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\nSummary: December 1998 to January 1999\n"
+            "\nHost definition: nordnet\n\n"
+            "Month                 Time (sec)              Units   Cost ( DM)\n"
+            "----------------------------------------------------------------\n"
+            "December 1998         2h 35m  0s                 59         7.08\n"
+            "January 1999          0h 40m  0s                 19         2.28\n"
+            "----------------------------------------------------------------\n"
+            "Total                 3h 15m  0s                 78         9.36\n"
+            "****************************************************************\n"
+            "\nTotal amount all months\n"
+            "----------------------------------------------------------------\n"
+            "        9.36  DM\n"
+            "****************************************************************\n");
+}
+
+TEST(RangeSummary, NamesMonthsInFull) {
+  EXPECT_EQ(monthName({1, 1999}), "January 1999");
+  EXPECT_EQ(monthName({12, 2089}), "December 2089");
+}
+
+}  // namespace
+}  // namespace telmony

@@ -1,0 +1,158 @@
+#include "report/rated_as.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "report/csv_output.h"
+#include "report/json_output.h"
+
+namespace telmony {
+namespace {
+
+HostResult ownResult(const std::string& currency, int precision, double cost) {
+  HostResult own;
+  own.month = {4, 1998};
+  own.host = "nordnet";
+  own.currency = currency;
+  own.precision = precision;
+  own.unitPrice = 0.12;
+  own.total = {69430, 427, cost};
+  return own;
+}
+
+TEST(RatedAs, ResultIsPricedWithTheRatedPlan) {
+  TariffPlan plan;
+  plan.currency = "CHF";
+  plan.precision = 3;
+  plan.unitPrice = 0.125;
+  HostUsage usage;
+  usage.totalSeconds = 600;
+  usage.totalUnits = 7;
+  const RatedResult rated = ratedResultOf("alpnet", plan, usage);
+  EXPECT_EQ(rated.section, "alpnet");
+  EXPECT_EQ(rated.currency, "CHF");
+  EXPECT_EQ(rated.precision, 3);
+  EXPECT_EQ(rated.total.seconds, 600);
+  EXPECT_EQ(rated.total.units, 7);
+  EXPECT_DOUBLE_EQ(rated.total.cost, 0.875);
+}
+
+TEST(RatedAs, LineShowsTheDifferenceOnlyInTheHostsCurrency) {
+  const HostResult own = ownResult("DM", 2, 51.24);
+  const struct {
+    const char* name;
+    const char* currency;
+    int precision;
+    double cost;
+    const HostResult* own;
+    const char* line;
+  } cases[] = {
+      // The host's own line: no difference.
+      {"nordnet", "DM", 2, 51.24, nullptr, "nordnet         DM      19h 17m 10s     427     51.24\n"},
+      {"campus", "DM", 2, 223.06, &own, "campus          DM      19h 17m 10s     427    223.06    +171.82\n"},
+      {"cheap", "DM", 2, 40.0, &own, "cheap           DM      19h 17m 10s     427     40.00     -11.24\n"},
+      // The same amount computed another way shows as +0.00, never -0.00.
+      {"same", "DM", 2, 51.24 - 1e-12, &own, "same            DM      19h 17m 10s     427     51.24      +0.00\n"},
+      // The wider precision of the two.
+      {"fine", "DM", 3, 51.2405, &own, "fine            DM      19h 17m 10s     427    51.240     +0.000\n"},
+      // Another currency: nothing to subtract.
+      {"alpnet", "CHF", 2, 57.6, &own, "alpnet          CHF     19h 17m 10s     427     57.60\n"},
+      // A long section name is cut to its column.
+      {"averyveryverylongname", "DM", 2, 51.24, &own, "averyveryverylo DM      19h 17m 10s     427     51.24      +0.00\n"},
+  };
+  for (const auto& c : cases) {
+    const TotalResult total{69430, 427, c.cost};
+    EXPECT_EQ(ratedLine(c.name, c.currency, c.precision, total, c.own), c.line) << c.name;
+  }
+}
+
+TEST(RatedAs, TableListsTheHostsOwnTariffFirst) {
+  const HostResult own = ownResult("DM", 2, 51.24);
+  const std::vector<RatedResult> rated = {{"campus", "DM", 2, {69430, 1174, 223.06}}};
+  testing::internal::CaptureStdout();
+  printRatedAs(own, rated);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\nRated as other tariffs: nordnet\n\n"
+            "Tariff of       Cur.     Time (sec)   Units      Cost Difference\n"
+            "----------------------------------------------------------------\n"
+            "nordnet         DM      19h 17m 10s     427     51.24\n"
+            "campus          DM      19h 17m 10s    1174    223.06    +171.82\n"
+            "****************************************************************\n");
+}
+
+TEST(RatedAs, JsonHostGainsRatedAsEvenWhenEmpty) {
+  const HostResult own = ownResult("DM", 2, 51.24);
+  const std::vector<RatedResult> rated = {{"campus", "DM", 2, {69430, 1174, 223.06}},
+                                          {"alp\xff", "CHF", 1, {69430, 576, 57.6}}};
+  const struct {
+    std::vector<RatedResult> rated;
+    std::size_t count;
+  } cases[] = {{rated, 2}, {{}, 0}};
+  for (const auto& c : cases) {
+    JsonOutput json;
+    json.ratedAs = true;
+    testing::internal::CaptureStdout();
+    json.begin();
+    json.beginMonth(own.month);
+    json.beginHost({own.month, own.host, own.currency, own.precision, own.unitPrice});
+    json.endHost(own, nullptr, c.rated);
+    CurrencyTotalList totals;
+    json.endMonth(totals, false);
+    json.end(totals);
+    const nlohmann::json document = nlohmann::json::parse(testing::internal::GetCapturedStdout());
+    const nlohmann::json& list = document["months"][0]["hosts"][0]["rated_as"];
+    ASSERT_TRUE(list.is_array());
+    ASSERT_EQ(list.size(), c.count);
+    if (c.count == 2) {
+      EXPECT_EQ(list[0]["host"], "campus");
+      EXPECT_EQ(list[0]["units"], 1174);
+      EXPECT_DOUBLE_EQ(list[0]["cost"].get<double>(), 223.06);
+      EXPECT_EQ(list[1]["host"], "alp\xef\xbf\xbd");
+      EXPECT_EQ(list[1]["currency"], "CHF");
+      EXPECT_EQ(list[1]["seconds"], 69430);
+    }
+  }
+}
+
+std::vector<std::string> csvLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+TEST(RatedAs, CsvGainsTheRatedAsColumnOnlyWhenAsked) {
+  HostResult own = ownResult("DM", 2, 51.24);
+  own.levels.push_back({'a', "Day", 9411, 90.0, 109, 13.08});
+  const std::vector<RatedResult> rated = {{"campus", "DM", 2, {69430, 1174, 223.06}},
+                                          {"alp,net", "CHF", 2, {69430, 576, 57.6}}};
+  for (const bool ratedAs : {false, true}) {
+    CsvOutput csv;
+    csv.ratedAs = ratedAs;
+    testing::internal::CaptureStdout();
+    csv.begin();
+    csv.endHost(own, nullptr, ratedAs ? std::span<const RatedResult>(rated) : std::span<const RatedResult>());
+    const std::vector<std::string> lines = csvLines(testing::internal::GetCapturedStdout());
+    if (!ratedAs) {
+      ASSERT_EQ(lines.size(), 3u);
+      EXPECT_EQ(lines[0], "month,year,host,level,name,seconds,seconds_per_unit,units,cost,currency");
+      EXPECT_EQ(lines[2], "4,1998,nordnet,total,Total,69430,,427,51.24,DM");
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "month,year,host,level,name,seconds,seconds_per_unit,units,cost,currency,rated_as");
+    EXPECT_EQ(lines[1], "4,1998,nordnet,a,Day,9411,90,109,13.08,DM,");
+    EXPECT_EQ(lines[2], "4,1998,nordnet,total,Total,69430,,427,51.24,DM,");
+    EXPECT_EQ(lines[3], "4,1998,nordnet,total,Total,69430,,1174,223.06,DM,campus");
+    EXPECT_EQ(lines[4], "4,1998,nordnet,total,Total,69430,,576,57.60,CHF,\"alp,net\"");
+  }
+}
+
+}  // namespace
+}  // namespace telmony
