@@ -42,37 +42,6 @@ inline int& reportDescriptor() {
   std::abort();
 }
 
-// Sends standard output and the error stream to /dev/null while it lives. Sanitizer reports go
-// to a copy of the original error stream, so a fault inside the quiet span is still shown.
-struct QuietOutput {
-  int savedOut = -1;
-  int savedError = -1;
-
-  QuietOutput() {
-    static const int devNull = ::open("/dev/null", O_WRONLY);
-    if (reportDescriptor() < 0) {
-      reportDescriptor() = ::dup(2);
-      __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(reportDescriptor())));
-    }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    savedOut = ::dup(1);
-    savedError = ::dup(2);
-    ::dup2(devNull, 1);
-    ::dup2(devNull, 2);
-  }
-  ~QuietOutput() {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    ::dup2(savedOut, 1);
-    ::dup2(savedError, 2);
-    ::close(savedOut);
-    ::close(savedError);
-  }
-  QuietOutput(const QuietOutput&) = delete;
-  QuietOutput& operator=(const QuietOutput&) = delete;
-};
-
 // Sends standard output to a scratch file and the error stream to /dev/null while it lives; the
 // text written to standard output is read back with text() once it is gone.
 struct CapturedOutput {
