@@ -1,6 +1,6 @@
 // Helpers shared by the fuzz targets: the lines as the line reader delivers them, a check that
-// aborts with a message, quiet or captured standard streams while the code under test runs, and
-// a reader of CSV records.
+// aborts with a message, standard output captured while the code under test runs, and a reader
+// of CSV records.
 #pragma once
 
 #include <fcntl.h>
