@@ -21,6 +21,8 @@ void printOut(const char* format, ...) {
   va_end(arguments);
 }
 
+void writeOut(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
 void printError(const char* format, ...) {
   std::fflush(stdout);
   va_list arguments;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string_view>
 
 #include "base/diagnostic.h"
 
@@ -16,6 +17,9 @@ void setUpConsole();
 
 // printf to standard output.
 void printOut(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The text as it stands, to standard output.
+void writeOut(std::string_view text);
 
 // printf to the error stream, after flushing standard output.
 void printError(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "base/format.h"
 #include "io/console.h"
 
 namespace telmony {
@@ -52,14 +53,33 @@ void CsvOutput::begin() {
   }
 }
 
+void CsvOutput::beginHost(const HostHeader& header) {
+  rowStart_ = std::to_string(header.month.month) + "," + std::to_string(header.month.year) + "," + csvField(header.host);
+  rowEnd_ = "," + csvField(header.currency) + kLineEnd;
+}
+
 void CsvOutput::connection(const HostHeader& header, const ChargedConnection& connection) {
   if (table != CsvTable::connections) return;
-  printRowStart(header.month, header.host);
-  printOut(",%zu,%s,%s,%s,%" PRId64 ",%" PRId64 ",%" PRId64 ",%s,%s%s", connection.line,
-           loggedIsoDate(connection.fields).c_str(), loggedStart(connection.fields).c_str(),
-           loggedEnd(connection.fields).c_str(), loggedSeconds(connection.fields), connection.usage.totalSeconds,
-           connection.usage.totalUnits, formatAmount(costOf(connection.usage.totalUnits, header.unitPrice), header.precision).c_str(),
-           csvField(header.currency).c_str(), kLineEnd);
+  // One row per connection of a log of any length: built field by field and written at once.
+  row_.assign(rowStart_);
+  row_ += ',';
+  appendInt(row_, static_cast<std::int64_t>(connection.line));
+  row_ += ',';
+  row_ += loggedIsoDate(connection.fields);
+  row_ += ',';
+  row_ += loggedStart(connection.fields);
+  row_ += ',';
+  row_ += loggedEnd(connection.fields);
+  row_ += ',';
+  appendInt(row_, loggedSeconds(connection.fields));
+  row_ += ',';
+  appendInt(row_, connection.usage.totalSeconds);
+  row_ += ',';
+  appendInt(row_, connection.usage.totalUnits);
+  row_ += ',';
+  appendFixed(row_, costOf(connection.usage.totalUnits, header.unitPrice), header.precision);
+  row_ += rowEnd_;
+  writeOut(row_);
 }
 
 void CsvOutput::endHost(const HostResult& result, const DayTally* days, std::span<const RatedResult> rated) {

@@ -29,13 +29,19 @@ struct CsvOutput {
 
   void begin();
   void beginMonth(const ReportMonth&) {}
-  void beginHost(const HostHeader&) {}
+  void beginHost(const HostHeader& header);
   void connection(const HostHeader& header, const ChargedConnection& connection);
   void endHost(const HostResult& result, const DayTally* days, std::span<const RatedResult> rated = {});
   void skipHost(std::string_view, std::string_view) {}
   void endMonth(const CurrencyTotalList&, bool) {}
   void end(const CurrencyTotalList&) {}
   void endRange(const RangeSummary&) {}
+
+ private:
+  // What every connection row of the host begins and ends with, and the row being written.
+  std::string rowStart_;
+  std::string rowEnd_;
+  std::string row_;
 };
 
 }  // namespace telmony

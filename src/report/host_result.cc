@@ -4,7 +4,11 @@
 
 namespace telmony {
 
-std::string formatAmount(double amount, int precision) { return formatText("%.*f", precision, amount); }
+std::string formatAmount(double amount, int precision) {
+  std::string text;
+  appendFixed(text, amount, precision);
+  return text;
+}
 
 HostResult hostResultOf(const ReportMonth& month, std::string_view hostName, const TariffPlan& plan,
                         const HostUsage& usage) {

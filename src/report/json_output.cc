@@ -4,6 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "base/format.h"
 #include "base/version.h"
 #include "io/console.h"
 
@@ -54,20 +55,42 @@ void JsonOutput::beginHost(const HostHeader& header) {
 
 void JsonOutput::connection(const HostHeader& header, const ChargedConnection& connection) {
   if (!connections) return;
-  printOut("%s\n{\"line\":%zu,\"date\":\"%s\",\"start\":\"%s\",\"end\":\"%s\",\"logged_seconds\":%" PRId64
-           ",\"charged_seconds\":%" PRId64 ",\"levels\":{",
-           firstConnection_ ? "" : ",", connection.line, loggedIsoDate(connection.fields).c_str(),
-           loggedStart(connection.fields).c_str(), loggedEnd(connection.fields).c_str(), loggedSeconds(connection.fields),
-           connection.usage.totalSeconds);
+  // One object per connection of a log of any length: built field by field and written at once.
+  std::string& row = row_;
+  row.assign(firstConnection_ ? "\n{\"line\":" : ",\n{\"line\":");
   firstConnection_ = false;
+  appendInt(row, static_cast<std::int64_t>(connection.line));
+  row += ",\"date\":\"";
+  row += loggedIsoDate(connection.fields);
+  row += "\",\"start\":\"";
+  row += loggedStart(connection.fields);
+  row += "\",\"end\":\"";
+  row += loggedEnd(connection.fields);
+  row += "\",\"logged_seconds\":";
+  appendInt(row, loggedSeconds(connection.fields));
+  row += ",\"charged_seconds\":";
+  appendInt(row, connection.usage.totalSeconds);
+  row += ",\"levels\":{";
   bool first = true;
   for (std::size_t level = 0; level < connection.usage.secondsPerLevel.size(); ++level) {
     if (connection.usage.secondsPerLevel[level] == 0) continue;
-    printOut("%s\"%c\":%" PRId64, first ? "" : ",", static_cast<char>('a' + level), connection.usage.secondsPerLevel[level]);
+    row += first ? "\"" : ",\"";
+    row += static_cast<char>('a' + level);
+    row += "\":";
+    appendInt(row, connection.usage.secondsPerLevel[level]);
     first = false;
   }
-  printOut("},\"units\":%" PRId64 ",\"cost\":%s}", connection.usage.totalUnits,
-           jsonAmount(costOf(connection.usage.totalUnits, header.unitPrice), header.precision).c_str());
+  row += "},\"units\":";
+  appendInt(row, connection.usage.totalUnits);
+  row += ",\"cost\":";
+  const double cost = costOf(connection.usage.totalUnits, header.unitPrice);
+  if (std::isfinite(cost)) {
+    appendFixed(row, cost, header.precision);
+  } else {
+    row += "null";
+  }
+  row += '}';
+  writeOut(row);
 }
 
 void JsonOutput::endHost(const HostResult& result, const DayTally* days, std::span<const RatedResult> rated) {

@@ -44,6 +44,7 @@ struct JsonOutput {
     std::string message;
   };
   std::vector<Problem> problems_;
+  std::string row_;  // the connection being written
   bool firstMonth_ = true;
   bool firstHost_ = true;
   bool firstConnection_ = true;

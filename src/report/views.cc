@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
+
 #include "base/arith.h"
-#include "base/format.h"
 #include "base/calendar.h"
+#include "base/format.h"
 
 namespace telmony {
 
@@ -13,17 +14,40 @@ namespace {
 constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr std::array<const char*, 7> kWeekdayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
-std::string clock(int hour, int minute, int second) { return formatText("%02d:%02d:%02d", hour, minute, second); }
+std::string clock(int hour, int minute, int second) {
+  std::string text;
+  appendPadded(text, hour, 2);
+  text += ':';
+  appendPadded(text, minute, 2);
+  text += ':';
+  appendPadded(text, second, 2);
+  return text;
+}
+
+// Day, month and year as "%02d.%02d.%04d" or "%04d-%02d-%02d".
+std::string dateText(int day, int month, int year, bool iso) {
+  std::string text;
+  if (iso) {
+    appendPadded(text, year, 4);
+    text += '-';
+    appendPadded(text, month, 2);
+    text += '-';
+    appendPadded(text, day, 2);
+  } else {
+    appendPadded(text, day, 2);
+    text += '.';
+    appendPadded(text, month, 2);
+    text += '.';
+    appendPadded(text, year, 4);
+  }
+  return text;
+}
 
 }  // namespace
 
-std::string loggedDate(const ConnectionFields& fields) {
-  return formatText("%02d.%02d.%04d", fields.day, fields.month, fields.year);
-}
+std::string loggedDate(const ConnectionFields& fields) { return dateText(fields.day, fields.month, fields.year, false); }
 
-std::string loggedIsoDate(const ConnectionFields& fields) {
-  return formatText("%04d-%02d-%02d", fields.year, fields.month, fields.day);
-}
+std::string loggedIsoDate(const ConnectionFields& fields) { return dateText(fields.day, fields.month, fields.year, true); }
 
 std::string loggedStart(const ConnectionFields& fields) {
   return clock(fields.startHour, fields.startMinute, fields.startSecond);
@@ -72,9 +96,7 @@ void addToDays(DayTally& days, const ReportDays& reportDays, const ChargedConnec
   }
 }
 
-std::string isoDate(const ReportMonth& month, int day) {
-  return formatText("%04d-%02d-%02d", month.year, month.month, day);
-}
+std::string isoDate(const ReportMonth& month, int day) { return dateText(day, month.month, month.year, true); }
 
 std::string dayLabel(const DayTally& days, const DayRow& row) {
   return formatText("%s %02d.%02d.%04d", kWeekdayNames[static_cast<std::size_t>(row.weekday)], row.day,
