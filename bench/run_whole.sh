@@ -9,6 +9,10 @@
 #   TELMONY=path/to/telmony bench/run_whole.sh   measure that binary instead of building one
 #   LOG1_LINES=, LOG2_LINES=, LOG4_LINES=    smaller logs for a quick try (the targets need the defaults)
 #
+# Cases: 1 a 1M-line log against wc -l; 2 a 15M-line (1 GB) log, peak memory; 3 10,000 hosts against
+# 5,000; 4 month-long connections against a floor; 5 the csv and json connection views against the
+# text report of log 1, and their peak memory on the log of case 2.
+#
 # Each program and its reference run in alternating rounds; a figure is the median over the
 # rounds of the round's median wall time (hyperfine when it is installed, otherwise the script's
 # own timer) and of its processor time (user + system). Peak resident memory comes from
@@ -139,7 +143,16 @@ mb() { awk -v k="$1" 'BEGIN {printf "%.1f MB", k / 1024}'; }
 
 # reported NAME: nothing when the check run of NAME printed a host report, else a note that its
 # figure measures no real work.
-reported() { grep -q '^Total ' "$work/$1.out" && echo "" || echo "  [no report printed: figure means nothing]"; }
+# The check of a csv view (NAME ending in csv) must have printed a data row, that of a json view its
+# totals, any other a Total row.
+reported() {
+  local printed='^Total '
+  case $1 in
+    *csv) printed='^[0-9]*,[0-9]*,' ;;
+    *json) printed='"totals":\[' ;;
+  esac
+  grep -q "$printed" "$work/$1.out" && echo "" || echo "  [no report printed: figure means nothing]"
+}
 
 summary=()
 # compare LABEL NAME MEASURED REFERENCE-NAME REFERENCE LIMIT CHECKED: one line per time comparison,
@@ -196,11 +209,11 @@ rss2=$(peak_kb "$rounds_big" "$dir2" "$telmony" bench "$month")
 a_dir=$dir2 a_cmd=("$telmony" bench "$month") b_dir=$dir2 b_cmd=(wc -l bench.log)
 p2=$(pair "$rounds_big" 1)
 t2=$(first "$p2") w2=$(second "$p2")
-rm -f "$dir2/bench.log"
 compare "2. 15M-line log" telmony "$t2" "wc -l" "$w2" - log2
 growth=$((rss2 - rss1))
 memory_verdict=$(awk -v a="$rss2" -v g="$growth" 'BEGIN {print ((a <= 16384 && g <= 2048 && g >= -2048) ? "met" : "NOT met")}')
 echo "   peak RSS $(mb "$rss2"), $((growth)) KB more than log 1: $memory_verdict"
+echo "   (the log is kept for the memory of case 5 and removed there)"
 
 # --- 3: 5,000 and 10,000 hosts --------------------------------------------------------------------
 for hosts in 5000 10000; do
@@ -228,6 +241,28 @@ p4=$(pair "$rounds" "$runs")
 t4=$(first "$p4") f4=$(second "$p4")
 compare "4. month-long connections" telmony "$t4" floor "$f4" 6 log4
 
+# --- 5: the connection views, csv and json, against the text report of the same log -------------
+# One row or object per connection, streamed: time against the classic report of log 1, peak
+# memory on the 15,000,000-line log of case 2.
+echo "5. --format=csv --connections and --format=json --connections on the logs of cases 1 and 2"
+for format in csv json; do
+  check "log1$format" "$dir1" "$telmony" bench "$month" "--format=$format" --connections
+done
+echo "   rows printed on log 1: csv $(($(grep -c '^[0-9]*,[0-9]*,' "$work/log1csv.out" || true))), json" \
+  "$(grep -c '^{"line":' "$work/log1json.out" || true) (one per connection of the month)"
+for format in csv json; do
+  a_dir=$dir1 a_cmd=("$telmony" bench "$month" "--format=$format" --connections)
+  b_dir=$dir1 b_cmd=("$telmony" bench "$month")
+  p5=$(pair "$rounds" "$runs")
+  compare "5. $format --connections" "$format" "$(first "$p5")" "text report" "$(second "$p5")" 2 "log1$format"
+done
+rss5csv=$(peak_kb "$rounds_big" "$dir2" "$telmony" bench "$month" --format=csv --connections)
+rss5json=$(peak_kb "$rounds_big" "$dir2" "$telmony" bench "$month" --format=json --connections)
+rm -f "$dir2/bench.log"
+memory5() { awk -v a="$1" 'BEGIN {print (a <= 16384) ? "met" : "NOT met"}'; }
+echo "   peak RSS on the 15M-line log: csv $(mb "$rss5csv") ($(memory5 "$rss5csv")), json $(mb "$rss5json")" \
+  "($(memory5 "$rss5json")); text report $(mb "$rss2")"
+
 echo
 echo "load:      $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min) at the end"
 echo "Times in ms: wall = median wall time; cpu = user + system time of a run."
@@ -236,3 +271,7 @@ printf '%-26s %-11s %9s %9s   %-14s %9s %9s   %7s %7s\n' case measured wall cpu 
 printf '%s\n' "${summary[@]}"
 printf '%-26s peak RSS %s; log 1 %s; target <= 16 MB and within 2 MB: %s%s\n' "2. 15M-line log, memory" \
   "$(mb "$rss2")" "$(mb "$rss1")" "$memory_verdict" "$(reported log2)"
+for format in csv json; do
+  rss=rss5$format
+  printf '%-26s peak RSS %s; target <= 16 MB: %s\n' "5. $format, 15M-line log" "$(mb "${!rss}")" "$(memory5 "${!rss}")"
+done
