@@ -33,8 +33,6 @@ const std::uint8_t* dayMapOf(const TariffPlan& plan, std::int64_t day, std::int6
   return mapOfType(plan, dayTypeOf(plan, day, static_cast<int>(weekday)));
 }
 
-// The levels that a connection reached, one bit per level, so that the rounding visits only those.
-using LevelSet = std::uint32_t;
 
 // The unrounded units of a connection while it is replayed. A level's entry holds a value only
 // once the level is in `reached`; the others are never read, so nothing has to clear all 26 of
@@ -266,10 +264,11 @@ void addUnits(const std::array<double, kLevelCount>& perLevel, LevelSet reached,
   usage.totalUnits += wholeUnits(total);
 }
 
-void chargeWithMemo(const ConnectionRecord& record, const TariffPlan& plan, ChargingMemo& memo, HostUsage& usage) {
+LevelSet chargeWithMemo(const ConnectionRecord& record, const TariffPlan& plan, ChargingMemo& memo, HostUsage& usage) {
   Tally tally;
   if (!replayWithinRun(record, plan, memo, usage, tally)) replay(record, plan, memo, usage, tally);
   addUnits(tally.perLevel, tally.reached, tally.total, usage);
+  return tally.reached;
 }
 
 }  // namespace
@@ -282,8 +281,9 @@ std::int64_t wholeUnits(double rawUnits) {
   return static_cast<double>(truncated) < amount ? truncated + 1 : truncated;
 }
 
-void addUsage(HostUsage& sum, const HostUsage& part) {
-  for (std::size_t level = 0; level < sum.secondsPerLevel.size(); ++level) {
+void addUsage(HostUsage& sum, const HostUsage& part, LevelSet levels) {
+  for (; levels != 0; levels &= levels - 1) {
+    const auto level = static_cast<std::size_t>(std::countr_zero(levels));
     sum.secondsPerLevel[level] += part.secondsPerLevel[level];
     sum.unitsPerLevel[level] += part.unitsPerLevel[level];
   }
@@ -291,7 +291,9 @@ void addUsage(HostUsage& sum, const HostUsage& part) {
   sum.totalUnits += part.totalUnits;
 }
 
-void Charger::charge(const ConnectionRecord& record, HostUsage& usage) { chargeWithMemo(record, *plan_, memo_, usage); }
+LevelSet Charger::charge(const ConnectionRecord& record, HostUsage& usage) {
+  return chargeWithMemo(record, *plan_, memo_, usage);
+}
 
 namespace testing_support {
 

@@ -19,8 +19,12 @@ struct HostUsage {
   std::int64_t totalUnits = 0;
 };
 
-// Adds one usage to another, level by level.
-void addUsage(HostUsage& sum, const HostUsage& part);
+// A set of levels, one bit per level (bit 0 = a).
+using LevelSet = std::uint32_t;
+inline constexpr LevelSet kAllLevels = (LevelSet{1} << kLevelCount) - 1;
+
+// Adds one usage to another: the levels of the set (the others of `part` must be 0), and the totals.
+void addUsage(HostUsage& sum, const HostUsage& part, LevelSet levels = kAllLevels);
 
 // Whole units of an unrounded amount: up, except that up to 0.01 units above a whole number
 // round down to it (ceil(rawUnits - 0.01)).
@@ -64,7 +68,8 @@ class Charger {
   Charger& operator=(const Charger&) = delete;
 
   // Replays a connection minute by minute and adds its seconds and rounded units to the usage.
-  void charge(const ConnectionRecord& record, HostUsage& usage);
+  // Returns the levels that the connection reached: every level it adds to is among them.
+  LevelSet charge(const ConnectionRecord& record, HostUsage& usage);
 
   const TariffPlan& plan() const { return *plan_; }
 

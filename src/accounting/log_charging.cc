@@ -1,5 +1,6 @@
 #include "accounting/log_charging.h"
 
+#include <bit>
 #include <string>
 #include <string_view>
 
@@ -44,9 +45,16 @@ void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger,
       continue;
     }
     connection.line = lineNumber;
-    connection.usage = HostUsage{};
-    charger.charge(connection.record, connection.usage);
-    addUsage(usage, connection.usage);
+    // Only the levels of the last connection need clearing.
+    for (LevelSet levels = connection.levels; levels != 0; levels &= levels - 1) {
+      const auto level = static_cast<std::size_t>(std::countr_zero(levels));
+      connection.usage.secondsPerLevel[level] = 0;
+      connection.usage.unitsPerLevel[level] = 0;
+    }
+    connection.usage.totalSeconds = 0;
+    connection.usage.totalUnits = 0;
+    connection.levels = charger.charge(connection.record, connection.usage);
+    addUsage(usage, connection.usage, connection.levels);
     receiver(connection);
   }
 }

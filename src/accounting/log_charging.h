@@ -17,6 +17,7 @@ struct ChargedConnection {
   ConnectionFields fields;  // the numbers as the log writes them
   ConnectionRecord record;  // clipped to the month
   HostUsage usage;          // its own seconds and whole units, per level and in total
+  LevelSet levels = 0;      // the levels it reached; every other level of `usage` is 0
 };
 
 using ConnectionReceiver = std::function<void(const ChargedConnection&)>;

@@ -1,9 +1,12 @@
 #include "base/format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
+#include <utility>
 
 namespace telmony {
 
@@ -56,6 +59,33 @@ void appendFixed(std::string& text, double value, int precision) {
     text.append(small, result.ptr);
   } else {
     text += formatText("%.*f", precision, value);
+  }
+}
+
+void RowText::grow(std::size_t wanted) {
+  const std::size_t capacity = std::max(2 * capacity_, size_ + wanted);
+  auto larger = std::make_unique<char[]>(capacity);
+  std::memcpy(larger.get(), buffer_.get(), size_);
+  buffer_ = std::move(larger);
+  capacity_ = capacity;
+}
+
+void RowText::putPaddedSlowly(int value, int width) {
+  std::string text;
+  appendPadded(text, value, width);
+  put(text);
+}
+
+void RowText::putFixed(double value, int precision) {
+  // Enough for any finite double with few decimals; a longer text takes the long way.
+  constexpr std::size_t kQuickRoom = 352;
+  room(kQuickRoom);
+  char* const at = buffer_.get() + size_;
+  const std::to_chars_result result = std::to_chars(at, at + kQuickRoom, value, std::chars_format::fixed, precision);
+  if (result.ec == std::errc()) {
+    size_ += static_cast<std::size_t>(result.ptr - at);
+  } else {
+    put(formatText("%.*f", precision, value));
   }
 }
 

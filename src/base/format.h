@@ -2,9 +2,12 @@
 // once per connection use instead, with the same text as the printf conversions they name.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <memory>
 
 namespace telmony {
 
@@ -18,5 +21,107 @@ void appendPadded(std::string& text, int value, int width);
 
 // "%.<precision>f".
 void appendFixed(std::string& text, double value, int precision);
+
+// A row of text written once per connection: the fields go into one buffer that is reused from
+// row to row, so that a row costs no allocation and no formatted printing. Every put writes the
+// text of the printf conversion it names.
+class RowText {
+  // "00" to "99".
+  static constexpr char kDigitPairs[] =
+      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+
+ public:
+  void clear() { size_ = 0; }
+  std::string_view view() const { return {buffer_.get(), size_}; }
+  std::size_t size() const { return size_; }
+
+  // Room for `count` characters at the end, which the caller writes: the text grows by them.
+  char* extend(std::size_t count) {
+    room(count);
+    char* const at = buffer_.get() + size_;
+    size_ += count;
+    return at;
+  }
+
+  void put(char c) {
+    room(1);
+    buffer_[size_++] = c;
+  }
+
+  // Two digits of a value of 0 to 99, at `at`.
+  static void twoDigits(char* at, int value) { std::memcpy(at, kDigitPairs + 2 * value, 2); }
+  // A literal: its length is known here, so the copy is a few moves.
+  template <std::size_t N>
+  void put(const char (&literal)[N]) {
+    std::memcpy(extend(N - 1), literal, N - 1);
+  }
+  void put(std::string_view text) {
+    room(text.size());
+    std::memcpy(buffer_.get() + size_, text.data(), text.size());
+    size_ += text.size();
+  }
+  // "%" PRId64.
+  void putInt(std::int64_t value) {
+    // The usual count of seconds, units or lines: up to eight digits, written two at a time.
+    if (value >= 0 && value < 100000000) {
+      auto rest = static_cast<std::uint32_t>(value);
+      const std::size_t digits = rest < 10 ? 1
+                                 : rest < 100 ? 2
+                                 : rest < 1000 ? 3
+                                 : rest < 10000 ? 4
+                                 : rest < 100000 ? 5
+                                 : rest < 1000000 ? 6
+                                 : rest < 10000000 ? 7
+                                                   : 8;
+      char* at = extend(digits) + digits;
+      for (; rest >= 100; rest /= 100) {
+        at -= 2;
+        std::memcpy(at, kDigitPairs + 2 * (rest % 100), 2);
+      }
+      if (rest >= 10) {
+        std::memcpy(at - 2, kDigitPairs + 2 * rest, 2);
+      } else {
+        at[-1] = static_cast<char>('0' + rest);
+      }
+      return;
+    }
+    room(24);
+    size_ = static_cast<std::size_t>(std::to_chars(buffer_.get() + size_, buffer_.get() + size_ + 24, value).ptr -
+                                     buffer_.get());
+  }
+  // "%02d" and "%04d": the usual field of two or four digits at once, any other the long way.
+  void putPadded(int value, int width) {
+    if (width == 2 && value >= 0 && value < 100) {
+      room(2);
+      putTwoDigits(value);
+      return;
+    }
+    if (width == 4 && value >= 0 && value < 10000) {
+      room(4);
+      putTwoDigits(value / 100);
+      putTwoDigits(value % 100);
+      return;
+    }
+    putPaddedSlowly(value, width);
+  }
+  // "%.<precision>f".
+  void putFixed(double value, int precision);
+
+ private:
+  void room(std::size_t wanted) {
+    if (size_ + wanted > capacity_) grow(wanted);
+  }
+  void putTwoDigits(int value) {
+    std::memcpy(buffer_.get() + size_, kDigitPairs + 2 * value, 2);
+    size_ += 2;
+  }
+  void grow(std::size_t wanted);
+  void putPaddedSlowly(int value, int width);
+
+  std::unique_ptr<char[]> buffer_ = std::make_unique<char[]>(512);
+  std::size_t capacity_ = 512;
+  std::size_t size_ = 0;
+};
 
 }  // namespace telmony

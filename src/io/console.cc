@@ -1,5 +1,8 @@
 #include "io/console.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 
@@ -21,7 +24,21 @@ void printOut(const char* format, ...) {
   va_end(arguments);
 }
 
-void writeOut(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void writeOut(std::string_view text) {
+  constexpr std::size_t kDirect = std::size_t{1} << 14;
+  if (text.size() < kDirect) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return;
+  }
+  std::fflush(stdout);
+  while (!text.empty()) {
+    const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    // Output failures are not examined anywhere in the program, nor here.
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
 
 void printError(const char* format, ...) {
   std::fflush(stdout);

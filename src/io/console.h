@@ -18,7 +18,8 @@ void setUpConsole();
 // printf to standard output.
 void printOut(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// The text as it stands, to standard output.
+// The text as it stands, to standard output. A long text goes straight to the file behind standard
+// output, after what is buffered, instead of being copied through the buffer.
 void writeOut(std::string_view text);
 
 // printf to the error stream, after flushing standard output.

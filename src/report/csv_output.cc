@@ -56,33 +56,36 @@ void CsvOutput::begin() {
 void CsvOutput::beginHost(const HostHeader& header) {
   rowStart_ = std::to_string(header.month.month) + "," + std::to_string(header.month.year) + "," + csvField(header.host);
   rowEnd_ = "," + csvField(header.currency) + kLineEnd;
+  costs_.reset(header.unitPrice, header.precision);
 }
 
-void CsvOutput::connection(const HostHeader& header, const ChargedConnection& connection) {
+void CsvOutput::connection(const HostHeader&, const ChargedConnection& connection) {
   if (table != CsvTable::connections) return;
-  // One row per connection of a log of any length: built field by field and written at once.
-  row_.assign(rowStart_);
-  row_ += ',';
-  appendInt(row_, static_cast<std::int64_t>(connection.line));
-  row_ += ',';
-  row_ += loggedIsoDate(connection.fields);
-  row_ += ',';
-  row_ += loggedStart(connection.fields);
-  row_ += ',';
-  row_ += loggedEnd(connection.fields);
-  row_ += ',';
-  appendInt(row_, loggedSeconds(connection.fields));
-  row_ += ',';
-  appendInt(row_, connection.usage.totalSeconds);
-  row_ += ',';
-  appendInt(row_, connection.usage.totalUnits);
-  row_ += ',';
-  appendFixed(row_, costOf(connection.usage.totalUnits, header.unitPrice), header.precision);
-  row_ += rowEnd_;
-  writeOut(row_);
+  // One row per connection of a log of any length: built field by field, and written with the rows
+  // before it once they fill a buffer or the host ends.
+  row_.put(rowStart_);
+  row_.put(',');
+  row_.putInt(static_cast<std::int64_t>(connection.line));
+  row_.put(',');
+  putLoggedIsoDate(row_, connection.fields);
+  row_.put(',');
+  putLoggedStart(row_, connection.fields);
+  row_.put(',');
+  putLoggedEnd(row_, connection.fields);
+  row_.put(',');
+  row_.putInt(loggedSeconds(connection.fields));
+  row_.put(',');
+  row_.putInt(connection.usage.totalSeconds);
+  row_.put(',');
+  row_.putInt(connection.usage.totalUnits);
+  row_.put(',');
+  costs_.put(row_, connection.usage.totalUnits);
+  row_.put(rowEnd_);
+  if (row_.size() >= kRowsWritten) flushRows(row_);
 }
 
 void CsvOutput::endHost(const HostResult& result, const DayTally* days, std::span<const RatedResult> rated) {
+  flushRows(row_);
   const std::string currency = csvField(result.currency);
   if (table == CsvTable::levels) {
     const char* ownRated = ratedAs ? "," : "";

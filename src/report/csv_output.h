@@ -41,7 +41,8 @@ struct CsvOutput {
   // What every connection row of the host begins and ends with, and the row being written.
   std::string rowStart_;
   std::string rowEnd_;
-  std::string row_;
+  RowText row_;
+  CostTexts costs_;
 };
 
 }  // namespace telmony

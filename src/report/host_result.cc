@@ -10,6 +10,22 @@ std::string formatAmount(double amount, int precision) {
   return text;
 }
 
+void CostTexts::reset(double unitPrice, int precision) {
+  unitPrice_ = unitPrice;
+  precision_ = precision;
+  texts_.assign(static_cast<std::size_t>(kKept), std::string());
+}
+
+void CostTexts::put(RowText& row, std::int64_t units) {
+  if (units < 0 || units >= kKept || texts_.empty()) {
+    row.putFixed(costOf(units, unitPrice_), precision_);
+    return;
+  }
+  std::string& text = texts_[static_cast<std::size_t>(units)];
+  if (text.empty()) text = formatAmount(costOf(units, unitPrice_), precision_);
+  row.put(text);
+}
+
 HostResult hostResultOf(const ReportMonth& month, std::string_view hostName, const TariffPlan& plan,
                         const HostUsage& usage) {
   HostResult result;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "accounting/charging.h"
+#include "base/format.h"
 #include "base/month.h"
 #include "tariff/plan.h"
 
@@ -17,6 +18,22 @@ inline double costOf(std::int64_t units, double unitPrice) { return static_cast<
 
 // An amount with the currency's decimals, as every output writes it: "%.*f".
 std::string formatAmount(double amount, int precision);
+
+// The texts of the costs of single connections, which are mostly a few units each: the text of a
+// small unit count is formed once per host and then copied.
+class CostTexts {
+ public:
+  // For the amounts of one host.
+  void reset(double unitPrice, int precision);
+  // formatAmount(costOf(units, unitPrice), precision), into the row.
+  void put(RowText& row, std::int64_t units);
+
+ private:
+  static constexpr std::int64_t kKept = 256;
+  double unitPrice_ = 0.0;
+  int precision_ = 0;
+  std::vector<std::string> texts_;  // by units; empty until formed
+};
 
 struct LevelResult {
   char letter = 'a';

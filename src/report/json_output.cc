@@ -1,5 +1,6 @@
 #include "report/json_output.h"
 
+#include <bit>
 #include <cinttypes>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -50,50 +51,55 @@ void JsonOutput::beginHost(const HostHeader& header) {
            std::isfinite(header.unitPrice) ? jsonNumber(header.unitPrice).c_str() : "null");
   firstHost_ = false;
   if (connections) printOut(",\"connections\":[");
+  costs_.reset(header.unitPrice, header.precision);
   firstConnection_ = true;
 }
 
 void JsonOutput::connection(const HostHeader& header, const ChargedConnection& connection) {
   if (!connections) return;
-  // One object per connection of a log of any length: built field by field and written at once.
-  std::string& row = row_;
-  row.assign(firstConnection_ ? "\n{\"line\":" : ",\n{\"line\":");
+  // One object per connection of a log of any length: built field by field, and written with the
+  // objects before it once they fill a buffer or the host ends.
+  RowText& row = row_;
+  if (!firstConnection_) row.put(',');
+  row.put("\n{\"line\":");
   firstConnection_ = false;
-  appendInt(row, static_cast<std::int64_t>(connection.line));
-  row += ",\"date\":\"";
-  row += loggedIsoDate(connection.fields);
-  row += "\",\"start\":\"";
-  row += loggedStart(connection.fields);
-  row += "\",\"end\":\"";
-  row += loggedEnd(connection.fields);
-  row += "\",\"logged_seconds\":";
-  appendInt(row, loggedSeconds(connection.fields));
-  row += ",\"charged_seconds\":";
-  appendInt(row, connection.usage.totalSeconds);
-  row += ",\"levels\":{";
+  row.putInt(static_cast<std::int64_t>(connection.line));
+  row.put(",\"date\":\"");
+  putLoggedIsoDate(row, connection.fields);
+  row.put("\",\"start\":\"");
+  putLoggedStart(row, connection.fields);
+  row.put("\",\"end\":\"");
+  putLoggedEnd(row, connection.fields);
+  row.put("\",\"logged_seconds\":");
+  row.putInt(loggedSeconds(connection.fields));
+  row.put(",\"charged_seconds\":");
+  row.putInt(connection.usage.totalSeconds);
+  row.put(",\"levels\":{");
   bool first = true;
-  for (std::size_t level = 0; level < connection.usage.secondsPerLevel.size(); ++level) {
+  for (LevelSet levels = connection.levels; levels != 0; levels &= levels - 1) {
+    const auto level = static_cast<std::size_t>(std::countr_zero(levels));
     if (connection.usage.secondsPerLevel[level] == 0) continue;
-    row += first ? "\"" : ",\"";
-    row += static_cast<char>('a' + level);
-    row += "\":";
-    appendInt(row, connection.usage.secondsPerLevel[level]);
+    if (!first) row.put(',');
+    row.put('"');
+    row.put(static_cast<char>('a' + level));
+    row.put("\":");
+    row.putInt(connection.usage.secondsPerLevel[level]);
     first = false;
   }
-  row += "},\"units\":";
-  appendInt(row, connection.usage.totalUnits);
-  row += ",\"cost\":";
-  const double cost = costOf(connection.usage.totalUnits, header.unitPrice);
-  if (std::isfinite(cost)) {
-    appendFixed(row, cost, header.precision);
+  row.put("},\"units\":");
+  row.putInt(connection.usage.totalUnits);
+  row.put(",\"cost\":");
+  if (std::isfinite(costOf(connection.usage.totalUnits, header.unitPrice))) {
+    costs_.put(row, connection.usage.totalUnits);
   } else {
-    row += "null";
+    row.put("null");
   }
-  row += '}';
-  writeOut(row);
+  row.put('}');
+  if (row.size() >= kRowsWritten) flushRows(row);
 }
 
 void JsonOutput::endHost(const HostResult& result, const DayTally* days, std::span<const RatedResult> rated) {
+  flushRows(row_);
   if (connections) printOut("]");
   printOut(",\"levels\":[");
   bool first = true;

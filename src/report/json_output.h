@@ -44,7 +44,8 @@ struct JsonOutput {
     std::string message;
   };
   std::vector<Problem> problems_;
-  std::string row_;  // the connection being written
+  RowText row_;  // the connection being written
+  CostTexts costs_;
   bool firstMonth_ = true;
   bool firstHost_ = true;
   bool firstConnection_ = true;

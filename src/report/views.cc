@@ -6,6 +6,7 @@
 #include "base/arith.h"
 #include "base/calendar.h"
 #include "base/format.h"
+#include "io/console.h"
 
 namespace telmony {
 
@@ -14,46 +15,101 @@ namespace {
 constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr std::array<const char*, 7> kWeekdayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
-std::string clock(int hour, int minute, int second) {
-  std::string text;
-  appendPadded(text, hour, 2);
-  text += ':';
-  appendPadded(text, minute, 2);
-  text += ':';
-  appendPadded(text, second, 2);
-  return text;
+inline void twoDigits(char* at, int value) { RowText::twoDigits(at, value); }
+
+inline bool isTwoDigits(int value) { return value >= 0 && value < 100; }
+
+void putClock(RowText& row, int hour, int minute, int second) {
+  // The usual clock, every field of two digits, at once.
+  if (isTwoDigits(hour) && isTwoDigits(minute) && isTwoDigits(second)) {
+    char* const at = row.extend(8);
+    twoDigits(at, hour);
+    at[2] = ':';
+    twoDigits(at + 3, minute);
+    at[5] = ':';
+    twoDigits(at + 6, second);
+    return;
+  }
+  row.putPadded(hour, 2);
+  row.put(':');
+  row.putPadded(minute, 2);
+  row.put(':');
+  row.putPadded(second, 2);
 }
 
-// Day, month and year as "%02d.%02d.%04d" or "%04d-%02d-%02d".
-std::string dateText(int day, int month, int year, bool iso) {
-  std::string text;
-  if (iso) {
-    appendPadded(text, year, 4);
-    text += '-';
-    appendPadded(text, month, 2);
-    text += '-';
-    appendPadded(text, day, 2);
-  } else {
-    appendPadded(text, day, 2);
-    text += '.';
-    appendPadded(text, month, 2);
-    text += '.';
-    appendPadded(text, year, 4);
+// Day, month and year as "%04d-%02d-%02d", or "%02d.%02d.%04d".
+void putDate(RowText& row, int day, int month, int year, bool iso) {
+  // The usual ISO date, with a year of four digits, at once.
+  if (iso && isTwoDigits(day) && isTwoDigits(month) && year >= 0 && year < 10000) {
+    char* const at = row.extend(10);
+    twoDigits(at, year / 100);
+    twoDigits(at + 2, year % 100);
+    at[4] = '-';
+    twoDigits(at + 5, month);
+    at[7] = '-';
+    twoDigits(at + 8, day);
+    return;
   }
-  return text;
+  if (iso) {
+    row.putPadded(year, 4);
+    row.put('-');
+    row.putPadded(month, 2);
+    row.put('-');
+    row.putPadded(day, 2);
+  } else {
+    row.putPadded(day, 2);
+    row.put('.');
+    row.putPadded(month, 2);
+    row.put('.');
+    row.putPadded(year, 4);
+  }
 }
+
+std::string textOf(const RowText& row) { return std::string(row.view()); }
 
 }  // namespace
 
-std::string loggedDate(const ConnectionFields& fields) { return dateText(fields.day, fields.month, fields.year, false); }
-
-std::string loggedIsoDate(const ConnectionFields& fields) { return dateText(fields.day, fields.month, fields.year, true); }
-
-std::string loggedStart(const ConnectionFields& fields) {
-  return clock(fields.startHour, fields.startMinute, fields.startSecond);
+void flushRows(RowText& rows) {
+  if (rows.size() == 0) return;
+  writeOut(rows.view());
+  rows.clear();
 }
 
-std::string loggedEnd(const ConnectionFields& fields) { return clock(fields.endHour, fields.endMinute, fields.endSecond); }
+void putLoggedIsoDate(RowText& row, const ConnectionFields& fields) {
+  putDate(row, fields.day, fields.month, fields.year, true);
+}
+
+void putLoggedStart(RowText& row, const ConnectionFields& fields) {
+  putClock(row, fields.startHour, fields.startMinute, fields.startSecond);
+}
+
+void putLoggedEnd(RowText& row, const ConnectionFields& fields) {
+  putClock(row, fields.endHour, fields.endMinute, fields.endSecond);
+}
+
+std::string loggedDate(const ConnectionFields& fields) {
+  RowText row;
+  putDate(row, fields.day, fields.month, fields.year, false);
+  return textOf(row);
+}
+
+std::string loggedIsoDate(const ConnectionFields& fields) {
+  RowText row;
+  putLoggedIsoDate(row, fields);
+  return textOf(row);
+}
+
+std::string loggedStart(const ConnectionFields& fields) {
+  RowText row;
+  putLoggedStart(row, fields);
+  return textOf(row);
+}
+
+std::string loggedEnd(const ConnectionFields& fields) {
+  RowText row;
+  putLoggedEnd(row, fields);
+  return textOf(row);
+}
 
 std::int64_t loggedSeconds(const ConnectionFields& fields) {
   return std::int64_t{fields.durationMinutes} * 60 + fields.durationSeconds;
@@ -96,7 +152,11 @@ void addToDays(DayTally& days, const ReportDays& reportDays, const ChargedConnec
   }
 }
 
-std::string isoDate(const ReportMonth& month, int day) { return dateText(day, month.month, month.year, true); }
+std::string isoDate(const ReportMonth& month, int day) {
+  RowText row;
+  putDate(row, day, month.month, month.year, true);
+  return textOf(row);
+}
 
 std::string dayLabel(const DayTally& days, const DayRow& row) {
   return formatText("%s %02d.%02d.%04d", kWeekdayNames[static_cast<std::size_t>(row.weekday)], row.day,

@@ -8,6 +8,7 @@
 
 #include "accounting/log_charging.h"
 #include "accounting/record.h"
+#include "base/format.h"
 #include "base/month.h"
 
 namespace telmony {
@@ -27,6 +28,17 @@ std::string loggedIsoDate(const ConnectionFields& fields); // "1998-04-09"
 std::string loggedStart(const ConnectionFields& fields);   // "17:55:00"
 std::string loggedEnd(const ConnectionFields& fields);
 std::int64_t loggedSeconds(const ConnectionFields& fields);  // DURATION as seconds
+
+// The rows of single connections are written in batches of about this many bytes.
+inline constexpr std::size_t kRowsWritten = std::size_t{1} << 15;
+
+// Writes the rows gathered so far to standard output and empties the text.
+void flushRows(RowText& rows);
+
+// The same into a row: "1998-04-09", and "17:55:00" of START or END.
+void putLoggedIsoDate(RowText& row, const ConnectionFields& fields);
+void putLoggedStart(RowText& row, const ConnectionFields& fields);
+void putLoggedEnd(RowText& row, const ConnectionFields& fields);
 
 struct DayRow {
   int day = 1;      // of the month
