@@ -51,6 +51,13 @@ class RowText {
 
   // Two digits of a value of 0 to 99, at `at`.
   static void twoDigits(char* at, int value) { std::memcpy(at, kDigitPairs + 2 * value, 2); }
+  // The `length` characters written at `from` once more, at the end: a figure that a row repeats.
+  void repeat(std::size_t from, std::size_t length) {
+    room(length);
+    std::memcpy(buffer_.get() + size_, buffer_.get() + from, length);
+    size_ += length;
+  }
+
   // A literal: its length is known here, so the copy is a few moves.
   template <std::size_t N>
   void put(const char (&literal)[N]) {

@@ -70,20 +70,39 @@ void JsonOutput::connection(const HostHeader& header, const ChargedConnection& c
   putLoggedStart(row, connection.fields);
   row.put("\",\"end\":\"");
   putLoggedEnd(row, connection.fields);
+  // The logged, the charged and a single level's seconds are mostly one figure: written once, then
+  // copied.
+  const std::int64_t logged = loggedSeconds(connection.fields);
+  const std::int64_t charged = connection.usage.totalSeconds;
   row.put("\",\"logged_seconds\":");
-  row.putInt(loggedSeconds(connection.fields));
+  const std::size_t loggedAt = row.size();
+  row.putInt(logged);
+  const std::size_t loggedLength = row.size() - loggedAt;
   row.put(",\"charged_seconds\":");
-  row.putInt(connection.usage.totalSeconds);
+  const std::size_t chargedAt = row.size();
+  if (charged == logged) {
+    row.repeat(loggedAt, loggedLength);
+  } else {
+    row.putInt(charged);
+  }
+  const std::size_t chargedLength = row.size() - chargedAt;
   row.put(",\"levels\":{");
   bool first = true;
   for (LevelSet levels = connection.levels; levels != 0; levels &= levels - 1) {
     const auto level = static_cast<std::size_t>(std::countr_zero(levels));
-    if (connection.usage.secondsPerLevel[level] == 0) continue;
+    const std::int64_t seconds = connection.usage.secondsPerLevel[level];
+    if (seconds == 0) continue;
     if (!first) row.put(',');
-    row.put('"');
-    row.put(static_cast<char>('a' + level));
-    row.put("\":");
-    row.putInt(connection.usage.secondsPerLevel[level]);
+    char* const key = row.extend(4);
+    key[0] = '"';
+    key[1] = static_cast<char>('a' + level);
+    key[2] = '"';
+    key[3] = ':';
+    if (seconds == charged) {
+      row.repeat(chargedAt, chargedLength);
+    } else {
+      row.putInt(seconds);
+    }
     first = false;
   }
   row.put("},\"units\":");

@@ -36,7 +36,7 @@ struct RangeSummary {
 void addToRange(RangeSummary& summary, const HostResult& result);
 
 // "December 1998".
-std::string monthName(const ReportMonth& month);
+std::string monthAndYear(const ReportMonth& month);
 
 // Prints the summary: per host a line per month and the range's total, then the totals per
 // currency over the range.

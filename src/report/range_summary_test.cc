@@ -69,8 +69,8 @@ TEST(RangeSummary, PrintsAHostsMonthsUnderTheColumnsOfItsTable) {
 }
 
 TEST(RangeSummary, NamesMonthsInFull) {
-  EXPECT_EQ(monthName({1, 1999}), "January 1999");
-  EXPECT_EQ(monthName({12, 2089}), "December 2089");
+  EXPECT_EQ(monthAndYear({1, 1999}), "January 1999");
+  EXPECT_EQ(monthAndYear({12, 2089}), "December 2089");
 }
 
 }  // namespace

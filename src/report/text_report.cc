@@ -37,28 +37,40 @@ std::string formatDuration(std::int64_t seconds) {
   return std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0);
 }
 
+const char* monthName(int month) { return kMonthNames[static_cast<std::size_t>(month - 1)]; }
+
+void printTableHead(const char* firstTitle, const char* secondsPerUnitTitle, const std::string& currency) {
+  printOut("%-*.*s %*s%*s%*s%*s%*s%*s\n", kTariffWidth, kTariffWidth, firstTitle, kTimeWidth, "Time (sec)",
+           kSecondsPerUnitWidth, secondsPerUnitTitle, kUnitsWidth, "Units", kCostWidth - kCurrencyWidth - 1, "Cost (",
+           kCurrencyWidth, currency.c_str(), 1, ")");
+  printRule(kRuleWidth, '-');
+}
+
+void printTotalRow(const char* label, const TotalResult& total, int precision) {
+  printOut("%-*.*s %*s%*s%*" PRId64 "%*.*lf\n", kTariffWidth, kTariffWidth, label, kTimeWidth,
+           formatDuration(total.seconds).c_str(), kSecondsPerUnitWidth, "", kUnitsWidth, total.units, kCostWidth,
+           precision, total.cost);
+}
+
 void printHostReport(const HostResult& result) {
-  printOut("\nMonth: %s %d\n", kMonthNames[static_cast<std::size_t>(result.month.month - 1)], result.month.year);
+  printOut("\nMonth: %s %d\n", monthName(result.month.month), result.month.year);
   printOut("Host definition: %s\n", result.host.c_str());
   printOut("\n");
-  printOut("%-*.*s %*s%*s%*s%*s%*s%*s\n", kTariffWidth, kTariffWidth, "Tariff", kTimeWidth, "Time (sec)",
-           kSecondsPerUnitWidth, "Sec/Unit", kUnitsWidth, "Units", kCostWidth - kCurrencyWidth - 1, "Cost (",
-           kCurrencyWidth, result.currency.c_str(), 1, ")");
-  printRule(kRuleWidth, '-');
+  printTableHead("Tariff", "Sec/Unit", result.currency);
   for (const LevelResult& level : result.levels) {
     printOut("%-*.*s %*s%*.2lf%*" PRId64 "%*.*lf\n", kTariffWidth, kTariffWidth, level.name.c_str(), kTimeWidth,
              formatDuration(level.seconds).c_str(), kSecondsPerUnitWidth, level.secondsPerUnit, kUnitsWidth,
              level.units, kCostWidth, result.precision, level.cost);
   }
   printRule(kRuleWidth, '-');
-  printOut("%-*.*s %*s%*s%*" PRId64 "%*.*lf\n", kTariffWidth, kTariffWidth, "Total", kTimeWidth,
-           formatDuration(result.total.seconds).c_str(), kSecondsPerUnitWidth, "", kUnitsWidth, result.total.units,
-           kCostWidth, result.precision, result.total.cost);
+  printTotalRow("Total", result.total, result.precision);
   printRule(kRuleWidth, '*');
 }
 
-void printCurrencyTotals(const CurrencyTotalList& list) {
-  printOut("\nTotal amount all hosts\n");
+void printCurrencyTotals(const CurrencyTotalList& list) { printCurrencyTable("Total amount all hosts", list); }
+
+void printCurrencyTable(const char* title, const CurrencyTotalList& list) {
+  printOut("\n%s\n", title);
   printRule(kRuleWidth, '-');
   for (const CurrencyTotal& entry : list.entries) {
     printOut("%12.*lf  %s\n", entry.precision, entry.amount, entry.currency.c_str());

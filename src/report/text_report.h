@@ -24,6 +24,17 @@ std::string formatDuration(std::int64_t seconds);
 // Prints the host's cost table on standard output.
 void printHostReport(const HostResult& result);
 
+// "January" to "December", for a month of 1 to 12.
+const char* monthName(int month);
+
+// The parts of a host's table, for the tables of the same columns: the head with the titles of
+// the first and the Sec/Unit columns and the currency, and a row like the Total row (no Sec/Unit).
+void printTableHead(const char* firstTitle, const char* secondsPerUnitTitle, const std::string& currency);
+void printTotalRow(const char* label, const TotalResult& total, int precision);
+
+// A closing table of the amount per currency under its title.
+void printCurrencyTable(const char* title, const CurrencyTotalList& list);
+
 // Prints the closing table "Total amount all hosts" on standard output.
 void printCurrencyTotals(const CurrencyTotalList& list);
 
