@@ -16,7 +16,7 @@ void CostTexts::reset(double unitPrice, int precision) {
   texts_.assign(static_cast<std::size_t>(kKept), std::string());
 }
 
-void CostTexts::put(RowText& row, std::int64_t units) {
+void CostTexts::putNew(RowText& row, std::int64_t units) {
   if (units < 0 || units >= kKept || texts_.empty()) {
     row.putFixed(costOf(units, unitPrice_), precision_);
     return;

@@ -26,9 +26,20 @@ class CostTexts {
   // For the amounts of one host.
   void reset(double unitPrice, int precision);
   // formatAmount(costOf(units, unitPrice), precision), into the row.
-  void put(RowText& row, std::int64_t units);
+  void put(RowText& row, std::int64_t units) {
+    if (units >= 0 && units < static_cast<std::int64_t>(texts_.size())) {
+      const std::string& text = texts_[static_cast<std::size_t>(units)];
+      if (!text.empty()) {
+        row.put(std::string_view(text));
+        return;
+      }
+    }
+    putNew(row, units);
+  }
 
  private:
+  void putNew(RowText& row, std::int64_t units);
+
   static constexpr std::int64_t kKept = 256;
   double unitPrice_ = 0.0;
   int precision_ = 0;

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cinttypes>
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "base/format.h"
@@ -14,6 +15,21 @@ namespace telmony {
 namespace {
 
 std::string jsonNumber(double value) { return nlohmann::json(value).dump(); }
+
+// The members of a connection from its date to the key of its logged seconds.
+constexpr DateAndClocksPattern kDateAndClocks =
+    dateAndClocksPattern(",\"date\":\"0000-00-00\",\"start\":\"00:00:00\",\"end\":\"00:00:00\",\"logged_seconds\":");
+
+void putConnectionTimes(RowText& row, const ConnectionFields& fields) {
+  if (putDateAndClocks(row, kDateAndClocks, fields)) return;
+  row.put(",\"date\":\"");
+  putLoggedIsoDate(row, fields);
+  row.put("\",\"start\":\"");
+  putLoggedStart(row, fields);
+  row.put("\",\"end\":\"");
+  putLoggedEnd(row, fields);
+  row.put("\",\"logged_seconds\":");
+}
 
 void printTotals(const CurrencyTotalList& totals) {
   printOut("\"totals\":[");
@@ -64,17 +80,11 @@ void JsonOutput::connection(const HostHeader& header, const ChargedConnection& c
   row.put("\n{\"line\":");
   firstConnection_ = false;
   row.putInt(static_cast<std::int64_t>(connection.line));
-  row.put(",\"date\":\"");
-  putLoggedIsoDate(row, connection.fields);
-  row.put("\",\"start\":\"");
-  putLoggedStart(row, connection.fields);
-  row.put("\",\"end\":\"");
-  putLoggedEnd(row, connection.fields);
+  putConnectionTimes(row, connection.fields);
   // The logged, the charged and a single level's seconds are mostly one figure: written once, then
   // copied.
   const std::int64_t logged = loggedSeconds(connection.fields);
   const std::int64_t charged = connection.usage.totalSeconds;
-  row.put("\",\"logged_seconds\":");
   const std::size_t loggedAt = row.size();
   row.putInt(logged);
   const std::size_t loggedLength = row.size() - loggedAt;

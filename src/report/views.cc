@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "base/arith.h"
 #include "base/calendar.h"
@@ -73,6 +74,29 @@ void flushRows(RowText& rows) {
   if (rows.size() == 0) return;
   writeOut(rows.view());
   rows.clear();
+}
+
+bool putDateAndClocks(RowText& row, const DateAndClocksPattern& pattern, const ConnectionFields& fields) {
+  if (!(fields.year >= 0 && fields.year < 10000 && isTwoDigits(fields.month) && isTwoDigits(fields.day) &&
+        isTwoDigits(fields.startHour) && isTwoDigits(fields.startMinute) && isTwoDigits(fields.startSecond) &&
+        isTwoDigits(fields.endHour) && isTwoDigits(fields.endMinute) && isTwoDigits(fields.endSecond))) {
+    return false;
+  }
+  char* const at = row.extend(pattern.text.size());
+  std::memcpy(at, pattern.text.data(), pattern.text.size());
+  char* const date = at + pattern.date;
+  twoDigits(date, fields.year / 100);
+  twoDigits(date + 2, fields.year % 100);
+  twoDigits(date + 5, fields.month);
+  twoDigits(date + 8, fields.day);
+  for (const auto& [offset, hour, minute, second] :
+       {std::array<int, 4>{static_cast<int>(pattern.start), fields.startHour, fields.startMinute, fields.startSecond},
+        std::array<int, 4>{static_cast<int>(pattern.end), fields.endHour, fields.endMinute, fields.endSecond}}) {
+    twoDigits(at + offset, hour);
+    twoDigits(at + offset + 3, minute);
+    twoDigits(at + offset + 6, second);
+  }
+  return true;
 }
 
 void putLoggedIsoDate(RowText& row, const ConnectionFields& fields) {

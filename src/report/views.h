@@ -35,6 +35,26 @@ inline constexpr std::size_t kRowsWritten = std::size_t{1} << 15;
 // Writes the rows gathered so far to standard output and empties the text.
 void flushRows(RowText& rows);
 
+// A piece of a row that holds a connection's ISO date and its two clocks: "0000-00-00" and then two
+// "00:00:00" within the text, each filled in at its place.
+struct DateAndClocksPattern {
+  std::string_view text;
+  std::size_t date = 0;
+  std::size_t start = 0;
+  std::size_t end = 0;
+};
+
+constexpr DateAndClocksPattern dateAndClocksPattern(std::string_view text) {
+  const std::size_t date = text.find("0000-00-00");
+  const std::size_t start = text.find("00:00:00", date);
+  return {text, date, start, text.find("00:00:00", start + 1)};
+}
+
+// The pattern with the connection's date and clocks in it; false, with nothing written, where a
+// field is not the usual year of four digits or other field of two, which the caller then writes
+// field by field.
+bool putDateAndClocks(RowText& row, const DateAndClocksPattern& pattern, const ConnectionFields& fields);
+
 // The same into a row: "1998-04-09", and "17:55:00" of START or END.
 void putLoggedIsoDate(RowText& row, const ConnectionFields& fields);
 void putLoggedStart(RowText& row, const ConnectionFields& fields);

@@ -197,12 +197,18 @@ HostOutcome reportHost(RunContext& run, const std::string& hostName, const Repor
   const HostHeader header{month, hostName, plan->currency, plan->precision, plan->unitPrice};
   std::optional<DayTally> days;
   if (run.options.daily) days = dayTallyOf(month);
-  std::visit([&](auto& output) { output.beginHost(header); }, run.output);
-  chargeLog(*log.reader, reportDays, charger, usage, [&](const ChargedConnection& connection) {
-    if (days) addToDays(*days, reportDays, connection);
-    for (std::size_t i = 0; i < ratedChargers.size(); ++i) ratedChargers[i]->charge(connection.record, ratedUsage[i]);
-    std::visit([&](auto& output) { output.connection(header, connection); }, run.output);
-  });
+  std::visit(
+      [&](auto& output) {
+        output.beginHost(header);
+        chargeLog(*log.reader, reportDays, charger, usage, [&](const ChargedConnection& connection) {
+          if (days) addToDays(*days, reportDays, connection);
+          for (std::size_t i = 0; i < ratedChargers.size(); ++i) {
+            ratedChargers[i]->charge(connection.record, ratedUsage[i]);
+          }
+          output.connection(header, connection);
+        });
+      },
+      run.output);
   const HostResult result = hostResultOf(month, hostName, *plan, usage);
   std::vector<RatedResult> rated;
   for (std::size_t i = 0; i < run.rated.size(); ++i) {
