@@ -8,13 +8,13 @@ namespace {
 
 enum class OptionId { help, version, connections, daily, check, format, config, logDir, to, rateAs };
 
-struct OptionSpec {
+struct OptionEntry {
   std::string_view name;
   OptionId id;
   bool takesValue;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {"help", OptionId::help, false},         {"version", OptionId::version, false},
     {"connections", OptionId::connections, false}, {"daily", OptionId::daily, false},
     {"check", OptionId::check, false},       {"format", OptionId::format, true},
@@ -22,17 +22,17 @@ constexpr OptionSpec kOptions[] = {
     {"to", OptionId::to, true},              {"rate-as", OptionId::rateAs, true},
 };
 
-const OptionSpec* findOption(std::string_view name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.name == name) return &spec;
+const OptionEntry* findOption(std::string_view name) {
+  for (const OptionEntry& entry : kOptions) {
+    if (entry.name == name) return &entry;
   }
   return nullptr;
 }
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-bool apply(const OptionSpec& spec, const std::string& value, Options& options, std::string& error) {
-  switch (spec.id) {
+bool apply(const OptionEntry& entry, const std::string& value, Options& options, std::string& error) {
+  switch (entry.id) {
     case OptionId::help: options.help = true; break;
     case OptionId::version: options.version = true; break;
     case OptionId::connections: options.connections = true; break;
@@ -55,13 +55,13 @@ bool apply(const OptionSpec& spec, const std::string& value, Options& options, s
     case OptionId::to:
     case OptionId::rateAs:
       if (value.empty()) {
-        error = "option '--" + std::string(spec.name) + "' needs a value that is not empty";
+        error = "option '--" + std::string(entry.name) + "' needs a value that is not empty";
         return false;
       }
-      if (spec.id == OptionId::config) options.configFile = value;
-      if (spec.id == OptionId::logDir) options.logDirectory = value;
-      if (spec.id == OptionId::to) options.toMonth = value;
-      if (spec.id == OptionId::rateAs) options.rateAs.push_back(value);
+      if (entry.id == OptionId::config) options.configFile = value;
+      if (entry.id == OptionId::logDir) options.logDirectory = value;
+      if (entry.id == OptionId::to) options.toMonth = value;
+      if (entry.id == OptionId::rateAs) options.rateAs.push_back(value);
       break;
   }
   return true;
@@ -104,26 +104,26 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
     }
     const std::size_t equals = word.find('=');
     const std::string_view name = word.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
-    const OptionSpec* spec = findOption(name);
-    if (spec == nullptr) {
+    const OptionEntry* entry = findOption(name);
+    if (entry == nullptr) {
       error = "unrecognized option " + quoted(word.substr(0, equals));
       return false;
     }
     std::string value;
     if (equals != std::string_view::npos) {
-      if (!spec->takesValue) {
-        error = "option '--" + std::string(spec->name) + "' takes no value";
+      if (!entry->takesValue) {
+        error = "option '--" + std::string(entry->name) + "' takes no value";
         return false;
       }
       value = word.substr(equals + 1);
-    } else if (spec->takesValue) {
+    } else if (entry->takesValue) {
       if (i + 1 >= argc) {
-        error = "option '--" + std::string(spec->name) + "' needs a value";
+        error = "option '--" + std::string(entry->name) + "' needs a value";
         return false;
       }
       value = argv[++i];
     }
-    if (!apply(*spec, value, options, error)) return false;
+    if (!apply(*entry, value, options, error)) return false;
   }
   return checkCombination(options, error);
 }
