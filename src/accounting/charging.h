@@ -21,10 +21,9 @@ struct HostUsage {
 
 // A set of levels, one bit per level (bit 0 = a).
 using LevelSet = std::uint32_t;
-inline constexpr LevelSet kAllLevels = (LevelSet{1} << kLevelCount) - 1;
 
 // Adds one usage to another: the levels of the set (the others of `part` must be 0), and the totals.
-void addUsage(HostUsage& sum, const HostUsage& part, LevelSet levels = kAllLevels);
+void addUsage(HostUsage& sum, const HostUsage& part, LevelSet levels);
 
 // Whole units of an unrounded amount: up, except that up to 0.01 units above a whole number
 // round down to it (ceil(rawUnits - 0.01)).

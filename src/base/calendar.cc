@@ -17,6 +17,11 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 
 }  // namespace
 
+const char* weekdayName(int weekday) {
+  static constexpr const char* kNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  return kNames[floorMod(weekday, 7)];
+}
+
 std::int64_t civilDays(std::int64_t day, std::int64_t month, std::int64_t year) {
   using namespace std::chrono;
   const std::int64_t monthIndex = month - 1;

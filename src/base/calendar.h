@@ -8,6 +8,9 @@
 
 namespace telmony {
 
+// "Sun" to "Sat" for 0 = Sunday to 6 = Saturday (taken modulo 7).
+const char* weekdayName(int weekday);
+
 // Day count since 1 January 1970 of (day, month, year) after the carry-over.
 std::int64_t civilDays(std::int64_t day, std::int64_t month, std::int64_t year);
 

@@ -30,38 +30,6 @@ std::string formatText(const char* format, ...) {
   return text;
 }
 
-void appendInt(std::string& text, std::int64_t value) {
-  char digits[24];
-  const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, value);
-  text.append(digits, result.ptr);
-}
-
-void appendPadded(std::string& text, int value, int width) {
-  // The usual field: a value of at most `width` digits, written with its leading zeros.
-  if (value >= 0 && width <= 4) {
-    static constexpr int kLimits[] = {1, 10, 100, 1000, 10000};
-    if (value < kLimits[width]) {
-      char digits[4];
-      for (int i = width - 1; i >= 0; --i, value /= 10) digits[i] = static_cast<char>('0' + value % 10);
-      text.append(digits, static_cast<std::size_t>(width));
-      return;
-    }
-  }
-  text += formatText("%0*d", width, value);
-}
-
-void appendFixed(std::string& text, double value, int precision) {
-  // The library's conversion with a precision is specified as printf's "%.*f" in the C locale.
-  char small[128];
-  const std::to_chars_result result =
-      std::to_chars(small, small + sizeof small, value, std::chars_format::fixed, precision);
-  if (result.ec == std::errc()) {
-    text.append(small, result.ptr);
-  } else {
-    text += formatText("%.*f", precision, value);
-  }
-}
-
 void RowText::grow(std::size_t wanted) {
   const std::size_t capacity = std::max(2 * capacity_, size_ + wanted);
   auto larger = std::make_unique<char[]>(capacity);
@@ -70,11 +38,7 @@ void RowText::grow(std::size_t wanted) {
   capacity_ = capacity;
 }
 
-void RowText::putPaddedSlowly(int value, int width) {
-  std::string text;
-  appendPadded(text, value, width);
-  put(text);
-}
+void RowText::putPaddedSlowly(int value, int width) { put(formatText("%0*d", width, value)); }
 
 void RowText::putFixed(double value, int precision) {
   // Enough for any finite double with few decimals; a longer text takes the long way.

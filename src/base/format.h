@@ -1,5 +1,5 @@
-// Text formatting: printf into a string of any length, and the quick appenders that rows written
-// once per connection use instead, with the same text as the printf conversions they name.
+// Text formatting: printf into a string of any length, and the row text that rows written once per
+// connection use instead, with the same text as the printf conversions it names.
 #pragma once
 
 #include <charconv>
@@ -12,15 +12,6 @@
 namespace telmony {
 
 std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// "%" PRId64.
-void appendInt(std::string& text, std::int64_t value);
-
-// "%0<width>d": at least `width` characters, zeros after a sign.
-void appendPadded(std::string& text, int value, int width);
-
-// "%.<precision>f".
-void appendFixed(std::string& text, double value, int precision);
 
 // A row of text written once per connection: the fields go into one buffer that is reused from
 // row to row, so that a row costs no allocation and no formatted printing. Every put writes the

@@ -6,6 +6,5 @@
 namespace telmony {
 
 inline constexpr std::string_view kVersion = TELMONY_VERSION;
-inline constexpr const char* kVersionText = TELMONY_VERSION;
 
 }  // namespace telmony

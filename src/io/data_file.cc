@@ -4,12 +4,17 @@
 
 namespace telmony {
 
+std::string dataFileName(std::string_view name, std::string_view extension) {
+  std::string file = lowered(name);
+  if (file.find(lowered(extension)) == std::string::npos) file += lowered(extension);
+  return file;
+}
+
 DataFileLookup lookUpDataFile(std::string_view name, std::string_view extension) {
   DataFileLookup lookup;
   // The extension is searched in the name only: the parent prefix can never hold a text that
   // begins with "." and continues with a letter, so the result is the same as for the whole path.
-  lookup.name = lowered(name);
-  if (lookup.name.find(lowered(extension)) == std::string::npos) lookup.name += lowered(extension);
+  lookup.name = dataFileName(name, extension);
   for (std::string path : {"../" + lookup.name, lookup.name}) {
     lookup.reader = LineReader::open(path);
     if (lookup.reader) {

@@ -15,6 +15,10 @@ struct DataFileLookup {
   std::string path;                  // where it was found: "../" + name or name
 };
 
+// The name of a data file: lowered, with the extension appended unless the lowered extension already
+// occurs in it.
+std::string dataFileName(std::string_view name, std::string_view extension);
+
 // Looks for "../name" and then "name", lowered, with the extension appended unless the lowered
 // extension already occurs in the name. A directory in either place is passed over.
 DataFileLookup lookUpDataFile(std::string_view name, std::string_view extension);

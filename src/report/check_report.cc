@@ -202,11 +202,6 @@ std::optional<char> unchargeableLevel(const TariffPlan& plan) {
 
 }  // namespace
 
-const char* weekdayName(int weekday) {
-  static constexpr std::array<const char*, 7> kNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  return kNames[static_cast<std::size_t>(floorMod(weekday, 7))];
-}
-
 std::string clockText(int minute) { return formatText("%02d:%02d", minute / 60, minute % 60); }
 
 CheckFindingList checkSection(const ConfigFile& config, const std::string& configPath, std::size_t sectionStart,

@@ -72,9 +72,6 @@ CheckFindingList checkSection(const ConfigFile& config, const std::string& confi
 CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
                           const std::optional<ReportMonth>& month);
 
-// "Mon", ..., "Sun" for 0 = Sunday to 6 = Saturday.
-const char* weekdayName(int weekday);
-
 // "hh:mm" of a minute of the day (1440 gives "24:00").
 std::string clockText(int minute);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/calendar.h"
 #include "support/temp_tree.h"
 
 namespace telmony {

@@ -21,8 +21,8 @@ std::string shortestNumber(double value) {
 }
 
 // The columns every row begins with.
-void printRowStart(const ReportMonth& month, std::string_view host) {
-  printOut("%d,%d,%s", month.month, month.year, csvField(host).c_str());
+std::string rowStartOf(const ReportMonth& month, std::string_view host) {
+  return std::to_string(month.month) + "," + std::to_string(month.year) + "," + csvField(host);
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ void CsvOutput::begin() {
 }
 
 void CsvOutput::beginHost(const HostHeader& header) {
-  rowStart_ = std::to_string(header.month.month) + "," + std::to_string(header.month.year) + "," + csvField(header.host);
+  rowStart_ = rowStartOf(header.month, header.host);
   rowEnd_ = "," + csvField(header.currency) + kLineEnd;
   costs_.reset(header.unitPrice, header.precision);
 }
@@ -89,27 +89,28 @@ void CsvOutput::connection(const HostHeader&, const ChargedConnection& connectio
 
 void CsvOutput::endHost(const HostResult& result, const DayTally* days, std::span<const RatedResult> rated) {
   flushRows(row_);
+  const std::string rowStart = rowStartOf(result.month, result.host);
   const std::string currency = csvField(result.currency);
   if (table == CsvTable::levels) {
     const char* ownRated = ratedAs ? "," : "";
     for (const LevelResult& level : result.levels) {
-      printRowStart(result.month, result.host);
+      writeOut(rowStart);
       printOut(",%c,%s,%" PRId64 ",%s,%" PRId64 ",%s,%s%s%s", level.letter, csvField(level.name).c_str(), level.seconds,
                shortestNumber(level.secondsPerUnit).c_str(), level.units, formatAmount(level.cost, result.precision).c_str(),
                currency.c_str(), ownRated, kLineEnd);
     }
-    printRowStart(result.month, result.host);
+    writeOut(rowStart);
     printOut(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s%s%s", result.total.seconds, result.total.units,
              formatAmount(result.total.cost, result.precision).c_str(), currency.c_str(), ownRated, kLineEnd);
     for (const RatedResult& entry : rated) {
-      printRowStart(result.month, result.host);
+      writeOut(rowStart);
       printOut(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s,%s%s", entry.total.seconds, entry.total.units,
                formatAmount(entry.total.cost, entry.precision).c_str(), csvField(entry.currency).c_str(),
                csvField(entry.section).c_str(), kLineEnd);
     }
   } else if (table == CsvTable::days && days != nullptr) {
     for (const DayRow& row : days->rows) {
-      printRowStart(result.month, result.host);
+      writeOut(rowStart);
       printOut(",%s,%" PRId64 ",%" PRId64 ",%" PRId64 ",%s,%s%s", isoDate(days->month, row.day).c_str(), row.seconds,
                row.connections, row.units, formatAmount(costOf(row.units, result.unitPrice), result.precision).c_str(),
                currency.c_str(), kLineEnd);

@@ -5,9 +5,9 @@
 namespace telmony {
 
 std::string formatAmount(double amount, int precision) {
-  std::string text;
-  appendFixed(text, amount, precision);
-  return text;
+  RowText text;
+  text.putFixed(amount, precision);
+  return std::string(text.view());
 }
 
 void CostTexts::reset(double unitPrice, int precision) {

@@ -53,7 +53,7 @@ std::string jsonAmount(double amount, int precision) {
   return formatAmount(amount, precision);
 }
 
-void JsonOutput::begin() { printOut("{\"program\":\"telmony\",\"version\":%s,\"months\":[", jsonString(kVersionText).c_str()); }
+void JsonOutput::begin() { printOut("{\"program\":\"telmony\",\"version\":%s,\"months\":[", jsonString(kVersion).c_str()); }
 
 void JsonOutput::beginMonth(const ReportMonth& month) {
   printOut("%s\n{\"month\":%d,\"year\":%d,\"hosts\":[", firstMonth_ ? "" : ",", month.month, month.year);

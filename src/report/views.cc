@@ -14,7 +14,6 @@ namespace telmony {
 namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
-constexpr std::array<const char*, 7> kWeekdayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 inline void twoDigits(char* at, int value) { RowText::twoDigits(at, value); }
 
@@ -183,7 +182,7 @@ std::string isoDate(const ReportMonth& month, int day) {
 }
 
 std::string dayLabel(const DayTally& days, const DayRow& row) {
-  return formatText("%s %02d.%02d.%04d", kWeekdayNames[static_cast<std::size_t>(row.weekday)], row.day,
+  return formatText("%s %02d.%02d.%04d", weekdayName(row.weekday), row.day,
                     days.month.month, days.month.year);
 }
 

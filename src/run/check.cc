@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/calendar.h"
 #include "base/format.h"
 #include "base/month.h"
 #include "base/text.h"

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/text.h"
 #include "io/console.h"
 
 namespace telmony {
@@ -44,8 +43,7 @@ std::optional<DataFileLookup> openConfigFile(const Options& options) {
 DataFileLookup findHostLog(const Options& options, const std::string& hostName) {
   if (!options.logDirectory) return lookUpDataFile(hostName, ".log");
   DataFileLookup named;
-  named.name = lowered(hostName);
-  if (named.name.find(".log") == std::string::npos) named.name += ".log";
+  named.name = dataFileName(hostName, ".log");
   std::string directory = *options.logDirectory;
   if (directory.back() != '/') directory += '/';
   named.path = directory + named.name;
