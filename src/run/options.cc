@@ -6,7 +6,7 @@ namespace telmony {
 
 namespace {
 
-enum class OptionId { help, version, connections, daily, check, format, config, logDir, to, rateAs };
+enum class OptionId { help, version, connections, daily, check, listHosts, format, config, logDir, to, rateAs };
 
 struct OptionEntry {
   std::string_view name;
@@ -20,6 +20,7 @@ constexpr OptionEntry kOptions[] = {
     {"check", OptionId::check, false},       {"format", OptionId::format, true},
     {"config", OptionId::config, true},      {"log-dir", OptionId::logDir, true},
     {"to", OptionId::to, true},              {"rate-as", OptionId::rateAs, true},
+    {"list-hosts", OptionId::listHosts, false},
 };
 
 const OptionEntry* findOption(std::string_view name) {
@@ -38,6 +39,7 @@ bool apply(const OptionEntry& entry, const std::string& value, Options& options,
     case OptionId::connections: options.connections = true; break;
     case OptionId::daily: options.daily = true; break;
     case OptionId::check: options.check = true; break;
+    case OptionId::listHosts: options.listHosts = true; break;
     case OptionId::format:
       if (value == "text") {
         options.format = OutputFormat::text;
@@ -67,8 +69,24 @@ bool apply(const OptionEntry& entry, const std::string& value, Options& options,
   return true;
 }
 
+// The first option given that shapes a report or a check, which a list of host names has no use for.
+const char* reportOnlyOption(const Options& options) {
+  if (options.check) return "--check";
+  if (options.connections) return "--connections";
+  if (options.daily) return "--daily";
+  if (options.toMonth) return "--to";
+  if (!options.rateAs.empty()) return "--rate-as";
+  if (options.format == OutputFormat::csv) return "--format=csv";
+  if (options.format == OutputFormat::json) return "--format=json";
+  return nullptr;
+}
+
 // Options that make no sense together.
 bool checkCombination(const Options& options, std::string& error) {
+  if (const char* other = options.listHosts ? reportOnlyOption(options) : nullptr) {
+    error = "'--list-hosts' cannot be combined with '" + std::string(other) + "': it prints the host names alone";
+    return false;
+  }
   if (options.format == OutputFormat::csv && options.connections && options.daily) {
     error = "'--connections' and '--daily' cannot be combined with '--format=csv': a CSV document holds one table";
     return false;

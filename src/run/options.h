@@ -16,6 +16,7 @@ struct Options {
   bool connections = false;
   bool daily = false;
   bool check = false;
+  bool listHosts = false;  // --list-hosts: the matching section names instead of a report
   OutputFormat format = OutputFormat::text;
   std::optional<std::string> configFile;  // --config: the configuration file, named outright
   std::optional<std::string> logDirectory;  // --log-dir: the directory of the logs, named outright

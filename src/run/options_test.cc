@@ -84,5 +84,44 @@ TEST(Options, RefusedCallsNameTheOptionAndWhatItTakes) {
   EXPECT_TRUE(parse({"--format=json", "--daily", "--connections"}).ok);
 }
 
+TEST(Options, ListHostsTakesNoValueAndKeepsTheArguments) {
+  const Parsed parsed = parse({"n*", "--list-hosts", "--config", "x.cfg", "--log-dir=logs", "--format=text"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_TRUE(parsed.options.listHosts);
+  EXPECT_EQ(parsed.options.arguments, (std::vector<std::string>{"n*"}));
+  EXPECT_EQ(parsed.options.configFile, "x.cfg");
+  EXPECT_FALSE(parse({"home"}).options.listHosts);
+  EXPECT_TRUE(parse({"--list-hosts", "--help"}).options.help);
+  EXPECT_EQ(parse({"--list-hosts=all"}).error, "option '--list-hosts' takes no value");
+  EXPECT_EQ(parse({"--", "--list-hosts"}).options.arguments, (std::vector<std::string>{"--list-hosts"}));
+}
+
+TEST(Options, ListHostsRefusesWhatShapesAReportAndNamesIt) {
+  const struct {
+    std::vector<std::string> words;
+    const char* other;
+  } cases[] = {
+      {{"--check"}, "--check"},
+      {{"--connections"}, "--connections"},
+      {{"--daily"}, "--daily"},
+      {{"--to=12.98"}, "--to"},
+      {{"--rate-as", "b"}, "--rate-as"},
+      {{"--format=csv"}, "--format=csv"},
+      {{"--format", "json"}, "--format=json"},
+      // The first one met, in the order above, is named; the check's own refusal comes second.
+      {{"--format=csv", "--check"}, "--check"},
+  };
+  for (const auto& c : cases) {
+    for (const bool listFirst : {true, false}) {
+      std::vector<std::string> words = c.words;
+      words.insert(listFirst ? words.begin() : words.end(), "--list-hosts");
+      const Parsed parsed = parse(words);
+      EXPECT_FALSE(parsed.ok) << c.other;
+      EXPECT_EQ(parsed.error,
+                "'--list-hosts' cannot be combined with '" + std::string(c.other) + "': it prints the host names alone");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace telmony

@@ -26,6 +26,7 @@
 #include "run/check.h"
 #include "run/files.h"
 #include "run/host_pattern.h"
+#include "run/list_hosts.h"
 #include "run/month.h"
 #include "run/options.h"
 #include "run/usage.h"
@@ -242,6 +243,8 @@ int runTelmony(int argc, const char* const* argv, std::FILE* input) {
     printOut("telmony %.*s\n", static_cast<int>(kVersion.size()), kVersion.data());
     return kStatusSuccess;
   }
+  // The list is for reading by scripts as well: no banner, no prompt.
+  if (options.listHosts && !options.help) return runListHosts(options);
   // A document on standard output holds the document alone; the banner is the text report's.
   const bool document = options.format != OutputFormat::text && !options.help;
   if (!document) printBanner();

@@ -63,6 +63,8 @@ void printHelp() {
       "                         plans as read and the files used\n"
       "      --config=FILE      read the configuration from FILE, with no lookup\n"
       "      --log-dir=DIR      read the host logs from DIR, with no lookup\n"
+      "      --list-hosts       print the section names that HOST matches (all without\n"
+      "                         HOST), one per line, instead of reporting\n"
       "  -h, --help             show this help and exit\n"
       "      --version          show the version and exit\n"
       "Only words that begin with '--' are options; '--' ends them.\n"
