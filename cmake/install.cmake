@@ -1,11 +1,31 @@
 # Installation and packaging rules.
 #
-#   cmake --install build --prefix /usr/local   binary, manual page and example data
-#   cd build && cpack -G DEB                    a Debian package of the same files
+#   cmake --install build --prefix /usr/local [--strip]   program, manual page, completion, examples
+#   make package                                            the Debian package (scripts/build_package.sh)
 include(GNUInstallDirs)
 
+# Compressed copies of the manual page and the changelog, as a distribution installs them.
+set(telmony_gz_dir ${PROJECT_BINARY_DIR}/gz)
+foreach(text IN ITEMS docs/telmony.1 packaging/changelog)
+  get_filename_component(text_name ${text} NAME)
+  add_custom_command(OUTPUT ${telmony_gz_dir}/${text_name}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${telmony_gz_dir}
+    COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${text} -DOUTPUT=${telmony_gz_dir}/${text_name}.gz
+      -P ${PROJECT_SOURCE_DIR}/cmake/gzip_file.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/${text} ${PROJECT_SOURCE_DIR}/cmake/gzip_file.cmake VERBATIM)
+  list(APPEND telmony_gz_files ${telmony_gz_dir}/${text_name}.gz)
+endforeach()
+add_custom_target(telmony_compressed_docs ALL DEPENDS ${telmony_gz_files})
+
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS telmony RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/telmony.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${telmony_gz_dir}/telmony.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# bash loads a command's completion on demand from this folder, under the command's name.
+install(FILES ${PROJECT_SOURCE_DIR}/completion/telmony.bash
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME telmony)
+install(FILES ${telmony_gz_dir}/changelog.gz ${PROJECT_SOURCE_DIR}/packaging/copyright
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The examples are a working directory of their own: configuration and host logs side by side.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
@@ -20,6 +40,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The long description under the summary line of the package.
 set(CPACK_PACKAGE_DESCRIPTION "telmony reads a tariff per remote host from one configuration file and
 the connections of each host from its log, replays every connection of a month

@@ -1,21 +1,54 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing telmony need, where they are missing.
-# Does nothing when all are there; needs root (or sudo) only when something is missing.
+# Installs the Debian packages of scripts/debian-packages that a need takes and the machine lacks.
+#   scripts/install_deps.sh [--list FILE] build|test|ci
+# Does nothing when every package is there. When some are missing and this is not root, names
+# them and the command that installs them, and ends with status 1.
 set -euo pipefail
+here=$(dirname "$0")
+list=$here/debian-packages
+if [[ ${1:-} == --list ]]; then list=$2; shift 2; fi
+need=${1:-test}
 
-needed=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev groff-base
-        nlohmann-json3-dev python3 jq)
+case $need in
+  build) needs=(build) ;;
+  test) needs=(build test) ;;
+  ci) needs=(build test ci) ;;
+  *) echo "install_deps.sh: unknown need '$need'; valid needs are build, test and ci" >&2; exit 2 ;;
+esac
+
+packages=()
+while read -r group package _; do
+  [[ -z $group || $group == \#* ]] && continue
+  for wanted in "${needs[@]}"; do
+    [[ $group == "$wanted" ]] && packages+=("$package")
+  done
+done <"$list"
+
+if ! command -v dpkg-query >/dev/null; then
+  echo "install_deps.sh: not a Debian system; make sure these are installed: ${packages[*]}" >&2
+  exit 0
+fi
 missing=()
-for package in "${needed[@]}"; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+for package in "${packages[@]}"; do
+  [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] || missing+=("$package")
 done
 ((${#missing[@]})) || exit 0
 
-echo "installing: ${missing[*]}"
-sudo=()
+command=(apt-get install -y --no-install-recommends "${missing[@]}")
 if [[ $(id -u) -ne 0 ]]; then
-  command -v sudo >/dev/null || { echo "not root and no sudo: install ${missing[*]} by hand" >&2; exit 1; }
-  sudo=(sudo)
+  {
+    echo "telmony's $need needs Debian packages that this machine lacks: ${missing[*]}"
+    echo "Install them as root, then run this again:"
+    echo "  apt-get update && ${command[*]}"
+  } >&2
+  exit 1
 fi
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+echo "installing: ${missing[*]}"
+# The package tools' progress goes to a log that is shown only when they fail.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { apt-get update -qq && DEBIAN_FRONTEND=noninteractive "${command[@]}" -qq; } >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "install_deps.sh: the installation failed: ${command[*]}" >&2
+  exit 1
+fi

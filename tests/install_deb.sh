@@ -30,13 +30,19 @@ fail() { echo "$*"; failed=1; }
 [[ -n "$(dpkg-deb -f "$package" Depends)" ]] || fail "the package names no dependencies"
 
 contents=$(dpkg-deb -c "$package" | awk '{print $NF}')
-for file in ./usr/bin/telmony ./usr/share/man/man1/telmony.1 ./usr/share/doc/telmony/examples/telmony.cfg; do
+for file in ./usr/bin/telmony ./usr/share/man/man1/telmony.1.gz ./usr/share/doc/telmony/examples/telmony.cfg \
+  ./usr/share/doc/telmony/copyright ./usr/share/doc/telmony/changelog.gz ./usr/share/bash-completion/completions/telmony; do
   grep -qFx "$file" <<<"$contents" || fail "the package lacks $file"
 done
 # Each host of the example configuration brings its log.
 while read -r host; do
   grep -qFx "./usr/share/doc/telmony/examples/$host.log" <<<"$contents" || fail "the package lacks $host.log"
 done < <(sed -n 's/^\[\(.*\)\]$/\1/p' "$source_dir/examples/telmony.cfg")
+# The changelog's newest entry is the package's version, and the program in it is stripped.
+dpkg-deb -x "$package" "$work/root"
+newest=$(gzip -dc "$work/root/usr/share/doc/telmony/changelog.gz" | sed -n '1s/^telmony (\([^)]*\)).*/\1/p')
+[[ "$newest" == "$version" ]] || fail "the changelog's newest entry is '$newest', the package's version $version"
+if readelf -S "$work/root/usr/bin/telmony" | grep -q '\.symtab'; then fail "the packaged program is not stripped"; fi
 if ((failed)); then
   echo "--- package contents:"; echo "$contents"
 fi

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the build into a fresh prefix and runs the installed program on the installed example
-# data, in a working directory whose parent holds no configuration of its own.
+# Installs the build, stripped, into a fresh prefix and runs the installed program on the installed
+# example data, in a working directory whose parent holds no configuration of its own.
 #   install_prefix.sh <cmake> <build dir>
 set -uo pipefail
 cmake=$1
@@ -11,7 +11,7 @@ trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
 unset DESTDIR
 
-if ! "$cmake" --install "$build_dir" --prefix "$prefix" >"$work/install.out" 2>&1; then
+if ! "$cmake" --install "$build_dir" --prefix "$prefix" --strip >"$work/install.out" 2>&1; then
   echo "cmake --install failed:"; cat "$work/install.out"; exit 1
 fi
 
@@ -20,7 +20,14 @@ fail() { echo "$*"; failed=1; }
 
 examples="$prefix/share/doc/telmony/examples"
 [[ -x "$prefix/bin/telmony" ]] || fail "no executable $prefix/bin/telmony"
-[[ -s "$prefix/share/man/man1/telmony.1" ]] || fail "no manual page in share/man/man1"
+[[ -s "$prefix/share/man/man1/telmony.1.gz" ]] || fail "no compressed manual page in share/man/man1"
+gzip -t "$prefix/share/man/man1/telmony.1.gz" 2>/dev/null || fail "the manual page is no gzip file"
+[[ -s "$prefix/share/bash-completion/completions/telmony" ]] || fail "no bash completion in share/bash-completion/completions"
+for doc in copyright changelog.gz; do
+  [[ -s "$prefix/share/doc/telmony/$doc" ]] || fail "no $doc in share/doc/telmony"
+done
+# --strip leaves the program without its symbol table.
+if readelf -S "$prefix/bin/telmony" | grep -q '\.symtab'; then fail "the installed program is not stripped"; fi
 [[ -s "$examples/telmony.cfg" ]] || fail "no example configuration in $examples"
 ((failed)) && exit 1
 

@@ -1,6 +1,7 @@
 // Small text helpers shared by every reader of the configuration, the logs and the command line.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,17 @@ constexpr char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<
 inline std::string lowered(std::string_view text) {
   std::string result(text);
   for (char& c : result) c = lowerAscii(c);
+  return result;
+}
+
+// The pieces one after the other. Built by appending into a string of the final size, which also
+// keeps g++ 12 at -O3 from warning falsely about overlapping copies in "literal" + std::string.
+inline std::string concat(std::initializer_list<std::string_view> pieces) {
+  std::size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  std::string result;
+  result.reserve(size);
+  for (std::string_view piece : pieces) result.append(piece);
   return result;
 }
 

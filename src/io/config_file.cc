@@ -34,7 +34,7 @@ std::string sectionNameOf(std::string_view headerLine) {
 }
 
 std::optional<std::size_t> findHostSection(const ConfigFile& config, std::string_view hostName) {
-  const std::string header = "[" + lowered(hostName) + "]";
+  const std::string header = concat({"[", lowered(hostName), "]"});
   // A line that begins with the header has its first "]" where the host's first "]" is, so
   // its index key is the host name up to that "]"; only those lines need the full comparison.
   const std::size_t bracket = header.find(']', 1);

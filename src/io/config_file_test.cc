@@ -69,7 +69,7 @@ TEST_F(TempTreeTest, FindHostSectionReportsAMissingSection) {
 
 // The first line that, lowered, begins with "[" + host + "]": the definition the index must keep.
 std::optional<std::size_t> scanForSection(const Lines& lines, const std::string& host) {
-  const std::string header = "[" + lowered(host) + "]";
+  const std::string header = concat({"[", lowered(host), "]"});
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lowered(lines[i]).starts_with(header)) return i + 1;
   }

@@ -194,7 +194,7 @@ bool LineReader::assembleLine(std::string& line) {
     ++taken;
     if (c == '\n') break;
   }
-  if (line.empty()) line = ".";
+  if (line.empty()) line.push_back('.');
   return true;
 }
 

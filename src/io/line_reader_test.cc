@@ -81,7 +81,7 @@ Lines referenceLines(std::string text) {
   if (!piece.empty()) lines.push_back(piece);
   for (std::string& line : lines) {
     line.resize(std::min(line.size(), line.find('\0')));
-    if (line.empty()) line = ".";
+    if (line.empty()) line.push_back('.');
   }
   return lines;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/format.h"
+#include "base/text.h"
 #include "io/console.h"
 
 namespace telmony {
@@ -55,7 +56,7 @@ void CsvOutput::begin() {
 
 void CsvOutput::beginHost(const HostHeader& header) {
   rowStart_ = rowStartOf(header.month, header.host);
-  rowEnd_ = "," + csvField(header.currency) + kLineEnd;
+  rowEnd_ = concat({",", csvField(header.currency), kLineEnd});
   costs_.reset(header.unitPrice, header.precision);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "accounting/record.h"
+#include "base/text.h"
 
 namespace telmony {
 namespace {
@@ -100,7 +101,7 @@ TEST(DateAndClocksPattern, FillsTheUsualFieldsInPlaceAndLeavesOthersToTheCaller)
     EXPECT_EQ(putDateAndClocks(row, pattern, fields), c.filled) << c.line;
     EXPECT_EQ(row.view(), c.text) << c.line;
     if (c.filled) {
-      EXPECT_EQ(c.text, "," + loggedIsoDate(fields) + "," + loggedStart(fields) + "," + loggedEnd(fields) + ",");
+      EXPECT_EQ(c.text, concat({",", loggedIsoDate(fields), ",", loggedStart(fields), ",", loggedEnd(fields), ","}));
     }
   }
 }

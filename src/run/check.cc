@@ -156,7 +156,7 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
   if (options.configFile) {
     configFile = openConfigFile(options);
   } else {
-    DataFileLookup lookup = lookUpDataFile("Telmony.CFG", ".cfg");
+    DataFileLookup lookup = lookUpDataFile(kConfigName, ".cfg");
     if (lookup.reader) {
       configFile = std::move(lookup);
     } else {

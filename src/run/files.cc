@@ -22,7 +22,7 @@ bool isDirectory(const std::string& path) {
 
 std::optional<DataFileLookup> openConfigFile(const Options& options) {
   if (!options.configFile) {
-    DataFileLookup lookup = lookUpDataFile("Telmony.CFG", ".cfg");
+    DataFileLookup lookup = lookUpDataFile(kConfigName, ".cfg");
     if (!lookup.reader) {
       printNotFound("Configuration file", lookup);
       return std::nullopt;

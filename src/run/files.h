@@ -10,6 +10,14 @@
 
 namespace telmony {
 
+// The configuration file as the lookup asks for it and as the messages name it.
+inline constexpr const char* kConfigName = "Telmony.CFG";
+
+// The exit statuses of a run: everything done, something not done, a call that cannot be run.
+inline constexpr int kStatusSuccess = 0;
+inline constexpr int kStatusFailure = 1;
+inline constexpr int kStatusUsage = 2;
+
 // The configuration file: the named one, or the lookup's. Prints the classic not-found message, or
 // one with the named path, and gives nothing when it cannot be read.
 std::optional<DataFileLookup> openConfigFile(const Options& options);

@@ -12,14 +12,6 @@
 
 namespace telmony {
 
-namespace {
-
-constexpr int kStatusListed = 0;
-constexpr int kStatusFailure = 1;
-constexpr int kStatusUsage = 2;
-
-}  // namespace
-
 int runListHosts(const Options& options) {
   if (options.arguments.size() >= 2 && !validateMonthText(options.arguments[1], "parameter")) return kStatusUsage;
 
@@ -31,14 +23,14 @@ int runListHosts(const Options& options) {
   const std::string hostArgument = options.arguments.empty() ? "*" : lowered(options.arguments[0]);
   const StringList hosts = listMatchingHosts(config.lines, hostArgument);
   if (hosts.names.empty()) {
-    printError("\nError: No defined host in Telmony.CFG corresponds to \"%s\"\n", hostArgument.c_str());
+    printError("\nError: No defined host in %s corresponds to \"%s\"\n", kConfigName, hostArgument.c_str());
     return kStatusFailure;
   }
   for (const std::string& name : hosts.names) {
     writeOut(name);
     writeOut("\n");
   }
-  return closed ? kStatusListed : kStatusFailure;
+  return closed ? kStatusSuccess : kStatusFailure;
 }
 
 }  // namespace telmony

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "base/text.h"
+
 namespace telmony {
 
 namespace {
@@ -30,7 +32,7 @@ const OptionEntry* findOption(std::string_view name) {
   return nullptr;
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) { return concat({"'", text, "'"}); }
 
 bool apply(const OptionEntry& entry, const std::string& value, Options& options, std::string& error) {
   switch (entry.id) {

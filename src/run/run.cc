@@ -37,12 +37,6 @@ namespace telmony {
 
 namespace {
 
-constexpr int kStatusSuccess = 0;
-constexpr int kStatusFailure = 1;
-constexpr int kStatusUsage = 2;
-
-constexpr const char* kConfigName = "Telmony.CFG";
-
 using Output = std::variant<TextOutput, CsvOutput, JsonOutput>;
 
 Output outputOf(const Options& options) {
