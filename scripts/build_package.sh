@@ -10,20 +10,26 @@ build=${1:-build-package}
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
+# Stripped as Debian's packaging helpers strip: symbols, and the compiler's notes and comments.
+mkdir -p "$build"
+strip_command=$(realpath "$build")/strip-for-package
+printf '#!/bin/sh\nexec strip --remove-section=.comment --remove-section=.note --strip-unneeded "$@"\n' >"$strip_command"
+chmod +x "$strip_command"
 generator=()
 if [[ ! -f $build/CMakeCache.txt ]] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
 cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=None -DTELMONY_TESTS=OFF -DTELMONY_WERROR=ON \
-  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
+  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_STRIP="$strip_command" >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)"
 rm -f "$build"/telmony_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 package=$(ls "$build"/telmony_*.deb)
 echo "package: $package"
 
-# lintian prints nothing when the package has no error, no warning and no hardening tag. It
+# lintian prints nothing when the package has no error and no warning, and nothing with its
+# informational tags shown (among them the hardening tags) when it has none of those either. It
 # warns about being run as root, so root hands it to an unprivileged user.
 command -v lintian >/dev/null || { echo "lintian is not installed: the package is not checked" >&2; exit 1; }
-lint=(lintian --info)
+lint=(lintian --display-info)
 if [[ $(id -u) -eq 0 ]]; then
   copy=$(mktemp -d)
   trap 'rm -rf "$copy"' EXIT
@@ -32,7 +38,7 @@ if [[ $(id -u) -eq 0 ]]; then
   package=$copy/$(basename "$package")
   lint=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$copy" TMPDIR="$copy" "${lint[@]}")
 fi
-report=$("${lint[@]}" "$package" 2>&1 | grep -E '^[EW]: |hardening|^[^A-Z]|^[A-Z][^:]' || true)
+report=$("${lint[@]}" "$package" 2>&1 || true)
 if [[ -n $report ]]; then
   echo "$report"
   exit 1
