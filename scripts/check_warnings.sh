@@ -17,9 +17,10 @@ for compiler in g++ clang++; do
   for type in Debug Release RelWithDebInfo MinSizeRel; do
     dir=build-warnings/$compiler-$type
     echo "== $compiler $type"
-    # A directory of an earlier run may have been made with another generator.
-    [[ -f $dir/CMakeCache.txt ]] && ! grep -q "CMAKE_GENERATOR:INTERNAL=${generator[1]:-Unix Makefiles}\$" "$dir/CMakeCache.txt" && rm -rf "$dir"
-    cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE="$type" \
+    # A directory configured before keeps its generator.
+    given=("${generator[@]}")
+    [[ -f $dir/CMakeCache.txt ]] && given=()
+    cmake -S . -B "$dir" "${given[@]}" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE="$type" \
       -DTELMONY_WERROR=ON -DTELMONY_TESTS=$tests >/dev/null
     cmake --build "$dir" -j "$jobs" "${targets[@]}"
   done

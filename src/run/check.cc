@@ -171,8 +171,7 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
   const std::string hostArgument = lowered(options.arguments[0]);
   const StringList hosts = listMatchingHosts(config.lines, hostArgument);
   if (hosts.names.empty()) {
-    printError("\nError: No defined host in %s corresponds to \"%s\"\n", configFile->path.c_str(),
-               hostArgument.c_str());
+    printNoMatchingHost(configFile->path, hostArgument);
     return kStatusFindings;
   }
 

@@ -66,4 +66,8 @@ bool checkLogDirectory(const Options& options) {
   return false;
 }
 
+void printNoMatchingHost(const std::string& configName, const std::string& hostArgument) {
+  printError("\nError: No defined host in %s corresponds to \"%s\"\n", configName.c_str(), hostArgument.c_str());
+}
+
 }  // namespace telmony

@@ -32,4 +32,7 @@ bool checkLogDirectory(const Options& options);
 // The not-found message of the lookup or of the named place, on the error stream.
 void printLogNotFound(const Options& options, const DataFileLookup& lookup);
 
+// The message for a host argument that no section of the configuration, named as given, matches.
+void printNoMatchingHost(const std::string& configName, const std::string& hostArgument);
+
 }  // namespace telmony

@@ -23,7 +23,7 @@ int runListHosts(const Options& options) {
   const std::string hostArgument = options.arguments.empty() ? "*" : lowered(options.arguments[0]);
   const StringList hosts = listMatchingHosts(config.lines, hostArgument);
   if (hosts.names.empty()) {
-    printError("\nError: No defined host in %s corresponds to \"%s\"\n", kConfigName, hostArgument.c_str());
+    printNoMatchingHost(kConfigName, hostArgument);
     return kStatusFailure;
   }
   for (const std::string& name : hosts.names) {

@@ -273,7 +273,7 @@ int runTelmony(int argc, const char* const* argv, std::FILE* input) {
   const StringList hosts = listMatchingHosts(config.lines, hostArgument);
   if (hosts.names.empty()) {
     configFile->reader->close();
-    printError("\nError: No defined host in %s corresponds to \"%s\"\n", kConfigName, hostArgument.c_str());
+    printNoMatchingHost(kConfigName, hostArgument);
     return kStatusFailure;
   }
 
