@@ -2,6 +2,7 @@
 
 #include "base/arith.h"
 #include "base/scan.h"
+#include "base/text.h"
 
 namespace telmony {
 
@@ -42,6 +43,19 @@ ReportMonth reportMonthOf(const std::string& text, int currentYear) {
 ReportMonth nextMonth(const ReportMonth& month) {
   if (month.month == 12) return {1, month.year + 1};
   return {month.month + 1, month.year};
+}
+
+namespace {
+
+constexpr const char* kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                       "July",    "August",   "September", "October", "November", "December"};
+
+}  // namespace
+
+const char* monthName(int month) { return kMonthNames[month - 1]; }
+
+std::string monthAndYear(const ReportMonth& month) {
+  return concat({monthName(month.month), " ", std::to_string(month.year)});
 }
 
 }  // namespace telmony

@@ -20,6 +20,12 @@ ReportMonth reportMonthOf(const std::string& text, int currentYear);
 // The month after the given one, across the year's end.
 ReportMonth nextMonth(const ReportMonth& month);
 
+// "January" to "December", for a month of 1 to 12.
+const char* monthName(int month);
+
+// "December 1998".
+std::string monthAndYear(const ReportMonth& month);
+
 // Orders months in time.
 constexpr int monthIndex(const ReportMonth& month) { return month.year * 12 + (month.month - 1); }
 

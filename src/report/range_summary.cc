@@ -1,9 +1,5 @@
 #include "report/range_summary.h"
 
-#include "base/format.h"
-#include "io/console.h"
-#include "report/text_report.h"
-
 namespace telmony {
 
 void addToRange(RangeSummary& summary, const HostResult& result) {
@@ -25,21 +21,6 @@ void addToRange(RangeSummary& summary, const HostResult& result) {
   host->total.units += result.total.units;
   host->total.cost += result.total.cost;
   addCurrencyTotal(summary.totals, result.total.cost, result.currency, result.precision);
-}
-
-std::string monthAndYear(const ReportMonth& month) { return formatText("%s %d", monthName(month.month), month.year); }
-
-void printRangeSummary(const RangeSummary& summary) {
-  printOut("\nSummary: %s to %s\n", monthAndYear(summary.first).c_str(), monthAndYear(summary.last).c_str());
-  for (const RangeHost& host : summary.hosts) {
-    printOut("\nHost definition: %s\n\n", host.host.c_str());
-    printTableHead("Month", "", host.currency);
-    for (const RangeRow& row : host.rows) printTotalRow(monthAndYear(row.month).c_str(), row.total, host.precision);
-    printRule(kRuleWidth, '-');
-    printTotalRow("Total", host.total, host.precision);
-    printRule(kRuleWidth, '*');
-  }
-  printCurrencyTable("Total amount all months", summary.totals);
 }
 
 }  // namespace telmony

@@ -35,11 +35,5 @@ struct RangeSummary {
 // Adds one host's month to the summary.
 void addToRange(RangeSummary& summary, const HostResult& result);
 
-// "December 1998".
-std::string monthAndYear(const ReportMonth& month);
-
-// Prints the summary: per host a line per month and the range's total, then the totals per
-// currency over the range.
-void printRangeSummary(const RangeSummary& summary);
 
 }  // namespace telmony
