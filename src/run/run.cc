@@ -1,5 +1,6 @@
 #include "run/run.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -47,6 +48,9 @@ struct RunContext {
   ReportOutput& output;
   std::vector<RatedPlan> rated;    // the sections of --rate-as that could be read for this month
   RangeSummary* range = nullptr;   // with --to: where each host's month is added
+  // How often each message of a section's reading was printed so far: a range reads the sections
+  // again for every month, and prints what it found once.
+  std::map<std::string, int> printed;
 };
 
 // The last message of a skipped host, as the document lists it: without its empty line, its
@@ -63,22 +67,38 @@ void skipHost(RunContext& run, const std::string& hostName, const std::string& m
   run.output.skipHost(hostName, problemText(message));
 }
 
+// Prints the messages of a reading (a host's section, or a section of --rate-as) that earlier
+// months of the run have not printed yet, in their order.
+void printNewDiagnostics(RunContext& run, const std::string& reading, const DiagnosticList& diagnostics) {
+  DiagnosticList fresh;
+  std::map<std::string, int> seen;
+  for (const Diagnostic& diagnostic : diagnostics) {
+    const std::string key = concat({reading, "\n", diagnostic.text});
+    int& printed = run.printed[key];
+    const int occurrence = ++seen[key];
+    if (occurrence <= printed) continue;
+    printed = occurrence;
+    fresh.push_back(diagnostic);
+  }
+  printDiagnostics(fresh);
+}
+
 // Reads a section into a plan and prints what the reading found but the refusal; gives the plan
 // when it may be charged, otherwise nothing and the refusal's message.
-std::unique_ptr<TariffPlan> readSectionPlan(const ConfigFile& config, std::size_t sectionStart, int year,
-                                            std::string& refusal) {
+std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const std::string& reading, std::size_t sectionStart,
+                                            int year, std::string& refusal) {
   // The plan holds 34 minute maps; on the heap it stays off the stack of deep callers.
   auto plan = std::make_unique<TariffPlan>();
   DiagnosticList diagnostics;
-  readTariffSection(std::span<const std::string>(config.lines).subspan(sectionStart), *plan, year, diagnostics);
+  readTariffSection(std::span<const std::string>(run.config.lines).subspan(sectionStart), *plan, year, diagnostics);
   const bool valid = validateTariffPlan(*plan, diagnostics);
   if (!valid && !diagnostics.empty()) {
     refusal = diagnostics.back().text;
     diagnostics.pop_back();
-    printDiagnostics(diagnostics);
+    printNewDiagnostics(run, reading, diagnostics);
     return nullptr;
   }
-  printDiagnostics(diagnostics);
+  printNewDiagnostics(run, reading, diagnostics);
   return plan;
 }
 
@@ -99,7 +119,7 @@ bool readRatedPlans(RunContext& run, int year) {
     if (!sectionStart) {
       refusal = sectionNotFound(run, section);
     } else {
-      plan = readSectionPlan(run.config, *sectionStart, year, refusal);
+      plan = readSectionPlan(run, "rated " + section, *sectionStart, year, refusal);
     }
     if (!plan) {
       skipHost(run, section, refusal);
@@ -128,7 +148,7 @@ std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostNam
     return nullptr;
   }
   std::string refusal;
-  std::unique_ptr<TariffPlan> plan = readSectionPlan(run.config, *sectionStart, year, refusal);
+  std::unique_ptr<TariffPlan> plan = readSectionPlan(run, "host " + hostName, *sectionStart, year, refusal);
   if (!plan) {
     skipHost(run, hostName, refusal);
     return nullptr;
@@ -245,7 +265,7 @@ int runReport(const Options& options, const std::optional<std::string>& monthTex
 
   const std::unique_ptr<ReportOutput> output = format.make(outputOptionsOf(options));
   RangeSummary range{*month, *lastMonth, {}, {}};
-  RunContext run{options, config, source->shownName, *output, {}, options.toMonth ? &range : nullptr};
+  RunContext run{options, config, source->shownName, *output, {}, options.toMonth ? &range : nullptr, {}};
   output->begin();
   // The totals over every month of the run; one month's totals where no range is asked for.
   CurrencyTotalList runTotals;
