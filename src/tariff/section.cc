@@ -89,11 +89,11 @@ double parseUnitLine(const std::string& line, std::string& currency, int& precis
   currency = word.substr(0, kMaxCurrencyLength);
 
   // The decimals to print are the characters written after the first point of the line, up to the
-  // next space, provided that point comes before the currency.
+  // next white space, provided that point comes before the currency.
   const std::string_view text = visibleText(line);
   const std::size_t point = text.find('.');
   if (point != std::string_view::npos) {
-    const std::size_t space = text.find(' ', point);
+    const std::size_t space = text.find_first_of(" \t\v\f\r", point);
     const std::size_t currencyAt = text.find(currency);
     if (space != std::string_view::npos && point < currencyAt) {
       precision = static_cast<int>(space - point - 1);

@@ -25,10 +25,19 @@ TEST(UnitLine, PriceCurrencyAndPrecisionFollowTheCharactersWrittenAfterThePoint)
       {"u 0,12 DM", 0.0, ",12", 0, false},
       {"u 0.12", 0.0, "", 0, true},
       {"unit 0.12 DM", 0.0, "", 0, true},
-      {"u 0.12\tDM", 0.12, "DM", 0, false},
-      // Only a space ends the count, so a tab and the currency behind it are counted too.
-      {"u 0.12\tDM per unit", 0.12, "DM", 5, false},
+      // Any white space after the point ends the count, not only a space.
+      {"u 0.12\tDM", 0.12, "DM", 2, false},
+      {"u 0.12\tDM per unit", 0.12, "DM", 2, false},
+      {"u 0.120\t DM", 0.12, "DM", 3, false},
+      {"u 0.12\vDM", 0.12, "DM", 2, false},
+      {"u 0.12\fDM", 0.12, "DM", 2, false},
+      {"u 0.12\rDM", 0.12, "DM", 2, false},
+      {"u\t0.1\tDM", 0.1, "DM", 1, false},
+      // Without white space after the point there is no count; with some behind the currency, the
+      // currency is counted too.
       {"u 0.12DM", 0.12, "DM", 0, false},
+      {"u 0.12DM\tper unit", 0.12, "DM", 4, false},
+      {"u 0.12DM per unit", 0.12, "DM", 4, false},
       {"u 1 DM", 1.0, "DM", 0, false},
       {"u 0.120 DM", 0.12, "DM", 3, false},
       {"u 1.5e2 DM", 150.0, "DM", 3, false},
