@@ -91,15 +91,17 @@ void skipHost(RunContext& run, const std::string& hostName, const std::string& m
   std::visit([&](auto& output) { output.skipHost(hostName, problemText(message)); }, run.output);
 }
 
-// Reads a section into a plan and prints what the reading found but the refusal; gives the plan
-// when it may be charged, otherwise nothing and the refusal's message.
-std::unique_ptr<TariffPlan> readSectionPlan(const ConfigFile& config, std::size_t sectionStart, int year,
-                                            std::string& refusal) {
+// Reads a section into a plan for the month's year and prints what the reading found but the
+// refusal; gives the plan when it may be charged, otherwise nothing and the refusal's message.
+std::unique_ptr<TariffPlan> readSectionPlan(const ConfigFile& config, std::size_t sectionStart,
+                                            const ReportMonth& month, std::string& refusal) {
   // The plan holds 34 minute maps; on the heap it stays off the stack of deep callers.
   auto plan = std::make_unique<TariffPlan>();
   DiagnosticList diagnostics;
-  readTariffSection(std::span<const std::string>(config.lines).subspan(sectionStart), *plan, year, diagnostics);
-  const bool valid = validateTariffPlan(*plan, diagnostics);
+  readTariffSection(std::span<const std::string>(config.lines).subspan(sectionStart), *plan, month.year, diagnostics);
+  // December's connections of 31 December run on into the following year's days.
+  const ChargedYears years = month.month == 12 ? ChargedYears::withFollowingYear : ChargedYears::reportYear;
+  const bool valid = validateTariffPlan(*plan, diagnostics, years);
   if (!valid && !diagnostics.empty()) {
     refusal = diagnostics.back().text;
     diagnostics.pop_back();
@@ -113,16 +115,16 @@ std::unique_ptr<TariffPlan> readSectionPlan(const ConfigFile& config, std::size_
 // Reads a host's section into a plan, prints what the reading found, and gives the plan when it
 // may be charged.
 std::unique_ptr<TariffPlan> readPlan(RunContext& run, const std::string& hostName, std::size_t sectionStart,
-                                     int year) {
+                                     const ReportMonth& month) {
   std::string refusal;
-  std::unique_ptr<TariffPlan> plan = readSectionPlan(run.config, sectionStart, year, refusal);
+  std::unique_ptr<TariffPlan> plan = readSectionPlan(run.config, sectionStart, month, refusal);
   if (!plan) skipHost(run, hostName, refusal);
   return plan;
 }
 
-// Reads the sections of --rate-as for a month's year, printing their messages as a report of each
-// would; false when one of them is missing or refused.
-bool readRatedPlans(RunContext& run, int year) {
+// Reads the sections of --rate-as for a month, printing their messages as a report of each would;
+// false when one of them is missing or refused.
+bool readRatedPlans(RunContext& run, const ReportMonth& month) {
   run.rated.clear();
   bool allRead = true;
   for (const std::string& name : run.options.rateAs) {
@@ -137,7 +139,7 @@ bool readRatedPlans(RunContext& run, int year) {
       continue;
     }
     std::string refusal;
-    std::unique_ptr<TariffPlan> plan = readSectionPlan(run.config, *sectionStart, year, refusal);
+    std::unique_ptr<TariffPlan> plan = readSectionPlan(run.config, *sectionStart, month, refusal);
     if (!plan) {
       printError("%s", refusal.c_str());
       std::visit([&](auto& output) { output.skipHost(section, problemText(refusal)); }, run.output);
@@ -167,7 +169,7 @@ HostOutcome reportHost(RunContext& run, const std::string& hostName, const Repor
     skipHost(run, hostName, "\nError: host definition for " + hostName + " not found\n");
     return HostOutcome::skipped;
   }
-  const std::unique_ptr<TariffPlan> plan = readPlan(run, hostName, *sectionStart, month.year);
+  const std::unique_ptr<TariffPlan> plan = readPlan(run, hostName, *sectionStart, month);
   if (!plan) return HostOutcome::skipped;
 
   HostUsage usage;
@@ -299,7 +301,7 @@ int runTelmony(int argc, const char* const* argv, std::FILE* input) {
   CurrencyTotalList runTotals;
   bool anySkipped = false;
   for (ReportMonth current = *month;; current = nextMonth(current)) {
-    if (!options.rateAs.empty() && !readRatedPlans(run, current.year)) anySkipped = true;
+    if (!options.rateAs.empty() && !readRatedPlans(run, current)) anySkipped = true;
     std::visit([&](auto& out) { out.beginMonth(current); }, output);
     CurrencyTotalList totals;
     for (const std::string& hostName : hosts.names) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/calendar.h"
 #include "base/scan.h"
 #include "base/text.h"
 #include "tariff/holidays.h"
@@ -30,11 +31,18 @@ constexpr SectionKey kSectionKeys[] = {
     {'d', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics) {
        parseTariffHoursLine(line, plan.dayMaps, diagnostics);
      }},
+    // Holidays and special dates also fill the following year's tables. A line rejected for the
+    // report year is rejected for both; one that the following year cannot place adds nothing there
+    // and says nothing more.
     {'h', [](const std::string& line, TariffPlan& plan, int reportYear, DiagnosticList& diagnostics) {
-       parseHolidayLine(line, reportYear, plan.holidays, diagnostics);
+       if (!parseHolidayLine(line, reportYear, plan.holidays, diagnostics)) return;
+       DiagnosticList unused;
+       parseHolidayLine(line, reportYear + 1, plan.followingHolidays, unused);
      }},
     {'s', [](const std::string& line, TariffPlan& plan, int reportYear, DiagnosticList& diagnostics) {
-       parseSpecialDateLine(line, reportYear, plan.specialDays, diagnostics);
+       if (!parseSpecialDateLine(line, reportYear, plan.specialDays, diagnostics)) return;
+       DiagnosticList unused;
+       parseSpecialDateLine(line, reportYear + 1, plan.followingSpecialDays, unused);
      }},
 };
 
@@ -58,6 +66,7 @@ void warnInvalidLine(DiagnosticList& diagnostics, DiagnosticKind kind, std::stri
 
 std::size_t readTariffSection(std::span<const std::string> lines, TariffPlan& plan, int reportYear,
                               DiagnosticList& diagnostics, std::span<const std::size_t> lineNumbers) {
+  plan.daysInYear = static_cast<int>(civilDays(1, 1, std::int64_t{reportYear} + 1) - civilDays(1, 1, reportYear));
   std::size_t consumed = 0;
   for (const std::string& delivered : lines) {
     ++consumed;
