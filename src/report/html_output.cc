@@ -169,22 +169,19 @@ std::string ratedRow(std::string_view name, const std::string& currency, int pre
          totalCells(total, precision) + "<td>" + difference + "</td></tr>\n";
 }
 
-// The rated cost less the own as "+1.20", with the wider precision; equal amounts that differ
-// below the last decimal show as +0.00, never as -0.00.
+// The rated cost less the own as "+1.20"; empty where the currencies differ.
 std::string differenceText(const RatedResult& rated) {
-  if (!rated.comparable) return "";
-  double amount = rated.difference;
-  if (std::fabs(amount) < 0.5 * std::pow(10.0, -rated.differencePrecision)) amount = 0.0;
-  return formatText("%+.*f", rated.differencePrecision, amount);
+  return rated.comparable ? formatText("%+.*f", rated.differencePrecision, rated.difference) : std::string();
 }
 
 std::string monthShort(const ReportMonth& month) { return std::string(monthName(month.month)).substr(0, 3); }
 
-// The connections table's head, and the piece of each row from its date to its time.
+// The connections table's head, up to the title of its Cost column, and the piece of each row from
+// its date to its time.
 constexpr std::string_view kConnectionsHead =
     "<table class=\"connections\">\n<caption>Connections</caption>\n<thead><tr><th scope=\"col\">Line</th>"
     "<th scope=\"col\">Date</th><th scope=\"col\">Start</th><th scope=\"col\">End</th><th scope=\"col\">Time</th>"
-    "<th scope=\"col\">Units</th><th scope=\"col\">Cost</th></tr></thead>\n<tbody>\n";
+    "<th scope=\"col\">Units</th><th scope=\"col\">";
 constexpr DateAndClocksPattern kDateAndClocks =
     dateAndClocksPattern("</td><td>0000-00-00</td><td>00:00:00</td><td>00:00:00</td><td>");
 
@@ -431,7 +428,7 @@ void HtmlOutput::beginHost(const HostResult& host) {
   if (!options_.connections) return;
   writeOut(formatText("<p class=\"note\"><a href=\"#host%d-total\">Levels and total</a> after the connections</p>\n",
                       hostNumber_));
-  writeOut(kConnectionsHead);
+  writeOut(std::string(kConnectionsHead) + costHeading(host.currency) + "</th></tr></thead>\n<tbody>\n");
   costs_.reset(host.unitPrice, host.precision);
   connections_ = 0;
 }

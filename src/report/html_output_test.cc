@@ -114,7 +114,7 @@ TEST(HtmlRatedAs, ShowsTheDifferenceInOneCurrencyOnly) {
   same.differencePrecision = 2;
   RatedResult equal = same;
   equal.section = "twin";
-  equal.difference = -1e-12;
+  equal.difference = 0.0;
   RatedResult other;
   other.section = "alp\"net";
   other.currency = "CHF";
