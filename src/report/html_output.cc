@@ -26,6 +26,7 @@ table { border-collapse: collapse; margin: .3em 0 1em; font-variant-numeric: tab
 th, td { padding: .22em .7em; border-bottom: 1px solid #dde1ea; }
 thead th { background: #e9eef6; border-bottom: 2px solid #8d9bb5; text-align: right; font-weight: 600; }
 thead th:first-child, tbody th, tfoot th { text-align: left; }
+table.connections thead th:first-child { text-align: right; }
 tbody th { font-weight: normal; }
 td { text-align: right; white-space: nowrap; }
 td.text { text-align: left; }
