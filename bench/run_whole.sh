@@ -10,8 +10,8 @@
 #   LOG1_LINES=, LOG2_LINES=, LOG4_LINES=    smaller logs for a quick try (the targets need the defaults)
 #
 # Cases: 1 a 1M-line log against wc -l; 2 a 15M-line (1 GB) log, peak memory; 3 10,000 hosts against
-# 5,000; 4 month-long connections against a floor; 5 the csv and json connection views against the
-# text report of log 1, and their peak memory on the log of case 2.
+# 5,000; 4 month-long connections against a floor; 5 the csv and json connection views and the html
+# page with --daily against the text report of log 1, and their peak memory on the log of case 2.
 #
 # Each program and its reference run in alternating rounds; a figure is the median over the
 # rounds of the round's median wall time (hyperfine when it is installed, otherwise the script's
@@ -150,6 +150,7 @@ reported() {
   case $1 in
     *csv) printed='^[0-9]*,[0-9]*,' ;;
     *json) printed='"totals":\[' ;;
+    *html) printed='<tfoot><tr><th scope="row">Total</th>' ;;
   esac
   grep -q "$printed" "$work/$1.out" && echo "" || echo "  [no report printed: figure means nothing]"
 }
@@ -241,10 +242,10 @@ p4=$(pair "$rounds" "$runs")
 t4=$(first "$p4") f4=$(second "$p4")
 compare "4. month-long connections" telmony "$t4" floor "$f4" 6 log4
 
-# --- 5: the connection views, csv and json, against the text report of the same log -------------
-# One row or object per connection, streamed: time against the classic report of log 1, peak
-# memory on the 15,000,000-line log of case 2.
-echo "5. --format=csv --connections and --format=json --connections on the logs of cases 1 and 2"
+# --- 5: the views, csv and json connections and the html days, against the text report ----------
+# One row or object per connection, or the page of the days, streamed: time against the classic
+# report of log 1, peak memory on the 15,000,000-line log of case 2.
+echo "5. --format=csv and --format=json with --connections, --format=html with --daily, on the logs of cases 1 and 2"
 for format in csv json; do
   check "log1$format" "$dir1" "$telmony" bench "$month" "--format=$format" --connections
 done
@@ -256,12 +257,19 @@ for format in csv json; do
   p5=$(pair "$rounds" "$runs")
   compare "5. $format --connections" "$format" "$(first "$p5")" "text report" "$(second "$p5")" 2 "log1$format"
 done
+# The page with the days of the month: its time against the text report's, within 2 x.
+check log1html "$dir1" "$telmony" bench "$month" --format=html --daily
+a_dir=$dir1 a_cmd=("$telmony" bench "$month" --format=html --daily)
+b_dir=$dir1 b_cmd=("$telmony" bench "$month")
+p5=$(pair "$rounds" "$runs")
+compare "5. html --daily" html "$(first "$p5")" "text report" "$(second "$p5")" 2 log1html
 rss5csv=$(peak_kb "$rounds_big" "$dir2" "$telmony" bench "$month" --format=csv --connections)
 rss5json=$(peak_kb "$rounds_big" "$dir2" "$telmony" bench "$month" --format=json --connections)
+rss5html=$(peak_kb "$rounds_big" "$dir2" "$telmony" bench "$month" --format=html --daily)
 rm -f "$dir2/bench.log"
 memory5() { awk -v a="$1" 'BEGIN {print (a <= 16384) ? "met" : "NOT met"}'; }
 echo "   peak RSS on the 15M-line log: csv $(mb "$rss5csv") ($(memory5 "$rss5csv")), json $(mb "$rss5json")" \
-  "($(memory5 "$rss5json")); text report $(mb "$rss2")"
+  "($(memory5 "$rss5json")), html --daily $(mb "$rss5html") ($(memory5 "$rss5html")); text report $(mb "$rss2")"
 
 echo
 echo "load:      $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min) at the end"
@@ -271,7 +279,7 @@ printf '%-26s %-11s %9s %9s   %-14s %9s %9s   %7s %7s\n' case measured wall cpu 
 printf '%s\n' "${summary[@]}"
 printf '%-26s peak RSS %s; log 1 %s; target <= 16 MB and within 2 MB: %s%s\n' "2. 15M-line log, memory" \
   "$(mb "$rss2")" "$(mb "$rss1")" "$memory_verdict" "$(reported log2)"
-for format in csv json; do
+for format in csv json html; do
   rss=rss5$format
   printf '%-26s peak RSS %s; target <= 16 MB: %s\n' "5. $format, 15M-line log" "$(mb "${!rss}")" "$(memory5 "${!rss}")"
 done

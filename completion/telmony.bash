@@ -187,7 +187,7 @@ _telmony() {
     value)
       case $option in
         --format)
-          for word in text csv json; do
+          for word in text csv json html; do
             [[ $word == "$value"* ]] && candidates+=("$word")
           done
           _telmony_reply "$head" quote

@@ -116,8 +116,9 @@ cases=(
   "telmony nordnet --f|--format="
   "telmony -- --c|"
   # Values of options.
-  "telmony --format=|csv|json|text"
+  "telmony --format=|csv|html|json|text"
   "telmony --format=j|json"
+  "telmony --format=h|html"
   "telmony --format c|csv"
   "telmony --rate-as=c|campus"
   "telmony nordnet --rate-as |alp\\ net|campus|nordic|nordnet|o\\'neil"

@@ -122,4 +122,5 @@ def main():
     print("the views add up to the classic tables")
 
 
-main()
+if __name__ == "__main__":
+    main()

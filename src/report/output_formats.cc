@@ -2,6 +2,7 @@
 #include <array>
 
 #include "report/csv_output.h"
+#include "report/html_output.h"
 #include "report/json_output.h"
 #include "report/output.h"
 #include "report/text_report.h"
@@ -21,6 +22,7 @@ constexpr std::array kFormats = {
     OutputFormatEntry{"text", &make<TextOutput>, &noRefusal, false},
     OutputFormatEntry{"csv", &make<CsvOutput>, &CsvOutput::refusal, true},
     OutputFormatEntry{"json", &make<JsonOutput>, &noRefusal, true},
+    OutputFormatEntry{"html", &make<HtmlOutput>, &noRefusal, true},
 };
 
 }  // namespace

@@ -103,8 +103,8 @@ bool checkCombination(const Options& options, std::string& error) {
     error = "'--check' cannot be combined with '--connections', '--daily', '--to' or '--rate-as'";
     return false;
   }
-  if (options.check && options.format == "csv") {
-    error = "'--check' prints text or JSON, not '--format=csv'";
+  if (options.check && options.format != "text" && options.format != "json") {
+    error = concat({"'--check' prints text or JSON, not '--format=", options.format, "'"});
     return false;
   }
   return true;

@@ -68,13 +68,16 @@ TEST(Options, RefusedCallsNameTheOptionAndWhatItTakes) {
   } cases[] = {
       {{"--colour"}, "unrecognized option '--colour'"},
       {{"--colour=red"}, "unrecognized option '--colour'"},
-      {{"--format=xml"}, "invalid argument 'xml' for '--format'; valid arguments are 'text', 'csv' and 'json'"},
+      {{"--format=xml"},
+       "invalid argument 'xml' for '--format'; valid arguments are 'text', 'csv', 'json' and 'html'"},
       {{"--format"}, "option '--format' needs a value"},
       {{"--daily=yes"}, "option '--daily' takes no value"},
       {{"--config="}, "option '--config' needs a value that is not empty"},
       {{"--format=csv", "--daily", "--connections"},
        "'--connections' and '--daily' cannot be combined with '--format=csv': a CSV document holds one table"},
       {{"--check", "--daily"}, "'--check' cannot be combined with '--connections', '--daily', '--to' or '--rate-as'"},
+      {{"--check", "--format=csv"}, "'--check' prints text or JSON, not '--format=csv'"},
+      {{"--check", "--format=html"}, "'--check' prints text or JSON, not '--format=html'"},
   };
   for (const auto& c : cases) {
     const Parsed parsed = parse(c.words);
@@ -82,6 +85,7 @@ TEST(Options, RefusedCallsNameTheOptionAndWhatItTakes) {
     EXPECT_EQ(parsed.error, c.error);
   }
   EXPECT_TRUE(parse({"--format=json", "--daily", "--connections"}).ok);
+  EXPECT_TRUE(parse({"--format=html", "--daily", "--connections", "--rate-as=b", "--to=5.98"}).ok);
 }
 
 TEST(Options, ListHostsTakesNoValueAndKeepsTheArguments) {

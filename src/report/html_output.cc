@@ -1,0 +1,502 @@
+#include "report/html_output.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+
+#include "base/calendar.h"
+#include "base/format.h"
+#include "base/month.h"
+#include "base/version.h"
+#include "io/console.h"
+
+namespace telmony {
+
+namespace {
+
+constexpr std::string_view kStyle = R"(<style>
+:root { color-scheme: light; }
+body { font: 15px/1.45 system-ui, "DejaVu Sans", sans-serif; color: #1d2433; background: #fff;
+  max-width: 62em; margin: 1.5em auto; padding: 0 1.2em; }
+h1 { font-size: 1.7em; margin: 0 0 .2em; }
+h2 { font-size: 1.35em; margin: 1.8em 0 .4em; padding-bottom: .15em; border-bottom: 2px solid #2f5d8c; }
+h3 { font-size: 1.12em; margin: 1.4em 0 .4em; }
+h4 { font-size: 1em; margin: 1em 0 .3em; color: #3a4356; }
+table { border-collapse: collapse; margin: .3em 0 1em; font-variant-numeric: tabular-nums; }
+th, td { padding: .22em .7em; border-bottom: 1px solid #dde1ea; }
+thead th { background: #e9eef6; border-bottom: 2px solid #8d9bb5; text-align: right; font-weight: 600; }
+thead th:first-child, tbody th, tfoot th { text-align: left; }
+table.connections thead th:first-child { text-align: right; }
+tbody th { font-weight: normal; }
+td { text-align: right; white-space: nowrap; }
+td.text { text-align: left; }
+tbody tr:nth-child(even) { background: #f6f8fb; }
+tfoot th, tfoot td { font-weight: 700; border-top: 2px solid #8d9bb5; border-bottom: none; }
+caption { text-align: left; font-weight: 700; padding: .3em 0; white-space: nowrap; }
+.chart { margin: .5em 0; }
+.chart svg { display: block; max-width: 100%; height: auto; }
+svg text { font: 11px system-ui, "DejaVu Sans", sans-serif; fill: #3a4356; }
+svg .bar { fill: #2f6fb0; }
+svg .own { fill: #c2702b; }
+svg .weekend { fill: #eef1f6; }
+svg .axis { stroke: #8d9bb5; stroke-width: 1; }
+svg .grid { stroke: #c5cddb; stroke-width: 1; stroke-dasharray: 3 3; }
+.skipped li { margin: .2em 0; }
+.skipped .host { font-weight: 600; }
+p.note { color: #5a6376; margin: .2em 0; }
+@media print {
+  body { max-width: none; margin: 0; padding: 0; font-size: 10pt; }
+  tr, svg, figure, li { break-inside: avoid; }
+  h2, h3, h4 { break-after: avoid; }
+  thead { display: table-header-group; }
+  tfoot { display: table-row-group; }
+  * { print-color-adjust: exact; -webkit-print-color-adjust: exact; }
+  a { color: inherit; text-decoration: none; }
+}
+</style>
+)";
+
+// The decoded character at `at` and the length of its UTF-8 sequence; length 0 where the bytes
+// there are no valid sequence.
+struct Decoded {
+  char32_t character = 0;
+  std::size_t length = 0;
+};
+
+Decoded decodeUtf8(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length = 0;
+  char32_t value = 0;
+  char32_t least = 0;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2, value = lead & 0x1f, least = 0x80;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3, value = lead & 0x0f, least = 0x800;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4, value = lead & 0x07, least = 0x10000;
+  } else {
+    return {};
+  }
+  if (at + length > text.size()) return {};
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xc0) != 0x80) return {};
+    value = (value << 6) | (byte(at + i) & 0x3f);
+  }
+  if (value < least || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff)) return {};
+  return {value, length};
+}
+
+// A character that an HTML document may not hold, even as a reference.
+bool notAllowedInHtml(char32_t c) {
+  if (c == '\t' || c == '\n' || c == '\r' || c == '\f') return false;
+  if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) return true;
+  return (c >= 0xfdd0 && c <= 0xfdef) || (c & 0xfffe) == 0xfffe;
+}
+
+std::string amountText(double amount, int precision) { return formatAmount(amount, precision); }
+
+// A coordinate of a chart, with one decimal.
+std::string at(double value) { return formatText("%.1f", value); }
+
+std::string costHeading(std::string_view currency) {
+  return currency.empty() ? std::string("Cost") : "Cost (" + htmlText(currency) + ")";
+}
+
+// A row of the tables shaped like the Total row: a heading cell, time, units and cost.
+std::string totalCells(const TotalResult& total, int precision) {
+  return "<td>" + htmlDuration(total.seconds) + "</td><td>" + std::to_string(total.units) + "</td><td>" +
+         amountText(total.cost, precision) + "</td>";
+}
+
+// The share of `value` in `most` as a length of up to `full`; at least 1 for any positive value,
+// so that a small figure still shows; 0 for nothing or a figure that is not a number.
+double barLength(double value, double most, double full) {
+  if (!(value > 0.0) || !(most > 0.0) || !std::isfinite(value) || !std::isfinite(most)) return 0.0;
+  return std::max(1.0, std::min(1.0, value / most) * full);
+}
+
+std::string openSvg(double width, double height, std::string_view title) {
+  return "<figure class=\"chart\"><svg xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" viewBox=\"0 0 " + at(width) +
+         " " + at(height) + "\" width=\"" + at(width) + "\" height=\"" + at(height) + "\"><title>" +
+         std::string(title) + "</title>\n";
+}
+
+constexpr std::string_view kCloseSvg = "</svg></figure>\n";
+
+// The dashed line at the top of a chart's bars, with the figure that a full bar stands for.
+std::string scaleLine(double left, double top, double right, const std::string& figure) {
+  return "<line class=\"grid\" x1=\"" + at(left) + "\" y1=\"" + at(top) + "\" x2=\"" + at(right) + "\" y2=\"" +
+         at(top) + "\"/><text x=\"" + at(left) + "\" y=\"" + at(top - 5) + "\">" + figure + "</text>\n";
+}
+
+std::string dayText(const ReportMonth& month, const DayResult& day) {
+  return formatText("%s %04d-%02d-%02d", weekdayName(day.weekday), month.year, month.month, day.day);
+}
+
+// The day of the highest cost, for the chart's title.
+const DayResult* dearestDay(const DaysResult& days) {
+  const DayResult* dearest = nullptr;
+  for (const DayResult& day : days.rows) {
+    if (day.units > 0 && (dearest == nullptr || day.units > dearest->units)) dearest = &day;
+  }
+  return dearest;
+}
+
+std::string dayChartTitle(const HostResult& host, const DaysResult& days) {
+  std::int64_t idle = 0;
+  for (const DayResult& day : days.rows) idle += day.connections == 0 ? 1 : 0;
+  std::string title = "Cost per day of " + htmlText(host.host) + " in " + monthName(days.month.month) + " " +
+                      std::to_string(days.month.year);
+  if (const DayResult* dearest = dearestDay(days)) {
+    title += ": highest " + amountText(dearest->cost, host.precision) + " " + htmlText(host.currency) + " on " +
+             dayText(days.month, *dearest);
+  } else {
+    title += ": nothing charged";
+  }
+  return title + "; " + std::to_string(idle) + " of " + std::to_string(days.rows.size()) + " days without a connection";
+}
+
+std::string levelRow(const LevelResult& level, int precision) {
+  return "<tr><th scope=\"row\">" + htmlText(level.name) + "</th><td>" + htmlDuration(level.seconds) + "</td><td>" +
+         formatText("%.2f", level.secondsPerUnit) + "</td><td>" + std::to_string(level.units) + "</td><td>" +
+         amountText(level.cost, precision) + "</td></tr>\n";
+}
+
+std::string ratedRow(std::string_view name, const std::string& currency, int precision, const TotalResult& total,
+                     const std::string& difference) {
+  return "<tr><th scope=\"row\">" + std::string(name) + "</th><td class=\"text\">" + htmlText(currency) + "</td>" +
+         totalCells(total, precision) + "<td>" + difference + "</td></tr>\n";
+}
+
+// The rated cost less the own as "+1.20"; empty where the currencies differ.
+std::string differenceText(const RatedResult& rated) {
+  return rated.comparable ? formatText("%+.*f", rated.differencePrecision, rated.difference) : std::string();
+}
+
+std::string monthShort(const ReportMonth& month) { return std::string(monthName(month.month)).substr(0, 3); }
+
+// The connections table's head, up to the title of its Cost column, and the piece of each row from
+// its date to its time.
+constexpr std::string_view kConnectionsHead =
+    "<table class=\"connections\">\n<caption>Connections</caption>\n<thead><tr><th scope=\"col\">Line</th>"
+    "<th scope=\"col\">Date</th><th scope=\"col\">Start</th><th scope=\"col\">End</th><th scope=\"col\">Time</th>"
+    "<th scope=\"col\">Units</th><th scope=\"col\">";
+constexpr DateAndClocksPattern kDateAndClocks =
+    dateAndClocksPattern("</td><td>0000-00-00</td><td>00:00:00</td><td>00:00:00</td><td>");
+
+void putDuration(RowText& row, std::int64_t seconds) {
+  row.putInt(seconds / 3600);
+  row.put("h ");
+  row.putPadded(static_cast<int>(seconds % 3600 / 60), 2);
+  row.put("m ");
+  row.putPadded(static_cast<int>(seconds % 60), 2);
+  row.put('s');
+}
+
+}  // namespace
+
+std::string htmlText(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const Decoded decoded = decodeUtf8(text, i);
+    if (decoded.length == 0 || notAllowedInHtml(decoded.character)) {
+      escaped += "\xef\xbf\xbd";
+      i += decoded.length == 0 ? 1 : decoded.length;
+      continue;
+    }
+    switch (decoded.character) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      case '\'': escaped += "&#39;"; break;
+      default: escaped.append(text.substr(i, decoded.length));
+    }
+    i += decoded.length;
+  }
+  return escaped;
+}
+
+std::string htmlDuration(std::int64_t seconds) {
+  RowText row;
+  if (seconds < 0) {
+    row.put('-');
+    seconds = -seconds;
+  }
+  putDuration(row, seconds);
+  return std::string(row.view());
+}
+
+std::string htmlLevelTable(const HostResult& host) {
+  std::string html =
+      "<table class=\"levels\">\n<thead><tr><th scope=\"col\">Tariff</th><th scope=\"col\">Time</th>"
+      "<th scope=\"col\">Sec/Unit</th><th scope=\"col\">Units</th><th scope=\"col\">" +
+      costHeading(host.currency) + "</th></tr></thead>\n<tbody>\n";
+  for (const LevelResult& level : host.levels) html += levelRow(level, host.precision);
+  html += "</tbody>\n<tfoot><tr><th scope=\"row\">Total</th><td>" + htmlDuration(host.total.seconds) +
+          "</td><td></td><td>" + std::to_string(host.total.units) + "</td><td>" +
+          amountText(host.total.cost, host.precision) + "</td></tr></tfoot>\n</table>\n";
+  return html;
+}
+
+std::string htmlDayChart(const HostResult& host, const DaysResult& days) {
+  constexpr double kSlot = 22.0, kBar = 16.0, kLeft = 8.0, kTop = 20.0, kPlot = 130.0, kBottom = 22.0;
+  const double width = kLeft * 2 + kSlot * static_cast<double>(days.rows.size());
+  const double base = kTop + kPlot;
+  std::string svg = openSvg(width, base + kBottom, dayChartTitle(host, days));
+  if (const DayResult* dearest = dearestDay(days)) {
+    svg += scaleLine(kLeft, kTop, width - kLeft,
+                     amountText(dearest->cost, host.precision) + " " + htmlText(host.currency));
+  }
+  for (std::size_t i = 0; i < days.rows.size(); ++i) {
+    const DayResult& day = days.rows[i];
+    const double x = kLeft + kSlot * static_cast<double>(i);
+    if (day.weekday == 0 || day.weekday == 6) {
+      svg += "<rect class=\"weekend\" x=\"" + at(x) + "\" y=\"" + at(kTop) + "\" width=\"" + at(kSlot) +
+             "\" height=\"" + at(kPlot) + "\"/>";
+    }
+    const double height = barLength(static_cast<double>(day.units), static_cast<double>(days.mostUnits), kPlot);
+    if (height > 0.0) {
+      svg += "<rect class=\"bar\" x=\"" + at(x + (kSlot - kBar) / 2) + "\" y=\"" + at(base - height) + "\" width=\"" +
+             at(kBar) + "\" height=\"" + at(height) + "\"><title>" + dayText(days.month, day) + ": " +
+             amountText(day.cost, host.precision) + " " + htmlText(host.currency) + "</title></rect>";
+    }
+    svg += "<text x=\"" + at(x + kSlot / 2) + "\" y=\"" + at(base + 15) + "\" text-anchor=\"middle\">" +
+           std::to_string(day.day) + "</text>\n";
+  }
+  svg += "<line class=\"axis\" x1=\"" + at(kLeft) + "\" y1=\"" + at(base) + "\" x2=\"" + at(width - kLeft) +
+         "\" y2=\"" + at(base) + "\"/>\n";
+  return svg + std::string(kCloseSvg);
+}
+
+std::string htmlDays(const HostResult& host, const DaysResult& days) {
+  std::string html = "<h4>Days</h4>\n" + htmlDayChart(host, days) +
+                     "<table class=\"days\">\n<thead><tr><th scope=\"col\">Day</th><th scope=\"col\">Time</th>"
+                     "<th scope=\"col\">Conn.</th><th scope=\"col\">Units</th><th scope=\"col\">" +
+                     costHeading(host.currency) + "</th></tr></thead>\n<tbody>\n";
+  for (const DayResult& day : days.rows) {
+    html += "<tr><th scope=\"row\">" + dayText(days.month, day) + "</th><td>" + htmlDuration(day.seconds) +
+            "</td><td>" + std::to_string(day.connections) + "</td><td>" + std::to_string(day.units) + "</td><td>" +
+            amountText(day.cost, host.precision) + "</td></tr>\n";
+  }
+  html += "</tbody>\n<tfoot><tr><th scope=\"row\">Total</th><td>" + htmlDuration(days.seconds) + "</td><td>" +
+          std::to_string(days.connections) + "</td><td>" + std::to_string(days.units) + "</td><td>" +
+          amountText(days.cost, host.precision) + "</td></tr></tfoot>\n</table>\n";
+  return html;
+}
+
+std::string htmlRatedChart(const HostResult& host) {
+  constexpr double kWidth = 520.0, kRow = 38.0, kBarHeight = 14.0, kFull = 380.0;
+  // Amounts in one currency share a scale; those of another currency are scaled among themselves.
+  const auto most = [&](const std::string& currency) {
+    double largest = currency == host.currency && std::isfinite(host.total.cost) ? host.total.cost : 0.0;
+    for (const RatedResult& rated : host.rated) {
+      if (rated.currency == currency && std::isfinite(rated.total.cost)) largest = std::max(largest, rated.total.cost);
+    }
+    return largest;
+  };
+  const std::size_t others = host.rated.size();
+  std::string title = "Cost of the connections of " + htmlText(host.host) + " under its own tariff";
+  if (others > 0) title += " and " + std::to_string(others) + (others == 1 ? " other" : " others");
+  std::string svg = openSvg(kWidth, kRow * static_cast<double>(others + 1) + 4, title);
+  const auto bar = [&](std::size_t index, const std::string& name, const std::string& currency, double cost,
+                       int precision, const char* kind) {
+    const double y = kRow * static_cast<double>(index) + 4;
+    const double length = barLength(cost, most(currency), kFull);
+    const std::string figure = amountText(cost, precision) + " " + htmlText(currency);
+    svg += "<text x=\"0\" y=\"" + at(y + 11) + "\">" + name + "</text>";
+    if (length > 0.0) {
+      svg += "<rect class=\"" + std::string(kind) + "\" x=\"0\" y=\"" + at(y + 16) + "\" width=\"" + at(length) +
+             "\" height=\"" + at(kBarHeight) + "\"><title>" + name + ": " + figure + "</title></rect>";
+    }
+    svg += "<text x=\"" + at(length + 6) + "\" y=\"" + at(y + 27) + "\">" + figure + "</text>\n";
+  };
+  bar(0, htmlText(host.host) + " (own tariff)", host.currency, host.total.cost, host.precision, "own");
+  for (std::size_t i = 0; i < host.rated.size(); ++i) {
+    const RatedResult& rated = host.rated[i];
+    bar(i + 1, htmlText(rated.section), rated.currency, rated.total.cost, rated.precision, "bar");
+  }
+  return svg + std::string(kCloseSvg);
+}
+
+std::string htmlRatedAs(const HostResult& host) {
+  std::string html = "<h4>Rated as other tariffs</h4>\n" + htmlRatedChart(host);
+  if (std::any_of(host.rated.begin(), host.rated.end(),
+                  [&](const RatedResult& rated) { return rated.currency != host.currency; })) {
+    html +=
+        "<p class=\"note\">Each currency has a scale of its own: amounts in different currencies are not "
+        "compared.</p>\n";
+  }
+  html +=
+      "<table class=\"rated\">\n<thead><tr><th scope=\"col\">Tariff of</th><th scope=\"col\">Currency"
+      "</th><th scope=\"col\">Time</th><th scope=\"col\">Units</th><th scope=\"col\">Cost</th>"
+      "<th scope=\"col\">Difference</th></tr></thead>\n<tbody>\n";
+  html += ratedRow(htmlText(host.host) + " (own)", host.currency, host.precision, host.total, "");
+  for (const RatedResult& rated : host.rated) {
+    html += ratedRow(htmlText(rated.section), rated.currency, rated.precision, rated.total, differenceText(rated));
+  }
+  return html + "</tbody>\n</table>\n";
+}
+
+std::string htmlCurrencyTable(std::string_view title, const CurrencyTotalList& totals) {
+  std::string html = "<table class=\"currencies\">\n<caption>" + htmlText(title) +
+                     "</caption>\n<thead><tr><th scope=\"col\">Amount</th><th scope=\"col\">Currency</th></tr>"
+                     "</thead>\n<tbody>\n";
+  for (const CurrencyTotal& entry : totals.entries) {
+    html += "<tr><td>" + amountText(entry.amount, entry.precision) + "</td><td class=\"text\">" +
+            htmlText(entry.currency) + "</td></tr>\n";
+  }
+  return html + "</tbody>\n</table>\n";
+}
+
+std::string htmlRangeChart(const RangeHost& host) {
+  constexpr double kSlot = 44.0, kBar = 30.0, kLeft = 8.0, kTop = 20.0, kPlot = 130.0, kBottom = 34.0;
+  double most = 0.0;
+  for (const RangeRow& row : host.rows) {
+    if (std::isfinite(row.total.cost)) most = std::max(most, row.total.cost);
+  }
+  const double width = kLeft * 2 + kSlot * static_cast<double>(host.rows.size());
+  const double base = kTop + kPlot;
+  std::string svg = openSvg(width, base + kBottom,
+                            "Cost per month of " + htmlText(host.host) + " in " + htmlText(host.currency) + ", " +
+                                monthAndYear(host.rows.front().month) + " to " + monthAndYear(host.rows.back().month));
+  if (most > 0.0)
+    svg += scaleLine(kLeft, kTop, width - kLeft, amountText(most, host.precision) + " " + htmlText(host.currency));
+  for (std::size_t i = 0; i < host.rows.size(); ++i) {
+    const RangeRow& row = host.rows[i];
+    const double x = kLeft + kSlot * static_cast<double>(i);
+    const double height = barLength(row.total.cost, most, kPlot);
+    if (height > 0.0) {
+      svg += "<rect class=\"bar\" x=\"" + at(x + (kSlot - kBar) / 2) + "\" y=\"" + at(base - height) + "\" width=\"" +
+             at(kBar) + "\" height=\"" + at(height) + "\"><title>" + monthAndYear(row.month) + ": " +
+             amountText(row.total.cost, host.precision) + " " + htmlText(host.currency) + "</title></rect>";
+    }
+    svg += "<text x=\"" + at(x + kSlot / 2) + "\" y=\"" + at(base + 14) + "\" text-anchor=\"middle\">" +
+           monthShort(row.month) + "</text>";
+    if (i == 0 || row.month.month == 1) {
+      svg += "<text x=\"" + at(x + kSlot / 2) + "\" y=\"" + at(base + 28) + "\" text-anchor=\"middle\">" +
+             std::to_string(row.month.year) + "</text>";
+    }
+    svg += "\n";
+  }
+  svg += "<line class=\"axis\" x1=\"" + at(kLeft) + "\" y1=\"" + at(base) + "\" x2=\"" + at(width - kLeft) +
+         "\" y2=\"" + at(base) + "\"/>\n";
+  return svg + std::string(kCloseSvg);
+}
+
+std::string htmlRange(const RangeSummary& summary) {
+  std::string html = "<section class=\"range\">\n<h2>Summary: " + monthAndYear(summary.first) + " to " +
+                     monthAndYear(summary.last) + "</h2>\n";
+  for (const RangeHost& host : summary.hosts) {
+    html += "<section class=\"host\">\n<h3>Host definition: " + htmlText(host.host) + "</h3>\n";
+    if (!host.rows.empty()) html += htmlRangeChart(host);
+    html +=
+        "<table class=\"months\">\n<thead><tr><th scope=\"col\">Month</th><th scope=\"col\">Time</th>"
+        "<th scope=\"col\">Units</th><th scope=\"col\">" +
+        costHeading(host.currency) + "</th></tr></thead>\n<tbody>\n";
+    for (const RangeRow& row : host.rows) {
+      html += "<tr><th scope=\"row\">" + monthAndYear(row.month) + "</th>" + totalCells(row.total, host.precision) +
+              "</tr>\n";
+    }
+    html += "</tbody>\n<tfoot><tr><th scope=\"row\">Total</th>" + totalCells(host.total, host.precision) +
+            "</tr></tfoot>\n</table>\n</section>\n";
+  }
+  return html + htmlCurrencyTable("Total amount all months", summary.totals) + "</section>\n";
+}
+
+void HtmlOutput::begin() {
+  writeOut(
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      // Nothing is fetched and nothing runs: a browser refuses both, and says so.
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n");
+  writeOut("<meta name=\"generator\" content=\"telmony " + htmlText(kVersion) + "\">\n");
+  writeOut("<title>telmony: cost of connections</title>\n");
+  writeOut(kStyle);
+  writeOut("</head>\n<body>\n<h1>Cost of connections</h1>\n");
+}
+
+void HtmlOutput::beginMonth(const ReportMonth& month) {
+  writeOut(formatText("<section class=\"month\">\n<h2>Month: %s %d</h2>\n", monthName(month.month), month.year));
+}
+
+void HtmlOutput::beginHost(const HostResult& host) {
+  ++hostNumber_;
+  writeOut("<section class=\"host\">\n<h3>Host definition: " + htmlText(host.host) + "</h3>\n");
+  if (!options_.connections) return;
+  writeOut(formatText("<p class=\"note\"><a href=\"#host%d-total\">Levels and total</a> after the connections</p>\n",
+                      hostNumber_));
+  writeOut(std::string(kConnectionsHead) + costHeading(host.currency) + "</th></tr></thead>\n<tbody>\n");
+  costs_.reset(host.unitPrice, host.precision);
+  connections_ = 0;
+}
+
+void HtmlOutput::connection(const HostResult&, const ChargedConnection& connection) {
+  // One row per connection of a log of any length: built field by field, and written with the
+  // rows before it once they fill a buffer or the host ends.
+  RowText& row = rows_;
+  row.put("<tr><td>");
+  row.putInt(static_cast<std::int64_t>(connection.line));
+  if (!putDateAndClocks(row, kDateAndClocks, connection.fields)) {
+    row.put("</td><td>");
+    putLoggedIsoDate(row, connection.fields);
+    row.put("</td><td>");
+    putLoggedStart(row, connection.fields);
+    row.put("</td><td>");
+    putLoggedEnd(row, connection.fields);
+    row.put("</td><td>");
+  }
+  putDuration(row, connection.usage.totalSeconds);
+  row.put("</td><td>");
+  row.putInt(connection.usage.totalUnits);
+  row.put("</td><td>");
+  costs_.put(row, connection.usage.totalUnits);
+  row.put("</td></tr>\n");
+  ++connections_;
+  if (row.size() >= kRowsWritten) flushRows(row);
+}
+
+void HtmlOutput::endHost(const HostResult& host) {
+  if (options_.connections) {
+    flushRows(rows_);
+    writeOut(formatText("</tbody>\n<tfoot><tr><th scope=\"row\" colspan=\"4\">Total of %" PRId64 " connection%s</th>",
+                        connections_, connections_ == 1 ? "" : "s") +
+             totalCells(host.total, host.precision) + "</tr></tfoot>\n</table>\n");
+    writeOut(formatText("<h4 id=\"host%d-total\">Levels and total</h4>\n", hostNumber_));
+  }
+  writeOut(htmlLevelTable(host));
+  if (options_.daily && host.days) writeOut(htmlDays(host, *host.days));
+  if (options_.ratedAs) writeOut(htmlRatedAs(host));
+  writeOut("</section>\n");
+}
+
+void HtmlOutput::skipHost(std::string_view host, std::string_view problem) {
+  skipped_.push_back({std::string(host), std::string(problem)});
+}
+
+void HtmlOutput::endMonth(const CurrencyTotalList& totals, std::size_t hostCount) {
+  if (!skipped_.empty()) {
+    std::string html = "<section class=\"skipped\">\n<h3>Not reported</h3>\n<ul>\n";
+    for (const Skipped& skipped : skipped_) {
+      html +=
+          "<li><span class=\"host\">" + htmlText(skipped.host) + "</span>: " + htmlText(skipped.problem) + "</li>\n";
+    }
+    writeOut(html + "</ul>\n</section>\n");
+    skipped_.clear();
+  }
+  if (hostCount > 1 && !totals.entries.empty()) writeOut(htmlCurrencyTable("Total amount all hosts", totals));
+  writeOut("</section>\n");
+}
+
+void HtmlOutput::endRange(const RangeSummary& summary) { writeOut(htmlRange(summary)); }
+
+void HtmlOutput::end(const CurrencyTotalList&) { writeOut("</body>\n</html>\n"); }
+
+std::unique_ptr<ReportOutput> makeHtmlOutput(const OutputOptions& options) {
+  return std::make_unique<HtmlOutput>(options);
+}
+
+}  // namespace telmony

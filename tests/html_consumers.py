@@ -1,0 +1,291 @@
+#!/usr/bin/env python3
+"""Reads telmony's HTML pages back with a strict HTML5 parser (html5lib, which stops at the first
+parse error) and checks that each is one self-contained document whose tables hold the figures of
+the classic text tables: the Total row of every host, the totals per currency, the days and the
+connections that add up to the Total row, the bars of the charts, the comparison with another
+tariff and the summary of a range. A configuration whose names hold markup characters and bytes
+that are no UTF-8 must come back as the same text.
+
+usage: html_consumers.py TELMONY EXAMPLES_DIR
+"""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+try:
+    import html5lib
+    from html5lib.html5parser import ParseError
+except ImportError:
+    sys.exit("html_consumers.py needs html5lib (Debian package python3-html5lib): "
+             "scripts/install_deps.sh test installs it")
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from views_consumers import amount, check, classic_totals, run  # noqa: E402
+
+SVG = "{http://www.w3.org/2000/svg}"
+
+
+def page(telmony, cwd, *args):
+    """The document that telmony writes for the arguments, parsed strictly."""
+    done = subprocess.run([telmony, *args, "--format=html"], cwd=cwd, capture_output=True, check=False)
+    if done.returncode != 0:
+        sys.exit(f"telmony {' '.join(args)} --format=html ended with status {done.returncode}: {done.stderr!r}")
+    return parse(done.stdout, " ".join(args))
+
+
+def parse(data, what):
+    try:
+        data.decode("utf-8")
+    except UnicodeDecodeError as error:
+        sys.exit(f"{what}: the page is not UTF-8: {error}")
+    check(data.startswith(b"<!DOCTYPE html>\n"), f"{what}: the page starts with its doctype")
+    parser = html5lib.HTMLParser(strict=True, namespaceHTMLElements=False)
+    try:
+        document = parser.parse(data)
+    except ParseError as error:
+        line, column = parser.errors[-1][0] if parser.errors else ("?", "?")
+        sys.exit(f"{what}: HTML5 parse error at line {line}, column {column}: {error}")
+    check(parser.documentEncoding == "utf-8", f"{what}: the page declares UTF-8")
+    self_contained(document, what)
+    return document
+
+
+def self_contained(document, what):
+    """No script, nothing fetched: no element that loads, no reference out of the page."""
+    for element in document.iter():
+        tag = element.tag if isinstance(element.tag, str) else ""
+        local = tag.rsplit("}", 1)[-1]
+        check(local not in ("script", "link", "img", "iframe", "object", "embed", "image", "use", "base"),
+              f"{what}: a <{local}> element")
+        for name, value in element.attrib.items():
+            name = name.rsplit("}", 1)[-1]
+            check(not name.startswith("on"), f"{what}: an event handler {name}")
+            if name in ("src", "href"):
+                check(value.startswith("#"), f"{what}: a reference {value} out of the page")
+    style = "".join(text(e) for e in document.iter("style"))
+    check("url(" not in style and "@import" not in style, f"{what}: the style fetches nothing")
+    policy = [m.get("content", "") for m in document.iter("meta") if m.get("http-equiv") == "Content-Security-Policy"]
+    check(policy and "default-src 'none'" in policy[0], f"{what}: a policy that forbids every fetch")
+
+
+def text(element):
+    return "".join(element.itertext())
+
+
+def seconds(duration):
+    m = re.fullmatch(r"(-?\d+)h (\d\d)m (\d\d)s", duration)
+    check(m is not None, f"a time as Xh YYm ZZs: {duration!r}")
+    return int(m.group(1)) * 3600 + int(m.group(2)) * 60 + int(m.group(3))
+
+
+def rows(table, part):
+    """The rows of a table's thead, tbody or tfoot, as lists of cell texts."""
+    found = []
+    for section in table.findall(part):
+        for row in section.findall("tr"):
+            found.append([text(cell) for cell in row if cell.tag in ("th", "td")])
+    return found
+
+
+def hosts_of(month):
+    """Per host section of a month: its name and the section."""
+    found = {}
+    for section in month.findall("section"):
+        if "host" in section.get("class", "").split():
+            heading = text(section.find("h3"))
+            check(heading.startswith("Host definition: "), f"host heading {heading!r}")
+            found[heading[len("Host definition: "):]] = section
+    return found
+
+
+def months_of(document):
+    body = document.find("body")
+    return {text(s.find("h2")): s for s in body.findall("section") if s.get("class") == "month"}
+
+
+def total_row(section):
+    (table,) = [t for t in section.iter("table") if t.get("class") == "levels"]
+    ((label, time, _, units, cost),) = rows(table, "tfoot")
+    check(label == "Total", "the level table ends with its Total row")
+    return seconds(time), int(units), cost
+
+
+def currency_table(section, caption):
+    for table in section.iter("table"):
+        if table.get("class") == "currencies" and text(table.find("caption")) == caption:
+            return {currency: figure for figure, currency in rows(table, "tbody")}
+    return None
+
+
+def chart(section, title):
+    """The one chart of the section whose title, its text alternative, begins so."""
+    found = []
+    for svg in section.iter(SVG + "svg"):
+        check(svg.get("role") == "img" and svg.find(SVG + "title") is not None, "a chart with a title")
+        if text(svg.find(SVG + "title")).startswith(title):
+            found.append(svg)
+    check(len(found) == 1, f"one chart {title!r}")
+    return found[0]
+
+
+def check_month(document, classic, currencies, title):
+    months = months_of(document)
+    check(title in months, f"a section {title!r}: {list(months)}")
+    month = months[title]
+    hosts = hosts_of(month)
+    check(set(hosts) == set(classic), f"{title}: the hosts of the classic report: {set(hosts)}")
+    for name, figures in classic.items():
+        check(total_row(hosts[name]) == figures, f"{title}, {name}: Total row {total_row(hosts[name])} as {figures}")
+    if currencies:
+        check(currency_table(month, "Total amount all hosts") == currencies, f"{title}: the totals per currency")
+    return hosts
+
+
+def check_days(name, host, figures):
+    seconds_total, units_total, cost = figures
+    (table,) = [t for t in host.iter("table") if t.get("class") == "days"]
+    days = rows(table, "tbody")
+    check(len(days) == 30, f"{name}: a row per day of April")
+    check(sum(seconds(d[1]) for d in days) == seconds_total, f"{name}: the days' time")
+    check(sum(int(d[3]) for d in days) == units_total, f"{name}: the days' units")
+    ((label, time, _, units, total_cost),) = rows(table, "tfoot")
+    check((seconds(time), int(units), total_cost) == figures, f"{name}: the days' Total row")
+    svg = chart(host, "Cost per day of ")
+    bars = [r for r in svg.iter(SVG + "rect") if r.get("class") == "bar"]
+    charged = [d for d in days if int(d[3]) > 0]
+    check(len(bars) == len(charged), f"{name}: a bar per day with a cost, {len(bars)} for {len(charged)}")
+    for bar, day in zip(bars, charged):
+        check(text(bar.find(SVG + "title")).startswith(day[0] + ": " + day[4]), f"{name}: the bar of {day[0]}")
+    heights = [float(b.get("height")) for b in bars]
+    dearest = max(int(d[3]) for d in charged) if charged else 0
+    for height, day in zip(heights, charged):
+        check(abs(height - 130 * int(day[3]) / dearest) < 0.1 or height == 1.0, f"{name}: the height of {day[0]}")
+    return len(charged)
+
+
+def check_connections(name, host, figures):
+    (table,) = [t for t in host.iter("table") if t.get("class") == "connections"]
+    connections = rows(table, "tbody")
+    check(sum(seconds(c[4]) for c in connections) == figures[0], f"{name}: the connections' time")
+    check(sum(int(c[5]) for c in connections) == figures[1], f"{name}: the connections' units")
+    ((label, time, units, cost),) = rows(table, "tfoot")
+    check(label == f"Total of {len(connections)} connection{'' if len(connections) == 1 else 's'}",
+          f"{name}: {label!r}")
+    check((seconds(time), int(units), cost) == figures, f"{name}: the connections' Total row")
+
+
+def check_rated(name, host, own, rated_json):
+    (table,) = [t for t in host.iter("table") if t.get("class") == "rated"]
+    body = rows(table, "tbody")
+    check(body[0][0] == f"{name} (own)" and (seconds(body[0][2]), int(body[0][3]), body[0][4]) == own,
+          f"{name}: its own tariff first")
+    check(len(body) == 1 + len(rated_json), f"{name}: a row per other tariff")
+    for row, entry in zip(body[1:], rated_json):
+        check(row[0] == entry["host"] and int(row[3]) == entry["units"], f"{name}: the row of {entry['host']}")
+        precision = len(row[4].split(".")[1]) if "." in row[4] else 0
+        check(row[4] == amount(entry["cost"], precision), f"{name}: the cost under {entry['host']}")
+        if entry["currency"] == row[1] and row[5]:
+            check(abs(float(row[5]) - (float(row[4]) - float(own[2]))) < 1e-9, f"{name}: the difference")
+    svg = chart(host, "Cost of the connections of ")
+    labels = [text(t) for t in svg.iter(SVG + "text")]
+    check(f"{name} (own tariff)" in labels, f"{name}: the chart names the own tariff")
+    for entry in rated_json:
+        check(entry["host"] in labels, f"{name}: a bar for {entry['host']}")
+
+
+def check_examples(telmony, work):
+    classic, currencies = classic_totals(run(telmony, work, "*", "4.98"))
+    check(len(classic) == 3 and len(currencies) == 2, "the classic report of the examples")
+    check_month(page(telmony, work, "*", "4.98"), classic, currencies, "Month: April 1998")
+
+    document = page(telmony, work, "*", "4.98", "--connections", "--daily", "--rate-as=campus")
+    hosts = check_month(document, classic, currencies, "Month: April 1998")
+    rated = {h["host"]: h["rated_as"] for h in
+             json.loads(run(telmony, work, "*", "4.98", "--format=json", "--rate-as=campus"))["months"][0]["hosts"]}
+    charged_days = 0
+    for name, host in hosts.items():
+        charged_days += check_days(name, host, classic[name])
+        check_connections(name, host, classic[name])
+        check_rated(name, host, classic[name], rated[name])
+    check(charged_days > 0, "some day has a bar")
+
+
+def check_range(telmony, work):
+    months = {title: classic_totals(run(telmony, work, "*", number))
+              for title, number in (("February 1998", "2.98"), ("March 1998", "3.98"), ("April 1998", "4.98"))}
+    document = page(telmony, work, "*", "2.98", "--to=4.98")
+    for title, (classic, currencies) in months.items():
+        check_month(document, classic, currencies, "Month: " + title)
+    (summary,) = [s for s in document.find("body").findall("section") if s.get("class") == "range"]
+    check(text(summary.find("h2")) == "Summary: February 1998 to April 1998", "the range's title")
+    hosts = hosts_of(summary)
+    check(set(hosts) == set(months["April 1998"][0]), "a summary per host")
+    for name, host in hosts.items():
+        (table,) = host.iter("table")
+        body = rows(table, "tbody")
+        check([r[0] for r in body] == list(months), f"{name}: a row per month")
+        for row, (classic, _) in zip(body, months.values()):
+            check((seconds(row[1]), int(row[2]), row[3]) == classic[name], f"{name}: {row[0]} as its month")
+        ((_, time, units, cost),) = rows(table, "tfoot")
+        check(seconds(time) == sum(seconds(r[1]) for r in body), f"{name}: the range's time")
+        check(int(units) == sum(int(r[2]) for r in body), f"{name}: the range's units")
+        svg = chart(host, "Cost per month of ")
+        bars = [r for r in svg.iter(SVG + "rect") if r.get("class") == "bar"]
+        check(len(bars) == sum(1 for r in body if float(r[3]) > 0), f"{name}: a bar per month with a cost")
+    totals = currency_table(summary, "Total amount all months")
+    check(totals is not None and set(totals) == set(months["April 1998"][1]), "the totals over the range")
+
+
+# Names with markup characters, a byte that is no UTF-8 and a control character, as a
+# configuration may hold them; each must read back as the text it is (with U+FFFD for the bytes).
+MARKUP_CONFIG = (
+    b"[a<b&\"c']\n"
+    b"u 0.10 <&>\n"
+    b"t a 60 Day </td><script>x</script> & \"more\"\n"
+    b"t b 120 Caf\xe9 \x01bell\n"
+    b"d 0123456 a 12 b\n"
+    b"[gone&<i>]\n"
+    b"u 0.10 DM\n"
+    b"t a 60 Day\n"
+    b"d 0123456 a\n"
+)
+
+
+def check_markup(telmony, work):
+    with open(os.path.join(work, "telmony.cfg"), "wb") as config:
+        config.write(MARKUP_CONFIG)
+    with open(os.path.join(work, "a<b&\"c'.log"), "w") as log:
+        log.write("DATE 09.04.1998 START 11:30:00 END 12:45:00 DURATION 75 min, 0 sec\n")
+    done = subprocess.run([telmony, "*", "4.98", "--format=html", "--connections", "--daily", "--rate-as=x<y"],
+                          cwd=work, capture_output=True, check=False)
+    check(done.returncode == 1, "a skipped host and a missing section end with status 1")
+    document = parse(done.stdout, "names with markup")
+    hosts = hosts_of(months_of(document)["Month: April 1998"])
+    check(list(hosts) == ["a<b&\"c'"], f"the host's name as it is: {list(hosts)}")
+    (table,) = [t for t in hosts["a<b&\"c'"].iter("table") if t.get("class") == "levels"]
+    head, = rows(table, "thead")
+    check(head[-1] == "Cost (<&>)", f"the currency as it is: {head[-1]!r}")
+    names = [r[0] for r in rows(table, "tbody")]
+    check(names == ["Day </td><script>x</script> & \"more\"", "Caf\ufffd \ufffdbell"], f"the level names: {names}")
+    skipped = [text(li) for li in document.iter("li")]
+    check(any(s.startswith("gone&<i>: ") for s in skipped), f"the skipped host as it is: {skipped}")
+    check(any(s.startswith("x<y: ") for s in skipped), f"the missing section as it is: {skipped}")
+
+
+def main():
+    telmony, examples = os.path.abspath(sys.argv[1]), sys.argv[2]
+    with tempfile.TemporaryDirectory() as work:
+        for name in os.listdir(examples):
+            shutil.copy(os.path.join(examples, name), work)
+        check_examples(telmony, work)
+        check_range(telmony, work)
+    with tempfile.TemporaryDirectory() as work:
+        check_markup(telmony, work)
+    print("the HTML pages parse strictly and add up to the classic tables")
+
+
+main()
