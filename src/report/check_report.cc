@@ -100,14 +100,8 @@ std::string levelProblem(const TariffLevel& level, char letter) {
   return formatText("level %c is used but its seconds per unit (%g) are below 0.001", letter, level.secondsPerUnit);
 }
 
-// The warning text of a diagnostic on one line: "invalid tariff hours line".
-std::string warningMessage(const Diagnostic& diagnostic) {
-  std::string_view text = diagnostic.text;
-  while (!text.empty() && text.front() == '\n') text.remove_prefix(1);
-  if (text.starts_with("Warning: ")) text.remove_prefix(9);
-  text = text.substr(0, text.find(':'));
-  return std::string(text) + "; the line is left out";
-}
+// The warning of a diagnostic on one line: "invalid tariff hours line; the line is left out".
+std::string warningMessage(const Diagnostic& diagnostic) { return problemText(diagnostic) + "; the line is left out"; }
 
 std::vector<PlanRange> rangesOf(const TariffPlan& plan, DayType type) {
   std::vector<PlanRange> ranges;

@@ -77,31 +77,23 @@ struct RunContext {
   RangeSummary* range = nullptr;   // with --to: where each host's month is added
 };
 
-// The last message of a skipped host, as the document lists it: without its empty line, its
-// "Error: " and its line end.
-std::string problemText(std::string message) {
-  if (message.starts_with("\nError: ")) message.erase(0, 8);
-  while (!message.empty() && message.back() == '\n') message.pop_back();
-  return message;
-}
-
-// Prints the message that skips a host and hands its text to the output.
-void skipHost(RunContext& run, const std::string& hostName, const std::string& message) {
-  printError("%s", message.c_str());
-  std::visit([&](auto& output) { output.skipHost(hostName, problemText(message)); }, run.output);
+// Prints the message that skips a host and hands what it says to the output.
+void skipHost(RunContext& run, const std::string& hostName, const Diagnostic& problem) {
+  printError("%s", classicText(problem).c_str());
+  std::visit([&](auto& output) { output.skipHost(hostName, problemText(problem)); }, run.output);
 }
 
 // Reads a section into a plan and prints what the reading found but the refusal; gives the plan
 // when it may be charged, otherwise nothing and the refusal's message.
 std::unique_ptr<TariffPlan> readSectionPlan(const ConfigFile& config, std::size_t sectionStart, int year,
-                                            std::string& refusal) {
+                                            Diagnostic& refusal) {
   // The plan holds 34 minute maps; on the heap it stays off the stack of deep callers.
   auto plan = std::make_unique<TariffPlan>();
   DiagnosticList diagnostics;
   readTariffSection(std::span<const std::string>(config.lines).subspan(sectionStart), *plan, year, diagnostics);
   const bool valid = validateTariffPlan(*plan, diagnostics);
   if (!valid && !diagnostics.empty()) {
-    refusal = diagnostics.back().text;
+    refusal = diagnostics.back();
     diagnostics.pop_back();
     printDiagnostics(diagnostics);
     return nullptr;
@@ -114,7 +106,7 @@ std::unique_ptr<TariffPlan> readSectionPlan(const ConfigFile& config, std::size_
 // may be charged.
 std::unique_ptr<TariffPlan> readPlan(RunContext& run, const std::string& hostName, std::size_t sectionStart,
                                      int year) {
-  std::string refusal;
+  Diagnostic refusal;
   std::unique_ptr<TariffPlan> plan = readSectionPlan(run.config, sectionStart, year, refusal);
   if (!plan) skipHost(run, hostName, refusal);
   return plan;
@@ -129,18 +121,14 @@ bool readRatedPlans(RunContext& run, int year) {
     const std::string section = lowered(name);
     const std::optional<std::size_t> sectionStart = findHostSection(run.config, section);
     if (!sectionStart) {
-      const std::string message =
-          "\nError: No section [" + section + "] found in configuration file (" + kConfigName + ").\n";
-      printError("%s", message.c_str());
-      std::visit([&](auto& output) { output.skipHost(section, problemText(message)); }, run.output);
+      skipHost(run, section, diagnosticOf(DiagnosticKind::sectionNotFound, section, kConfigName));
       allRead = false;
       continue;
     }
-    std::string refusal;
+    Diagnostic refusal;
     std::unique_ptr<TariffPlan> plan = readSectionPlan(run.config, *sectionStart, year, refusal);
     if (!plan) {
-      printError("%s", refusal.c_str());
-      std::visit([&](auto& output) { output.skipHost(section, problemText(refusal)); }, run.output);
+      skipHost(run, section, refusal);
       allRead = false;
       continue;
     }
@@ -157,14 +145,14 @@ HostOutcome reportHost(RunContext& run, const std::string& hostName, const Repor
   DataFileLookup log = findHostLog(run.options, hostName);
   if (!log.reader) {
     printLogNotFound(run.options, log);
-    skipHost(run, hostName, "\nError: log file " + hostName + ".LOG not found\n");
+    skipHost(run, hostName, diagnosticOf(DiagnosticKind::logNotFound, hostName));
     return HostOutcome::skipped;
   }
   std::optional<std::size_t> sectionStart = findHostSection(run.config, hostName);
   if (!sectionStart) {
     log.reader->close();
     printError("\nError: No section [%s] found in configuration file (%s).\n", hostName.c_str(), kConfigName);
-    skipHost(run, hostName, "\nError: host definition for " + hostName + " not found\n");
+    skipHost(run, hostName, diagnosticOf(DiagnosticKind::hostNotDefined, hostName));
     return HostOutcome::skipped;
   }
   const std::unique_ptr<TariffPlan> plan = readPlan(run, hostName, *sectionStart, month.year);

@@ -57,7 +57,7 @@ bool parseHolidayLine(const std::string& line, int reportYear, HolidayFlags& hol
     }
   }
   if (!index) {
-    warnInvalidLine(diagnostics, DiagnosticKind::holidayLine, "holiday line", line);
+    warnInvalidLine(diagnostics, DiagnosticKind::holidayLine, line);
     return false;
   }
   holidays[static_cast<std::size_t>(*index)] = 1;
@@ -75,7 +75,7 @@ bool parseSpecialDateLine(const std::string& line, int reportYear, SpecialDayTyp
   const bool valid = !scan.intOutOfRange && (scan.values == 3 || scan.values == 4) && month >= 1 &&
                      month <= 12 && type >= 'a' && type <= 'z';
   if (!valid) {
-    warnInvalidLine(diagnostics, DiagnosticKind::specialDateLine, "special date line", line);
+    warnInvalidLine(diagnostics, DiagnosticKind::specialDateLine, line);
     return false;
   }
   if (scan.values == 4 && expandedYear(year) != reportYear) return true;

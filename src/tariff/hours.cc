@@ -69,7 +69,7 @@ bool parseTariffHoursLine(const std::string& line, DayMapBlock& dayMaps, Diagnos
             readItems(arguments.substr(wordEnd), map);
   }
   if (!valid) {
-    warnInvalidLine(diagnostics, DiagnosticKind::hoursLine, "tariff hours line", line);
+    warnInvalidLine(diagnostics, DiagnosticKind::hoursLine, line);
     return false;
   }
   for (const char c : dayTypes) {

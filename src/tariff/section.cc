@@ -45,15 +45,8 @@ std::string_view lineArguments(const std::string& line) {
   return text.empty() ? text : text.substr(1);
 }
 
-void warnInvalidLine(DiagnosticList& diagnostics, DiagnosticKind kind, std::string_view what, const std::string& line) {
-  Diagnostic& warning = diagnostics.emplace_back();
-  warning.kind = kind;
-  warning.severity = Severity::warning;
-  warning.text = "\nWarning: invalid ";
-  warning.text += what;
-  warning.text += ":\n";
-  warning.text += visibleText(line);
-  warning.text += "\n";
+void warnInvalidLine(DiagnosticList& diagnostics, DiagnosticKind kind, const std::string& line) {
+  diagnostics.push_back(diagnosticOf(kind, std::string(visibleText(line))));
 }
 
 std::size_t readTariffSection(std::span<const std::string> lines, TariffPlan& plan, int reportYear,
@@ -83,7 +76,7 @@ double parseUnitLine(const std::string& line, std::string& currency, int& precis
   const ScanResult scan = scanText(lineArguments(line), "%lf %s", {&price, &word});
   if (scan.values < 2 || !std::isfinite(price)) {
     currency.clear();
-    warnInvalidLine(diagnostics, DiagnosticKind::unitLine, "tariff unit line", line);
+    warnInvalidLine(diagnostics, DiagnosticKind::unitLine, line);
     return 0.0;
   }
   currency = word.substr(0, kMaxCurrencyLength);
@@ -115,7 +108,7 @@ bool parseTariffLevelLine(const std::string& line, std::array<TariffLevel, kLeve
   const bool valid = scan.values == 3 && letter >= 'a' && letter <= 'z' &&
                      scanText(secondsWord, "%lf", {&seconds}).values == 1 && std::isfinite(seconds);
   if (!valid) {
-    warnInvalidLine(diagnostics, DiagnosticKind::levelLine, "tariff level line", line);
+    warnInvalidLine(diagnostics, DiagnosticKind::levelLine, line);
     return false;
   }
   std::string name(arguments.substr(nameStart));

@@ -32,7 +32,7 @@ bool parseTariffLevelLine(const std::string& line, std::array<TariffLevel, kLeve
 // The arguments of a section line: its visible text from the second character on.
 std::string_view lineArguments(const std::string& line);
 
-// Appends the warning of a rejected section line: "\nWarning: invalid <what>:\n<line>\n".
-void warnInvalidLine(DiagnosticList& diagnostics, DiagnosticKind kind, std::string_view what, const std::string& line);
+// Appends the warning of a rejected section line of the given kind, the line as its subject.
+void warnInvalidLine(DiagnosticList& diagnostics, DiagnosticKind kind, const std::string& line);
 
 }  // namespace telmony
