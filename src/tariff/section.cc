@@ -12,7 +12,10 @@ namespace telmony {
 
 namespace {
 
-using LineHandler = void (*)(const std::string& line, TariffPlan& plan, int reportYear, DiagnosticList& diagnostics);
+constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+using LineHandler = void (*)(const std::string& line, TariffPlan& plan, int reportYear, DiagnosticList& diagnostics,
+                             SectionLineFacts* facts);
 
 struct SectionKey {
   char key;
@@ -21,22 +24,35 @@ struct SectionKey {
 
 // The line kinds of a section, by their lowered first character.
 constexpr SectionKey kSectionKeys[] = {
-    {'u', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics) {
-       plan.unitPrice = parseUnitLine(line, plan.currency, plan.precision, diagnostics);
+    {'u', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics, SectionLineFacts* facts) {
+       plan.unitPrice = parseUnitLine(line, plan.currency, plan.precision, diagnostics, facts ? &facts->unit : nullptr);
      }},
-    {'t', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics) {
+    {'t', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics, SectionLineFacts*) {
        parseTariffLevelLine(line, plan.levels, diagnostics);
      }},
-    {'d', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics) {
-       parseTariffHoursLine(line, plan.dayMaps, diagnostics);
+    {'d', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics, SectionLineFacts* facts) {
+       parseTariffHoursLine(line, plan.dayMaps, diagnostics, facts ? &facts->levelsUsed : nullptr);
      }},
-    {'h', [](const std::string& line, TariffPlan& plan, int reportYear, DiagnosticList& diagnostics) {
-       parseHolidayLine(line, reportYear, plan.holidays, diagnostics);
+    {'h', [](const std::string& line, TariffPlan& plan, int reportYear, DiagnosticList& diagnostics,
+             SectionLineFacts* facts) {
+       parseHolidayLine(line, reportYear, plan.holidays, diagnostics, facts ? &facts->date : nullptr);
      }},
-    {'s', [](const std::string& line, TariffPlan& plan, int reportYear, DiagnosticList& diagnostics) {
-       parseSpecialDateLine(line, reportYear, plan.specialDays, diagnostics);
+    {'s', [](const std::string& line, TariffPlan& plan, int reportYear, DiagnosticList& diagnostics,
+             SectionLineFacts* facts) {
+       parseSpecialDateLine(line, reportYear, plan.specialDays, diagnostics, facts ? &facts->date : nullptr);
      }},
 };
+
+// The facts of the line just taken from the section, or nothing when no facts are asked for.
+SectionLineFacts* newLineFacts(SectionFacts* facts, std::size_t index, char key,
+                               std::span<const std::size_t> lineNumbers) {
+  if (facts == nullptr) return nullptr;
+  SectionLineFacts& line = facts->lines.emplace_back();
+  line.index = index;
+  line.line = index < lineNumbers.size() ? lineNumbers[index] : 0;
+  line.key = key;
+  return &line;
+}
 
 }  // namespace
 
@@ -50,7 +66,8 @@ void warnInvalidLine(DiagnosticList& diagnostics, DiagnosticKind kind, const std
 }
 
 std::size_t readTariffSection(std::span<const std::string> lines, TariffPlan& plan, int reportYear,
-                              DiagnosticList& diagnostics, std::span<const std::size_t> lineNumbers) {
+                              DiagnosticList& diagnostics, std::span<const std::size_t> lineNumbers,
+                              SectionFacts* facts) {
   std::size_t consumed = 0;
   for (const std::string& delivered : lines) {
     ++consumed;
@@ -59,8 +76,9 @@ std::size_t readTariffSection(std::span<const std::string> lines, TariffPlan& pl
     const char key = lowerAscii(line[0]);
     if (key == '[') break;
     const std::size_t before = diagnostics.size();
+    SectionLineFacts* const lineFacts = newLineFacts(facts, consumed - 1, key, lineNumbers);
     for (const SectionKey& entry : kSectionKeys) {
-      if (entry.key == key) entry.handler(line, plan, reportYear, diagnostics);
+      if (entry.key == key) entry.handler(line, plan, reportYear, diagnostics, lineFacts);
     }
     if (consumed <= lineNumbers.size()) {
       for (std::size_t i = before; i < diagnostics.size(); ++i) diagnostics[i].line = lineNumbers[consumed - 1];
@@ -69,7 +87,8 @@ std::size_t readTariffSection(std::span<const std::string> lines, TariffPlan& pl
   return consumed;
 }
 
-double parseUnitLine(const std::string& line, std::string& currency, int& precision, DiagnosticList& diagnostics) {
+double parseUnitLine(const std::string& line, std::string& currency, int& precision, DiagnosticList& diagnostics,
+                     UnitLineFacts* facts) {
   precision = 0;
   double price = 0.0;
   std::string word;
@@ -80,6 +99,11 @@ double parseUnitLine(const std::string& line, std::string& currency, int& precis
     return 0.0;
   }
   currency = word.substr(0, kMaxCurrencyLength);
+  if (facts != nullptr) {
+    facts->accepted = true;
+    facts->price = price;
+    facts->currency = currency;
+  }
 
   // The decimals to print are the characters written after the first point of the line, up to the
   // next space, provided that point comes before the currency.
@@ -91,6 +115,16 @@ double parseUnitLine(const std::string& line, std::string& currency, int& precis
     if (space != std::string_view::npos && point < currencyAt) {
       precision = static_cast<int>(space - point - 1);
     }
+    if (facts != nullptr) {
+      facts->pointAt = point;
+      if (space != std::string_view::npos && point < currencyAt) facts->precisionEnd = space;
+      facts->currencyAt = currencyAt;
+      std::size_t digit = point + 1;
+      while (digit < text.size() && isDigit(text[digit])) ++digit;
+      facts->writtenDecimals = static_cast<int>(digit - point - 1);
+    }
+  } else if (facts != nullptr) {
+    facts->currencyAt = text.find(currency);
   }
   return price;
 }
