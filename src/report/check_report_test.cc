@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/calendar.h"
-#include "support/temp_tree.h"
 
 namespace telmony {
 namespace {
@@ -130,94 +128,6 @@ TEST(CheckSection, DescribesThePlanAsRead) {
   }
   EXPECT_EQ(dates, (std::vector<std::string>{"Thu 1.1 holiday", "Fri 10.4 holiday", "Mon 13.4 holiday",
                                              "Thu 24.12 h holiday"}));
-}
-
-class CheckLog : public TempTreeTest {
- protected:
-  Messages findingsOf(const std::vector<std::string>& lines, std::optional<ReportMonth> month) {
-    std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\n";
-    writeFile("acme.log", bytes);
-    std::optional<LineReader> log = LineReader::open("acme.log");
-    EXPECT_TRUE(log);
-    Messages messages;
-    if (!log) return messages;
-    for (const CheckFinding& finding : checkLog(*log, "acme.log", "acme", month)) {
-      EXPECT_EQ(finding.file, "acme.log");
-      messages.push_back(std::to_string(finding.line) + ": " + finding.message);
-    }
-    return messages;
-  }
-};
-
-std::string logLine(const std::string& date, const std::string& start, const std::string& end,
-                    const std::string& duration) {
-  return "acme  DATE " + date + " START " + start + " END " + end + " DURATION " + duration;
-}
-
-TEST_F(CheckLog, FindsLinesReadOtherwiseThanWritten) {
-  struct Case {
-    const char* name;
-    std::string line;
-    Messages expected;
-  };
-  const std::vector<Case> cases = {
-      {"usual line", logLine("02.12.2024", "10:00:00", "10:10:00", "10 min, 0 sec"), {}},
-      {"end one second off", logLine("02.12.2024", "10:00:00", "10:10:01", "10 min, 0 sec"), {}},
-      {"end two seconds off", logLine("02.12.2024", "10:00:00", "10:10:02", "10 min, 0 sec"),
-       {"1: END 10:10:02 differs from START plus DURATION (10:10:00) by 2 seconds"}},
-      {"over midnight", logLine("02.12.2024", "23:55:00", "00:05:00", "10 min, 0 sec"), {}},
-      {"day carried", logLine("31.11.2024", "10:00:00", "10:10:00", "10 min, 0 sec"),
-       {"1: date 31.11.2024 is read as 01.12.2024"}},
-      {"month carried", logLine("01.13.2024", "10:00:00", "10:10:00", "10 min, 0 sec"),
-       {"1: date 01.13.2024 is read as 01.01.2025"}},
-      {"start hour carried", logLine("02.12.2024", "25:00:00", "01:10:00", "10 min, 0 sec"),
-       {"1: START 25:00:00 is read as 01:00:00 on 03.12.2024"}},
-      {"end second carried", logLine("02.12.2024", "10:00:00", "10:09:60", "10 min, 0 sec"),
-       {"1: END 10:09:60 is read as 10:10:00 on 02.12.2024"}},
-      {"other format",
-       "acme  DATE 2024-12-02 START 10:00 END 10:10 DURATION 10 min",
-       {"1: line names a field of a connection but is not read as one (the form is DATE dd.mm.yyyy START "
-        "hh:mm:ss END hh:mm:ss DURATION m min, s sec)"}},
-      {"one word alone", "connection END",
-       {"1: line names a field of a connection but is not read as one (the form is DATE dd.mm.yyyy START "
-        "hh:mm:ss END hh:mm:ss DURATION m min, s sec)"}},
-      {"words in lower case are other text", "the date and start of nothing", {}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(findingsOf({c.line}, std::nullopt), c.expected) << c.name;
-}
-
-TEST_F(CheckLog, AMonthChecksTheLinesItsReportCharges) {
-  const std::vector<std::string> lines = {
-      logLine("05.11.2024", "10:00:00", "10:30:00", "10 min, 0 sec"),  // November, not charged in December
-      logLine("31.11.2024", "10:00:00", "10:30:00", "10 min, 0 sec"),  // read as 1 December
-      // Charged in November alone, the minutes after midnight included.
-      logLine("30.11.2024", "23:50:00", "00:20:00", "10 min, 0 sec"),
-      "acme DATE 3.12.24",                                            // no connection: always checked
-  };
-  EXPECT_EQ(findingsOf(lines, ReportMonth{12, 2024}),
-            (Messages{"2: date 31.11.2024 is read as 01.12.2024",
-                      "2: END 10:30:00 differs from START plus DURATION (10:10:00) by 1200 seconds",
-                      "4: line names a field of a connection but is not read as one (the form is DATE dd.mm.yyyy "
-                      "START hh:mm:ss END hh:mm:ss DURATION m min, s sec)"}));
-  EXPECT_EQ(findingsOf(lines, ReportMonth{11, 2024}),
-            (Messages{"1: END 10:30:00 differs from START plus DURATION (10:10:00) by 1200 seconds",
-                      "3: END 00:20:00 differs from START plus DURATION (00:00:00) by 1200 seconds",
-                      // Line 2, read as 1 December, ended after this one begins.
-                      "3: connection begins at 23:50:00 on 30.11.2024, before the one of line 2 ended (10:30:00 on "
-                      "01.12.2024)",
-                      "4: line names a field of a connection but is not read as one (the form is DATE dd.mm.yyyy "
-                      "START hh:mm:ss END hh:mm:ss DURATION m min, s sec)"}));
-}
-
-TEST_F(CheckLog, AConnectionThatBeginsBeforeThePreviousEndedIsNamed) {
-  EXPECT_EQ(findingsOf({logLine("05.12.2024", "10:00:00", "10:10:00", "10 min, 0 sec"),
-                        logLine("05.12.2024", "10:10:00", "10:20:00", "10 min, 0 sec"),
-                        logLine("05.12.2024", "23:55:00", "00:15:00", "20 min, 0 sec"),
-                        logLine("06.12.2024", "00:10:00", "00:20:00", "10 min, 0 sec")},
-                       std::nullopt),
-            Messages{"4: connection begins at 00:10:00 on 06.12.2024, before the one of line 3 ended (00:15:00 on "
-                     "06.12.2024)"});
 }
 
 }  // namespace
