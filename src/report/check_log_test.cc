@@ -96,6 +96,71 @@ TEST_F(CheckLog, AMonthChecksTheLinesItsReportCharges) {
                       "START hh:mm:ss END hh:mm:ss DURATION m min, s sec)"}));
 }
 
+TEST_F(CheckLog, FindsWhatANewUserGetsWrong) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;  // behind a clean connection of 1 April 1998
+    std::optional<ReportMonth> month;
+    Messages expected;  // line numbers count the clean connection as 1
+  };
+  const std::string other = "line looks like another program's connection log (clock times or a date, but none of "
+                            "the fields DATE, START, END and DURATION); it is not read";
+  const std::vector<Case> cases = {
+      {"keywords in lower case", {"acme  date 07.04.1998 Start 10:00:00 end 10:10:00 duration 10 min, 0 sec"},
+       ReportMonth{4, 1998},
+       {"2: the keywords are read in capitals only, so the line is no connection; probably meant: acme  DATE "
+        "07.04.1998 START 10:00:00 END 10:10:00 DURATION 10 min, 0 sec"}},
+      {"lower case words without a connection", {"the date and start of nothing 10"}, ReportMonth{4, 1998}, {}},
+      {"two-digit year, in the month it was meant for",
+       {logLine("12.04.98", "10:00:00", "10:10:00", "10 min, 0 sec")}, ReportMonth{4, 1998},
+       {"2: the year 98 is read as written, not as 1998: the line is charged in no month of that year; probably "
+        "meant: DATE 12.04.1998"}},
+      {"two-digit year, another month", {logLine("12.05.98", "10:00:00", "10:10:00", "10 min, 0 sec")},
+       ReportMonth{4, 1998}, {}},
+      {"31 April, checked in April", {logLine("31.04.1998", "10:00:00", "10:10:00", "10 min, 0 sec")},
+       ReportMonth{4, 1998}, {"2: date 31.04.1998 is read as 01.05.1998"}},
+      {"31 April, checked in May", {logLine("31.04.1998", "10:00:00", "10:10:00", "10 min, 0 sec")},
+       ReportMonth{5, 1998}, {"2: date 31.04.1998 is read as 01.05.1998"}},
+      {"31 April, checked in June", {logLine("31.04.1998", "10:00:00", "10:10:00", "10 min, 0 sec")},
+       ReportMonth{6, 1998}, {}},
+      {"an ISO date and a clock time", {"1998-04-07 10:00:00 connected"}, std::nullopt, {"2: " + other}},
+      {"two clock times", {"07.04.1998 10:00:00 - 10:10:00 acme"}, std::nullopt, {"2: " + other}},
+      {"a syslog line", {"Apr  7 10:00:00 ppp: connect"}, std::nullopt, {"2: " + other}},
+      {"a failed dial of the dial-up program", {"acme  07.04.1998 18:59:48 dial-up failed: line busy"},
+       std::nullopt, {}},
+      {"modem messages, comments, a header and empty lines",
+       {"NO CARRIER", "CONNECT 28800", "; comment", "# comment", "", "  ", "DATE  START  END  DURATION"},
+       std::nullopt, {}},
+      {"binary content, named once", {"\x1f\x8b\x08 gzip", "\x01\x02"}, std::nullopt,
+       {"2: binary content (byte 0x1F): the log is no text file"}},
+      {"charged a day, DURATION one second",
+       {logLine("07.04.1998", "10:00:01", "10:00:00", "0 min, 1 sec")}, std::nullopt,
+       {"2: the connection is charged 23 h 59 min 59 s (END 10:00:00 is read on the day after START), but "
+        "DURATION says 0 min, 1 sec"}},
+      {"charged a day, DURATION a day", {logLine("07.04.1998", "10:00:01", "10:00:00", "1439 min, 59 sec")},
+       std::nullopt, {}},
+  };
+  const std::string clean = logLine("01.04.1998", "10:00:00", "10:10:00", "10 min, 0 sec");
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = {clean};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    EXPECT_EQ(findingsOf(lines, c.month), c.expected) << c.name;
+  }
+}
+
+TEST_F(CheckLog, ALogWithLinesButNoConnectionIsNamedAtItsFirstLineWithANumber) {
+  const std::string message =
+      "no line of the log is read as a connection (the form is DATE dd.mm.yyyy START hh:mm:ss END hh:mm:ss "
+      "DURATION m min, s sec)";
+  EXPECT_EQ(findingsOf({"; log", "NO CARRIER", "CONNECT 28800"}, std::nullopt), Messages{"3: " + message});
+  EXPECT_EQ(findingsOf({"; log", "NO CARRIER"}, std::nullopt), Messages{});
+  EXPECT_EQ(findingsOf({}, std::nullopt), Messages{});
+  // UTF-16 text reads as bytes: named as such, not line by line.
+  EXPECT_EQ(findingsOf({"\xFF\xFE" "D"}, std::nullopt),
+            Messages{"1: the log is UTF-16 text (it begins with the bytes FF FE or FE FF), which is read as bytes: no "
+                     "line is read as a connection"});
+}
+
 TEST_F(CheckLog, AConnectionThatBeginsBeforeThePreviousEndedIsNamed) {
   EXPECT_EQ(findingsOf({logLine("05.12.2024", "10:00:00", "10:10:00", "10 min, 0 sec"),
                         logLine("05.12.2024", "10:10:00", "10:20:00", "10 min, 0 sec"),

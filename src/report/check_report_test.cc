@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -68,12 +70,73 @@ TEST(CheckSection, FindsEveryLineReadOtherwiseThanWritten) {
       {"level defined after its use", {"d 0 a 12 b", "t b 60 Later"}, 1998, {}},
       {"level with no seconds", {"t b 0 Free", "d 0 a 12 b"}, 1998,
        {"5: level b is used but its seconds per unit (0) are below 0.001"}},
+      {"decimal comma", {"u 0,12 DM"}, 1998,
+       {"4: decimal comma: the price is read as 0 and the currency as ',12'; probably meant: u 0.12 DM"}},
+      {"a comma behind the currency is no decimal comma", {"u 1 DM,-"}, 1998, {}},
+      {"decimals glued to the currency", {"u 0.12DM"}, 1998,
+       {"4: the price has 2 decimals, but amounts are printed without decimals (they are counted up to a blank "
+        "behind the price); probably meant: u 0.12 DM"}},
+      {"the currency counted as decimals", {"u 0.12DM per unit"}, 1998,
+       {"4: amounts are printed with 4 decimals: the characters '12DM' behind the point, up to the next blank, are "
+        "counted as decimals"}},
+      {"a price without decimals", {"u 1 DM", "U 0.120 DM"}, 1998, {}},
+      {"a year on a holiday line", {"h 25.12.1998 Christmas"}, 1998,
+       {"4: the year '1998' of holiday 25.12 is not read: a holiday line holds for every year (a special date line "
+        "can name one year)"}},
+      {"text behind a holiday", {"h 1.1 New Year's Day", "h 3.10. Unity"}, 1998, {}},
   };
   for (const SectionCase& c : cases) {
     std::vector<std::string> lines = {"[acme]", "u 0.12 DM", "t a 90 Day"};
     lines.insert(lines.end(), c.lines.begin(), c.lines.end());
     EXPECT_EQ(sectionFindings(lines, c.year), c.expected) << c.name;
   }
+}
+
+TEST(CheckSection, ALevelThatNoLineDefinesIsNamedOnceWhereItIsUsed) {
+  // Level a, the level of every map that no hours line sets, holds the special day type x.
+  EXPECT_EQ(sectionFindings({"[acme]", "u 1 EUR", "t b 60 Any", "d 01234567 b", "s x 24.12"}, 1998),
+            Messages{"1: level a applies where no tariff hours line says otherwise, but no line defines it; the "
+                     "host is not reported"});
+  EXPECT_EQ(sectionFindings({"[acme]", "u 1 EUR", "t b 60 Any", "d 01234567 c"}, 1998),
+            Messages{"4: level c is used but no line defines it"});
+}
+
+ConfigFile loadedConfig(const std::string& bytes) {
+  ConfigFile config;
+  std::size_t number = 1;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t end = std::min(bytes.find('\n', at), bytes.size() - 1) + 1;
+    config.lines.push_back(bytes.substr(at, end - at));
+    config.lineNumbers.push_back(number++);
+    at = end;
+  }
+  return config;
+}
+
+TEST(CheckConfigFile, NamesAByteOrderMarkAndTextBehindAHeader) {
+  const auto findings = [](ConfigFile config, const char* checked) {
+    // As the reader notes them.
+    config.byteOrderMark = config.lines[0].starts_with("\xEF\xBB\xBF");
+    for (std::size_t i = 0; i < config.lines.size(); ++i) {
+      const std::string& line = config.lines[i];
+      if (line[0] == '[' && line.find(']') != std::string::npos && line[line.find(']') + 1] != '\n') {
+        config.trailedHeaders.push_back(i);
+      }
+    }
+    Messages messages;
+    for (const CheckFinding& finding :
+         checkConfigFile(config, "t.cfg", "*", [&](const std::string& name) { return name == checked; })) {
+      messages.push_back(std::to_string(finding.line) + ": " + finding.host + ": " + finding.message);
+    }
+    return messages;
+  };
+  EXPECT_EQ(findings(loadedConfig("\xEF\xBB\xBF[acme]\nu 1 EUR\n"), "acme"),
+            Messages{"1: acme: the file begins with a byte order mark (bytes EF BB BF), which is read as text: its "
+                     "first line, [acme], is no section header"});
+  EXPECT_EQ(findings(loadedConfig("; tariffs\n[acme] x\n[other] y\n[plain]\n"), "acme"),
+            Messages{"2: acme: text behind ']' is read as part of the host name: the header names the host 'acme] ', "
+                     "whose section is never found; probably meant: [acme]"});
+  EXPECT_EQ(findings(loadedConfig("[acme]\nu 1 EUR\n"), "acme"), Messages{});
 }
 
 TEST(CheckSection, ASectionWithoutUnitOrChargeableLevelIsNamedAtItsHeader) {
