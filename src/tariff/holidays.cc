@@ -68,7 +68,8 @@ bool parseHolidayLine(const std::string& line, int reportYear, HolidayFlags& hol
     } else {
       int month = 0;
       std::size_t monthEnd = 0;
-      const ScanResult monthScan = scanText(word, "%d%n", {&month, &monthEnd});
+      // Where the month number ends matters only to the facts.
+      const ScanResult monthScan = scanText(word, facts != nullptr ? "%d%n" : "%d", {&month, &monthEnd});
       if (monthScan.values == 1 && !monthScan.intOutOfRange && month >= 1 && month <= 12) {
         index = dayOfYear(day, month, reportYear);
         noteMarkedDate(facts, day, month, reportYear);
