@@ -23,7 +23,33 @@ ReportDays reportDaysOf(int month, int year) {
   return days;
 }
 
-bool connectionRecordOf(const ConnectionFields& fields, ConnectionRecord& record, const ReportDays& report) {
+namespace {
+
+constexpr bool clockInRange(int hour, int minute, int second) {
+  return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+}
+
+// The facts of the connection as placed before the month's bounds; see RecordFacts.
+void noteFacts(const ConnectionFields& fields, std::int64_t dateDays, std::int64_t weekdayStart,
+               std::int64_t startSecond, std::int64_t endSecond, bool rolledOver, RecordFacts& facts) {
+  const std::int64_t sunday = dateDays * kSecondsPerDay - weekdayStart;
+  facts.dateDays = dateDays;
+  facts.startAt = sunday + startSecond;
+  facts.endAt = sunday + endSecond;
+  facts.chargedSeconds = endSecond - startSecond;
+  facts.durationSeconds = std::int64_t{fields.durationMinutes} * 60 + fields.durationSeconds;
+  facts.rolledOver = rolledOver;
+  const CivilDate date = civilDate(dateDays);
+  facts.dateCarried = date.day != fields.day || date.month != fields.month || date.year != fields.year;
+  facts.startCarried = !clockInRange(fields.startHour, fields.startMinute, fields.startSecond);
+  facts.endCarried = !clockInRange(fields.endHour, fields.endMinute, fields.endSecond);
+}
+
+// The record, and with kFacts its facts too: one body for both, so that the reading the check
+// mode describes is the reading the report charges, and the report pays nothing for the facts.
+template <bool kFacts>
+bool recordOf(const ConnectionFields& fields, ConnectionRecord& record, const ReportDays& report,
+              RecordFacts* facts) {
   const std::int64_t firstDay = report.firstDay;
   const std::int64_t lastDay = report.lastDay;
 
@@ -61,6 +87,7 @@ bool connectionRecordOf(const ConnectionFields& fields, ConnectionRecord& record
     // running past the month's end would be charged for that day in both months.
     if (rolledOver) ++endDay;
   }
+  if constexpr (kFacts) noteFacts(fields, dateDays, weekdayStart, startSecond, endSecond, rolledOver, *facts);
 
   if (startDay > lastDay || endDay < firstDay) return false;
 
@@ -87,6 +114,17 @@ bool connectionRecordOf(const ConnectionFields& fields, ConnectionRecord& record
   record.startDay = startDay;
   record.endDay = endDay;
   return true;
+}
+
+}  // namespace
+
+bool connectionRecordOf(const ConnectionFields& fields, ConnectionRecord& record, const ReportDays& report) {
+  return recordOf<false>(fields, record, report, nullptr);
+}
+
+bool connectionRecordOf(const ConnectionFields& fields, ConnectionRecord& record, const ReportDays& report,
+                        RecordFacts& facts) {
+  return recordOf<true>(fields, record, report, &facts);
 }
 
 bool connectionRecordOf(const ConnectionFields& fields, ConnectionRecord& record, int month, int year) {

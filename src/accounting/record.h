@@ -50,4 +50,22 @@ bool parseConnectionLine(std::string_view line, ConnectionRecord& record, const 
 bool connectionRecordOf(const ConnectionFields& fields, ConnectionRecord& record, int month, int year);
 bool connectionRecordOf(const ConnectionFields& fields, ConnectionRecord& record, const ReportDays& report);
 
+// How the fields of a line were read, for the check mode: where the connection lies before it is
+// clipped to a month, and which fields carried over into the next larger one.
+struct RecordFacts {
+  std::int64_t dateDays = 0;         // the day of DATE as read, in days since 1 January 1970
+  std::int64_t startAt = 0;          // the start, in seconds since 1 January 1970
+  std::int64_t endAt = 0;            // the end, after the roll-over and the days of the duration
+  std::int64_t chargedSeconds = 0;   // endAt - startAt: charged whole when the month holds it
+  std::int64_t durationSeconds = 0;  // what DURATION says
+  bool rolledOver = false;           // END is read on the day after START
+  bool dateCarried = false;          // day or month of DATE outside its range
+  bool startCarried = false;         // a field of START outside its range
+  bool endCarried = false;           // a field of END outside its range
+};
+
+// As above, and also the facts of the line, given whether or not the line is of the month.
+bool connectionRecordOf(const ConnectionFields& fields, ConnectionRecord& record, const ReportDays& report,
+                        RecordFacts& facts);
+
 }  // namespace telmony

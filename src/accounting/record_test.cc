@@ -460,5 +460,38 @@ TEST(ConnectionRecord, MatchesTheStepByStepComputationOnRandomFields) {
   EXPECT_GT(accepted, 2000);
 }
 
+TEST(ConnectionRecord, FactsPlaceTheConnectionBeforeTheMonthsBounds) {
+  struct Case {
+    const char* name;
+    ConnectionFields fields;
+    std::int64_t charged;
+    bool rolledOver, dateCarried, startCarried, endCarried;
+  };
+  // day, month, year, start h m s, end h m s, duration min s
+  const std::vector<Case> cases = {
+      {"usual", {7, 4, 1998, 10, 0, 0, 10, 10, 0, 10, 0}, 600, false, false, false, false},
+      {"over midnight", {7, 4, 1998, 23, 50, 0, 0, 10, 0, 20, 0}, 1200, true, false, false, false},
+      {"end a second before the start", {7, 4, 1998, 10, 0, 1, 10, 0, 0, 0, 1}, 86399, true, false, false, false},
+      {"31 April, 25 o'clock", {31, 4, 1998, 25, 0, 0, 1, 10, 0, 10, 0}, 600, true, true, true, false},
+      {"days from the duration", {7, 4, 1998, 10, 0, 0, 11, 0, 0, 1500, 0}, 90000, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    ConnectionRecord record;
+    RecordFacts facts;
+    connectionRecordOf(c.fields, record, reportDaysOf(12, 2030), facts);  // a month that holds none of them
+    EXPECT_EQ(facts.chargedSeconds, c.charged) << c.name;
+    EXPECT_EQ(facts.endAt - facts.startAt, c.charged) << c.name;
+    EXPECT_EQ(facts.rolledOver, c.rolledOver) << c.name;
+    EXPECT_EQ(facts.dateCarried, c.dateCarried) << c.name;
+    EXPECT_EQ(facts.startCarried, c.startCarried) << c.name;
+    EXPECT_EQ(facts.endCarried, c.endCarried) << c.name;
+    EXPECT_EQ(facts.durationSeconds, std::int64_t{c.fields.durationMinutes} * 60 + c.fields.durationSeconds);
+  }
+  ConnectionRecord record;
+  RecordFacts facts;
+  connectionRecordOf(cases[0].fields, record, reportDaysOf(4, 1998), facts);
+  EXPECT_EQ(facts.startAt, civilDays(7, 4, 1998) * 86400 + 36000);
+}
+
 }  // namespace
 }  // namespace telmony

@@ -40,6 +40,16 @@ ReportMonth reportMonthOf(const std::string& text, int currentYear) {
   return result;
 }
 
+std::string unreadMonthText(const std::string& text) {
+  int month = 0;
+  int year = 0;
+  std::size_t monthEnd = 0;
+  std::size_t yearEnd = 0;
+  const ScanResult scan = scanText(text, "%d%n.%d%n", {&month, &monthEnd, &year, &yearEnd});
+  if (scan.values == 0) return text;
+  return text.substr(scan.values == 2 ? yearEnd : monthEnd);
+}
+
 ReportMonth nextMonth(const ReportMonth& month) {
   if (month.month == 12) return {1, month.year + 1};
   return {month.month + 1, month.year};

@@ -17,6 +17,9 @@ bool monthTextIsValid(const std::string& text);
 // The report month of a valid month text, completing a missing or short year.
 ReportMonth reportMonthOf(const std::string& text, int currentYear);
 
+// The text behind what "%d.%d" reads of a month text, such as "/98" of "4/98": it is not read.
+std::string unreadMonthText(const std::string& text);
+
 // The month after the given one, across the year's end.
 ReportMonth nextMonth(const ReportMonth& month);
 

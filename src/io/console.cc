@@ -66,7 +66,7 @@ void printRule(int count, char character) {
 }
 
 void printDiagnostics(const DiagnosticList& diagnostics) {
-  for (const Diagnostic& diagnostic : diagnostics) printError("%s", diagnostic.text.c_str());
+  for (const Diagnostic& diagnostic : diagnostics) printError("%s", classicText(diagnostic).c_str());
 }
 
 }  // namespace telmony

@@ -2,95 +2,31 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <span>
 #include <string_view>
 #include <utility>
 
-#include "accounting/log_line.h"
-#include "accounting/record.h"
-#include "base/arith.h"
 #include "base/calendar.h"
 #include "base/diagnostic.h"
 #include "base/format.h"
-#include "base/scan.h"
 #include "base/text.h"
-#include "tariff/hours.h"
 #include "tariff/section.h"
 
 namespace telmony {
 
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = 86400;
-constexpr std::int64_t kHalfDay = kSecondsPerDay / 2;
-
-std::string dateText(std::int64_t day, std::int64_t month, std::int64_t year) {
-  return formatText("%02lld.%02lld.%04lld", static_cast<long long>(day), static_cast<long long>(month),
-                    static_cast<long long>(year));
+std::string dateTextOf(const CivilDate& date) {
+  return formatText("%02d.%02d.%04lld", date.day, date.month, static_cast<long long>(date.year));
 }
 
-std::string dateTextOf(const CivilDate& date) { return dateText(date.day, date.month, date.year); }
-
-std::string secondsClock(std::int64_t seconds) {
-  seconds = floorMod(seconds, kSecondsPerDay);
-  return formatText("%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
-                    static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
-}
-
-// The date that day.month of `year` stands for when its day lies outside the month; nothing when
-// it lies inside.
-std::optional<CivilDate> carriedDate(int day, int month, int year) {
-  const CivilDate date = civilDate(civilDays(day, month, year));
-  if (date.day == day && date.month == month) return std::nullopt;
-  return date;
-}
-
-// The special day type and the date of a special date line that the classic reading carries into
-// another date of the year.
-std::optional<std::string> specialDateCarry(const std::string& line, int year) {
-  std::string typeWord;
-  int day = 0;
-  int month = 0;
-  int lineYear = 0;
-  const ScanResult scan = scanText(lineArguments(line), "%s %d.%d.%d", {&typeWord, &day, &month, &lineYear});
-  if (scan.intOutOfRange || (scan.values != 3 && scan.values != 4) || month < 1 || month > 12) return std::nullopt;
-  if (scan.values == 4 && expandedYear(lineYear) != year) return std::nullopt;
-  const std::optional<CivilDate> date = carriedDate(day, month, year);
-  if (!date) return std::nullopt;
-  return formatText("special date %d.%d is read as %s", day, month, dateTextOf(*date).c_str());
-}
-
-std::optional<std::string> holidayCarry(const std::string& line, int year) {
-  int day = 0;
-  std::string word;
-  const ScanResult scan = scanText(lineArguments(line), "%d.%s", {&day, &word});
-  if (scan.values != 2 || scan.intOutOfRange || lowerAscii(word[0]) == 'e') return std::nullopt;
-  int month = 0;
-  const ScanResult monthScan = scanText(word, "%d", {&month});
-  if (monthScan.values != 1 || monthScan.intOutOfRange || month < 1 || month > 12) return std::nullopt;
-  const std::optional<CivilDate> date = carriedDate(day, month, year);
-  if (!date) return std::nullopt;
-  return formatText("holiday %d.%d is read as %s", day, month, dateTextOf(*date).c_str());
-}
-
-// The levels that an accepted tariff hours line gives to some minute, as indices.
-std::vector<int> levelsOfHoursLine(const std::string& line) {
-  auto scratch = std::make_unique<DayMapBlock>();
-  scratch->fill(0xFF);
-  DiagnosticList ignored;
-  if (!parseTariffHoursLine(line, *scratch, ignored)) return {};
-  std::array<bool, kLevelCount> used{};
-  for (const std::uint8_t level : *scratch) {
-    if (level < kLevelCount) used[level] = true;
-  }
-  std::vector<int> levels;
-  for (int level = 0; level < kLevelCount; ++level) {
-    if (used[static_cast<std::size_t>(level)]) levels.push_back(level);
-  }
-  return levels;
+// A section line as the findings quote it: without its line end.
+std::string lineText(const ConfigFile& config, std::size_t index) {
+  const std::string& line = config.lines[index];
+  return std::string(visibleText(std::string_view(line).substr(0, line.find('\n'))));
 }
 
 bool isChargeable(const TariffLevel& level) { return level.name && !(level.secondsPerUnit < 0.001); }
@@ -100,13 +36,107 @@ std::string levelProblem(const TariffLevel& level, char letter) {
   return formatText("level %c is used but its seconds per unit (%g) are below 0.001", letter, level.secondsPerUnit);
 }
 
-// The warning text of a diagnostic on one line: "invalid tariff hours line".
-std::string warningMessage(const Diagnostic& diagnostic) {
-  std::string_view text = diagnostic.text;
-  while (!text.empty() && text.front() == '\n') text.remove_prefix(1);
-  if (text.starts_with("Warning: ")) text.remove_prefix(9);
-  text = text.substr(0, text.find(':'));
-  return std::string(text) + "; the line is left out";
+// The reading of one section, with what the check says about it.
+struct SectionCheck {
+  const ConfigFile& config;
+  std::size_t sectionStart;
+  const TariffPlan& plan;
+  CheckFindingList& findings;
+  const std::string& configPath;
+  const std::string& hostName;
+
+  void add(std::size_t line, std::string message) const {
+    findings.push_back({configPath, line, hostName, std::move(message)});
+  }
+};
+
+// A decimal comma ends the price and begins the currency; decimals that are counted otherwise than
+// written print every amount with another number of decimals.
+void checkUnitLine(const SectionCheck& check, const SectionLineFacts& line, const std::string& text) {
+  const UnitLineFacts& unit = line.unit;
+  if (!unit.accepted) return;
+  if (unit.currency.size() > 1 && unit.currency[0] == ',' && unit.currency[1] >= '0' && unit.currency[1] <= '9') {
+    std::string meant = text;
+    meant[unit.currencyAt] = '.';
+    check.add(line.line, formatText("decimal comma: the price is read as %g and the currency as '%s'; probably "
+                                    "meant: %s",
+                                    unit.price, unit.currency.c_str(), meant.c_str()));
+    return;
+  }
+  if (unit.pointAt == UnitLineFacts::kNone || unit.writtenDecimals == 0) return;
+  const int precision =
+      unit.precisionEnd == UnitLineFacts::kNone ? 0 : static_cast<int>(unit.precisionEnd - unit.pointAt - 1);
+  if (precision == unit.writtenDecimals) return;
+  const std::size_t decimalsEnd = unit.pointAt + 1 + static_cast<std::size_t>(unit.writtenDecimals);
+  if (precision == 0 && unit.currencyAt >= decimalsEnd && unit.currencyAt != UnitLineFacts::kNone) {
+    const std::string meant = text.substr(0, decimalsEnd) + " " + text.substr(unit.currencyAt);
+    check.add(line.line, formatText("the price has %d decimals, but amounts are printed without decimals (they are "
+                                    "counted up to a blank behind the price); probably meant: %s",
+                                    unit.writtenDecimals, meant.c_str()));
+    return;
+  }
+  check.add(line.line, formatText("amounts are printed with %d decimals: the characters '%s' behind the point, up "
+                                  "to the next blank, are counted as decimals",
+                                  precision, text.substr(unit.pointAt + 1, static_cast<std::size_t>(precision)).c_str()));
+}
+
+void checkDateLine(const SectionCheck& check, const SectionLineFacts& line) {
+  const DateLineFacts& date = line.date;
+  const bool holiday = line.key == 'h';
+  if (holiday && date.unreadText.size() > 1 && date.unreadText[0] == '.' && date.unreadText[1] >= '0' &&
+      date.unreadText[1] <= '9') {
+    check.add(line.line, formatText("the year '%s' of holiday %d.%d is not read: a holiday line holds for every "
+                                    "year (a special date line can name one year)",
+                                    date.unreadText.substr(1).c_str(), date.writtenDay, date.writtenMonth));
+  }
+  if (!date.marked || date.easter || !date.carried) return;
+  check.add(line.line, formatText("%s %d.%d is read as %s", holiday ? "holiday" : "special date", date.writtenDay,
+                                  date.writtenMonth, dateTextOf(civilDate(date.markedDate)).c_str()));
+}
+
+// True when the line used a level that cannot be charged: it is named at the line.
+bool checkHoursLine(const SectionCheck& check, const SectionLineFacts& line) {
+  bool found = false;
+  for (int level = 0; level < kLevelCount; ++level) {
+    if ((line.levelsUsed >> level & 1u) == 0) continue;
+    const TariffLevel& defined = check.plan.levels[static_cast<std::size_t>(level)];
+    if (isChargeable(defined)) continue;
+    check.add(line.line, levelProblem(defined, static_cast<char>('a' + level)));
+    found = true;
+  }
+  return found;
+}
+
+void checkOtherLine(const SectionCheck& check, const SectionLineFacts& line, const std::string& text) {
+  if (line.key == ';' || line.key == '#' || line.key == 't') return;
+  if (line.key == ' ' || line.key == '\t') {
+    check.add(line.line, "indented line read as a comment; a line kind must be its first character");
+    return;
+  }
+  check.add(line.line, formatText("line read as a comment: '%c' is no line kind (u, t, d, h, s); comments begin "
+                                  "with ';' or '#'",
+                                  text[0]));
+}
+
+// What the section's lines say, line by line. Returns whether a unit line and a level finding
+// were met.
+std::pair<bool, bool> checkSectionLines(const SectionCheck& check, const SectionFacts& facts) {
+  bool unitLine = false;
+  bool levelFinding = false;
+  for (const SectionLineFacts& line : facts.lines) {
+    const std::string text = lineText(check.config, check.sectionStart + line.index);
+    switch (line.key) {
+      case 'u':
+        unitLine = true;
+        checkUnitLine(check, line, text);
+        break;
+      case 'd': levelFinding = checkHoursLine(check, line) || levelFinding; break;
+      case 'h':
+      case 's': checkDateLine(check, line); break;
+      default: checkOtherLine(check, line, text); break;
+    }
+  }
+  return {unitLine, levelFinding};
 }
 
 std::vector<PlanRange> rangesOf(const TariffPlan& plan, DayType type) {
@@ -131,6 +161,53 @@ bool sameMap(const TariffPlan& plan, DayType a, DayType b) {
   return std::equal(at(a), at(a) + kMinutesPerDay, at(b));
 }
 
+// Monday to Sunday, runs of days with the same hours together, then holidays and the special day
+// types that some date uses.
+std::vector<PlanDayGroup> hoursOf(const TariffPlan& plan) {
+  std::vector<PlanDayGroup> hours;
+  constexpr std::array<DayType, 7> kWeek = {1, 2, 3, 4, 5, 6, 0};
+  for (std::size_t i = 0; i < kWeek.size();) {
+    std::size_t j = i + 1;
+    while (j < kWeek.size() && sameMap(plan, kWeek[i], kWeek[j])) ++j;
+    std::string days = weekdayName(kWeek[i]);
+    if (j - i > 1) days += std::string("-") + weekdayName(kWeek[j - 1]);
+    hours.push_back({days, rangesOf(plan, kWeek[i])});
+    i = j;
+  }
+  hours.push_back({"Holiday", rangesOf(plan, kHolidayDayType)});
+  std::array<bool, kLevelCount + 1> specialUsed{};
+  for (const std::uint8_t special : plan.specialDays) {
+    if (special >= 1 && special <= kLevelCount) specialUsed[special] = true;
+  }
+  for (int special = 1; special <= kLevelCount; ++special) {
+    if (!specialUsed[static_cast<std::size_t>(special)]) continue;
+    hours.push_back(
+        {std::string("Special ") + static_cast<char>('a' + special - 1), rangesOf(plan, kHolidayDayType + special)});
+  }
+  return hours;
+}
+
+std::vector<PlanDate> datesOf(const TariffPlan& plan, int year) {
+  std::vector<PlanDate> dates;
+  const std::int64_t newYear = civilDays(1, 1, year);
+  for (int day = 0; day < kDayTableSize; ++day) {
+    const std::uint8_t special = plan.specialDays[static_cast<std::size_t>(day)];
+    const bool holiday = plan.holidays[static_cast<std::size_t>(day)] == 1;
+    const bool isSpecial = special >= 1 && special <= kLevelCount;
+    if (!holiday && !isSpecial) continue;
+    const CivilDate date = civilDate(newYear + day);
+    if (date.year != year) continue;  // day 366 of a common year is never charged
+    PlanDate& entry = dates.emplace_back();
+    entry.year = static_cast<int>(date.year);
+    entry.month = date.month;
+    entry.day = date.day;
+    entry.weekday = date.weekday;
+    entry.holiday = holiday;
+    entry.special = isSpecial ? static_cast<char>('a' + special - 1) : '\0';
+  }
+  return dates;
+}
+
 PlanDescription describePlan(const TariffPlan& plan, const std::string& hostName, int year, bool usable) {
   PlanDescription description;
   description.host = hostName;
@@ -144,60 +221,24 @@ PlanDescription describePlan(const TariffPlan& plan, const std::string& hostName
     if (!level.name) continue;
     description.levels.push_back({static_cast<char>('a' + i), level.secondsPerUnit, *level.name});
   }
-  // Monday to Sunday, runs of days with the same hours together.
-  constexpr std::array<DayType, 7> kWeek = {1, 2, 3, 4, 5, 6, 0};
-  for (std::size_t i = 0; i < kWeek.size();) {
-    std::size_t j = i + 1;
-    while (j < kWeek.size() && sameMap(plan, kWeek[i], kWeek[j])) ++j;
-    std::string days = weekdayName(kWeek[i]);
-    if (j - i > 1) days += std::string("-") + weekdayName(kWeek[j - 1]);
-    description.hours.push_back({days, rangesOf(plan, kWeek[i])});
-    i = j;
-  }
-  description.hours.push_back({"Holiday", rangesOf(plan, kHolidayDayType)});
-  std::array<bool, kLevelCount + 1> specialUsed{};
-  for (const std::uint8_t special : plan.specialDays) {
-    if (special >= 1 && special <= kLevelCount) specialUsed[special] = true;
-  }
-  for (int special = 1; special <= kLevelCount; ++special) {
-    if (!specialUsed[static_cast<std::size_t>(special)]) continue;
-    description.hours.push_back(
-        {std::string("Special ") + static_cast<char>('a' + special - 1), rangesOf(plan, kHolidayDayType + special)});
-  }
-  const std::int64_t newYear = civilDays(1, 1, year);
-  for (int day = 0; day < kDayTableSize; ++day) {
-    const std::uint8_t special = plan.specialDays[static_cast<std::size_t>(day)];
-    const bool holiday = plan.holidays[static_cast<std::size_t>(day)] == 1;
-    const bool isSpecial = special >= 1 && special <= kLevelCount;
-    if (!holiday && !isSpecial) continue;
-    const CivilDate date = civilDate(newYear + day);
-    if (date.year != year) continue;  // day 366 of a common year is never charged
-    PlanDate& entry = description.dates.emplace_back();
-    entry.year = static_cast<int>(date.year);
-    entry.month = date.month;
-    entry.day = date.day;
-    entry.weekday = date.weekday;
-    entry.holiday = holiday;
-    entry.special = isSpecial ? static_cast<char>('a' + special - 1) : '\0';
-  }
+  description.hours = hoursOf(plan);
+  description.dates = datesOf(plan, year);
   return description;
 }
 
-// The first level that a charged day type gives to some minute but that cannot be charged.
-std::optional<char> unchargeableLevel(const TariffPlan& plan) {
-  std::array<bool, kDayTypeCount> charged{};
-  for (DayType type = 0; type <= kHolidayDayType; ++type) charged[static_cast<std::size_t>(type)] = true;
-  for (const std::uint8_t special : plan.specialDays) {
-    if (special >= 1 && special <= kLevelCount) charged[static_cast<std::size_t>(kHolidayDayType + special)] = true;
+// What the classic reading says of the plan as a whole, named at the section's header.
+void checkWholePlan(const SectionCheck& check, std::size_t headerLine, bool unitLine, bool levelFinding,
+                    const DiagnosticList& validation) {
+  if (!unitLine) {
+    check.add(headerLine, "section without unit line; the host is not reported");
+    return;
   }
-  for (DayType type = 0; type < kDayTypeCount; ++type) {
-    if (!charged[static_cast<std::size_t>(type)]) continue;
-    for (int minute = 0; minute < kMinutesPerDay; ++minute) {
-      const std::uint8_t level = plan.dayMaps[static_cast<std::size_t>(type * kMinutesPerDay + minute)];
-      if (level >= kLevelCount || !isChargeable(plan.levels[level])) return static_cast<char>('a' + level);
-    }
-  }
-  return std::nullopt;
+  if (validation.empty() || validation.back().kind != DiagnosticKind::incompletePlan || levelFinding) return;
+  const char level = validation.back().subject.empty() ? 'a' : validation.back().subject[0];
+  const bool defined = level >= 'a' && level <= 'z' && check.plan.levels[static_cast<std::size_t>(level - 'a')].name;
+  check.add(headerLine, formatText("level %c applies where no tariff hours line says otherwise, but %s; the host is "
+                                   "not reported",
+                                   level, defined ? "its seconds per unit are below 0.001" : "no line defines it"));
 }
 
 }  // namespace
@@ -207,203 +248,57 @@ std::string clockText(int minute) { return formatText("%02d:%02d", minute / 60, 
 CheckFindingList checkSection(const ConfigFile& config, const std::string& configPath, std::size_t sectionStart,
                               const std::string& hostName, int year, PlanDescription& description) {
   CheckFindingList findings;
-  const auto lineNumberAt = [&](std::size_t index) {
-    return index < config.lineNumbers.size() ? config.lineNumbers[index] : index + 1;
-  };
-  const auto add = [&](std::size_t line, std::string message) {
-    findings.push_back({configPath, line, hostName, std::move(message)});
-  };
-
   auto plan = std::make_unique<TariffPlan>();
   DiagnosticList diagnostics;
+  SectionFacts facts;
   const std::span<const std::string> lines = std::span<const std::string>(config.lines).subspan(sectionStart);
   const std::span<const std::size_t> numbers =
       sectionStart <= config.lineNumbers.size()
           ? std::span<const std::size_t>(config.lineNumbers).subspan(sectionStart)
           : std::span<const std::size_t>();
-  readTariffSection(lines, *plan, year, diagnostics, numbers);
-  std::vector<std::pair<std::size_t, std::string>> warnings;  // line, message
-  for (const Diagnostic& diagnostic : diagnostics) warnings.emplace_back(diagnostic.line, warningMessage(diagnostic));
-
-  bool unitLine = false;
-  bool levelFinding = false;
-  std::size_t warningAt = 0;
-  for (std::size_t i = sectionStart; i < config.lines.size(); ++i) {
-    const std::string line = config.lines[i].substr(0, config.lines[i].find('\n'));
-    if (line.empty()) continue;
-    const char key = lowerAscii(line[0]);
-    if (key == '[') break;
-    const std::size_t number = lineNumberAt(i);
-    // The classic warnings of this line, in order.
-    while (warningAt < warnings.size() && warnings[warningAt].first == number) {
-      add(number, warnings[warningAt].second);
-      ++warningAt;
-    }
-    switch (key) {
-      case ';':
-      case '#': break;
-      case 'u': unitLine = true; break;
-      case 't': break;
-      case 'd':
-        for (const int level : levelsOfHoursLine(line)) {
-          const TariffLevel& defined = plan->levels[static_cast<std::size_t>(level)];
-          if (isChargeable(defined)) continue;
-          add(number, levelProblem(defined, static_cast<char>('a' + level)));
-          levelFinding = true;
-        }
-        break;
-      case 'h':
-        if (auto carry = holidayCarry(line, year)) add(number, *carry);
-        break;
-      case 's':
-        if (auto carry = specialDateCarry(line, year)) add(number, *carry);
-        break;
-      default:
-        if (key == ' ' || key == '\t') {
-          add(number, "indented line read as a comment; a line kind must be its first character");
-        } else {
-          add(number, formatText("line read as a comment: '%c' is no line kind (u, t, d, h, s); comments begin "
-                                 "with ';' or '#'",
-                                 line[0]));
-        }
-        break;
-    }
+  readTariffSection(lines, *plan, year, diagnostics, numbers, &facts);
+  const SectionCheck check{config, sectionStart, *plan, findings, configPath, hostName};
+  for (const Diagnostic& diagnostic : diagnostics) {
+    check.add(diagnostic.line, problemText(diagnostic) + "; the line is left out");
   }
-  for (; warningAt < warnings.size(); ++warningAt) add(warnings[warningAt].first, warnings[warningAt].second);
+  const auto [unitLine, levelFinding] = checkSectionLines(check, facts);
 
-  const std::size_t headerLine = sectionStart > 0 ? lineNumberAt(sectionStart - 1) : 1;
-  if (!unitLine) add(headerLine, "section without unit line; the host is not reported");
+  std::size_t headerLine = 1;
+  if (sectionStart > 0) {
+    headerLine = sectionStart - 1 < config.lineNumbers.size() ? config.lineNumbers[sectionStart - 1] : sectionStart;
+  }
   DiagnosticList validation;
   const bool usable = validateTariffPlan(*plan, validation);
-  if (!usable && unitLine && !levelFinding) {
-    const std::optional<char> level = unchargeableLevel(*plan);
-    add(headerLine, formatText("level %c applies where no tariff hours line says otherwise, but %s; the host is "
-                               "not reported",
-                               level.value_or('a'),
-                               plan->levels[static_cast<std::size_t>(level.value_or('a') - 'a')].name
-                                   ? "its seconds per unit are below 0.001"
-                                   : "no line defines it"));
-  }
+  checkWholePlan(check, headerLine, unitLine, levelFinding, validation);
   std::stable_sort(findings.begin(), findings.end(),
                    [](const CheckFinding& a, const CheckFinding& b) { return a.line < b.line; });
   description = describePlan(*plan, hostName, year, usable);
   return findings;
 }
 
-namespace {
-
-bool holdsFieldWord(std::string_view line) {
-  for (const std::string_view word : {"DATE", "START", "END", "DURATION"}) {
-    if (line.find(word) != std::string_view::npos) return true;
-  }
-  return false;
-}
-
-std::int64_t clockSeconds(std::int64_t hour, std::int64_t minute, std::int64_t second) {
-  return hour * 3600 + minute * 60 + second;
-}
-
-bool clockInRange(int hour, int minute, int second) {
-  return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
-}
-
-std::string writtenClock(int hour, int minute, int second) { return formatText("%02d:%02d:%02d", hour, minute, second); }
-
-// A connection's start and end in seconds since 1 January 1970, as the classic reading places them.
-struct Span {
-  std::int64_t start = 0;
-  std::int64_t end = 0;
-};
-
-Span spanOf(const ConnectionFields& fields) {
-  const std::int64_t date = civilDays(fields.day, fields.month, fields.year) * kSecondsPerDay;
-  Span span;
-  span.start = date + clockSeconds(fields.startHour, fields.startMinute, fields.startSecond);
-  span.end = date + clockSeconds(fields.endHour, fields.endMinute, fields.endSecond);
-  const std::int64_t duration = std::int64_t{fields.durationMinutes} * 60 + fields.durationSeconds;
-  if (endRollsOver(span.start, span.end, duration)) span.end += kSecondsPerDay;
-  const std::int64_t shortfall = span.start + duration - span.end;
-  if (shortfall > kHalfDay) span.end += (shortfall - kHalfDay + kSecondsPerDay - 1) / kSecondsPerDay * kSecondsPerDay;
-  return span;
-}
-
-}  // namespace
-
-CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
-                          const std::optional<ReportMonth>& month) {
+CheckFindingList checkConfigFile(const ConfigFile& config, const std::string& configPath,
+                                 const std::string& hostArgument,
+                                 const std::function<bool(const std::string&)>& isChecked) {
   CheckFindingList findings;
-  const auto add = [&](std::size_t line, std::string message) {
-    findings.push_back({logPath, line, hostName, std::move(message)});
-  };
-  std::optional<ReportDays> reportDays;
-  if (month) reportDays = reportDaysOf(month->month, month->year);
-  std::string text;
-  std::size_t number = 0;
-  bool continuation = false;  // the line delivered before did not end
-  std::optional<Span> previous;
-  std::size_t previousLine = 0;
-  while (log.next(text)) {
-    if (!continuation) ++number;  // the pieces of a long line share its number
-    continuation = text.empty() || text.back() != '\n';
-    const std::string_view line = visibleText(std::string_view(text).substr(0, text.find('\n')));
-    ConnectionFields fields;
-    if (!readConnectionFields(line, fields)) {
-      if (holdsFieldWord(line)) {
-        add(number, "line names a field of a connection but is not read as one (the form is DATE dd.mm.yyyy "
-                    "START hh:mm:ss END hh:mm:ss DURATION m min, s sec)");
-      }
-      continue;
-    }
-    const CivilDate date = civilDate(civilDays(fields.day, fields.month, fields.year));
-    ConnectionRecord record;
-    const ReportDays ownDays = reportDaysOf(date.month, static_cast<int>(date.year));
-    const bool readAsConnection = connectionRecordOf(fields, record, ownDays);
-    bool checked = true;
-    if (reportDays) {
-      const bool ownMonth = date.month == reportDays->month && date.year == reportDays->year;
-      checked = connectionRecordOf(fields, record, *reportDays) || (ownMonth && !readAsConnection);
-    }
-    const Span span = spanOf(fields);
-    if (checked) {
-      if (!readAsConnection) {
-        add(number, "line is not read as a connection: its clock fields put the end before the start");
-      }
-      if (date.day != fields.day || date.month != fields.month || date.year != fields.year) {
-        add(number, formatText("date %02d.%02d.%04d is read as %s", fields.day, fields.month, fields.year,
-                               dateTextOf(date).c_str()));
-      }
-      const auto checkClock = [&](const char* word, int hour, int minute, int second) {
-        if (clockInRange(hour, minute, second)) return;
-        const std::int64_t seconds =
-            civilDays(fields.day, fields.month, fields.year) * kSecondsPerDay + clockSeconds(hour, minute, second);
-        const CivilDate on = civilDate(floorDiv(seconds, kSecondsPerDay));
-        add(number, formatText("%s %s is read as %s on %s", word, writtenClock(hour, minute, second).c_str(),
-                               secondsClock(seconds).c_str(), dateTextOf(on).c_str()));
-      };
-      checkClock("START", fields.startHour, fields.startMinute, fields.startSecond);
-      checkClock("END", fields.endHour, fields.endMinute, fields.endSecond);
-      const std::int64_t start = clockSeconds(fields.startHour, fields.startMinute, fields.startSecond);
-      const std::int64_t end = clockSeconds(fields.endHour, fields.endMinute, fields.endSecond);
-      const std::int64_t duration = std::int64_t{fields.durationMinutes} * 60 + fields.durationSeconds;
-      const std::int64_t gap = floorMod(end - (start + duration), kSecondsPerDay);
-      const std::int64_t off = std::min(gap, kSecondsPerDay - gap);
-      if (off > 1) {
-        add(number, formatText("END %s differs from START plus DURATION (%s) by %lld seconds",
-                               writtenClock(fields.endHour, fields.endMinute, fields.endSecond).c_str(),
-                               secondsClock(start + duration).c_str(), static_cast<long long>(off)));
-      }
-      if (previous && span.start < previous->end) {
-        add(number, formatText("connection begins at %s on %s, before the one of line %zu ended (%s on %s)",
-                               secondsClock(span.start).c_str(),
-                               dateTextOf(civilDate(floorDiv(span.start, kSecondsPerDay))).c_str(), previousLine,
-                               secondsClock(previous->end).c_str(),
-                               dateTextOf(civilDate(floorDiv(previous->end, kSecondsPerDay))).c_str()));
-      }
-    }
-    if (readAsConnection) {
-      previous = span;
-      previousLine = number;
-    }
+  if (config.byteOrderMark) {
+    const std::string first = lineText(config, 0).substr(3);
+    const bool header = !first.empty() && first[0] == '[';
+    findings.push_back({configPath, 1, header ? sectionNameOf(first) : hostArgument,
+                        header ? "the file begins with a byte order mark (bytes EF BB BF), which is read as text: "
+                                 "its first line, " + first + ", is no section header"
+                               : std::string("the file begins with a byte order mark (bytes EF BB BF), which is "
+                                             "read as text in front of its first line")});
+  }
+  for (const std::size_t index : config.trailedHeaders) {
+    const std::string text = lineText(config, index);
+    const std::string meant = lowered(std::string_view(text).substr(1, text.find(']') - 1));
+    const std::string listed = sectionNameOf(config.lines[index]);
+    if (!isChecked(meant) && !isChecked(listed)) continue;
+    const std::size_t line = index < config.lineNumbers.size() ? config.lineNumbers[index] : index + 1;
+    findings.push_back({configPath, line, meant,
+                        formatText("text behind ']' is read as part of the host name: the header names the host "
+                                   "'%s', whose section is never found; probably meant: [%s]",
+                                   listed.c_str(), meant.c_str())});
   }
   return findings;
 }

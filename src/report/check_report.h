@@ -3,13 +3,11 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "base/month.h"
 #include "io/config_file.h"
-#include "io/line_reader.h"
 #include "tariff/plan.h"
 
 namespace telmony {
@@ -67,10 +65,12 @@ struct PlanDescription {
 CheckFindingList checkSection(const ConfigFile& config, const std::string& configPath, std::size_t sectionStart,
                               const std::string& hostName, int year, PlanDescription& description);
 
-// Checks the lines of a host's log: every line without a month, otherwise the lines that the
-// classic report charges in that month and those that name a field but give no connection.
-CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
-                          const std::optional<ReportMonth>& month);
+// Checks what the configuration file as a whole holds: a byte order mark in front of its first
+// line, and the headers with text behind their "]" whose name, meant or as read, `isChecked`.
+// Findings that name no host of their own name `hostArgument`.
+CheckFindingList checkConfigFile(const ConfigFile& config, const std::string& configPath,
+                                 const std::string& hostArgument,
+                                 const std::function<bool(const std::string&)>& isChecked);
 
 // "hh:mm" of a minute of the day (1440 gives "24:00").
 std::string clockText(int minute);

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
 #include "base/calendar.h"
-#include "support/temp_tree.h"
 
 namespace telmony {
 namespace {
@@ -70,12 +70,73 @@ TEST(CheckSection, FindsEveryLineReadOtherwiseThanWritten) {
       {"level defined after its use", {"d 0 a 12 b", "t b 60 Later"}, 1998, {}},
       {"level with no seconds", {"t b 0 Free", "d 0 a 12 b"}, 1998,
        {"5: level b is used but its seconds per unit (0) are below 0.001"}},
+      {"decimal comma", {"u 0,12 DM"}, 1998,
+       {"4: decimal comma: the price is read as 0 and the currency as ',12'; probably meant: u 0.12 DM"}},
+      {"a comma behind the currency is no decimal comma", {"u 1 DM,-"}, 1998, {}},
+      {"decimals glued to the currency", {"u 0.12DM"}, 1998,
+       {"4: the price has 2 decimals, but amounts are printed without decimals (they are counted up to a blank "
+        "behind the price); probably meant: u 0.12 DM"}},
+      {"the currency counted as decimals", {"u 0.12DM per unit"}, 1998,
+       {"4: amounts are printed with 4 decimals: the characters '12DM' behind the point, up to the next blank, are "
+        "counted as decimals"}},
+      {"a price without decimals", {"u 1 DM", "U 0.120 DM"}, 1998, {}},
+      {"a year on a holiday line", {"h 25.12.1998 Christmas"}, 1998,
+       {"4: the year '1998' of holiday 25.12 is not read: a holiday line holds for every year (a special date line "
+        "can name one year)"}},
+      {"text behind a holiday", {"h 1.1 New Year's Day", "h 3.10. Unity"}, 1998, {}},
   };
   for (const SectionCase& c : cases) {
     std::vector<std::string> lines = {"[acme]", "u 0.12 DM", "t a 90 Day"};
     lines.insert(lines.end(), c.lines.begin(), c.lines.end());
     EXPECT_EQ(sectionFindings(lines, c.year), c.expected) << c.name;
   }
+}
+
+TEST(CheckSection, ALevelThatNoLineDefinesIsNamedOnceWhereItIsUsed) {
+  // Level a, the level of every map that no hours line sets, holds the special day type x.
+  EXPECT_EQ(sectionFindings({"[acme]", "u 1 EUR", "t b 60 Any", "d 01234567 b", "s x 24.12"}, 1998),
+            Messages{"1: level a applies where no tariff hours line says otherwise, but no line defines it; the "
+                     "host is not reported"});
+  EXPECT_EQ(sectionFindings({"[acme]", "u 1 EUR", "t b 60 Any", "d 01234567 c"}, 1998),
+            Messages{"4: level c is used but no line defines it"});
+}
+
+ConfigFile loadedConfig(const std::string& bytes) {
+  ConfigFile config;
+  std::size_t number = 1;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t end = std::min(bytes.find('\n', at), bytes.size() - 1) + 1;
+    config.lines.push_back(bytes.substr(at, end - at));
+    config.lineNumbers.push_back(number++);
+    at = end;
+  }
+  return config;
+}
+
+TEST(CheckConfigFile, NamesAByteOrderMarkAndTextBehindAHeader) {
+  const auto findings = [](ConfigFile config, const char* checked) {
+    // As the reader notes them.
+    config.byteOrderMark = config.lines[0].starts_with("\xEF\xBB\xBF");
+    for (std::size_t i = 0; i < config.lines.size(); ++i) {
+      const std::string& line = config.lines[i];
+      if (line[0] == '[' && line.find(']') != std::string::npos && line[line.find(']') + 1] != '\n') {
+        config.trailedHeaders.push_back(i);
+      }
+    }
+    Messages messages;
+    for (const CheckFinding& finding :
+         checkConfigFile(config, "t.cfg", "*", [&](const std::string& name) { return name == checked; })) {
+      messages.push_back(std::to_string(finding.line) + ": " + finding.host + ": " + finding.message);
+    }
+    return messages;
+  };
+  EXPECT_EQ(findings(loadedConfig("\xEF\xBB\xBF[acme]\nu 1 EUR\n"), "acme"),
+            Messages{"1: acme: the file begins with a byte order mark (bytes EF BB BF), which is read as text: its "
+                     "first line, [acme], is no section header"});
+  EXPECT_EQ(findings(loadedConfig("; tariffs\n[acme] x\n[other] y\n[plain]\n"), "acme"),
+            Messages{"2: acme: text behind ']' is read as part of the host name: the header names the host 'acme] ', "
+                     "whose section is never found; probably meant: [acme]"});
+  EXPECT_EQ(findings(loadedConfig("[acme]\nu 1 EUR\n"), "acme"), Messages{});
 }
 
 TEST(CheckSection, ASectionWithoutUnitOrChargeableLevelIsNamedAtItsHeader) {
@@ -130,107 +191,6 @@ TEST(CheckSection, DescribesThePlanAsRead) {
   }
   EXPECT_EQ(dates, (std::vector<std::string>{"Thu 1.1 holiday", "Fri 10.4 holiday", "Mon 13.4 holiday",
                                              "Thu 24.12 h holiday"}));
-}
-
-class CheckLog : public TempTreeTest {
- protected:
-  Messages findingsOf(const std::vector<std::string>& lines, std::optional<ReportMonth> month) {
-    std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\n";
-    writeFile("acme.log", bytes);
-    std::optional<LineReader> log = LineReader::open("acme.log");
-    EXPECT_TRUE(log);
-    Messages messages;
-    if (!log) return messages;
-    for (const CheckFinding& finding : checkLog(*log, "acme.log", "acme", month)) {
-      EXPECT_EQ(finding.file, "acme.log");
-      messages.push_back(std::to_string(finding.line) + ": " + finding.message);
-    }
-    return messages;
-  }
-};
-
-std::string logLine(const std::string& date, const std::string& start, const std::string& end,
-                    const std::string& duration) {
-  return "acme  DATE " + date + " START " + start + " END " + end + " DURATION " + duration;
-}
-
-TEST_F(CheckLog, FindsLinesReadOtherwiseThanWritten) {
-  struct Case {
-    const char* name;
-    std::string line;
-    Messages expected;
-  };
-  const std::vector<Case> cases = {
-      {"usual line", logLine("02.12.2024", "10:00:00", "10:10:00", "10 min, 0 sec"), {}},
-      {"end one second off", logLine("02.12.2024", "10:00:00", "10:10:01", "10 min, 0 sec"), {}},
-      {"end two seconds off", logLine("02.12.2024", "10:00:00", "10:10:02", "10 min, 0 sec"),
-       {"1: END 10:10:02 differs from START plus DURATION (10:10:00) by 2 seconds"}},
-      {"over midnight", logLine("02.12.2024", "23:55:00", "00:05:00", "10 min, 0 sec"), {}},
-      {"day carried", logLine("31.11.2024", "10:00:00", "10:10:00", "10 min, 0 sec"),
-       {"1: date 31.11.2024 is read as 01.12.2024"}},
-      {"month carried", logLine("01.13.2024", "10:00:00", "10:10:00", "10 min, 0 sec"),
-       {"1: date 01.13.2024 is read as 01.01.2025"}},
-      {"start hour carried", logLine("02.12.2024", "25:00:00", "01:10:00", "10 min, 0 sec"),
-       {"1: START 25:00:00 is read as 01:00:00 on 03.12.2024"}},
-      {"end second carried", logLine("02.12.2024", "10:00:00", "10:09:60", "10 min, 0 sec"),
-       {"1: END 10:09:60 is read as 10:10:00 on 02.12.2024"}},
-      {"other format",
-       "acme  DATE 2024-12-02 START 10:00 END 10:10 DURATION 10 min",
-       {"1: line names a field of a connection but is not read as one (the form is DATE dd.mm.yyyy START "
-        "hh:mm:ss END hh:mm:ss DURATION m min, s sec)"}},
-      {"one word alone", "connection END",
-       {"1: line names a field of a connection but is not read as one (the form is DATE dd.mm.yyyy START "
-        "hh:mm:ss END hh:mm:ss DURATION m min, s sec)"}},
-      {"words in lower case are other text", "the date and start of nothing", {}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(findingsOf({c.line}, std::nullopt), c.expected) << c.name;
-}
-
-TEST_F(CheckLog, AMonthChecksTheLinesItsReportCharges) {
-  const std::vector<std::string> lines = {
-      logLine("05.11.2024", "10:00:00", "10:30:00", "10 min, 0 sec"),  // November, not charged in December
-      logLine("31.11.2024", "10:00:00", "10:30:00", "10 min, 0 sec"),  // read as 1 December
-      // Charged in November alone, the minutes after midnight included.
-      logLine("30.11.2024", "23:50:00", "00:20:00", "10 min, 0 sec"),
-      "acme DATE 3.12.24",                                            // no connection: always checked
-  };
-  EXPECT_EQ(findingsOf(lines, ReportMonth{12, 2024}),
-            (Messages{"2: date 31.11.2024 is read as 01.12.2024",
-                      "2: END 10:30:00 differs from START plus DURATION (10:10:00) by 1200 seconds",
-                      "4: line names a field of a connection but is not read as one (the form is DATE dd.mm.yyyy "
-                      "START hh:mm:ss END hh:mm:ss DURATION m min, s sec)"}));
-  EXPECT_EQ(findingsOf(lines, ReportMonth{11, 2024}),
-            (Messages{"1: END 10:30:00 differs from START plus DURATION (10:10:00) by 1200 seconds",
-                      "3: END 00:20:00 differs from START plus DURATION (00:00:00) by 1200 seconds",
-                      // Line 2, read as 1 December, ended after this one begins.
-                      "3: connection begins at 23:50:00 on 30.11.2024, before the one of line 2 ended (10:30:00 on "
-                      "01.12.2024)",
-                      "4: line names a field of a connection but is not read as one (the form is DATE dd.mm.yyyy "
-                      "START hh:mm:ss END hh:mm:ss DURATION m min, s sec)"}));
-}
-
-TEST_F(CheckLog, AConnectionThatBeginsBeforeThePreviousEndedIsNamed) {
-  EXPECT_EQ(findingsOf({logLine("05.12.2024", "10:00:00", "10:10:00", "10 min, 0 sec"),
-                        logLine("05.12.2024", "10:10:00", "10:20:00", "10 min, 0 sec"),
-                        logLine("05.12.2024", "23:55:00", "00:15:00", "20 min, 0 sec"),
-                        logLine("06.12.2024", "00:10:00", "00:20:00", "10 min, 0 sec")},
-                       std::nullopt),
-            Messages{"4: connection begins at 00:10:00 on 06.12.2024, before the one of line 3 ended (00:15:00 on "
-                     "06.12.2024)"});
-}
-
-TEST_F(CheckLog, AFailedDialLastsNoTimeAndADayLongConnectionADay) {
-  // The dial that failed ends where it begins, so the retry a minute later overlaps nothing.
-  EXPECT_EQ(findingsOf({logLine("05.12.2024", "10:00:00", "10:00:00", "0 min, 0 sec"),
-                        logLine("05.12.2024", "10:01:00", "10:11:00", "10 min, 0 sec")},
-                       ReportMonth{12, 2024}),
-            Messages{});
-  EXPECT_EQ(findingsOf({logLine("05.12.2024", "10:00:00", "10:00:00", "1440 min, 0 sec"),
-                        logLine("06.12.2024", "09:00:00", "09:10:00", "10 min, 0 sec")},
-                       ReportMonth{12, 2024}),
-            Messages{"2: connection begins at 09:00:00 on 06.12.2024, before the one of line 1 ended (10:00:00 on "
-                     "06.12.2024)"});
 }
 
 }  // namespace

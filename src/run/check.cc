@@ -2,18 +2,21 @@
 
 #include <sys/stat.h>
 
-#include <nlohmann/json.hpp>
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
-#include "base/calendar.h"
 #include "base/format.h"
 #include "base/month.h"
 #include "base/text.h"
 #include "io/config_file.h"
 #include "io/console.h"
 #include "io/data_file.h"
+#include "report/check_log.h"
+#include "report/check_output.h"
 #include "report/check_report.h"
 #include "run/files.h"
 #include "run/host_pattern.h"
@@ -23,24 +26,13 @@ namespace telmony {
 
 namespace {
 
-constexpr int kStatusClean = 0;
-constexpr int kStatusFindings = 1;
-
-struct UsedFile {
-  std::string host;  // empty for the configuration file
-  std::string path;  // as opened, or as looked for when not read
-  bool read = false;
-};
-
-struct CheckResult {
-  CheckFindingList findings;
-  std::vector<PlanDescription> plans;
-  std::vector<UsedFile> files;
-};
-
 bool isRegularFile(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+void append(CheckFindingList& findings, CheckFindingList more) {
+  findings.insert(findings.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
 // A file that the lookup found in ../ hides one of the same name in ./, which it never reads.
@@ -49,163 +41,135 @@ void checkHidden(const DataFileLookup& lookup, const std::string& host, CheckFin
   findings.push_back({lookup.path, 1, host, "this file hides " + lookup.name + " in the current directory, which is not read"});
 }
 
-std::string levelText(const PlanLevel& level) {
-  return formatText("%c %s s %s", level.letter, formatText("%g", level.secondsPerUnit).c_str(), level.name.c_str());
-}
-
-std::string rangesText(const PlanDayGroup& group) {
-  std::string text;
-  for (const PlanRange& range : group.ranges) {
-    if (!text.empty()) text += ", ";
-    text += clockText(range.from) + "-" + clockText(range.to) + " " + range.letter;
-    if (!range.name.empty()) text += " " + range.name;
-  }
-  return text;
-}
-
-std::string dateKind(const PlanDate& date) {
-  if (date.special == '\0') return "public holiday";
-  std::string kind = std::string("special day ") + date.special;
-  if (date.holiday) kind += " (also a public holiday)";
-  return kind;
-}
-
-void printText(const CheckResult& result) {
-  for (const CheckFinding& finding : result.findings) {
-    printOut("%s:%zu: %s: %s\n", finding.file.c_str(), finding.line, finding.host.c_str(), finding.message.c_str());
-  }
-  for (const PlanDescription& plan : result.plans) {
-    printOut("\nPlan of %s as read for %d%s:\n", plan.host.c_str(), plan.year,
-             plan.usable ? "" : " (not reported: the plan cannot be charged)");
-    if (plan.unitPrice >= 0.0) printOut("  unit      %.*f %s\n", plan.precision, plan.unitPrice, plan.currency.c_str());
-    for (const PlanLevel& level : plan.levels) printOut("  level     %s\n", levelText(level).c_str());
-    for (const PlanDayGroup& group : plan.hours) {
-      printOut("  %-9s %s\n", group.days.c_str(), rangesText(group).c_str());
-    }
-    for (const PlanDate& date : plan.dates) {
-      printOut("  date      %s %02d.%02d.%04d %s\n", weekdayName(date.weekday), date.day, date.month, date.year,
-               dateKind(date).c_str());
-    }
-  }
-  printOut("\nFiles used:\n");
-  for (const UsedFile& file : result.files) {
-    if (file.host.empty()) {
-      printOut("  configuration  %s\n", file.path.c_str());
-    } else if (file.read) {
-      printOut("  log of %s  %s\n", file.host.c_str(), file.path.c_str());
-    } else {
-      printOut("  log of %s  none read (%s not found)\n", file.host.c_str(), file.path.c_str());
-    }
-  }
-}
-
-void printJson(const CheckResult& result) {
-  using json = nlohmann::ordered_json;
-  json document = json::object();
-  document["findings"] = json::array();
-  for (const CheckFinding& finding : result.findings) {
-    document["findings"].push_back(
-        {{"file", finding.file}, {"line", finding.line}, {"host", finding.host}, {"message", finding.message}});
-  }
-  document["plans"] = json::array();
-  for (const PlanDescription& plan : result.plans) {
-    json entry = {{"host", plan.host}, {"year", plan.year}, {"usable", plan.usable}};
-    entry["unit"] = plan.unitPrice >= 0.0 ? json{{"price", plan.unitPrice}, {"currency", plan.currency}} : json();
-    entry["levels"] = json::array();
-    for (const PlanLevel& level : plan.levels) {
-      entry["levels"].push_back({{"level", std::string(1, level.letter)},
-                                 {"secondsPerUnit", level.secondsPerUnit},
-                                 {"name", level.name}});
-    }
-    entry["hours"] = json::array();
-    for (const PlanDayGroup& group : plan.hours) {
-      json ranges = json::array();
-      for (const PlanRange& range : group.ranges) {
-        ranges.push_back({{"from", clockText(range.from)},
-                          {"to", clockText(range.to)},
-                          {"level", std::string(1, range.letter)},
-                          {"name", range.name}});
+// The files of the places looked in whose name is `name` in another case: the lookup asks for the
+// lowered name alone, so it never reads them. `directories` are path prefixes: "../", "" or "dir/".
+void checkOtherCase(const std::vector<std::string>& directories, const std::string& name, const std::string& host,
+                    const char* what, CheckFindingList& findings) {
+  for (const std::string& directory : directories) {
+    std::error_code error;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory.empty() ? "." : directory, error)) {
+      const std::string entryName = entry.path().filename().string();
+      if (entryName != name && lowered(entryName) == name && isRegularFile(directory + entryName)) {
+        names.push_back(entryName);
       }
-      entry["hours"].push_back({{"days", group.days}, {"ranges", ranges}});
     }
-    entry["dates"] = json::array();
-    for (const PlanDate& date : plan.dates) {
-      json item = {{"date", formatText("%04d-%02d-%02d", date.year, date.month, date.day)},
-                   {"weekday", weekdayName(date.weekday)},
-                   {"holiday", date.holiday}};
-      item["special"] = date.special == '\0' ? json() : json(std::string(1, date.special));
-      entry["dates"].push_back(item);
+    std::sort(names.begin(), names.end());
+    for (const std::string& entryName : names) {
+      findings.push_back({directory + entryName, 1, host,
+                          formatText("%s is looked for as %s, in lower case: this file is not read", what,
+                                     name.c_str())});
     }
-    document["plans"].push_back(entry);
   }
-  document["files"] = json::array();
-  for (const UsedFile& file : result.files) {
-    json item = {{"role", file.host.empty() ? "configuration" : "log"}, {"path", file.path}, {"read", file.read}};
-    if (!file.host.empty()) item["host"] = file.host;
-    document["files"].push_back(item);
+}
+
+std::vector<std::string> logDirectories(const Options& options) {
+  if (!options.logDirectory) return {"../", ""};
+  std::string directory = *options.logDirectory;
+  if (directory.back() != '/') directory += '/';
+  return {directory};
+}
+
+// A month text of which "%d.%d" leaves something unread, such as "4/98".
+void checkMonthText(const std::string& monthText, const ReportMonth& month, const std::string& host,
+                    CheckFindingList& findings) {
+  const std::string unread = unreadMonthText(monthText);
+  if (unread.find_first_not_of(" \t\n\v\f\r") == std::string::npos) return;
+  findings.push_back({"command line", 2, host,
+                      formatText("month '%s' is read as %02d.%04d: '%s' is not read (a month of another year is "
+                                 "written month.year, such as 4.98)",
+                                 monthText.c_str(), month.month, month.year, unread.c_str())});
+}
+
+// The configuration file, or nothing after its message; a file of the same name in another case
+// that the lookup passes over is a finding.
+std::optional<DataFileLookup> openCheckConfig(const Options& options, const std::string& host,
+                                              CheckFindingList& findings) {
+  if (options.configFile) {
+    std::optional<ConfigSource> source = openConfigSource(options);
+    if (!source) return std::nullopt;
+    return std::move(source->file);
   }
-  const std::string text = document.dump(-1, ' ', false, json::error_handler_t::replace);
-  printOut("%s\n", text.c_str());
+  DataFileLookup lookup = lookUpDataFile(kConfigName, ".cfg");
+  if (lookup.reader) return lookup;
+  checkOtherCase({"../", ""}, lookup.name, host, "the configuration", findings);
+  printCheckFindings(findings);
+  printError("\nError: Configuration file ../%s or %s not found.\n", lookup.name.c_str(), lookup.name.c_str());
+  return std::nullopt;
+}
+
+struct CheckRun {
+  const Options& options;
+  const ConfigFile& config;
+  const std::string& configPath;
+  std::optional<ReportMonth> month;
+  int year = 0;
+  CheckResult result;
+};
+
+void checkHost(CheckRun& run, const std::string& hostName) {
+  const std::optional<std::size_t> sectionStart = findHostSection(run.config, hostName);
+  if (!sectionStart) return;  // a listed host always has its section, unless its header is odd
+  PlanDescription plan;
+  append(run.result.findings, checkSection(run.config, run.configPath, *sectionStart, hostName, run.year, plan));
+  run.result.plans.push_back(std::move(plan));
+
+  DataFileLookup log = findHostLog(run.options, hostName);
+  const std::string looked = run.options.logDirectory ? log.path : "../" + log.name + " or " + log.name;
+  run.result.files.push_back({hostName, log.reader ? log.path : looked, log.reader.has_value()});
+  if (!log.reader) {
+    checkOtherCase(logDirectories(run.options), log.name, hostName, ("the log of " + hostName).c_str(),
+                   run.result.findings);
+    return;
+  }
+  if (!run.options.logDirectory) checkHidden(log, hostName, run.result.findings);
+  append(run.result.findings, checkLog(*log.reader, log.path, hostName, run.month));
+  log.reader->close();
+}
+
+void printResult(const Options& options, const CheckResult& result) {
+  if (options.format == "json") {
+    printCheckJson(result);
+  } else {
+    printCheckText(result);
+  }
 }
 
 }  // namespace
 
 int runCheck(const Options& options, const std::optional<std::string>& monthText) {
-  // The named file's message names its path already; the lookup's names both places as they are.
-  std::optional<DataFileLookup> configFile;
-  if (options.configFile) {
-    if (std::optional<ConfigSource> source = openConfigSource(options)) configFile = std::move(source->file);
-  } else {
-    DataFileLookup lookup = lookUpDataFile(kConfigName, ".cfg");
-    if (lookup.reader) {
-      configFile = std::move(lookup);
-    } else {
-      printError("\nError: Configuration file ../%s or %s not found.\n", lookup.name.c_str(), lookup.name.c_str());
-    }
-  }
-  if (!configFile) return kStatusFindings;
-  if (!checkLogDirectory(options)) return kStatusFindings;
+  const std::string hostArgument = lowered(options.arguments[0]);
+  CheckFindingList early;
+  std::optional<DataFileLookup> configFile = openCheckConfig(options, hostArgument, early);
+  if (!configFile) return kStatusFailure;
+  if (!checkLogDirectory(options)) return kStatusFailure;
   const ConfigFile config = loadConfigFile(*configFile->reader);
   configFile->reader->close();
 
-  const std::string hostArgument = lowered(options.arguments[0]);
+  CheckRun run{options, config, configFile->path, std::nullopt, 0, {}};
+  if (monthText) run.month = reportMonthOf(*monthText, currentLocalYear());
+  run.year = run.month ? run.month->year : currentLocalYear();
+  CheckFindingList& findings = run.result.findings;
+  if (!options.configFile) checkHidden(*configFile, hostArgument, findings);
+  const HostPattern pattern = compileHostPattern(hostArgument);
+  append(findings, checkConfigFile(config, configFile->path, hostArgument,
+                                   [&](const std::string& name) { return matchHostPattern(pattern, name); }));
+  if (monthText) checkMonthText(*monthText, *run.month, hostArgument, findings);
+
   const StringList hosts = listMatchingHosts(config.lines, hostArgument);
   if (hosts.names.empty()) {
+    if (options.format == "json") {
+      if (!findings.empty()) printCheckJson(run.result);
+    } else {
+      printCheckFindings(findings);
+    }
     printNoMatchingHost(configFile->path, hostArgument);
-    return kStatusFindings;
+    return kStatusFailure;
   }
-
-  std::optional<ReportMonth> month;
-  if (monthText) month = reportMonthOf(*monthText, currentLocalYear());
-  const int year = month ? month->year : currentLocalYear();
-
-  CheckResult result;
-  if (!options.configFile) checkHidden(*configFile, hostArgument, result.findings);
-  result.files.push_back({"", configFile->path, true});
-  for (const std::string& hostName : hosts.names) {
-    const std::optional<std::size_t> sectionStart = findHostSection(config, hostName);
-    if (!sectionStart) continue;  // a listed host always has its section
-    PlanDescription plan;
-    CheckFindingList sectionFindings = checkSection(config, configFile->path, *sectionStart, hostName, year, plan);
-    result.findings.insert(result.findings.end(), sectionFindings.begin(), sectionFindings.end());
-    result.plans.push_back(std::move(plan));
-
-    DataFileLookup log = findHostLog(options, hostName);
-    const std::string looked = options.logDirectory ? log.path : "../" + log.name + " or " + log.name;
-    result.files.push_back({hostName, log.reader ? log.path : looked, log.reader.has_value()});
-    if (!log.reader) continue;
-    if (!options.logDirectory) checkHidden(log, hostName, result.findings);
-    CheckFindingList logFindings = checkLog(*log.reader, log.path, hostName, month);
-    log.reader->close();
-    result.findings.insert(result.findings.end(), logFindings.begin(), logFindings.end());
-  }
-
-  if (options.format == "json") {
-    printJson(result);
-  } else {
-    printText(result);
-  }
-  return result.findings.empty() ? kStatusClean : kStatusFindings;
+  run.result.files.push_back({"", configFile->path, true});
+  for (const std::string& hostName : hosts.names) checkHost(run, hostName);
+  printResult(options, run.result);
+  return findings.empty() ? kStatusSuccess : kStatusFailure;
 }
 
 }  // namespace telmony

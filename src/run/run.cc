@@ -53,18 +53,11 @@ struct RunContext {
   std::map<std::string, int> printed;
 };
 
-// The last message of a skipped host, as the document lists it: without its empty line, its
-// "Error: " and its line end.
-std::string problemText(std::string message) {
-  if (message.starts_with("\nError: ")) message.erase(0, 8);
-  while (!message.empty() && message.back() == '\n') message.pop_back();
-  return message;
-}
-
-// Prints the message that skips a host, or a section of --rate-as, and hands its text to the output.
-void skipHost(RunContext& run, const std::string& hostName, const std::string& message) {
-  printError("%s", message.c_str());
-  run.output.skipHost(hostName, problemText(message));
+// Prints the message that skips a host, or a section of --rate-as, and hands what it says to the
+// output.
+void skipHost(RunContext& run, const std::string& hostName, const Diagnostic& problem) {
+  printError("%s", classicText(problem).c_str());
+  run.output.skipHost(hostName, problemText(problem));
 }
 
 // Prints the messages of a reading (a host's section, or a section of --rate-as) that earlier
@@ -73,7 +66,7 @@ void printNewDiagnostics(RunContext& run, const std::string& reading, const Diag
   DiagnosticList fresh;
   std::map<std::string, int> seen;
   for (const Diagnostic& diagnostic : diagnostics) {
-    const std::string key = concat({reading, "\n", diagnostic.text});
+    const std::string key = concat({reading, "\n", classicText(diagnostic)});
     int& printed = run.printed[key];
     const int occurrence = ++seen[key];
     if (occurrence <= printed) continue;
@@ -86,7 +79,7 @@ void printNewDiagnostics(RunContext& run, const std::string& reading, const Diag
 // Reads a section into a plan for the month's year and prints what the reading found but the
 // refusal; gives the plan when it may be charged, otherwise nothing and the refusal's message.
 std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const std::string& reading, std::size_t sectionStart,
-                                            const ReportMonth& month, std::string& refusal) {
+                                            const ReportMonth& month, Diagnostic& refusal) {
   // The plan holds 34 minute maps; on the heap it stays off the stack of deep callers.
   auto plan = std::make_unique<TariffPlan>();
   DiagnosticList diagnostics;
@@ -96,7 +89,7 @@ std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const std::string& 
   const ChargedYears years = month.month == 12 ? ChargedYears::withFollowingYear : ChargedYears::reportYear;
   const bool valid = validateTariffPlan(*plan, diagnostics, years);
   if (!valid && !diagnostics.empty()) {
-    refusal = diagnostics.back().text;
+    refusal = diagnostics.back();
     diagnostics.pop_back();
     printNewDiagnostics(run, reading, diagnostics);
     return nullptr;
@@ -105,8 +98,8 @@ std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const std::string& 
   return plan;
 }
 
-std::string sectionNotFound(const RunContext& run, const std::string& section) {
-  return concat({"\nError: No section [", section, "] found in configuration file (", run.configName, ").\n"});
+Diagnostic sectionNotFound(const RunContext& run, const std::string& section) {
+  return diagnosticOf(DiagnosticKind::sectionNotFound, section, run.configName);
 }
 
 // Reads the sections of --rate-as for a month, printing their messages as a report of each would;
@@ -117,7 +110,7 @@ bool readRatedPlans(RunContext& run, const ReportMonth& month) {
   for (const std::string& name : run.options.rateAs) {
     const std::string section = lowered(name);
     const std::optional<std::size_t> sectionStart = findHostSection(run.config, section);
-    std::string refusal;
+    Diagnostic refusal;
     std::unique_ptr<TariffPlan> plan;
     if (!sectionStart) {
       refusal = sectionNotFound(run, section);
@@ -140,17 +133,17 @@ std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostNam
   DataFileLookup lookup = findHostLog(run.options, hostName);
   if (!lookup.reader) {
     printLogNotFound(run.options, lookup);
-    skipHost(run, hostName, "\nError: log file " + hostName + ".LOG not found\n");
+    skipHost(run, hostName, diagnosticOf(DiagnosticKind::logNotFound, hostName));
     return nullptr;
   }
   const std::optional<std::size_t> sectionStart = findHostSection(run.config, hostName);
   if (!sectionStart) {
     lookup.reader->close();
-    printError("%s", sectionNotFound(run, hostName).c_str());
-    skipHost(run, hostName, "\nError: host definition for " + hostName + " not found\n");
+    printError("%s", classicText(sectionNotFound(run, hostName)).c_str());
+    skipHost(run, hostName, diagnosticOf(DiagnosticKind::hostNotDefined, hostName));
     return nullptr;
   }
-  std::string refusal;
+  Diagnostic refusal;
   std::unique_ptr<TariffPlan> plan = readSectionPlan(run, "host " + hostName, *sectionStart, month, refusal);
   if (!plan) {
     skipHost(run, hostName, refusal);

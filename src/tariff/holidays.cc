@@ -36,7 +36,23 @@ EasterDate easterSunday(int year) {
   return {static_cast<int>(steps.E - 31), 4};
 }
 
-bool parseHolidayLine(const std::string& line, int reportYear, HolidayFlags& holidays, DiagnosticList& diagnostics) {
+namespace {
+
+// Notes the date that a holiday or special date line marks, as written and as read.
+void noteMarkedDate(DateLineFacts* facts, int day, int month, int reportYear) {
+  if (facts == nullptr) return;
+  facts->marked = true;
+  facts->writtenDay = day;
+  facts->writtenMonth = month;
+  facts->markedDate = civilDays(day, month, reportYear);
+  const CivilDate date = civilDate(facts->markedDate);
+  facts->carried = date.day != day || date.month != month;
+}
+
+}  // namespace
+
+bool parseHolidayLine(const std::string& line, int reportYear, HolidayFlags& holidays, DiagnosticList& diagnostics,
+                      DateLineFacts* facts) {
   int day = 0;
   std::string word;
   const ScanResult scan = scanText(lineArguments(line), "%d.%s", {&day, &word});
@@ -48,16 +64,21 @@ bool parseHolidayLine(const std::string& line, int reportYear, HolidayFlags& hol
       const EasterDate easter = easterSunday(reportYear);
       const std::int64_t at = dayOfYear(easter.day, easter.month, reportYear) + std::int64_t{day};
       if (at >= 0 && at < kDayTableSize) index = at;
+      if (facts != nullptr) facts->easter = true;
     } else {
       int month = 0;
-      const ScanResult monthScan = scanText(word, "%d", {&month});
+      std::size_t monthEnd = 0;
+      // Where the month number ends matters only to the facts.
+      const ScanResult monthScan = scanText(word, facts != nullptr ? "%d%n" : "%d", {&month, &monthEnd});
       if (monthScan.values == 1 && !monthScan.intOutOfRange && month >= 1 && month <= 12) {
         index = dayOfYear(day, month, reportYear);
+        noteMarkedDate(facts, day, month, reportYear);
+        if (facts != nullptr) facts->unreadText = word.substr(monthEnd);
       }
     }
   }
   if (!index) {
-    warnInvalidLine(diagnostics, DiagnosticKind::holidayLine, "holiday line", line);
+    warnInvalidLine(diagnostics, DiagnosticKind::holidayLine, line);
     return false;
   }
   holidays[static_cast<std::size_t>(*index)] = 1;
@@ -65,7 +86,7 @@ bool parseHolidayLine(const std::string& line, int reportYear, HolidayFlags& hol
 }
 
 bool parseSpecialDateLine(const std::string& line, int reportYear, SpecialDayTypes& specialDays,
-                          DiagnosticList& diagnostics) {
+                          DiagnosticList& diagnostics, DateLineFacts* facts) {
   std::string typeWord;
   int day = 0;
   int month = 0;
@@ -75,12 +96,13 @@ bool parseSpecialDateLine(const std::string& line, int reportYear, SpecialDayTyp
   const bool valid = !scan.intOutOfRange && (scan.values == 3 || scan.values == 4) && month >= 1 &&
                      month <= 12 && type >= 'a' && type <= 'z';
   if (!valid) {
-    warnInvalidLine(diagnostics, DiagnosticKind::specialDateLine, "special date line", line);
+    warnInvalidLine(diagnostics, DiagnosticKind::specialDateLine, line);
     return false;
   }
   if (scan.values == 4 && expandedYear(year) != reportYear) return true;
   const int index = dayOfYear(day, month, reportYear);
   specialDays[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(type - 'a' + 1);
+  noteMarkedDate(facts, day, month, reportYear);
   return true;
 }
 

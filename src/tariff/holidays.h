@@ -9,6 +9,8 @@
 
 namespace telmony {
 
+struct DateLineFacts;
+
 struct EasterDate {
   int day = 0;
   int month = 0;  // 3 or 4
@@ -27,12 +29,14 @@ EasterDate easterSunday(int year);
 
 // Parses a holiday line (line end removed) and marks its day of the report year; a rejected line
 // appends its warning and changes nothing. Returns whether it was accepted.
-bool parseHolidayLine(const std::string& line, int reportYear, HolidayFlags& holidays, DiagnosticList& diagnostics);
+// `facts`, when given, receives the date marked and how it was read.
+bool parseHolidayLine(const std::string& line, int reportYear, HolidayFlags& holidays, DiagnosticList& diagnostics,
+                      DateLineFacts* facts = nullptr);
 
 // Parses a special date line (line end removed) and sets the type of its day; a line for another
 // year changes nothing silently, a rejected line appends its warning. Returns false only for a
 // rejected line.
 bool parseSpecialDateLine(const std::string& line, int reportYear, SpecialDayTypes& specialDays,
-                          DiagnosticList& diagnostics);
+                          DiagnosticList& diagnostics, DateLineFacts* facts = nullptr);
 
 }  // namespace telmony

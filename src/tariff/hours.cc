@@ -57,7 +57,8 @@ bool readItems(std::string_view items, DayTariffMap& map) {
 
 }  // namespace
 
-bool parseTariffHoursLine(const std::string& line, DayMapBlock& dayMaps, DiagnosticList& diagnostics) {
+bool parseTariffHoursLine(const std::string& line, DayMapBlock& dayMaps, DiagnosticList& diagnostics,
+                          std::uint32_t* levelsUsed) {
   const std::string_view arguments = lineArguments(line);
   std::string dayTypes;
   std::size_t wordEnd = 0;
@@ -69,11 +70,15 @@ bool parseTariffHoursLine(const std::string& line, DayMapBlock& dayMaps, Diagnos
             readItems(arguments.substr(wordEnd), map);
   }
   if (!valid) {
-    warnInvalidLine(diagnostics, DiagnosticKind::hoursLine, "tariff hours line", line);
+    warnInvalidLine(diagnostics, DiagnosticKind::hoursLine, line);
     return false;
   }
   for (const char c : dayTypes) {
     std::copy(map.begin(), map.end(), dayMaps.begin() + dayTypeOfCharacter(c) * kMinutesPerDay);
+  }
+  if (levelsUsed != nullptr) {
+    *levelsUsed = 0;
+    for (const std::uint8_t level : map) *levelsUsed |= std::uint32_t{1} << level;
   }
   return true;
 }

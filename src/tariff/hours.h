@@ -1,6 +1,7 @@
 // Tariff hours lines: which level applies in which minute of the listed day types.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "base/diagnostic.h"
@@ -10,6 +11,8 @@ namespace telmony {
 
 // Parses a tariff hours line (line end removed) and overwrites the maps of every day type it
 // lists; a rejected line appends its warning and changes nothing. Returns whether it was accepted.
-bool parseTariffHoursLine(const std::string& line, DayMapBlock& dayMaps, DiagnosticList& diagnostics);
+// `levelsUsed`, when given, receives the levels that an accepted line applies: bit i for level i.
+bool parseTariffHoursLine(const std::string& line, DayMapBlock& dayMaps, DiagnosticList& diagnostics,
+                          std::uint32_t* levelsUsed = nullptr);
 
 }  // namespace telmony

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "base/diagnostic.h"
 
@@ -17,8 +19,9 @@ bool isChargeable(const TariffPlan& plan, std::uint8_t level) {
 }
 
 // The maps hold long runs of one level, so they are read eight minutes at a time, and only a group
-// that differs from the group checked last has its minutes checked one by one.
-bool mapsAreChargeable(const TariffPlan& plan, DayType firstType, DayType endType) {
+// that differs from the group checked last has its minutes checked one by one. Gives the first
+// level that cannot be charged, or -1 when every minute can be.
+int firstUnchargeableLevel(const TariffPlan& plan, DayType firstType, DayType endType) {
   static_assert(kMinutesPerDay % 8 == 0);
   std::array<bool, 256> chargeable{};
   for (int level = 0; level < kLevelCount; ++level) {
@@ -33,12 +36,12 @@ bool mapsAreChargeable(const TariffPlan& plan, DayType firstType, DayType endTyp
     std::memcpy(&eight, minutes + minute, sizeof eight);
     if (anyChecked && eight == checked) continue;
     for (std::size_t i = 0; i < 8; ++i) {
-      if (!chargeable[minutes[minute + i]]) return false;
+      if (!chargeable[minutes[minute + i]]) return minutes[minute + i];
     }
     checked = eight;
     anyChecked = true;
   }
-  return true;
+  return -1;
 }
 
 }  // namespace
@@ -55,11 +58,8 @@ DayType followingYearDayTypeOf(const TariffPlan& plan, std::int64_t dayNumber, i
 
 namespace {
 
-bool refuse(DiagnosticList& diagnostics, DiagnosticKind kind, const char* text) {
-  Diagnostic& error = diagnostics.emplace_back();
-  error.kind = kind;
-  error.severity = Severity::error;
-  error.text = text;
+bool refuse(DiagnosticList& diagnostics, DiagnosticKind kind, std::string subject = {}) {
+  diagnostics.push_back(diagnosticOf(kind, std::move(subject)));
   return false;
 }
 
@@ -67,9 +67,9 @@ bool refuse(DiagnosticList& diagnostics, DiagnosticKind kind, const char* text) 
 
 bool validateTariffPlan(const TariffPlan& plan, DiagnosticList& diagnostics, ChargedYears years) {
   if (plan.unitPrice < 0.0) {
-    return refuse(diagnostics, DiagnosticKind::missingUnit, "\nError: Wrong or missing unit in cfgfile.\n");
+    return refuse(diagnostics, DiagnosticKind::missingUnit);
   }
-  bool usable = mapsAreChargeable(plan, 0, kHolidayDayType + 1);
+  int unchargeable = firstUnchargeableLevel(plan, 0, kHolidayDayType + 1);
   // A special day type is charged only on the days that carry it, so only those types need
   // chargeable levels; the rest may name any level.
   std::array<bool, kLevelCount + 1> typeUsed{};
@@ -80,14 +80,14 @@ bool validateTariffPlan(const TariffPlan& plan, DiagnosticList& diagnostics, Cha
   };
   markUsed(plan.specialDays);
   if (years == ChargedYears::withFollowingYear) markUsed(plan.followingSpecialDays);
-  for (int special = 1; usable && special <= kLevelCount; ++special) {
+  for (int special = 1; unchargeable < 0 && special <= kLevelCount; ++special) {
     if (!typeUsed[static_cast<std::size_t>(special)]) continue;
     const DayType type = kHolidayDayType + special;
-    usable = mapsAreChargeable(plan, type, type + 1);
+    unchargeable = firstUnchargeableLevel(plan, type, type + 1);
   }
-  if (!usable) {
-    return refuse(diagnostics, DiagnosticKind::incompletePlan,
-                  "\nError: Wrong or incomplete data in configuration file.\n");
+  if (unchargeable >= 0) {
+    // The level's letter tells the check mode which level to name.
+    return refuse(diagnostics, DiagnosticKind::incompletePlan, std::string(1, static_cast<char>('a' + unchargeable)));
   }
   return true;
 }

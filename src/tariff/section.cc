@@ -13,7 +13,10 @@ namespace telmony {
 
 namespace {
 
-using LineHandler = void (*)(const std::string& line, TariffPlan& plan, int reportYear, DiagnosticList& diagnostics);
+constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+using LineHandler = void (*)(const std::string& line, TariffPlan& plan, int reportYear, DiagnosticList& diagnostics,
+                             SectionLineFacts* facts);
 
 struct SectionKey {
   char key;
@@ -22,29 +25,44 @@ struct SectionKey {
 
 // The line kinds of a section, by their lowered first character.
 constexpr SectionKey kSectionKeys[] = {
-    {'u', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics) {
-       plan.unitPrice = parseUnitLine(line, plan.currency, plan.precision, diagnostics);
+    {'u', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics, SectionLineFacts* facts) {
+       plan.unitPrice = parseUnitLine(line, plan.currency, plan.precision, diagnostics, facts ? &facts->unit : nullptr);
      }},
-    {'t', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics) {
+    {'t', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics, SectionLineFacts*) {
        parseTariffLevelLine(line, plan.levels, diagnostics);
      }},
-    {'d', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics) {
-       parseTariffHoursLine(line, plan.dayMaps, diagnostics);
+    {'d', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics, SectionLineFacts* facts) {
+       parseTariffHoursLine(line, plan.dayMaps, diagnostics, facts ? &facts->levelsUsed : nullptr);
      }},
     // Holidays and special dates also fill the following year's tables. A line rejected for the
     // report year is rejected for both; one that the following year cannot place adds nothing there
     // and says nothing more.
-    {'h', [](const std::string& line, TariffPlan& plan, int reportYear, DiagnosticList& diagnostics) {
-       if (!parseHolidayLine(line, reportYear, plan.holidays, diagnostics)) return;
+    {'h', [](const std::string& line, TariffPlan& plan, int reportYear, DiagnosticList& diagnostics,
+             SectionLineFacts* facts) {
+       if (!parseHolidayLine(line, reportYear, plan.holidays, diagnostics, facts ? &facts->date : nullptr)) return;
        DiagnosticList unused;
        parseHolidayLine(line, reportYear + 1, plan.followingHolidays, unused);
      }},
-    {'s', [](const std::string& line, TariffPlan& plan, int reportYear, DiagnosticList& diagnostics) {
-       if (!parseSpecialDateLine(line, reportYear, plan.specialDays, diagnostics)) return;
+    {'s', [](const std::string& line, TariffPlan& plan, int reportYear, DiagnosticList& diagnostics,
+             SectionLineFacts* facts) {
+       if (!parseSpecialDateLine(line, reportYear, plan.specialDays, diagnostics, facts ? &facts->date : nullptr)) {
+         return;
+       }
        DiagnosticList unused;
        parseSpecialDateLine(line, reportYear + 1, plan.followingSpecialDays, unused);
      }},
 };
+
+// The facts of the line just taken from the section, or nothing when no facts are asked for.
+SectionLineFacts* newLineFacts(SectionFacts* facts, std::size_t index, char key,
+                               std::span<const std::size_t> lineNumbers) {
+  if (facts == nullptr) return nullptr;
+  SectionLineFacts& line = facts->lines.emplace_back();
+  line.index = index;
+  line.line = index < lineNumbers.size() ? lineNumbers[index] : 0;
+  line.key = key;
+  return &line;
+}
 
 }  // namespace
 
@@ -53,19 +71,13 @@ std::string_view lineArguments(const std::string& line) {
   return text.empty() ? text : text.substr(1);
 }
 
-void warnInvalidLine(DiagnosticList& diagnostics, DiagnosticKind kind, std::string_view what, const std::string& line) {
-  Diagnostic& warning = diagnostics.emplace_back();
-  warning.kind = kind;
-  warning.severity = Severity::warning;
-  warning.text = "\nWarning: invalid ";
-  warning.text += what;
-  warning.text += ":\n";
-  warning.text += visibleText(line);
-  warning.text += "\n";
+void warnInvalidLine(DiagnosticList& diagnostics, DiagnosticKind kind, const std::string& line) {
+  diagnostics.push_back(diagnosticOf(kind, std::string(visibleText(line))));
 }
 
 std::size_t readTariffSection(std::span<const std::string> lines, TariffPlan& plan, int reportYear,
-                              DiagnosticList& diagnostics, std::span<const std::size_t> lineNumbers) {
+                              DiagnosticList& diagnostics, std::span<const std::size_t> lineNumbers,
+                              SectionFacts* facts) {
   plan.daysInYear = static_cast<int>(civilDays(1, 1, std::int64_t{reportYear} + 1) - civilDays(1, 1, reportYear));
   std::size_t consumed = 0;
   for (const std::string& delivered : lines) {
@@ -75,8 +87,9 @@ std::size_t readTariffSection(std::span<const std::string> lines, TariffPlan& pl
     const char key = lowerAscii(line[0]);
     if (key == '[') break;
     const std::size_t before = diagnostics.size();
+    SectionLineFacts* const lineFacts = newLineFacts(facts, consumed - 1, key, lineNumbers);
     for (const SectionKey& entry : kSectionKeys) {
-      if (entry.key == key) entry.handler(line, plan, reportYear, diagnostics);
+      if (entry.key == key) entry.handler(line, plan, reportYear, diagnostics, lineFacts);
     }
     if (consumed <= lineNumbers.size()) {
       for (std::size_t i = before; i < diagnostics.size(); ++i) diagnostics[i].line = lineNumbers[consumed - 1];
@@ -85,17 +98,23 @@ std::size_t readTariffSection(std::span<const std::string> lines, TariffPlan& pl
   return consumed;
 }
 
-double parseUnitLine(const std::string& line, std::string& currency, int& precision, DiagnosticList& diagnostics) {
+double parseUnitLine(const std::string& line, std::string& currency, int& precision, DiagnosticList& diagnostics,
+                     UnitLineFacts* facts) {
   precision = 0;
   double price = 0.0;
   std::string word;
   const ScanResult scan = scanText(lineArguments(line), "%lf %s", {&price, &word});
   if (scan.values < 2 || !std::isfinite(price)) {
     currency.clear();
-    warnInvalidLine(diagnostics, DiagnosticKind::unitLine, "tariff unit line", line);
+    warnInvalidLine(diagnostics, DiagnosticKind::unitLine, line);
     return 0.0;
   }
   currency = word.substr(0, kMaxCurrencyLength);
+  if (facts != nullptr) {
+    facts->accepted = true;
+    facts->price = price;
+    facts->currency = currency;
+  }
 
   // The decimals to print are the characters written after the first point of the line, up to the
   // next white space, provided that point comes before the currency.
@@ -107,6 +126,16 @@ double parseUnitLine(const std::string& line, std::string& currency, int& precis
     if (space != std::string_view::npos && point < currencyAt) {
       precision = static_cast<int>(space - point - 1);
     }
+    if (facts != nullptr) {
+      facts->pointAt = point;
+      if (space != std::string_view::npos && point < currencyAt) facts->precisionEnd = space;
+      facts->currencyAt = currencyAt;
+      std::size_t digit = point + 1;
+      while (digit < text.size() && isDigit(text[digit])) ++digit;
+      facts->writtenDecimals = static_cast<int>(digit - point - 1);
+    }
+  } else if (facts != nullptr) {
+    facts->currencyAt = text.find(currency);
   }
   return price;
 }
@@ -124,7 +153,7 @@ bool parseTariffLevelLine(const std::string& line, std::array<TariffLevel, kLeve
   const bool valid = scan.values == 3 && letter >= 'a' && letter <= 'z' &&
                      scanText(secondsWord, "%lf", {&seconds}).values == 1 && std::isfinite(seconds);
   if (!valid) {
-    warnInvalidLine(diagnostics, DiagnosticKind::levelLine, "tariff level line", line);
+    warnInvalidLine(diagnostics, DiagnosticKind::levelLine, line);
     return false;
   }
   std::string name(arguments.substr(nameStart));

@@ -3,26 +3,68 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/diagnostic.h"
 #include "tariff/plan.h"
 
 namespace telmony {
 
+// What the reading of a section found beyond the plan: how each line was read, for the check mode.
+// The classic reading passes no place for these facts and pays nothing for them.
+struct UnitLineFacts {
+  static constexpr std::size_t kNone = std::string_view::npos;
+  bool accepted = false;
+  double price = 0.0;                // as read
+  std::string currency;              // as read
+  std::size_t pointAt = kNone;       // the first "." of the line, key included
+  std::size_t precisionEnd = kNone;  // the white space that ended the count of decimals
+  std::size_t currencyAt = kNone;    // where the currency word begins
+  int writtenDecimals = 0;           // digits written directly after the point
+};
+
+// A holiday or special date line.
+struct DateLineFacts {
+  bool marked = false;         // a day of the report year's table was marked
+  bool easter = false;         // a holiday counted from Easter Sunday
+  int writtenDay = 0;          // day and month as written
+  int writtenMonth = 0;
+  std::int64_t markedDate = 0;  // the date marked, in days since 1 January 1970
+  bool carried = false;         // the written day or month lies outside its range and carried over
+  std::string unreadText;       // holiday: what follows the month number in its word, such as ".1998"
+};
+
+struct SectionLineFacts {
+  std::size_t index = 0;  // among the lines handed to the reading
+  std::size_t line = 0;   // its line in the file, 0 where not known
+  char key = '\0';        // the first character, lowered
+  UnitLineFacts unit;
+  DateLineFacts date;
+  std::uint32_t levelsUsed = 0;  // an accepted tariff hours line: bit i set for each level i it applies
+};
+
+struct SectionFacts {
+  std::vector<SectionLineFacts> lines;  // the section's lines that are not empty, in order
+};
+
 // Reads the lines of a section, from the line after its header, into the plan, handing each line
 // to the parser of its first character. Stops before the first line that begins with "[" (the
 // next section) or at the end of `lines`, and returns how many lines it consumed, that header
 // included. Lines are as delivered by the line reader, line end kept. A rejected line appends its
 // warning; `lineNumbers`, when given, holds the line number of each of `lines` for the warnings.
+// `facts`, when given, receives how each line was read.
 std::size_t readTariffSection(std::span<const std::string> lines, TariffPlan& plan, int reportYear,
-                              DiagnosticList& diagnostics, std::span<const std::size_t> lineNumbers = {});
+                              DiagnosticList& diagnostics, std::span<const std::size_t> lineNumbers = {},
+                              SectionFacts* facts = nullptr);
 
 // Parses a unit line (line end removed); returns the price and sets currency and precision.
 // A rejected line appends its warning, empties the currency and returns 0.0.
-double parseUnitLine(const std::string& line, std::string& currency, int& precision, DiagnosticList& diagnostics);
+double parseUnitLine(const std::string& line, std::string& currency, int& precision, DiagnosticList& diagnostics,
+                     UnitLineFacts* facts = nullptr);
 
 // Parses a tariff level line into its level; a rejected line appends its warning and changes
 // nothing. Returns whether the line was accepted.
@@ -32,7 +74,7 @@ bool parseTariffLevelLine(const std::string& line, std::array<TariffLevel, kLeve
 // The arguments of a section line: its visible text from the second character on.
 std::string_view lineArguments(const std::string& line);
 
-// Appends the warning of a rejected section line: "\nWarning: invalid <what>:\n<line>\n".
-void warnInvalidLine(DiagnosticList& diagnostics, DiagnosticKind kind, std::string_view what, const std::string& line);
+// Appends the warning of a rejected section line of the given kind, the line as its subject.
+void warnInvalidLine(DiagnosticList& diagnostics, DiagnosticKind kind, const std::string& line);
 
 }  // namespace telmony

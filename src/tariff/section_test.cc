@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/calendar.h"
 #include "support/diagnostics.h"
 
 namespace telmony {
@@ -308,6 +309,36 @@ TEST(TariffSection, LaterLinesReplaceEarlierOnesOfTheSameKind) {
   EXPECT_EQ(plan.levels[0].name, std::optional<std::string>("Day two"));
   EXPECT_EQ(levelAt(plan, 1, 11, 59), 2);
   EXPECT_EQ(levelAt(plan, 1, 12, 0), 3);
+}
+
+TEST(TariffSection, FactsTellHowEachLineWasRead) {
+  const std::vector<std::string> lines = {"u 0.12DM\n",  "\n",         "d 0 b 8 c\n",    "h 31.6.1998\n",
+                                          "h 1.e\n",     "s x 24.12\n", "s y 1.1.1999\n", "; comment\n"};
+  const std::vector<std::size_t> numbers = {2, 3, 4, 5, 6, 7, 8, 9};
+  TariffPlan plan;
+  DiagnosticList diagnostics;
+  SectionFacts facts;
+  readTariffSection(lines, plan, 1998, diagnostics, numbers, &facts);
+  ASSERT_EQ(facts.lines.size(), 7u);  // the empty line has none
+  const SectionLineFacts& unit = facts.lines[0];
+  EXPECT_EQ(unit.line, 2u);
+  EXPECT_TRUE(unit.unit.accepted);
+  EXPECT_EQ(unit.unit.currency, "DM");
+  EXPECT_EQ(unit.unit.pointAt, 3u);
+  EXPECT_EQ(unit.unit.currencyAt, 6u);
+  EXPECT_EQ(unit.unit.writtenDecimals, 2);
+  EXPECT_EQ(unit.unit.precisionEnd, UnitLineFacts::kNone);  // no blank behind the price: no decimals printed
+  EXPECT_EQ(facts.lines[1].levelsUsed, 0b110u);               // levels b and c
+  const DateLineFacts& holiday = facts.lines[2].date;
+  EXPECT_TRUE(holiday.marked && holiday.carried);
+  EXPECT_EQ(civilDate(holiday.markedDate).month, 7);  // 31 June is 1 July
+  EXPECT_EQ(holiday.unreadText, ".1998");
+  EXPECT_TRUE(facts.lines[3].date.easter);
+  EXPECT_TRUE(facts.lines[4].date.marked);
+  EXPECT_FALSE(facts.lines[4].date.carried);
+  EXPECT_FALSE(facts.lines[5].date.marked);  // a special date of another year
+  EXPECT_EQ(facts.lines[6].key, ';');
+  EXPECT_EQ(facts.lines[6].index, 7u);
 }
 
 }  // namespace

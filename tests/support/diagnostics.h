@@ -11,7 +11,7 @@ namespace telmony {
 // The texts of the diagnostics, in order, as the program would print them.
 inline std::string textOf(const DiagnosticList& diagnostics) {
   std::string text;
-  for (const Diagnostic& diagnostic : diagnostics) text += diagnostic.text;
+  for (const Diagnostic& diagnostic : diagnostics) text += classicText(diagnostic);
   return text;
 }
 

@@ -1,0 +1,49 @@
+#include "base/diagnostic.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace telmony {
+namespace {
+
+TEST(Diagnostic, ClassicTextAndProblemTextComeFromKindAndSubject) {
+  struct Case {
+    Diagnostic diagnostic;
+    std::string classic;
+    std::string problem;
+    Severity severity;
+  };
+  const std::vector<Case> cases = {
+      {diagnosticOf(DiagnosticKind::unitLine, "u 0.12"), "\nWarning: invalid tariff unit line:\nu 0.12\n",
+       "invalid tariff unit line", Severity::warning},
+      {diagnosticOf(DiagnosticKind::levelLine, "t a 60"), "\nWarning: invalid tariff level line:\nt a 60\n",
+       "invalid tariff level line", Severity::warning},
+      {diagnosticOf(DiagnosticKind::hoursLine, "d 1 a 25 b"), "\nWarning: invalid tariff hours line:\nd 1 a 25 b\n",
+       "invalid tariff hours line", Severity::warning},
+      {diagnosticOf(DiagnosticKind::holidayLine, "h 1.13"), "\nWarning: invalid holiday line:\nh 1.13\n",
+       "invalid holiday line", Severity::warning},
+      {diagnosticOf(DiagnosticKind::specialDateLine, "s a 1"), "\nWarning: invalid special date line:\ns a 1\n",
+       "invalid special date line", Severity::warning},
+      {diagnosticOf(DiagnosticKind::missingUnit, ""), "\nError: Wrong or missing unit in cfgfile.\n",
+       "Wrong or missing unit in cfgfile.", Severity::error},
+      {diagnosticOf(DiagnosticKind::incompletePlan, "c"), "\nError: Wrong or incomplete data in configuration file.\n",
+       "Wrong or incomplete data in configuration file.", Severity::error},
+      {diagnosticOf(DiagnosticKind::logNotFound, "acme"), "\nError: log file acme.LOG not found\n",
+       "log file acme.LOG not found", Severity::error},
+      {diagnosticOf(DiagnosticKind::hostNotDefined, "acme"), "\nError: host definition for acme not found\n",
+       "host definition for acme not found", Severity::error},
+      {diagnosticOf(DiagnosticKind::sectionNotFound, "night", "Telmony.CFG"),
+       "\nError: No section [night] found in configuration file (Telmony.CFG).\n",
+       "No section [night] found in configuration file (Telmony.CFG).", Severity::error},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(classicText(c.diagnostic), c.classic);
+    EXPECT_EQ(problemText(c.diagnostic), c.problem);
+    EXPECT_EQ(c.diagnostic.severity, c.severity) << c.classic;
+  }
+}
+
+}  // namespace
+}  // namespace telmony

@@ -1,0 +1,303 @@
+#include "report/check_log.h"
+
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+
+#include "accounting/log_line.h"
+#include "accounting/record.h"
+#include "base/arith.h"
+#include "base/calendar.h"
+#include "base/format.h"
+#include "base/text.h"
+
+namespace telmony {
+
+namespace {
+
+constexpr std::int64_t kSecondsPerDay = 86400;
+constexpr std::int64_t kHalfDay = kSecondsPerDay / 2;
+constexpr std::array<std::string_view, 4> kFieldWords = {"DATE", "START", "END", "DURATION"};
+constexpr std::string_view kLineForm =
+    "DATE dd.mm.yyyy START hh:mm:ss END hh:mm:ss DURATION m min, s sec";
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string dateTextOf(const CivilDate& date) {
+  return formatText("%02d.%02d.%04lld", date.day, date.month, static_cast<long long>(date.year));
+}
+
+std::string secondsClock(std::int64_t seconds) {
+  seconds = floorMod(seconds, kSecondsPerDay);
+  return formatText("%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                    static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+}
+
+// "14:05:00 on 05.12.2024" of seconds since 1 January 1970.
+std::string momentText(std::int64_t seconds) {
+  return secondsClock(seconds) + " on " + dateTextOf(civilDate(floorDiv(seconds, kSecondsPerDay)));
+}
+
+std::string lengthText(std::int64_t seconds) {
+  return formatText("%lld h %lld min %lld s", static_cast<long long>(seconds / 3600),
+                    static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+}
+
+std::int64_t clockSeconds(std::int64_t hour, std::int64_t minute, std::int64_t second) {
+  return hour * 3600 + minute * 60 + second;
+}
+
+std::string writtenClock(int hour, int minute, int second) { return formatText("%02d:%02d:%02d", hour, minute, second); }
+
+bool sameLetters(std::string_view text, std::string_view word) {
+  if (text.size() < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (lowerAscii(text[i]) != lowerAscii(word[i])) return false;
+  }
+  return true;
+}
+
+// The line with the first occurrence of each keyword, in whatever case, written in capitals.
+std::string withCapitalKeywords(std::string_view line) {
+  std::string fixed(line);
+  for (const std::string_view word : kFieldWords) {
+    for (std::size_t at = 0; at < fixed.size(); ++at) {
+      if (!sameLetters(std::string_view(fixed).substr(at), word)) continue;
+      fixed.replace(at, word.size(), word);
+      break;
+    }
+  }
+  return fixed;
+}
+
+bool holdsFieldWord(std::string_view line) {
+  for (const std::string_view word : kFieldWords) {
+    if (line.find(word) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+bool holdsDigit(std::string_view line) {
+  for (const char c : line) {
+    if (isDigit(c)) return true;
+  }
+  return false;
+}
+
+// The digits that begin at `at`, up to `most` of them.
+std::size_t digitRun(std::string_view text, std::size_t at, std::size_t most = 8) {
+  std::size_t end = at;
+  while (end < text.size() && end - at < most && isDigit(text[end])) ++end;
+  return end - at;
+}
+
+// Clock times (h:mm or hh:mm, seconds optional) and dates in forms other than ours (yyyy-mm-dd,
+// d/m/y, a month's name and a day) that stand in the text.
+struct TimeMarks {
+  int clocks = 0;
+  bool otherDate = false;
+};
+
+TimeMarks timeMarksOf(std::string_view text) {
+  static constexpr std::array<std::string_view, 12> kMonths = {"jan", "feb", "mar", "apr", "may", "jun",
+                                                               "jul", "aug", "sep", "oct", "nov", "dec"};
+  TimeMarks marks;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (at > 0 && (isDigit(text[at - 1]) || text[at - 1] == ':')) continue;  // inside a number
+    const std::size_t digits = digitRun(text, at);
+    if (digits == 0) {
+      for (const std::string_view month : kMonths) {
+        if (sameLetters(text.substr(at), month) && (at == 0 || !isalpha(static_cast<unsigned char>(text[at - 1])))) {
+          std::size_t next = at + 3;
+          while (next < text.size() && isalpha(static_cast<unsigned char>(text[next]))) ++next;
+          while (next < text.size() && text[next] == ' ') ++next;
+          if (digitRun(text, next) >= 1 && digitRun(text, next) <= 2) marks.otherDate = true;
+        }
+      }
+      continue;
+    }
+    const std::size_t after = at + digits;
+    const char separator = after < text.size() ? text[after] : '\0';
+    if (separator == ':' && digits <= 2 && digitRun(text, after + 1) == 2) ++marks.clocks;
+    if (separator == '-' && digits == 4 && digitRun(text, after + 1) >= 1) marks.otherDate = true;
+    if (separator == '/' && digits <= 4 && digitRun(text, after + 1) >= 1) marks.otherDate = true;
+    at = after - 1;
+  }
+  return marks;
+}
+
+// A byte that no text file holds: the control characters but tab, line feed, vertical tab, form
+// feed, carriage return and the end-of-file mark.
+std::optional<unsigned char> binaryByte(std::string_view line) {
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && !(byte >= 0x09 && byte <= 0x0D) && byte != 0x1A) || byte == 0x7F) return byte;
+  }
+  return std::nullopt;
+}
+
+struct Span {
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+};
+
+// The reading of one log, line by line.
+struct LogCheck {
+  CheckFindingList& findings;
+  const std::string& logPath;
+  const std::string& hostName;
+  std::optional<ReportDays> reportDays;
+  std::size_t number = 0;            // the line being checked, from 1
+  std::optional<Span> previous;      // the last connection read, and its line
+  std::size_t previousLine = 0;
+  std::size_t connections = 0;       // lines read as a connection, in any month
+  std::size_t firstContentLine = 0;  // the first line with a digit that is no connection
+  bool binary = false;               // binary content was named
+
+  void add(std::string message) const { findings.push_back({logPath, number, hostName, std::move(message)}); }
+};
+
+// A line that gives no connection: lower-case keywords, another layout of our fields, another
+// program's log or binary content. Empty lines, comments, a header line (our field names and no
+// number) and modem messages pass.
+void checkOtherLine(LogCheck& check, std::string_view line) {
+  if (line.empty() || line.find_first_not_of(" \t\r\v\f") == std::string_view::npos) return;
+  const char first = line[line.find_first_not_of(" \t\r\v\f")];
+  if (first == ';' || first == '#') return;
+  if (!check.binary && check.number == 1 && (line.starts_with("\xFF\xFE") || line.starts_with("\xFE\xFF"))) {
+    check.add("the log is UTF-16 text (it begins with the bytes FF FE or FE FF), which is read as bytes: no line "
+              "is read as a connection");
+    check.binary = true;
+    return;
+  }
+  if (const std::optional<unsigned char> byte = binaryByte(line)) {
+    if (!check.binary) check.add(formatText("binary content (byte 0x%02X): the log is no text file", *byte));
+    check.binary = true;
+    return;
+  }
+  if (!holdsDigit(line)) return;
+  if (check.firstContentLine == 0) check.firstContentLine = check.number;
+  ConnectionFields fields;
+  const std::string capitals = withCapitalKeywords(line);
+  if (capitals != line && readConnectionFields(capitals, fields)) {
+    check.add("the keywords are read in capitals only, so the line is no connection; probably meant: " + capitals);
+    return;
+  }
+  if (holdsFieldWord(line)) {
+    check.add(concat({"line names a field of a connection but is not read as one (the form is ", kLineForm, ")"}));
+    return;
+  }
+  const TimeMarks marks = timeMarksOf(line);
+  if (marks.clocks >= 2 || (marks.clocks >= 1 && marks.otherDate)) {
+    check.add("line looks like another program's connection log (clock times or a date, but none of the fields "
+              "DATE, START, END and DURATION); it is not read");
+  }
+}
+
+// Clock fields out of range carry into the next minute, hour or day.
+void checkClocks(const LogCheck& check, const ConnectionFields& fields, const RecordFacts& facts) {
+  const auto checkClock = [&](const char* word, int hour, int minute, int second) {
+    const std::int64_t seconds = facts.dateDays * kSecondsPerDay + clockSeconds(hour, minute, second);
+    check.add(formatText("%s %s is read as %s", word, writtenClock(hour, minute, second).c_str(),
+                         momentText(seconds).c_str()));
+  };
+  if (facts.startCarried) checkClock("START", fields.startHour, fields.startMinute, fields.startSecond);
+  if (facts.endCarried) checkClock("END", fields.endHour, fields.endMinute, fields.endSecond);
+}
+
+// The length that is charged against what DURATION says; a second off is the logger's rounding.
+void checkLength(const LogCheck& check, const ConnectionFields& fields, const RecordFacts& facts) {
+  const std::int64_t off = facts.chargedSeconds - facts.durationSeconds;
+  if (std::llabs(off) <= 1) return;
+  const std::string end = writtenClock(fields.endHour, fields.endMinute, fields.endSecond);
+  if (off > kHalfDay) {
+    check.add(formatText("the connection is charged %s (END %s is read on the day after START), but DURATION says "
+                         "%d min, %d sec",
+                         lengthText(facts.chargedSeconds).c_str(), end.c_str(), fields.durationMinutes,
+                         fields.durationSeconds));
+    return;
+  }
+  const std::int64_t start = clockSeconds(fields.startHour, fields.startMinute, fields.startSecond);
+  check.add(formatText("END %s differs from START plus DURATION (%s) by %lld seconds", end.c_str(),
+                       secondsClock(start + facts.durationSeconds).c_str(), static_cast<long long>(std::llabs(off))));
+}
+
+// What is said of a line's DATE in the month it was written for as well as in the month it is read in.
+void checkDate(const LogCheck& check, const ConnectionFields& fields, const RecordFacts& facts) {
+  if (facts.dateCarried) {
+    check.add(formatText("date %02d.%02d.%04d is read as %s", fields.day, fields.month, fields.year,
+                         dateTextOf(civilDate(facts.dateDays)).c_str()));
+  }
+  if (fields.year >= 0 && fields.year < 100) {
+    check.add(formatText("the year %d is read as written, not as %lld: the line is charged in no month of that "
+                         "year; probably meant: DATE %02d.%02d.%04lld",
+                         fields.year, static_cast<long long>(expandedYear(fields.year)), fields.day, fields.month,
+                         static_cast<long long>(expandedYear(fields.year))));
+  }
+}
+
+void checkConnection(LogCheck& check, const ConnectionFields& fields) {
+  ++check.connections;
+  const CivilDate date = civilDate(civilDays(fields.day, fields.month, fields.year));
+  ConnectionRecord record;
+  RecordFacts facts;
+  const bool readAsConnection =
+      connectionRecordOf(fields, record, reportDaysOf(date.month, static_cast<int>(date.year)), facts);
+  bool inMonth = true;
+  bool meantForMonth = true;
+  if (const std::optional<ReportDays>& month = check.reportDays) {
+    const bool ownMonth = date.month == month->month && date.year == month->year;
+    inMonth = connectionRecordOf(fields, record, *month) || (ownMonth && !readAsConnection);
+    meantForMonth = fields.month == month->month &&
+                    (fields.year == month->year || (fields.year < 100 && expandedYear(fields.year) == month->year));
+  }
+  if (inMonth && !readAsConnection) {
+    check.add("line is not read as a connection: its clock fields put the end before the start");
+  }
+  if (inMonth || meantForMonth) checkDate(check, fields, facts);
+  const Span span{facts.startAt, facts.endAt};
+  if (inMonth) {
+    checkClocks(check, fields, facts);
+    checkLength(check, fields, facts);
+    if (check.previous && span.start < check.previous->end) {
+      check.add(formatText("connection begins at %s, before the one of line %zu ended (%s)",
+                           momentText(span.start).c_str(), check.previousLine, momentText(check.previous->end).c_str()));
+    }
+  }
+  if (readAsConnection) {
+    check.previous = span;
+    check.previousLine = check.number;
+  }
+}
+
+}  // namespace
+
+CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
+                          const std::optional<ReportMonth>& month) {
+  CheckFindingList findings;
+  LogCheck check{findings, logPath, hostName, std::nullopt, 0, std::nullopt, 0, 0, 0, false};
+  if (month) check.reportDays = reportDaysOf(month->month, month->year);
+  std::string text;
+  bool continuation = false;  // the line delivered before did not end
+  while (log.next(text)) {
+    if (!continuation) ++check.number;  // the pieces of a long line share its number
+    continuation = text.empty() || text.back() != '\n';
+    const std::string_view line = visibleText(std::string_view(text).substr(0, text.find('\n')));
+    ConnectionFields fields;
+    if (readConnectionFields(line, fields)) {
+      checkConnection(check, fields);
+    } else {
+      checkOtherLine(check, line);
+    }
+  }
+  if (check.connections == 0 && check.firstContentLine != 0 && !check.binary) {
+    check.number = check.firstContentLine;
+    check.add(concat({"no line of the log is read as a connection (the form is ", kLineForm, ")"}));
+  }
+  return findings;
+}
+
+}  // namespace telmony

@@ -1,0 +1,20 @@
+// Checking a host's log: every line that the classic reading passes over or reads otherwise than
+// written. Values only; the caller prints them.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "base/month.h"
+#include "io/line_reader.h"
+#include "report/check_report.h"
+
+namespace telmony {
+
+// Checks the lines of a host's log: every line without a month; with one, the lines that the
+// classic report charges in that month, those written for it, and those that give no connection.
+// The log as a whole is named when it holds lines but no connection, or binary content.
+CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
+                          const std::optional<ReportMonth>& month);
+
+}  // namespace telmony

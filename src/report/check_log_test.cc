@@ -1,0 +1,188 @@
+#include "report/check_log.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/temp_tree.h"
+
+namespace telmony {
+namespace {
+
+using Messages = std::vector<std::string>;
+
+class CheckLog : public TempTreeTest {
+ protected:
+  Messages findingsOf(const std::vector<std::string>& lines, std::optional<ReportMonth> month) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\n";
+    writeFile("acme.log", bytes);
+    std::optional<LineReader> log = LineReader::open("acme.log");
+    EXPECT_TRUE(log);
+    Messages messages;
+    if (!log) return messages;
+    for (const CheckFinding& finding : checkLog(*log, "acme.log", "acme", month)) {
+      EXPECT_EQ(finding.file, "acme.log");
+      messages.push_back(std::to_string(finding.line) + ": " + finding.message);
+    }
+    return messages;
+  }
+};
+
+std::string logLine(const std::string& date, const std::string& start, const std::string& end,
+                    const std::string& duration) {
+  return "acme  DATE " + date + " START " + start + " END " + end + " DURATION " + duration;
+}
+
+TEST_F(CheckLog, FindsLinesReadOtherwiseThanWritten) {
+  struct Case {
+    const char* name;
+    std::string line;
+    Messages expected;
+  };
+  const std::vector<Case> cases = {
+      {"usual line", logLine("02.12.2024", "10:00:00", "10:10:00", "10 min, 0 sec"), {}},
+      {"end one second off", logLine("02.12.2024", "10:00:00", "10:10:01", "10 min, 0 sec"), {}},
+      {"end two seconds off", logLine("02.12.2024", "10:00:00", "10:10:02", "10 min, 0 sec"),
+       {"1: END 10:10:02 differs from START plus DURATION (10:10:00) by 2 seconds"}},
+      {"over midnight", logLine("02.12.2024", "23:55:00", "00:05:00", "10 min, 0 sec"), {}},
+      {"day carried", logLine("31.11.2024", "10:00:00", "10:10:00", "10 min, 0 sec"),
+       {"1: date 31.11.2024 is read as 01.12.2024"}},
+      {"month carried", logLine("01.13.2024", "10:00:00", "10:10:00", "10 min, 0 sec"),
+       {"1: date 01.13.2024 is read as 01.01.2025"}},
+      {"start hour carried", logLine("02.12.2024", "25:00:00", "01:10:00", "10 min, 0 sec"),
+       {"1: START 25:00:00 is read as 01:00:00 on 03.12.2024"}},
+      {"end second carried", logLine("02.12.2024", "10:00:00", "10:09:60", "10 min, 0 sec"),
+       {"1: END 10:09:60 is read as 10:10:00 on 02.12.2024"}},
+      {"other format",
+       "acme  DATE 2024-12-02 START 10:00 END 10:10 DURATION 10 min",
+       {"1: line names a field of a connection but is not read as one (the form is DATE dd.mm.yyyy START "
+        "hh:mm:ss END hh:mm:ss DURATION m min, s sec)"}},
+      {"one field with a number", "connection END 10:10",
+       {"1: line names a field of a connection but is not read as one (the form is DATE dd.mm.yyyy START "
+        "hh:mm:ss END hh:mm:ss DURATION m min, s sec)"}},
+      {"a header line names the fields without numbers", "DATE       START    END      DURATION", {}},
+      {"words in lower case are other text", "the date and start of nothing", {}},
+  };
+  // A clean connection behind each line keeps the log from being one without connections.
+  const std::string clean = logLine("01.01.2030", "10:00:00", "10:10:00", "10 min, 0 sec");
+  for (const Case& c : cases) EXPECT_EQ(findingsOf({c.line, clean}, std::nullopt), c.expected) << c.name;
+}
+
+TEST_F(CheckLog, AMonthChecksTheLinesItsReportCharges) {
+  const std::vector<std::string> lines = {
+      logLine("05.11.2024", "10:00:00", "10:30:00", "10 min, 0 sec"),  // November, not charged in December
+      logLine("31.11.2024", "10:00:00", "10:30:00", "10 min, 0 sec"),  // read as 1 December
+      // Charged in November alone, the minutes after midnight included.
+      logLine("30.11.2024", "23:50:00", "00:20:00", "10 min, 0 sec"),
+      "acme DATE 3.12.24",                                            // no connection: always checked
+  };
+  EXPECT_EQ(findingsOf(lines, ReportMonth{12, 2024}),
+            (Messages{"2: date 31.11.2024 is read as 01.12.2024",
+                      "2: END 10:30:00 differs from START plus DURATION (10:10:00) by 1200 seconds",
+                      "4: line names a field of a connection but is not read as one (the form is DATE dd.mm.yyyy "
+                      "START hh:mm:ss END hh:mm:ss DURATION m min, s sec)"}));
+  EXPECT_EQ(findingsOf(lines, ReportMonth{11, 2024}),
+            (Messages{"1: END 10:30:00 differs from START plus DURATION (10:10:00) by 1200 seconds",
+                      // Written for November: named there too, though December charges it.
+                      "2: date 31.11.2024 is read as 01.12.2024",
+                      "3: END 00:20:00 differs from START plus DURATION (00:00:00) by 1200 seconds",
+                      // Line 2, read as 1 December, ended after this one begins.
+                      "3: connection begins at 23:50:00 on 30.11.2024, before the one of line 2 ended (10:30:00 on "
+                      "01.12.2024)",
+                      "4: line names a field of a connection but is not read as one (the form is DATE dd.mm.yyyy "
+                      "START hh:mm:ss END hh:mm:ss DURATION m min, s sec)"}));
+}
+
+TEST_F(CheckLog, FindsWhatANewUserGetsWrong) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;  // behind a clean connection of 1 April 1998
+    std::optional<ReportMonth> month;
+    Messages expected;  // line numbers count the clean connection as 1
+  };
+  const std::string other = "line looks like another program's connection log (clock times or a date, but none of "
+                            "the fields DATE, START, END and DURATION); it is not read";
+  const std::vector<Case> cases = {
+      {"keywords in lower case", {"acme  date 07.04.1998 Start 10:00:00 end 10:10:00 duration 10 min, 0 sec"},
+       ReportMonth{4, 1998},
+       {"2: the keywords are read in capitals only, so the line is no connection; probably meant: acme  DATE "
+        "07.04.1998 START 10:00:00 END 10:10:00 DURATION 10 min, 0 sec"}},
+      {"lower case words without a connection", {"the date and start of nothing 10"}, ReportMonth{4, 1998}, {}},
+      {"two-digit year, in the month it was meant for",
+       {logLine("12.04.98", "10:00:00", "10:10:00", "10 min, 0 sec")}, ReportMonth{4, 1998},
+       {"2: the year 98 is read as written, not as 1998: the line is charged in no month of that year; probably "
+        "meant: DATE 12.04.1998"}},
+      {"two-digit year, another month", {logLine("12.05.98", "10:00:00", "10:10:00", "10 min, 0 sec")},
+       ReportMonth{4, 1998}, {}},
+      {"31 April, checked in April", {logLine("31.04.1998", "10:00:00", "10:10:00", "10 min, 0 sec")},
+       ReportMonth{4, 1998}, {"2: date 31.04.1998 is read as 01.05.1998"}},
+      {"31 April, checked in May", {logLine("31.04.1998", "10:00:00", "10:10:00", "10 min, 0 sec")},
+       ReportMonth{5, 1998}, {"2: date 31.04.1998 is read as 01.05.1998"}},
+      {"31 April, checked in June", {logLine("31.04.1998", "10:00:00", "10:10:00", "10 min, 0 sec")},
+       ReportMonth{6, 1998}, {}},
+      {"an ISO date and a clock time", {"1998-04-07 10:00:00 connected"}, std::nullopt, {"2: " + other}},
+      {"two clock times", {"07.04.1998 10:00:00 - 10:10:00 acme"}, std::nullopt, {"2: " + other}},
+      {"a syslog line", {"Apr  7 10:00:00 ppp: connect"}, std::nullopt, {"2: " + other}},
+      {"a failed dial of the dial-up program", {"acme  07.04.1998 18:59:48 dial-up failed: line busy"},
+       std::nullopt, {}},
+      {"modem messages, comments, a header and empty lines",
+       {"NO CARRIER", "CONNECT 28800", "; comment", "# comment", "", "  ", "DATE  START  END  DURATION"},
+       std::nullopt, {}},
+      {"binary content, named once", {"\x1f\x8b\x08 gzip", "\x01\x02"}, std::nullopt,
+       {"2: binary content (byte 0x1F): the log is no text file"}},
+      {"charged a day, DURATION one second",
+       {logLine("07.04.1998", "10:00:01", "10:00:00", "0 min, 1 sec")}, std::nullopt,
+       {"2: the connection is charged 23 h 59 min 59 s (END 10:00:00 is read on the day after START), but "
+        "DURATION says 0 min, 1 sec"}},
+      {"charged a day, DURATION a day", {logLine("07.04.1998", "10:00:01", "10:00:00", "1439 min, 59 sec")},
+       std::nullopt, {}},
+  };
+  const std::string clean = logLine("01.04.1998", "10:00:00", "10:10:00", "10 min, 0 sec");
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = {clean};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    EXPECT_EQ(findingsOf(lines, c.month), c.expected) << c.name;
+  }
+}
+
+TEST_F(CheckLog, ALogWithLinesButNoConnectionIsNamedAtItsFirstLineWithANumber) {
+  const std::string message =
+      "no line of the log is read as a connection (the form is DATE dd.mm.yyyy START hh:mm:ss END hh:mm:ss "
+      "DURATION m min, s sec)";
+  EXPECT_EQ(findingsOf({"; log", "NO CARRIER", "CONNECT 28800"}, std::nullopt), Messages{"3: " + message});
+  EXPECT_EQ(findingsOf({"; log", "NO CARRIER"}, std::nullopt), Messages{});
+  EXPECT_EQ(findingsOf({}, std::nullopt), Messages{});
+  // UTF-16 text reads as bytes: named as such, not line by line.
+  EXPECT_EQ(findingsOf({"\xFF\xFE" "D"}, std::nullopt),
+            Messages{"1: the log is UTF-16 text (it begins with the bytes FF FE or FE FF), which is read as bytes: no "
+                     "line is read as a connection"});
+}
+
+TEST_F(CheckLog, AConnectionThatBeginsBeforeThePreviousEndedIsNamed) {
+  EXPECT_EQ(findingsOf({logLine("05.12.2024", "10:00:00", "10:10:00", "10 min, 0 sec"),
+                        logLine("05.12.2024", "10:10:00", "10:20:00", "10 min, 0 sec"),
+                        logLine("05.12.2024", "23:55:00", "00:15:00", "20 min, 0 sec"),
+                        logLine("06.12.2024", "00:10:00", "00:20:00", "10 min, 0 sec")},
+                       std::nullopt),
+            Messages{"4: connection begins at 00:10:00 on 06.12.2024, before the one of line 3 ended (00:15:00 on "
+                     "06.12.2024)"});
+}
+
+TEST_F(CheckLog, AFailedDialLastsNoTimeAndADayLongConnectionADay) {
+  // The dial that failed ends where it begins, so the retry a minute later overlaps nothing.
+  EXPECT_EQ(findingsOf({logLine("05.12.2024", "10:00:00", "10:00:00", "0 min, 0 sec"),
+                        logLine("05.12.2024", "10:01:00", "10:11:00", "10 min, 0 sec")},
+                       ReportMonth{12, 2024}),
+            Messages{});
+  EXPECT_EQ(findingsOf({logLine("05.12.2024", "10:00:00", "10:00:00", "1440 min, 0 sec"),
+                        logLine("06.12.2024", "09:00:00", "09:10:00", "10 min, 0 sec")},
+                       ReportMonth{12, 2024}),
+            Messages{"2: connection begins at 09:00:00 on 06.12.2024, before the one of line 1 ended (10:00:00 on "
+                     "06.12.2024)"});
+}
+
+}  // namespace
+}  // namespace telmony

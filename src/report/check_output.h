@@ -1,0 +1,33 @@
+// The outputs of the check mode: the findings, the plans as read and the files used, as text or
+// as one JSON document.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "report/check_report.h"
+
+namespace telmony {
+
+struct UsedFile {
+  std::string host;  // empty for the configuration file
+  std::string path;  // as opened, or as looked for when not read
+  bool read = false;
+};
+
+struct CheckResult {
+  CheckFindingList findings;
+  std::vector<PlanDescription> plans;
+  std::vector<UsedFile> files;
+};
+
+// "FILE:LINE: host: message" for each finding, then each plan and the files used.
+void printCheckText(const CheckResult& result);
+
+// The findings alone, as the text output prints them, for a check that ends before any host.
+void printCheckFindings(const CheckFindingList& findings);
+
+// One JSON document with "findings", "plans" and "files".
+void printCheckJson(const CheckResult& result);
+
+}  // namespace telmony
