@@ -40,8 +40,20 @@ ReportMonth reportMonthOf(const std::string& text, int currentYear) {
 }
 
 ReportMonth nextMonth(const ReportMonth& month) {
-  if (month.month == 12) return {1, month.year + 1};
-  return {month.month + 1, month.year};
+  if (month.month == 12) return {1, month.year + 1, month.billingDay};
+  return {month.month + 1, month.year, month.billingDay};
+}
+
+std::chrono::year_month_day firstDateOf(const ReportMonth& month) {
+  return {std::chrono::year{month.year}, std::chrono::month{static_cast<unsigned>(month.month)},
+          std::chrono::day{static_cast<unsigned>(month.billingDay)}};
+}
+
+std::chrono::year_month_day lastDateOf(const ReportMonth& month) {
+  // The day before the billing day of the next month: billing days stop at 28, so that day exists
+  // in every month.
+  const ReportMonth next = nextMonth(month);
+  return std::chrono::year_month_day{std::chrono::sys_days{firstDateOf(next)} - std::chrono::days{1}};
 }
 
 }  // namespace telmony

@@ -21,9 +21,11 @@ std::string shortestNumber(double value) {
   return std::string(text, result.ptr);
 }
 
-// The columns every row begins with.
-std::string rowStartOf(const ReportMonth& month, std::string_view host) {
-  return std::to_string(month.month) + "," + std::to_string(month.year) + "," + csvField(host);
+// The columns every row begins with; a billing period's dates follow its month and year.
+std::string rowStartOf(const ReportMonth& month, std::string_view host, bool periods) {
+  std::string start = std::to_string(month.month) + "," + std::to_string(month.year) + ",";
+  if (periods) start += isoDate(firstDateOf(month)) + "," + isoDate(lastDateOf(month)) + ",";
+  return start + csvField(host);
 }
 
 }  // namespace
@@ -40,22 +42,22 @@ std::string csvField(std::string_view text) {
 }
 
 void CsvOutput::begin() {
+  printOut("month,year,%shost,", periods ? "first_day,last_day," : "");
   switch (table) {
     case CsvTable::levels:
-      printOut("month,year,host,level,name,seconds,seconds_per_unit,units,cost,currency%s%s", ratedAs ? ",rated_as" : "",
-               kLineEnd);
+      printOut("level,name,seconds,seconds_per_unit,units,cost,currency%s%s", ratedAs ? ",rated_as" : "", kLineEnd);
       break;
     case CsvTable::connections:
-      printOut("month,year,host,line,date,start,end,logged_seconds,charged_seconds,units,cost,currency%s", kLineEnd);
+      printOut("line,date,start,end,logged_seconds,charged_seconds,units,cost,currency%s", kLineEnd);
       break;
     case CsvTable::days:
-      printOut("month,year,host,date,seconds,connections,units,cost,currency%s", kLineEnd);
+      printOut("date,seconds,connections,units,cost,currency%s", kLineEnd);
       break;
   }
 }
 
 void CsvOutput::beginHost(const HostHeader& header) {
-  rowStart_ = rowStartOf(header.month, header.host);
+  rowStart_ = rowStartOf(header.month, header.host, periods);
   rowEnd_ = concat({",", csvField(header.currency), kLineEnd});
   costs_.reset(header.unitPrice, header.precision);
 }
@@ -90,7 +92,7 @@ void CsvOutput::connection(const HostHeader&, const ChargedConnection& connectio
 
 void CsvOutput::endHost(const HostResult& result, const DayTally* days, std::span<const RatedResult> rated) {
   flushRows(row_);
-  const std::string rowStart = rowStartOf(result.month, result.host);
+  const std::string rowStart = rowStartOf(result.month, result.host, periods);
   const std::string currency = csvField(result.currency);
   if (table == CsvTable::levels) {
     const char* ownRated = ratedAs ? "," : "";
@@ -112,7 +114,7 @@ void CsvOutput::endHost(const HostResult& result, const DayTally* days, std::spa
   } else if (table == CsvTable::days && days != nullptr) {
     for (const DayRow& row : days->rows) {
       writeOut(rowStart);
-      printOut(",%s,%" PRId64 ",%" PRId64 ",%" PRId64 ",%s,%s%s", isoDate(days->month, row.day).c_str(), row.seconds,
+      printOut(",%s,%" PRId64 ",%" PRId64 ",%" PRId64 ",%s,%s%s", isoDate(row).c_str(), row.seconds,
                row.connections, row.units, formatAmount(costOf(row.units, result.unitPrice), result.precision).c_str(),
                currency.c_str(), kLineEnd);
     }

@@ -26,6 +26,8 @@ struct CsvOutput {
   // The level table gains a last column rated_as: empty on the host's own rows, the section's name
   // on a total row of another tariff.
   bool ratedAs = false;
+  // Billing periods: every row gains first_day and last_day after month and year.
+  bool periods = false;
 
   void begin();
   void beginMonth(const ReportMonth&) {}

@@ -56,7 +56,12 @@ std::string jsonAmount(double amount, int precision) {
 void JsonOutput::begin() { printOut("{\"program\":\"telmony\",\"version\":%s,\"months\":[", jsonString(kVersion).c_str()); }
 
 void JsonOutput::beginMonth(const ReportMonth& month) {
-  printOut("%s\n{\"month\":%d,\"year\":%d,\"hosts\":[", firstMonth_ ? "" : ",", month.month, month.year);
+  printOut("%s\n{\"month\":%d,\"year\":%d,", firstMonth_ ? "" : ",", month.month, month.year);
+  if (periods) {
+    printOut("\"first_day\":\"%s\",\"last_day\":\"%s\",", isoDate(firstDateOf(month)).c_str(),
+             isoDate(lastDateOf(month)).c_str());
+  }
+  printOut("\"hosts\":[");
   firstMonth_ = false;
   firstHost_ = true;
 }
@@ -148,7 +153,7 @@ void JsonOutput::endHost(const HostResult& result, const DayTally* days, std::sp
     for (const DayRow& row : days->rows) {
       printOut("%s{\"date\":\"%s\",\"seconds\":%" PRId64 ",\"connections\":%" PRId64 ",\"units\":%" PRId64
                ",\"cost\":%s}",
-               first ? "" : ",", isoDate(days->month, row.day).c_str(), row.seconds, row.connections, row.units,
+               first ? "" : ",", isoDate(row).c_str(), row.seconds, row.connections, row.units,
                jsonAmount(costOf(row.units, result.unitPrice), result.precision).c_str());
       first = false;
     }

@@ -26,6 +26,7 @@ struct JsonOutput {
   bool connections = false;
   bool daily = false;
   bool ratedAs = false;  // each host gains "rated_as"
+  bool periods = false;  // each month gains "first_day" and "last_day" of its billing period
 
   void begin();
   void beginMonth(const ReportMonth& month);

@@ -52,8 +52,16 @@ void printTotalRow(const char* label, const TotalResult& total, int precision) {
            precision, total.cost);
 }
 
+std::string periodText(const ReportMonth& month) {
+  return formatText("%s to %s", dottedDate(firstDateOf(month)).c_str(), dottedDate(lastDateOf(month)).c_str());
+}
+
 void printHostReport(const HostResult& result) {
-  printOut("\nMonth: %s %d\n", monthName(result.month.month), result.month.year);
+  if (isBillingPeriod(result.month)) {
+    printOut("\nPeriod: %s\n", periodText(result.month).c_str());
+  } else {
+    printOut("\nMonth: %s %d\n", monthName(result.month.month), result.month.year);
+  }
   printOut("Host definition: %s\n", result.host.c_str());
   printOut("\n");
   printTableHead("Tariff", "Sec/Unit", result.currency);

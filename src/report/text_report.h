@@ -27,6 +27,9 @@ void printHostReport(const HostResult& result);
 // "January" to "December", for a month of 1 to 12.
 const char* monthName(int month);
 
+// A billing period by its dates: "15.04.1998 to 14.05.1998".
+std::string periodText(const ReportMonth& month);
+
 // The parts of a host's table, for the tables of the same columns: the head with the titles of
 // the first and the Sec/Unit columns and the currency, and a row like the Total row (no Sec/Unit).
 void printTableHead(const char* firstTitle, const char* secondsPerUnitTitle, const std::string& currency);

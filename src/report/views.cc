@@ -141,12 +141,15 @@ std::int64_t loggedSeconds(const ConnectionFields& fields) {
 DayTally dayTallyOf(const ReportMonth& month) {
   DayTally days;
   days.month = month;
-  const std::int64_t first = civilDays(1, month.month, month.year);
-  const std::int64_t next = civilDays(1, std::int64_t{month.month} + 1, month.year);
+  const std::int64_t first = civilDays(month.billingDay, month.month, month.year);
+  const std::int64_t next = civilDays(month.billingDay, std::int64_t{month.month} + 1, month.year);
   for (std::int64_t day = first; day < next; ++day) {
+    const CivilDate date = civilDate(day);
     DayRow& row = days.rows.emplace_back();
-    row.day = static_cast<int>(day - first + 1);
-    row.weekday = civilDate(day).weekday;
+    row.day = date.day;
+    row.month = date.month;
+    row.year = static_cast<int>(date.year);
+    row.weekday = date.weekday;
   }
   return days;
 }
@@ -181,9 +184,28 @@ std::string isoDate(const ReportMonth& month, int day) {
   return textOf(row);
 }
 
-std::string dayLabel(const DayTally& days, const DayRow& row) {
-  return formatText("%s %02d.%02d.%04d", weekdayName(row.weekday), row.day,
-                    days.month.month, days.month.year);
+std::string isoDate(const DayRow& row) {
+  RowText text;
+  putDate(text, row.day, row.month, row.year, true);
+  return textOf(text);
+}
+
+std::string isoDate(const std::chrono::year_month_day& date) {
+  RowText text;
+  putDate(text, static_cast<int>(static_cast<unsigned>(date.day())), static_cast<int>(static_cast<unsigned>(date.month())),
+          static_cast<int>(date.year()), true);
+  return textOf(text);
+}
+
+std::string dottedDate(const std::chrono::year_month_day& date) {
+  RowText text;
+  putDate(text, static_cast<int>(static_cast<unsigned>(date.day())), static_cast<int>(static_cast<unsigned>(date.month())),
+          static_cast<int>(date.year()), false);
+  return textOf(text);
+}
+
+std::string dayLabel(const DayTally&, const DayRow& row) {
+  return formatText("%s %02d.%02d.%04d", weekdayName(row.weekday), row.day, row.month, row.year);
 }
 
 }  // namespace telmony

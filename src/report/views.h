@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,27 +63,32 @@ void putLoggedEnd(RowText& row, const ConnectionFields& fields);
 
 struct DayRow {
   int day = 1;      // of the month
+  int month = 1;    // a billing period's days lie in two months
+  int year = 0;
   int weekday = 0;  // 0 = Sunday
   std::int64_t seconds = 0;      // connected time that fell within the day
   std::int64_t connections = 0;  // connections that started that day
   std::int64_t units = 0;        // their units
 };
 
-// The days of the report month, filled connection by connection.
+// The days of the report month or billing period, filled connection by connection.
 struct DayTally {
   ReportMonth month;
-  std::vector<DayRow> rows;  // one per day of the month
+  std::vector<DayRow> rows;  // one per day of the month or period
 };
 
 DayTally dayTallyOf(const ReportMonth& month);
 
 // Counts a connection on the day it started (the month's first day for one begun before it), and
 // its seconds on the days they fell on (the month's last day for seconds the month charges after
-// its last midnight).
+// its last midnight). A billing period counts as a month does.
 void addToDays(DayTally& days, const ReportDays& reportDays, const ChargedConnection& connection);
 
 // "Wed 01.04.1998" and "1998-04-01".
 std::string dayLabel(const DayTally& days, const DayRow& row);
 std::string isoDate(const ReportMonth& month, int day);
+std::string isoDate(const DayRow& row);
+std::string isoDate(const std::chrono::year_month_day& date);
+std::string dottedDate(const std::chrono::year_month_day& date);  // "15.04.1998"
 
 }  // namespace telmony

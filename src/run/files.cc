@@ -40,6 +40,17 @@ std::optional<DataFileLookup> openConfigFile(const Options& options) {
   return named;
 }
 
+std::optional<ConfigFile> loadTariffsFile(const std::string& path) {
+  std::optional<LineReader> reader = LineReader::open(path);
+  if (!reader) {
+    printError("\nError: Tariffs file <%s> cannot be read.\n", path.c_str());
+    return std::nullopt;
+  }
+  ConfigFile file = loadConfigFile(*reader);
+  reader->close();
+  return file;
+}
+
 DataFileLookup findHostLog(const Options& options, const std::string& hostName) {
   if (!options.logDirectory) return lookUpDataFile(hostName, ".log");
   DataFileLookup named;

@@ -1,14 +1,18 @@
 #include "run/options.h"
 
+#include <charconv>
 #include <string_view>
 
+#include "base/month.h"
 #include "base/text.h"
 
 namespace telmony {
 
 namespace {
 
-enum class OptionId { help, version, connections, daily, check, listHosts, format, config, logDir, to, rateAs };
+enum class OptionId {
+  help, version, connections, daily, check, listHosts, format, config, logDir, to, rateAs, tariffs, billingDay
+};
 
 struct OptionEntry {
   std::string_view name;
@@ -22,7 +26,8 @@ constexpr OptionEntry kOptions[] = {
     {"check", OptionId::check, false},       {"format", OptionId::format, true},
     {"config", OptionId::config, true},      {"log-dir", OptionId::logDir, true},
     {"to", OptionId::to, true},              {"rate-as", OptionId::rateAs, true},
-    {"list-hosts", OptionId::listHosts, false},
+    {"list-hosts", OptionId::listHosts, false}, {"tariffs", OptionId::tariffs, true},
+    {"billing-day", OptionId::billingDay, true},
 };
 
 const OptionEntry* findOption(std::string_view name) {
@@ -54,10 +59,24 @@ bool apply(const OptionEntry& entry, const std::string& value, Options& options,
         return false;
       }
       break;
+    case OptionId::billingDay: {
+      // The digits alone: no sign, no blank, nothing after them.
+      int day = 0;
+      const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), day);
+      if (value.empty() || failure != std::errc{} || end != value.data() + value.size() || day < 1 ||
+          day > kLastBillingDay) {
+        error = "invalid argument " + quoted(value) +
+                " for '--billing-day'; valid arguments are the day of the month each period begins on, 1 to 28";
+        return false;
+      }
+      options.billingDay = day;
+      break;
+    }
     case OptionId::config:
     case OptionId::logDir:
     case OptionId::to:
     case OptionId::rateAs:
+    case OptionId::tariffs:
       if (value.empty()) {
         error = "option '--" + std::string(entry.name) + "' needs a value that is not empty";
         return false;
@@ -66,6 +85,7 @@ bool apply(const OptionEntry& entry, const std::string& value, Options& options,
       if (entry.id == OptionId::logDir) options.logDirectory = value;
       if (entry.id == OptionId::to) options.toMonth = value;
       if (entry.id == OptionId::rateAs) options.rateAs.push_back(value);
+      if (entry.id == OptionId::tariffs) options.tariffsFile = value;
       break;
   }
   return true;
@@ -78,6 +98,8 @@ const char* reportOnlyOption(const Options& options) {
   if (options.daily) return "--daily";
   if (options.toMonth) return "--to";
   if (!options.rateAs.empty()) return "--rate-as";
+  if (options.tariffsFile) return "--tariffs";
+  if (options.billingDay != 1) return "--billing-day";
   if (options.format == OutputFormat::csv) return "--format=csv";
   if (options.format == OutputFormat::json) return "--format=json";
   return nullptr;
@@ -95,6 +117,10 @@ bool checkCombination(const Options& options, std::string& error) {
   }
   if (options.check && (options.connections || options.daily || options.toMonth || !options.rateAs.empty())) {
     error = "'--check' cannot be combined with '--connections', '--daily', '--to' or '--rate-as'";
+    return false;
+  }
+  if (options.tariffsFile && options.rateAs.empty()) {
+    error = "'--tariffs' needs '--rate-as': it names the file of the sections that '--rate-as' compares";
     return false;
   }
   if (options.check && options.format == OutputFormat::csv) {

@@ -45,6 +45,7 @@ Output outputOf(const Options& options) {
       CsvOutput csv;
       csv.table = options.connections ? CsvTable::connections : options.daily ? CsvTable::days : CsvTable::levels;
       csv.ratedAs = csv.table == CsvTable::levels && !options.rateAs.empty();
+      csv.periods = options.billingDay != 1;
       return csv;
     }
     case OutputFormat::json: {
@@ -52,6 +53,7 @@ Output outputOf(const Options& options) {
       json.connections = options.connections;
       json.daily = options.daily;
       json.ratedAs = !options.rateAs.empty();
+      json.periods = options.billingDay != 1;
       return json;
     }
     case OutputFormat::text: break;
@@ -72,6 +74,9 @@ struct RatedPlan {
 struct RunContext {
   const Options& options;
   const ConfigFile& config;
+  // Where the sections of --rate-as are read: the configuration, or the file of --tariffs.
+  const ConfigFile& ratedConfig;
+  std::string ratedConfigName;  // as the message of a missing section names it
   Output& output;
   std::vector<RatedPlan> rated;    // the sections of --rate-as that could be read for this month
   RangeSummary* range = nullptr;   // with --to: where each host's month is added
@@ -127,17 +132,16 @@ bool readRatedPlans(RunContext& run, int year) {
   bool allRead = true;
   for (const std::string& name : run.options.rateAs) {
     const std::string section = lowered(name);
-    const std::optional<std::size_t> sectionStart = findHostSection(run.config, section);
+    const std::optional<std::size_t> sectionStart = findHostSection(run.ratedConfig, section);
     if (!sectionStart) {
-      const std::string message =
-          "\nError: No section [" + section + "] found in configuration file (" + kConfigName + ").\n";
+      const std::string message = "\nError: No section [" + section + "] found in " + run.ratedConfigName + ".\n";
       printError("%s", message.c_str());
       std::visit([&](auto& output) { output.skipHost(section, problemText(message)); }, run.output);
       allRead = false;
       continue;
     }
     std::string refusal;
-    std::unique_ptr<TariffPlan> plan = readSectionPlan(run.config, *sectionStart, year, refusal);
+    std::unique_ptr<TariffPlan> plan = readSectionPlan(run.ratedConfig, *sectionStart, year, refusal);
     if (!plan) {
       printError("%s", refusal.c_str());
       std::visit([&](auto& output) { output.skipHost(section, problemText(refusal)); }, run.output);
@@ -172,7 +176,7 @@ HostOutcome reportHost(RunContext& run, const std::string& hostName, const Repor
 
   HostUsage usage;
   Charger charger(*plan);
-  const ReportDays reportDays = reportDaysOf(month.month, month.year);
+  const ReportDays reportDays = reportDaysOf(month.month, month.year, month.billingDay);
   const bool classic = std::holds_alternative<TextOutput>(run.output) && !run.options.connections &&
                        !run.options.daily && run.options.rateAs.empty();
   if (classic) {
@@ -277,12 +281,21 @@ int runTelmony(int argc, const char* const* argv, std::FILE* input) {
     return kStatusFailure;
   }
 
-  const std::optional<ReportMonth> month =
+  // The offers compared with --rate-as, from a file of their own.
+  std::optional<ConfigFile> tariffs;
+  if (options.tariffsFile) {
+    tariffs = loadTariffsFile(*options.tariffsFile);
+    if (!tariffs) return kStatusFailure;
+  }
+
+  std::optional<ReportMonth> month =
       selectReportMonth(monthText, input, currentLocalYear(), document ? stderr : stdout);
   if (!month) return kStatusFailure;
+  month->billingDay = options.billingDay;
   ReportMonth lastMonth = *month;
   if (options.toMonth) {
     lastMonth = reportMonthOf(*options.toMonth, currentLocalYear());
+    lastMonth.billingDay = options.billingDay;
     if (monthIndex(lastMonth) < monthIndex(*month)) {
       printOptionError("the month of '--to' (" + monthNumbers(lastMonth) + ") is before the first month (" +
                        monthNumbers(*month) + ")");
@@ -292,7 +305,13 @@ int runTelmony(int argc, const char* const* argv, std::FILE* input) {
 
   Output output = outputOf(options);
   RangeSummary range{*month, lastMonth, {}, {}};
-  RunContext run{options, config, output, {}, options.toMonth ? &range : nullptr};
+  RunContext run{options,
+                 config,
+                 tariffs ? *tariffs : config,
+                 tariffs ? "tariffs file (" + *options.tariffsFile + ")" : "configuration file (" + std::string(kConfigName) + ")",
+                 output,
+                 {},
+                 options.toMonth ? &range : nullptr};
   if (auto* csv = std::get_if<CsvOutput>(&output)) csv->begin();
   if (auto* json = std::get_if<JsonOutput>(&output)) json->begin();
   // The totals over every month of the run; one month's totals where no range is asked for.
