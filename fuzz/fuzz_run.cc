@@ -180,12 +180,12 @@ void requireOutput(const std::vector<const char*>& argv, int status, const std::
     FUZZ_REQUIRE(output.empty());
     return;
   }
-  if (options.help || options.version || options.format == OutputFormat::text) return;
+  if (options.help || options.version || options.format == "text") return;
   if (status == 2) FUZZ_REQUIRE(output.empty());
   if (status == 0) FUZZ_REQUIRE(!output.empty());
   if (output.empty()) return;
-  if (options.format == OutputFormat::json) requireJsonDocument(output);
-  if (options.format == OutputFormat::csv) requireCsvDocument(output);
+  if (options.format == "json") requireJsonDocument(output);
+  if (options.format == "csv") requireCsvDocument(output);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "base/arith.h"
 #include "base/scan.h"
+#include "base/format.h"
+#include "base/text.h"
 
 namespace telmony {
 
@@ -54,6 +56,33 @@ std::chrono::year_month_day lastDateOf(const ReportMonth& month) {
   // in every month.
   const ReportMonth next = nextMonth(month);
   return std::chrono::year_month_day{std::chrono::sys_days{firstDateOf(next)} - std::chrono::days{1}};
+}
+
+namespace {
+
+constexpr const char* kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                       "July",    "August",   "September", "October", "November", "December"};
+
+}  // namespace
+
+const char* monthName(int month) { return kMonthNames[month - 1]; }
+
+std::string monthAndYear(const ReportMonth& month) {
+  return concat({monthName(month.month), " ", std::to_string(month.year)});
+}
+
+std::string dottedDate(const std::chrono::year_month_day& date) {
+  return formatText("%02u.%02u.%04d", static_cast<unsigned>(date.day()), static_cast<unsigned>(date.month()),
+                    static_cast<int>(date.year()));
+}
+
+std::string isoDate(const std::chrono::year_month_day& date) {
+  return formatText("%04d-%02u-%02u", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                    static_cast<unsigned>(date.day()));
+}
+
+std::string periodText(const ReportMonth& month) {
+  return concat({dottedDate(firstDateOf(month)), " to ", dottedDate(lastDateOf(month))});
 }
 
 }  // namespace telmony

@@ -34,6 +34,19 @@ ReportMonth reportMonthOf(const std::string& text, int currentYear);
 // The month after the given one, across the year's end, with the same billing day.
 ReportMonth nextMonth(const ReportMonth& month);
 
+// "January" to "December", for a month of 1 to 12.
+const char* monthName(int month);
+
+// "December 1998".
+std::string monthAndYear(const ReportMonth& month);
+
+// A date as "15.04.1998" and as "1998-04-15".
+std::string dottedDate(const std::chrono::year_month_day& date);
+std::string isoDate(const std::chrono::year_month_day& date);
+
+// A billing period by its dates: "15.04.1998 to 14.05.1998".
+std::string periodText(const ReportMonth& month);
+
 // Orders months in time.
 constexpr int monthIndex(const ReportMonth& month) { return month.year * 12 + (month.month - 1); }
 

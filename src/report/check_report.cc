@@ -336,7 +336,7 @@ CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std
     findings.push_back({logPath, line, hostName, std::move(message)});
   };
   std::optional<ReportDays> reportDays;
-  if (month) reportDays = reportDaysOf(month->month, month->year);
+  if (month) reportDays = reportDaysOf(month->month, month->year, month->billingDay);
   std::string text;
   std::size_t number = 0;
   bool continuation = false;  // the line delivered before did not end
@@ -360,7 +360,9 @@ CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std
     const bool readAsConnection = connectionRecordOf(fields, record, ownDays);
     bool checked = true;
     if (reportDays) {
-      const bool ownMonth = date.month == reportDays->month && date.year == reportDays->year;
+      // Dated within the month or billing period.
+      const std::int64_t dayNumber = civilDays(date.day, date.month, date.year) - reportDays->newYear;
+      const bool ownMonth = dayNumber >= reportDays->firstDay && dayNumber <= reportDays->lastDay;
       checked = connectionRecordOf(fields, record, *reportDays) || (ownMonth && !readAsConnection);
     }
     const Span span = spanOf(fields);

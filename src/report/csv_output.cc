@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
+#include <vector>
 
 #include "base/format.h"
 #include "base/text.h"
@@ -21,10 +22,10 @@ std::string shortestNumber(double value) {
   return std::string(text, result.ptr);
 }
 
-// The columns every row begins with; a billing period's dates follow its month and year.
+// The columns every row begins with.
 std::string rowStartOf(const ReportMonth& month, std::string_view host, bool periods) {
   std::string start = std::to_string(month.month) + "," + std::to_string(month.year) + ",";
-  if (periods) start += isoDate(firstDateOf(month)) + "," + isoDate(lastDateOf(month)) + ",";
+  if (periods) start += concat({isoDate(firstDateOf(month)), ",", isoDate(lastDateOf(month)), ","});
   return start + csvField(host);
 }
 
@@ -41,11 +42,30 @@ std::string csvField(std::string_view text) {
   return field;
 }
 
+CsvOutput::CsvOutput(const OutputOptions& options)
+    : table_(options.connections ? CsvTable::connections : options.daily ? CsvTable::days : CsvTable::levels),
+      ratedAs_(table_ == CsvTable::levels && options.ratedAs),
+      periods_(options.periods) {}
+
+std::string CsvOutput::refusal(const OutputOptions& options) {
+  std::vector<const char*> views;
+  if (options.connections) views.push_back("'--connections'");
+  if (options.daily) views.push_back("'--daily'");
+  if (options.ratedAs) views.push_back("'--rate-as'");
+  if (views.size() < 2) return {};
+  std::string list;
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    if (i > 0) list += i + 1 == views.size() ? " and " : ", ";
+    list += views[i];
+  }
+  return concat({list, " cannot be combined with '--format=csv': a CSV document holds one table"});
+}
+
 void CsvOutput::begin() {
-  printOut("month,year,%shost,", periods ? "first_day,last_day," : "");
-  switch (table) {
+  printOut("month,year,%shost,", periods_ ? "first_day,last_day," : "");
+  switch (table_) {
     case CsvTable::levels:
-      printOut("level,name,seconds,seconds_per_unit,units,cost,currency%s%s", ratedAs ? ",rated_as" : "", kLineEnd);
+      printOut("level,name,seconds,seconds_per_unit,units,cost,currency%s%s", ratedAs_ ? ",rated_as" : "", kLineEnd);
       break;
     case CsvTable::connections:
       printOut("line,date,start,end,logged_seconds,charged_seconds,units,cost,currency%s", kLineEnd);
@@ -56,14 +76,13 @@ void CsvOutput::begin() {
   }
 }
 
-void CsvOutput::beginHost(const HostHeader& header) {
-  rowStart_ = rowStartOf(header.month, header.host, periods);
-  rowEnd_ = concat({",", csvField(header.currency), kLineEnd});
-  costs_.reset(header.unitPrice, header.precision);
+void CsvOutput::beginHost(const HostResult& host) {
+  rowStart_ = rowStartOf(host.month, host.host, periods_);
+  rowEnd_ = concat({",", csvField(host.currency), kLineEnd});
+  costs_.reset(host.unitPrice, host.precision);
 }
 
-void CsvOutput::connection(const HostHeader&, const ChargedConnection& connection) {
-  if (table != CsvTable::connections) return;
+void CsvOutput::connection(const HostResult&, const ChargedConnection& connection) {
   // One row per connection of a log of any length: built field by field, and written with the rows
   // before it once they fill a buffer or the host ends.
   row_.put(rowStart_);
@@ -90,12 +109,12 @@ void CsvOutput::connection(const HostHeader&, const ChargedConnection& connectio
   if (row_.size() >= kRowsWritten) flushRows(row_);
 }
 
-void CsvOutput::endHost(const HostResult& result, const DayTally* days, std::span<const RatedResult> rated) {
+void CsvOutput::endHost(const HostResult& result) {
   flushRows(row_);
-  const std::string rowStart = rowStartOf(result.month, result.host, periods);
+  const std::string rowStart = rowStartOf(result.month, result.host, periods_);
   const std::string currency = csvField(result.currency);
-  if (table == CsvTable::levels) {
-    const char* ownRated = ratedAs ? "," : "";
+  if (table_ == CsvTable::levels) {
+    const char* ownRated = ratedAs_ ? "," : "";
     for (const LevelResult& level : result.levels) {
       writeOut(rowStart);
       printOut(",%c,%s,%" PRId64 ",%s,%" PRId64 ",%s,%s%s%s", level.letter, csvField(level.name).c_str(), level.seconds,
@@ -105,17 +124,18 @@ void CsvOutput::endHost(const HostResult& result, const DayTally* days, std::spa
     writeOut(rowStart);
     printOut(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s%s%s", result.total.seconds, result.total.units,
              formatAmount(result.total.cost, result.precision).c_str(), currency.c_str(), ownRated, kLineEnd);
-    for (const RatedResult& entry : rated) {
+    for (const RatedResult& entry : result.rated) {
       writeOut(rowStart);
       printOut(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s,%s%s", entry.total.seconds, entry.total.units,
                formatAmount(entry.total.cost, entry.precision).c_str(), csvField(entry.currency).c_str(),
                csvField(entry.section).c_str(), kLineEnd);
     }
-  } else if (table == CsvTable::days && days != nullptr) {
-    for (const DayRow& row : days->rows) {
+  } else if (table_ == CsvTable::days && result.days) {
+    const DaysResult& days = *result.days;
+    for (const DayResult& row : days.rows) {
       writeOut(rowStart);
       printOut(",%s,%" PRId64 ",%" PRId64 ",%" PRId64 ",%s,%s%s", isoDate(row).c_str(), row.seconds,
-               row.connections, row.units, formatAmount(costOf(row.units, result.unitPrice), result.precision).c_str(),
+               row.connections, row.units, formatAmount(row.cost, result.precision).c_str(),
                currency.c_str(), kLineEnd);
     }
   }

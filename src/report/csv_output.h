@@ -7,10 +7,8 @@
 #include <string_view>
 
 #include "accounting/log_charging.h"
-#include "report/currency_totals.h"
 #include "report/host_result.h"
-#include "report/range_summary.h"
-#include "report/rated_as.h"
+#include "report/output.h"
 #include "report/views.h"
 
 namespace telmony {
@@ -21,25 +19,27 @@ std::string csvField(std::string_view text);
 
 enum class CsvTable { levels, connections, days };
 
-struct CsvOutput {
-  CsvTable table = CsvTable::levels;
-  // The level table gains a last column rated_as: empty on the host's own rows, the section's name
-  // on a total row of another tariff.
-  bool ratedAs = false;
-  // Billing periods: every row gains first_day and last_day after month and year.
-  bool periods = false;
+class CsvOutput : public ReportOutput {
+ public:
+  explicit CsvOutput(const OutputOptions& options);
 
-  void begin();
-  void beginMonth(const ReportMonth&) {}
-  void beginHost(const HostHeader& header);
-  void connection(const HostHeader& header, const ChargedConnection& connection);
-  void endHost(const HostResult& result, const DayTally* days, std::span<const RatedResult> rated = {});
-  void skipHost(std::string_view, std::string_view) {}
-  void endMonth(const CurrencyTotalList&, bool) {}
-  void end(const CurrencyTotalList&) {}
-  void endRange(const RangeSummary&) {}
+  // A CSV document holds one table: of levels (with the other tariffs' totals), of connections or of
+  // days. Empty when the views fit in one, otherwise the message that refuses them.
+  static std::string refusal(const OutputOptions& options);
+
+  bool showsConnections() const override { return table_ == CsvTable::connections; }
+  void begin() override;
+  void beginHost(const HostResult& host) override;
+  void connection(const HostResult& host, const ChargedConnection& connection) override;
+  void endHost(const HostResult& result) override;
 
  private:
+  CsvTable table_ = CsvTable::levels;
+  // The level table gains a last column rated_as: empty on the host's own rows, the section's name
+  // on a total row of another tariff.
+  bool ratedAs_ = false;
+  // Billing periods: every row gains first_day and last_day after month and year.
+  bool periods_ = false;
   // What every connection row of the host begins and ends with, and the row being written.
   std::string rowStart_;
   std::string rowEnd_;

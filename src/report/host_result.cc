@@ -1,5 +1,6 @@
 #include "report/host_result.h"
 
+#include "base/calendar.h"
 #include "base/format.h"
 
 namespace telmony {
@@ -26,8 +27,7 @@ void CostTexts::putNew(RowText& row, std::int64_t units) {
   row.put(text);
 }
 
-HostResult hostResultOf(const ReportMonth& month, std::string_view hostName, const TariffPlan& plan,
-                        const HostUsage& usage) {
+HostResult hostHeaderOf(const ReportMonth& month, std::string_view hostName, const TariffPlan& plan) {
   HostResult result;
   result.month = month;
   result.host = std::string(hostName);
@@ -40,13 +40,54 @@ HostResult hostResultOf(const ReportMonth& month, std::string_view hostName, con
     LevelResult& row = result.levels.emplace_back();
     row.letter = static_cast<char>('a' + level);
     row.name = *tariffLevel.name;
-    row.seconds = usage.secondsPerLevel[level];
     row.secondsPerUnit = tariffLevel.secondsPerUnit;
+  }
+  return result;
+}
+
+void setFigures(HostResult& result, const TariffPlan& plan, const HostUsage& usage) {
+  for (LevelResult& row : result.levels) {
+    const auto level = static_cast<std::size_t>(row.letter - 'a');
+    row.seconds = usage.secondsPerLevel[level];
     row.units = usage.unitsPerLevel[level];
     row.cost = costOf(row.units, plan.unitPrice);
   }
   result.total = {usage.totalSeconds, usage.totalUnits, costOf(usage.totalUnits, plan.unitPrice)};
+}
+
+HostResult hostResultOf(const ReportMonth& month, std::string_view hostName, const TariffPlan& plan,
+                        const HostUsage& usage) {
+  HostResult result = hostHeaderOf(month, hostName, plan);
+  setFigures(result, plan, usage);
   return result;
+}
+
+DaysResult daysOf(const ReportMonth& month) {
+  DaysResult days;
+  days.month = month;
+  const std::int64_t first = civilDays(month.billingDay, month.month, month.year);
+  const std::int64_t next = civilDays(month.billingDay, std::int64_t{month.month} + 1, month.year);
+  for (std::int64_t day = first; day < next; ++day) {
+    const CivilDate date = civilDate(day);
+    DayResult& row = days.rows.emplace_back();
+    row.day = date.day;
+    row.month = date.month;
+    row.year = static_cast<int>(date.year);
+    row.weekday = date.weekday;
+  }
+  return days;
+}
+
+void finishDays(DaysResult& days, double unitPrice) {
+  days = DaysResult{days.month, std::move(days.rows)};
+  for (DayResult& row : days.rows) {
+    row.cost = costOf(row.units, unitPrice);
+    days.seconds += row.seconds;
+    days.connections += row.connections;
+    days.units += row.units;
+    if (row.units > days.mostUnits) days.mostUnits = row.units;
+  }
+  days.cost = costOf(days.units, unitPrice);
 }
 
 }  // namespace telmony

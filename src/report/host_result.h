@@ -1,7 +1,9 @@
 // What a report shows of one host: computed once from its plan and usage, read by every output.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,8 @@ class CostTexts {
     }
     putNew(row, units);
   }
+  // False where the cost of the units is no finite amount (a price too large).
+  bool finite(std::int64_t units) const { return std::isfinite(costOf(units, unitPrice_)); }
 
  private:
   void putNew(RowText& row, std::int64_t units);
@@ -61,6 +65,42 @@ struct TotalResult {
   double cost = 0.0;
 };
 
+// A day of the month: what was connected on it, and what the connections begun on it cost.
+struct DayResult {
+  int day = 1;      // of the month
+  int month = 1;    // a billing period's days lie in two months
+  int year = 0;
+  int weekday = 0;  // 0 = Sunday
+  std::int64_t seconds = 0;      // connected time that fell within the day
+  std::int64_t connections = 0;  // connections that started that day
+  std::int64_t units = 0;        // their units
+  double cost = 0.0;             // of those units
+};
+
+// The days of the month, one row each, and their sums.
+struct DaysResult {
+  ReportMonth month;
+  std::vector<DayResult> rows;
+  std::int64_t seconds = 0;
+  std::int64_t connections = 0;
+  std::int64_t units = 0;
+  double cost = 0.0;
+  std::int64_t mostUnits = 0;  // of a single day: the day of the highest cost
+};
+
+// What another tariff makes of the host's connections of the month.
+struct RatedResult {
+  std::string section;  // the section whose tariff priced the log
+  std::string currency;
+  int precision = 0;
+  TotalResult total;
+  // Against the host's own cost, where the currency is the same: the rated cost less the own, with
+  // the wider precision of the two.
+  bool comparable = false;
+  double difference = 0.0;
+  int differencePrecision = 0;
+};
+
 struct HostResult {
   ReportMonth month;
   std::string host;
@@ -69,9 +109,26 @@ struct HostResult {
   double unitPrice = 0.0;
   std::vector<LevelResult> levels;  // the defined levels, a to z
   TotalResult total;                // what the host costs: units rounded per connection
+  std::int64_t connections = 0;     // connections charged, where single connections were shown
+  std::optional<DaysResult> days;   // with the days of the month
+  std::vector<RatedResult> rated;   // with other tariffs, in the order asked for
 };
 
+// What is known of a host before its log is read: its name, currency, precision, unit price and the
+// names of its levels; every figure 0.
+HostResult hostHeaderOf(const ReportMonth& month, std::string_view hostName, const TariffPlan& plan);
+
+// The levels and the Total of the month from the host's usage.
+void setFigures(HostResult& result, const TariffPlan& plan, const HostUsage& usage);
+
+// The header and the figures at once.
 HostResult hostResultOf(const ReportMonth& month, std::string_view hostName, const TariffPlan& plan,
                         const HostUsage& usage);
+
+// Every day of the month with its weekday, its figures 0.
+DaysResult daysOf(const ReportMonth& month);
+
+// The cost of each day and the sums of the days, once every connection has been added.
+void finishDays(DaysResult& days, double unitPrice);
 
 }  // namespace telmony

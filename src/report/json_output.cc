@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/format.h"
+#include "base/text.h"
 #include "base/version.h"
 #include "io/console.h"
 
@@ -57,7 +58,7 @@ void JsonOutput::begin() { printOut("{\"program\":\"telmony\",\"version\":%s,\"m
 
 void JsonOutput::beginMonth(const ReportMonth& month) {
   printOut("%s\n{\"month\":%d,\"year\":%d,", firstMonth_ ? "" : ",", month.month, month.year);
-  if (periods) {
+  if (options_.periods) {
     printOut("\"first_day\":\"%s\",\"last_day\":\"%s\",", isoDate(firstDateOf(month)).c_str(),
              isoDate(lastDateOf(month)).c_str());
   }
@@ -66,18 +67,17 @@ void JsonOutput::beginMonth(const ReportMonth& month) {
   firstHost_ = true;
 }
 
-void JsonOutput::beginHost(const HostHeader& header) {
+void JsonOutput::beginHost(const HostResult& header) {
   printOut("%s\n{\"host\":%s,\"currency\":%s,\"precision\":%d,\"unit_price\":%s", firstHost_ ? "" : ",",
            jsonString(header.host).c_str(), jsonString(header.currency).c_str(), header.precision,
            std::isfinite(header.unitPrice) ? jsonNumber(header.unitPrice).c_str() : "null");
   firstHost_ = false;
-  if (connections) printOut(",\"connections\":[");
+  if (options_.connections) printOut(",\"connections\":[");
   costs_.reset(header.unitPrice, header.precision);
   firstConnection_ = true;
 }
 
-void JsonOutput::connection(const HostHeader& header, const ChargedConnection& connection) {
-  if (!connections) return;
+void JsonOutput::connection(const HostResult&, const ChargedConnection& connection) {
   // One object per connection of a log of any length: built field by field, and written with the
   // objects before it once they fill a buffer or the host ends.
   RowText& row = row_;
@@ -123,7 +123,7 @@ void JsonOutput::connection(const HostHeader& header, const ChargedConnection& c
   row.put("},\"units\":");
   row.putInt(connection.usage.totalUnits);
   row.put(",\"cost\":");
-  if (std::isfinite(costOf(connection.usage.totalUnits, header.unitPrice))) {
+  if (costs_.finite(connection.usage.totalUnits)) {
     costs_.put(row, connection.usage.totalUnits);
   } else {
     row.put("null");
@@ -132,9 +132,9 @@ void JsonOutput::connection(const HostHeader& header, const ChargedConnection& c
   if (row.size() >= kRowsWritten) flushRows(row);
 }
 
-void JsonOutput::endHost(const HostResult& result, const DayTally* days, std::span<const RatedResult> rated) {
+void JsonOutput::endHost(const HostResult& result) {
   flushRows(row_);
-  if (connections) printOut("]");
+  if (options_.connections) printOut("]");
   printOut(",\"levels\":[");
   bool first = true;
   for (const LevelResult& level : result.levels) {
@@ -147,22 +147,22 @@ void JsonOutput::endHost(const HostResult& result, const DayTally* days, std::sp
   }
   printOut("],\"total\":{\"seconds\":%" PRId64 ",\"units\":%" PRId64 ",\"cost\":%s}", result.total.seconds,
            result.total.units, jsonAmount(result.total.cost, result.precision).c_str());
-  if (daily && days != nullptr) {
+  if (result.days) {
     printOut(",\"days\":[");
     first = true;
-    for (const DayRow& row : days->rows) {
+    for (const DayResult& row : result.days->rows) {
       printOut("%s{\"date\":\"%s\",\"seconds\":%" PRId64 ",\"connections\":%" PRId64 ",\"units\":%" PRId64
                ",\"cost\":%s}",
-               first ? "" : ",", isoDate(row).c_str(), row.seconds, row.connections, row.units,
-               jsonAmount(costOf(row.units, result.unitPrice), result.precision).c_str());
+               first ? "" : ",", isoDate(row).c_str(), row.seconds, row.connections,
+               row.units, jsonAmount(row.cost, result.precision).c_str());
       first = false;
     }
     printOut("]");
   }
-  if (ratedAs) {
+  if (options_.ratedAs) {
     printOut(",\"rated_as\":[");
     first = true;
-    for (const RatedResult& entry : rated) {
+    for (const RatedResult& entry : result.rated) {
       printOut("%s{\"host\":%s,\"currency\":%s,\"seconds\":%" PRId64 ",\"units\":%" PRId64 ",\"cost\":%s}",
                first ? "" : ",", jsonString(entry.section).c_str(), jsonString(entry.currency).c_str(),
                entry.total.seconds, entry.total.units, jsonAmount(entry.total.cost, entry.precision).c_str());
@@ -173,18 +173,60 @@ void JsonOutput::endHost(const HostResult& result, const DayTally* days, std::sp
   printOut("}");
 }
 
-void JsonOutput::skipHost(std::string_view host, std::string_view message) {
-  problems_.push_back({std::string(host), std::string(message)});
+void JsonOutput::skipHost(std::string_view host, std::string_view problem) {
+  problems_.push_back({std::string(host), std::string(problem)});
 }
 
-void JsonOutput::endMonth(const CurrencyTotalList& totals, bool) {
+void JsonOutput::endMonth(const CurrencyTotalList& totals, std::size_t) {
   printOut("],");
   printTotals(totals);
   printOut("}");
 }
 
+namespace {
+
+// {"month":4,"year":1998}, with the dates of a billing period.
+std::string monthObject(const ReportMonth& month) {
+  std::string text = formatText("{\"month\":%d,\"year\":%d", month.month, month.year);
+  if (isBillingPeriod(month)) {
+    text += formatText(",\"first_day\":\"%s\",\"last_day\":\"%s\"", isoDate(firstDateOf(month)).c_str(),
+                       isoDate(lastDateOf(month)).c_str());
+  }
+  return text + "}";
+}
+
+std::string figuresMembers(const std::string& host, const std::string& currency, int precision,
+                           const TotalResult& total) {
+  return formatText("\"host\":%s,\"currency\":%s,\"seconds\":%" PRId64 ",\"units\":%" PRId64 ",\"cost\":%s",
+                    jsonString(host).c_str(), jsonString(currency).c_str(), total.seconds, total.units,
+                    jsonAmount(total.cost, precision).c_str());
+}
+
+}  // namespace
+
+void JsonOutput::endRange(const RangeSummary& summary) {
+  summary_ = concat({"\"summary\":{\"first\":", monthObject(summary.first), ",\"last\":", monthObject(summary.last),
+                     ",\"hosts\":["});
+  bool firstHost = true;
+  for (const RangeHost& host : summary.hosts) {
+    summary_ += concat({firstHost ? "\n{" : ",\n{", figuresMembers(host.host, host.currency, host.precision, host.total)});
+    firstHost = false;
+    if (options_.ratedAs) {
+      summary_ += ",\"rated_as\":[";
+      bool firstRated = true;
+      for (const RatedResult& rated : host.rated) {
+        summary_ += concat({firstRated ? "{" : ",{", figuresMembers(rated.section, rated.currency, rated.precision, rated.total), "}"});
+        firstRated = false;
+      }
+      summary_ += "]";
+    }
+    summary_ += "}";
+  }
+  summary_ += "]},\n";
+}
+
 void JsonOutput::end(const CurrencyTotalList& totals) {
-  printOut("],\n");
+  printOut("],\n%s", summary_.c_str());
   printTotals(totals);
   printOut(",\"problems\":[");
   bool first = true;

@@ -10,8 +10,7 @@
 #include "accounting/log_charging.h"
 #include "report/currency_totals.h"
 #include "report/host_result.h"
-#include "report/range_summary.h"
-#include "report/rated_as.h"
+#include "report/output.h"
 #include "report/views.h"
 
 namespace telmony {
@@ -22,29 +21,31 @@ std::string jsonString(std::string_view text);
 // An amount with the currency's decimals, as a JSON number; null where it is not finite.
 std::string jsonAmount(double amount, int precision);
 
-struct JsonOutput {
-  bool connections = false;
-  bool daily = false;
-  bool ratedAs = false;  // each host gains "rated_as"
-  bool periods = false;  // each month gains "first_day" and "last_day" of its billing period
+class JsonOutput : public ReportOutput {
+ public:
+  explicit JsonOutput(const OutputOptions& options) : options_(options) {}
 
-  void begin();
-  void beginMonth(const ReportMonth& month);
-  void beginHost(const HostHeader& header);
-  void connection(const HostHeader& header, const ChargedConnection& connection);
-  void endHost(const HostResult& result, const DayTally* days, std::span<const RatedResult> rated = {});
+  bool showsConnections() const override { return options_.connections; }
+  void begin() override;
+  void beginMonth(const ReportMonth& month) override;
+  void beginHost(const HostResult& host) override;
+  void connection(const HostResult& host, const ChargedConnection& connection) override;
+  void endHost(const HostResult& result) override;
   // A skipped host, or a section of --rate-as that could not be read: listed under "problems".
-  void skipHost(std::string_view host, std::string_view message);
-  void endMonth(const CurrencyTotalList& totals, bool severalHosts);
-  void end(const CurrencyTotalList& totals);
-  void endRange(const RangeSummary&) {}
+  void skipHost(std::string_view host, std::string_view problem) override;
+  void endMonth(const CurrencyTotalList& totals, std::size_t hostCount) override;
+  // The range's figures per host: written after the months as "summary".
+  void endRange(const RangeSummary& summary) override;
+  void end(const CurrencyTotalList& totals) override;
 
  private:
   struct Problem {
     std::string host;
     std::string message;
   };
+  OutputOptions options_;
   std::vector<Problem> problems_;
+  std::string summary_;  // the member "summary" of a range, written after "months"
   RowText row_;  // the connection being written
   CostTexts costs_;
   bool firstMonth_ = true;

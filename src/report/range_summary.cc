@@ -1,8 +1,6 @@
 #include "report/range_summary.h"
 
-#include "base/format.h"
-#include "io/console.h"
-#include "report/text_report.h"
+#include "report/rated_as.h"
 
 namespace telmony {
 
@@ -24,22 +22,24 @@ void addToRange(RangeSummary& summary, const HostResult& result) {
   host->total.seconds += result.total.seconds;
   host->total.units += result.total.units;
   host->total.cost += result.total.cost;
-  addCurrencyTotal(summary.totals, result.total.cost, result.currency, result.precision);
-}
-
-std::string monthAndYear(const ReportMonth& month) { return formatText("%s %d", monthName(month.month), month.year); }
-
-void printRangeSummary(const RangeSummary& summary) {
-  printOut("\nSummary: %s to %s\n", monthAndYear(summary.first).c_str(), monthAndYear(summary.last).c_str());
-  for (const RangeHost& host : summary.hosts) {
-    printOut("\nHost definition: %s\n\n", host.host.c_str());
-    printTableHead("Month", "", host.currency);
-    for (const RangeRow& row : host.rows) printTotalRow(monthAndYear(row.month).c_str(), row.total, host.precision);
-    printRule(kRuleWidth, '-');
-    printTotalRow("Total", host.total, host.precision);
-    printRule(kRuleWidth, '*');
+  for (const RatedResult& month : result.rated) {
+    RatedResult* rated = nullptr;
+    for (RatedResult& candidate : host->rated) {
+      if (candidate.section == month.section && candidate.currency == month.currency) rated = &candidate;
+    }
+    if (rated == nullptr) {
+      rated = &host->rated.emplace_back();
+      rated->section = month.section;
+      rated->currency = month.currency;
+    }
+    if (rated->precision < month.precision) rated->precision = month.precision;
+    rated->total.seconds += month.total.seconds;
+    rated->total.units += month.total.units;
+    rated->total.cost += month.total.cost;
   }
-  printCurrencyTable("Total amount all months", summary.totals);
+  // The host's own total has grown too: every difference is formed anew.
+  for (RatedResult& rated : host->rated) compareWithOwn(rated, host->total, host->currency, host->precision);
+  addCurrencyTotal(summary.totals, result.total.cost, result.currency, result.precision);
 }
 
 }  // namespace telmony

@@ -1,4 +1,5 @@
 #include "report/range_summary.h"
+#include "report/text_report.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 
 #include "report/csv_output.h"
 #include "report/json_output.h"
+#include "report/text_report.h"
 
 namespace telmony {
 namespace {
@@ -32,13 +33,14 @@ TEST(RatedAs, ResultIsPricedWithTheRatedPlan) {
   HostUsage usage;
   usage.totalSeconds = 600;
   usage.totalUnits = 7;
-  const RatedResult rated = ratedResultOf("alpnet", plan, usage);
+  const RatedResult rated = ratedResultOf("alpnet", plan, usage, ownResult("DM", 2, 51.24));
   EXPECT_EQ(rated.section, "alpnet");
   EXPECT_EQ(rated.currency, "CHF");
   EXPECT_EQ(rated.precision, 3);
   EXPECT_EQ(rated.total.seconds, 600);
   EXPECT_EQ(rated.total.units, 7);
   EXPECT_DOUBLE_EQ(rated.total.cost, 0.875);
+  EXPECT_FALSE(rated.comparable);  // another currency than the host's
 }
 
 TEST(RatedAs, LineShowsTheDifferenceOnlyInTheHostsCurrency) {
@@ -65,16 +67,18 @@ TEST(RatedAs, LineShowsTheDifferenceOnlyInTheHostsCurrency) {
       {"averyveryverylongname", "DM", 2, 51.24, &own, "averyveryverylo DM      19h 17m 10s     427     51.24      +0.00\n"},
   };
   for (const auto& c : cases) {
-    const TotalResult total{69430, 427, c.cost};
-    EXPECT_EQ(ratedLine(c.name, c.currency, c.precision, total, c.own), c.line) << c.name;
+    RatedResult rated{c.name, c.currency, c.precision, {69430, 427, c.cost}};
+    if (c.own != nullptr) compareWithOwn(rated, c.own->total, c.own->currency, c.own->precision);
+    EXPECT_EQ(ratedLine(rated), c.line) << c.name;
   }
 }
 
 TEST(RatedAs, TableListsTheHostsOwnTariffFirst) {
-  const HostResult own = ownResult("DM", 2, 51.24);
-  const std::vector<RatedResult> rated = {{"campus", "DM", 2, {69430, 1174, 223.06}}};
+  HostResult own = ownResult("DM", 2, 51.24);
+  own.rated = {{"campus", "DM", 2, {69430, 1174, 223.06}}};
+  compareWithOwn(own.rated[0], own.total, own.currency, own.precision);
   testing::internal::CaptureStdout();
-  printRatedAs(own, rated);
+  printRatedAs(own);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "\nRated as other tariffs: nordnet\n\n"
             "Tariff of       Cur.     Time (sec)   Units      Cost Difference\n"
@@ -85,7 +89,7 @@ TEST(RatedAs, TableListsTheHostsOwnTariffFirst) {
 }
 
 TEST(RatedAs, JsonHostGainsRatedAsEvenWhenEmpty) {
-  const HostResult own = ownResult("DM", 2, 51.24);
+  HostResult own = ownResult("DM", 2, 51.24);
   const std::vector<RatedResult> rated = {{"campus", "DM", 2, {69430, 1174, 223.06}},
                                           {"alp\xff", "CHF", 1, {69430, 576, 57.6}}};
   const struct {
@@ -93,15 +97,15 @@ TEST(RatedAs, JsonHostGainsRatedAsEvenWhenEmpty) {
     std::size_t count;
   } cases[] = {{rated, 2}, {{}, 0}};
   for (const auto& c : cases) {
-    JsonOutput json;
-    json.ratedAs = true;
+    JsonOutput json({.ratedAs = true});
+    own.rated = c.rated;
     testing::internal::CaptureStdout();
     json.begin();
     json.beginMonth(own.month);
-    json.beginHost({own.month, own.host, own.currency, own.precision, own.unitPrice});
-    json.endHost(own, nullptr, c.rated);
+    json.beginHost(own);
+    json.endHost(own);
     CurrencyTotalList totals;
-    json.endMonth(totals, false);
+    json.endMonth(totals, 1);
     json.end(totals);
     const nlohmann::json document = nlohmann::json::parse(testing::internal::GetCapturedStdout());
     const nlohmann::json& list = document["months"][0]["hosts"][0]["rated_as"];
@@ -133,11 +137,11 @@ TEST(RatedAs, CsvGainsTheRatedAsColumnOnlyWhenAsked) {
   const std::vector<RatedResult> rated = {{"campus", "DM", 2, {69430, 1174, 223.06}},
                                           {"alp,net", "CHF", 2, {69430, 576, 57.6}}};
   for (const bool ratedAs : {false, true}) {
-    CsvOutput csv;
-    csv.ratedAs = ratedAs;
+    CsvOutput csv({.ratedAs = ratedAs});
+    own.rated = ratedAs ? rated : std::vector<RatedResult>();
     testing::internal::CaptureStdout();
     csv.begin();
-    csv.endHost(own, nullptr, ratedAs ? std::span<const RatedResult>(rated) : std::span<const RatedResult>());
+    csv.endHost(own);
     const std::vector<std::string> lines = csvLines(testing::internal::GetCapturedStdout());
     if (!ratedAs) {
       ASSERT_EQ(lines.size(), 3u);

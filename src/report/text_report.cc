@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <span>
 
 #include "base/format.h"
 #include "io/console.h"
@@ -11,10 +12,6 @@
 namespace telmony {
 
 namespace {
-
-constexpr std::array<const char*, 12> kMonthNames = {"January", "February", "March",     "April",
-                                                     "May",     "June",     "July",      "August",
-                                                     "September", "October", "November", "December"};
 
 // Column widths; with the blank after the first column they add up to the 64 of a rule line.
 constexpr int kTariffWidth = 16;
@@ -37,8 +34,6 @@ std::string formatDuration(std::int64_t seconds) {
   return std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0);
 }
 
-const char* monthName(int month) { return kMonthNames[static_cast<std::size_t>(month - 1)]; }
-
 void printTableHead(const char* firstTitle, const char* secondsPerUnitTitle, const std::string& currency) {
   printOut("%-*.*s %*s%*s%*s%*s%*s%*s\n", kTariffWidth, kTariffWidth, firstTitle, kTimeWidth, "Time (sec)",
            kSecondsPerUnitWidth, secondsPerUnitTitle, kUnitsWidth, "Units", kCostWidth - kCurrencyWidth - 1, "Cost (",
@@ -52,15 +47,11 @@ void printTotalRow(const char* label, const TotalResult& total, int precision) {
            precision, total.cost);
 }
 
-std::string periodText(const ReportMonth& month) {
-  return formatText("%s to %s", dottedDate(firstDateOf(month)).c_str(), dottedDate(lastDateOf(month)).c_str());
-}
-
 void printHostReport(const HostResult& result) {
   if (isBillingPeriod(result.month)) {
     printOut("\nPeriod: %s\n", periodText(result.month).c_str());
   } else {
-    printOut("\nMonth: %s %d\n", monthName(result.month.month), result.month.year);
+    printOut("\nMonth: %s\n", monthAndYear(result.month).c_str());
   }
   printOut("Host definition: %s\n", result.host.c_str());
   printOut("\n");
@@ -109,16 +100,16 @@ void printConnectionsHeader(std::string_view host) {
   printRule(kRuleWidth, '-');
 }
 
-std::string connectionLine(const HostHeader& host, const ChargedConnection& connection) {
-  return formatText("%*zu %-*s %-*s %-*s %*s%*" PRId64 "%*s\n", kLineWidth, connection.line, kDateWidth,
+std::string connectionLine(const ChargedConnection& connection, std::string_view cost) {
+  return formatText("%*zu %-*s %-*s %-*s %*s%*" PRId64 "%*.*s\n", kLineWidth, connection.line, kDateWidth,
                     loggedDate(connection.fields).c_str(), kClockWidth, loggedStart(connection.fields).c_str(),
                     kClockWidth, loggedEnd(connection.fields).c_str(), kViewTimeWidth,
                     formatDuration(connection.usage.totalSeconds).c_str(), kViewUnitsWidth,
-                    connection.usage.totalUnits, kViewCostWidth,
-                    formatAmount(costOf(connection.usage.totalUnits, host.unitPrice), host.precision).c_str());
+                    connection.usage.totalUnits, kViewCostWidth, static_cast<int>(cost.size()), cost.data());
 }
 
-void printConnectionsSums(const HostResult& result, std::int64_t connections) {
+void printConnectionsSums(const HostResult& result) {
+  const std::int64_t connections = result.connections;
   printRule(kRuleWidth, '-');
   char label[64];
   std::snprintf(label, sizeof label, "Total of %" PRId64 " connection%s", connections, connections == 1 ? "" : "s");
@@ -128,60 +119,124 @@ void printConnectionsSums(const HostResult& result, std::int64_t connections) {
   printRule(kRuleWidth, '*');
 }
 
-void printDays(const HostResult& result, const DayTally& days) {
+void printDays(const HostResult& result, const DaysResult& days) {
   printOut("\nDays: %s\n\n", result.host.c_str());
   printOut("%-*s %*s%*s%*s%*s  %s\n", kDayWidth, "Day", kViewTimeWidth, "Time (sec)", kDayConnectionsWidth, "Conn.",
            kViewUnitsWidth, "Units", kDayCostWidth, "Cost", "Chart");
   printRule(kRuleWidth, '-');
-  std::int64_t mostUnits = 0;
-  for (const DayRow& row : days.rows) mostUnits = row.units > mostUnits ? row.units : mostUnits;
-  std::int64_t seconds = 0;
-  std::int64_t connections = 0;
-  std::int64_t units = 0;
-  for (const DayRow& row : days.rows) {
+  for (const DayResult& row : days.rows) {
     // Cost is units times one price, so the day of most units is the day of the highest cost.
     std::size_t bar = 0;
-    if (row.units > 0 && mostUnits > 0) {
-      const double share = static_cast<double>(row.units) / static_cast<double>(mostUnits);
+    if (row.units > 0 && days.mostUnits > 0) {
+      const double share = static_cast<double>(row.units) / static_cast<double>(days.mostUnits);
       bar = static_cast<std::size_t>(std::lround(share * kBarWidth));
       if (bar == 0) bar = 1;
     }
     printOut("%-*s %*s%*" PRId64 "%*" PRId64 "%*.*f%s%s\n", kDayWidth, dayLabel(days, row).c_str(), kViewTimeWidth,
              formatDuration(row.seconds).c_str(), kDayConnectionsWidth, row.connections, kViewUnitsWidth, row.units,
-             kDayCostWidth, result.precision, costOf(row.units, result.unitPrice), bar > 0 ? "  " : "",
-             std::string(bar, '#').c_str());
-    seconds += row.seconds;
-    connections += row.connections;
-    units += row.units;
+             kDayCostWidth, result.precision, row.cost, bar > 0 ? "  " : "", std::string(bar, '#').c_str());
   }
   printRule(kRuleWidth, '-');
-  printOut("%-*s %*s%*" PRId64 "%*" PRId64 "%*.*f\n", kDayWidth, "Total", kViewTimeWidth, formatDuration(seconds).c_str(),
-           kDayConnectionsWidth, connections, kViewUnitsWidth, units, kDayCostWidth, result.precision,
-           costOf(units, result.unitPrice));
+  printOut("%-*s %*s%*" PRId64 "%*" PRId64 "%*.*f\n", kDayWidth, "Total", kViewTimeWidth,
+           formatDuration(days.seconds).c_str(), kDayConnectionsWidth, days.connections, kViewUnitsWidth, days.units,
+           kDayCostWidth, result.precision, days.cost);
   printRule(kRuleWidth, '*');
 }
 
-void TextOutput::beginHost(const HostHeader&) {
-  spool_.reset();
-  spoolText_.clear();
-  spooled_ = 0;
-  if (connections) spool_.reset(std::tmpfile());
+namespace {
+
+// The comparison table's columns; with the blank after the first column they add up to the 64 of a
+// rule line.
+constexpr int kRatedNameWidth = 15;
+constexpr int kRatedCurrencyWidth = 4;
+constexpr int kRatedTimeWidth = 15;
+constexpr int kRatedUnitsWidth = 8;
+constexpr int kRatedCostWidth = 10;
+constexpr int kDifferenceWidth = 11;
+
+}  // namespace
+
+std::string ratedLine(const RatedResult& rated) {
+  const std::string difference =
+      rated.comparable ? formatText("%+.*f", rated.differencePrecision, rated.difference) : std::string();
+  return formatText("%-*.*s %-*.*s%*s%*" PRId64 "%*.*f%*s\n", kRatedNameWidth, kRatedNameWidth, rated.section.c_str(),
+                    kRatedCurrencyWidth, kRatedCurrencyWidth, rated.currency.c_str(), kRatedTimeWidth,
+                    formatDuration(rated.total.seconds).c_str(), kRatedUnitsWidth, rated.total.units, kRatedCostWidth,
+                    rated.precision, rated.total.cost, difference.empty() ? 0 : kDifferenceWidth, difference.c_str());
 }
 
-void TextOutput::connection(const HostHeader& header, const ChargedConnection& connection) {
-  if (!connections) return;
-  const std::string line = connectionLine(header, connection);
+namespace {
+
+// The comparison table of a host's own figures and those of its other tariffs.
+void printComparison(const std::string& host, const std::string& currency, int precision, const TotalResult& total,
+                     std::span<const RatedResult> rated) {
+  printOut("\nRated as other tariffs: %s\n\n", host.c_str());
+  printOut("%-*s %-*s%*s%*s%*s%*s\n", kRatedNameWidth, "Tariff of", kRatedCurrencyWidth, "Cur.", kRatedTimeWidth,
+           "Time (sec)", kRatedUnitsWidth, "Units", kRatedCostWidth, "Cost", kDifferenceWidth, "Difference");
+  printRule(kRuleWidth, '-');
+  RatedResult ownRow;
+  ownRow.section = host;
+  ownRow.currency = currency;
+  ownRow.precision = precision;
+  ownRow.total = total;
+  printOut("%s", ratedLine(ownRow).c_str());
+  for (const RatedResult& entry : rated) printOut("%s", ratedLine(entry).c_str());
+  printRule(kRuleWidth, '*');
+}
+
+}  // namespace
+
+void printRatedAs(const HostResult& own) {
+  printComparison(own.host, own.currency, own.precision, own.total, own.rated);
+}
+
+void printRangeSummary(const RangeSummary& summary, bool compare) {
+  // A billing period is named by its dates; each row by the day its period begins.
+  const bool periods = isBillingPeriod(summary.first);
+  if (periods) {
+    printOut("\nSummary: %s to %s\n", dottedDate(firstDateOf(summary.first)).c_str(),
+             dottedDate(lastDateOf(summary.last)).c_str());
+  } else {
+    printOut("\nSummary: %s to %s\n", monthAndYear(summary.first).c_str(), monthAndYear(summary.last).c_str());
+  }
+  for (const RangeHost& host : summary.hosts) {
+    printOut("\nHost definition: %s\n\n", host.host.c_str());
+    printTableHead(periods ? "Period from" : "Month", "", host.currency);
+    for (const RangeRow& row : host.rows) {
+      const std::string label = periods ? dottedDate(firstDateOf(row.month)) : monthAndYear(row.month);
+      printTotalRow(label.c_str(), row.total, host.precision);
+    }
+    printRule(kRuleWidth, '-');
+    printTotalRow("Total", host.total, host.precision);
+    printRule(kRuleWidth, '*');
+    if (compare) printComparison(host.host, host.currency, host.precision, host.total, host.rated);
+  }
+  printCurrencyTable("Total amount all months", summary.totals);
+}
+
+void TextOutput::beginHost(const HostResult& host) {
+  spool_.reset();
+  spoolText_.clear();
+  if (options_.connections) {
+    spool_.reset(std::tmpfile());
+    costs_.reset(host.unitPrice, host.precision);
+  }
+}
+
+void TextOutput::connection(const HostResult&, const ChargedConnection& connection) {
+  costText_.clear();
+  costs_.put(costText_, connection.usage.totalUnits);
+  const std::string line = connectionLine(connection, costText_.view());
   if (spool_) {
     std::fwrite(line.data(), 1, line.size(), spool_.get());
   } else {
     spoolText_ += line;
   }
-  ++spooled_;
 }
 
-void TextOutput::endHost(const HostResult& result, const DayTally* days, std::span<const RatedResult> rated) {
+void TextOutput::endHost(const HostResult& result) {
   printHostReport(result);
-  if (connections) {
+  if (options_.connections) {
     printConnectionsHeader(result.host);
     if (spool_) {
       std::rewind(spool_.get());
@@ -194,14 +249,14 @@ void TextOutput::endHost(const HostResult& result, const DayTally* days, std::sp
       printOut("%s", spoolText_.c_str());
       spoolText_.clear();
     }
-    printConnectionsSums(result, spooled_);
+    printConnectionsSums(result);
   }
-  if (daily && days != nullptr) printDays(result, *days);
-  if (ratedAs) printRatedAs(result, rated);
+  if (result.days) printDays(result, *result.days);
+  if (options_.ratedAs) printRatedAs(result);
 }
 
-void TextOutput::endMonth(const CurrencyTotalList& totals, bool severalHosts) {
-  if (severalHosts && !totals.entries.empty()) printCurrencyTotals(totals);
+void TextOutput::endMonth(const CurrencyTotalList& totals, std::size_t hostCount) {
+  if (hostCount > 1 && !totals.entries.empty()) printCurrencyTotals(totals);
 }
 
 }  // namespace telmony

@@ -1,19 +1,18 @@
-// The classic text output: the cost table of each host and the totals per currency.
+// The classic text output: the cost table of each host and the totals per currency, with the views
+// of connections and days, the comparison with other tariffs and the summary of a range when asked.
 #pragma once
 
 #include <cstdint>
-#include <string>
-
 #include <cstdio>
 #include <memory>
-#include <span>
+#include <string>
 #include <string_view>
 
 #include "accounting/log_charging.h"
 #include "report/currency_totals.h"
 #include "report/host_result.h"
+#include "report/output.h"
 #include "report/range_summary.h"
-#include "report/rated_as.h"
 #include "report/views.h"
 
 namespace telmony {
@@ -23,12 +22,6 @@ std::string formatDuration(std::int64_t seconds);
 
 // Prints the host's cost table on standard output.
 void printHostReport(const HostResult& result);
-
-// "January" to "December", for a month of 1 to 12.
-const char* monthName(int month);
-
-// A billing period by its dates: "15.04.1998 to 14.05.1998".
-std::string periodText(const ReportMonth& month);
 
 // The parts of a host's table, for the tables of the same columns: the head with the titles of
 // the first and the Sec/Unit columns and the currency, and a row like the Total row (no Sec/Unit).
@@ -43,33 +36,43 @@ void printCurrencyTotals(const CurrencyTotalList& list);
 
 // The connections of a host, after its table: a header, a line each, a line with the sums.
 void printConnectionsHeader(std::string_view host);
-std::string connectionLine(const HostHeader& host, const ChargedConnection& connection);
-void printConnectionsSums(const HostResult& result, std::int64_t connections);
+std::string connectionLine(const ChargedConnection& connection, std::string_view cost);
+void printConnectionsSums(const HostResult& result);
 
 // The days of a host's month, after its table and its connections.
-void printDays(const HostResult& result, const DayTally& days);
+void printDays(const HostResult& result, const DaysResult& days);
 
-// The text output of a run: the classic tables, with the views of connections and days when asked.
-struct TextOutput {
-  bool connections = false;
-  bool daily = false;
-  bool ratedAs = false;  // a comparison table after each host
+// A line of the comparison table: the tariff's name, currency, time, units and cost, and its
+// difference to the host's own cost where it has one.
+std::string ratedLine(const RatedResult& rated);
 
-  void beginMonth(const ReportMonth&) {}
-  void beginHost(const HostHeader& header);
-  void connection(const HostHeader& header, const ChargedConnection& connection);
-  void endHost(const HostResult& result, const DayTally* days, std::span<const RatedResult> rated = {});
-  void skipHost(std::string_view, std::string_view) {}
-  void endMonth(const CurrencyTotalList& totals, bool severalHosts);
-  void end(const CurrencyTotalList&) {}
-  void endRange(const RangeSummary& summary) { printRangeSummary(summary); }
+// The comparison table after the host's table: its own tariff first, then each other one.
+void printRatedAs(const HostResult& own);
+
+// The summary of a range: per host a line per month and the range's total, with the comparison of
+// its other tariffs over the range when `compare` asks for it, then the totals per currency over the
+// range.
+void printRangeSummary(const RangeSummary& summary, bool compare = false);
+
+class TextOutput : public ReportOutput {
+ public:
+  explicit TextOutput(const OutputOptions& options) : options_(options) {}
+
+  bool showsConnections() const override { return options_.connections; }
+  void beginHost(const HostResult& host) override;
+  void connection(const HostResult& host, const ChargedConnection& connection) override;
+  void endHost(const HostResult& result) override;
+  void endMonth(const CurrencyTotalList& totals, std::size_t hostCount) override;
+  void endRange(const RangeSummary& summary) override { printRangeSummary(summary, options_.ratedAs); }
 
  private:
+  OutputOptions options_;
   // The connection lines wait here until the host's table is printed: a file, so that a log of
   // any length takes no memory; a string where no temporary file can be made.
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> spool_{nullptr, &std::fclose};
   std::string spoolText_;
-  std::int64_t spooled_ = 0;
+  CostTexts costs_;
+  RowText costText_;
 };
 
 }  // namespace telmony

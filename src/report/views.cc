@@ -138,33 +138,17 @@ std::int64_t loggedSeconds(const ConnectionFields& fields) {
   return std::int64_t{fields.durationMinutes} * 60 + fields.durationSeconds;
 }
 
-DayTally dayTallyOf(const ReportMonth& month) {
-  DayTally days;
-  days.month = month;
-  const std::int64_t first = civilDays(month.billingDay, month.month, month.year);
-  const std::int64_t next = civilDays(month.billingDay, std::int64_t{month.month} + 1, month.year);
-  for (std::int64_t day = first; day < next; ++day) {
-    const CivilDate date = civilDate(day);
-    DayRow& row = days.rows.emplace_back();
-    row.day = date.day;
-    row.month = date.month;
-    row.year = static_cast<int>(date.year);
-    row.weekday = date.weekday;
-  }
-  return days;
-}
-
-void addToDays(DayTally& days, const ReportDays& reportDays, const ChargedConnection& connection) {
+void addToDays(DaysResult& days, const ReportDays& reportDays, const ChargedConnection& connection) {
   const ConnectionRecord& record = connection.record;
   // A connection that crosses the month's last midnight without a day from its duration is charged
   // in this month in full: its minutes after that midnight count on the last day, so that the days
   // add up to the month.
-  const auto rowOf = [&](std::int64_t dayOfYear) -> DayRow& {
+  const auto rowOf = [&](std::int64_t dayOfYear) -> DayResult& {
     const auto last = static_cast<std::int64_t>(days.rows.size()) - 1;
     const std::int64_t index = std::clamp<std::int64_t>(dayOfYear - reportDays.firstDay, 0, last);
     return days.rows[static_cast<std::size_t>(index)];
   };
-  DayRow& start = rowOf(record.startDay);
+  DayResult& start = rowOf(record.startDay);
   ++start.connections;
   start.units += connection.usage.totalUnits;
   // The seconds of the week count on past the week's end; each day boundary cuts the connection.
@@ -184,27 +168,13 @@ std::string isoDate(const ReportMonth& month, int day) {
   return textOf(row);
 }
 
-std::string isoDate(const DayRow& row) {
+std::string isoDate(const DayResult& row) {
   RowText text;
   putDate(text, row.day, row.month, row.year, true);
   return textOf(text);
 }
 
-std::string isoDate(const std::chrono::year_month_day& date) {
-  RowText text;
-  putDate(text, static_cast<int>(static_cast<unsigned>(date.day())), static_cast<int>(static_cast<unsigned>(date.month())),
-          static_cast<int>(date.year()), true);
-  return textOf(text);
-}
-
-std::string dottedDate(const std::chrono::year_month_day& date) {
-  RowText text;
-  putDate(text, static_cast<int>(static_cast<unsigned>(date.day())), static_cast<int>(static_cast<unsigned>(date.month())),
-          static_cast<int>(date.year()), false);
-  return textOf(text);
-}
-
-std::string dayLabel(const DayTally&, const DayRow& row) {
+std::string dayLabel(const DaysResult&, const DayResult& row) {
   return formatText("%s %02d.%02d.%04d", weekdayName(row.weekday), row.day, row.month, row.year);
 }
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,17 +10,9 @@
 #include "accounting/record.h"
 #include "base/format.h"
 #include "base/month.h"
+#include "report/host_result.h"
 
 namespace telmony {
-
-// What the outputs know of a host before its log is read.
-struct HostHeader {
-  ReportMonth month;
-  std::string host;
-  std::string currency;
-  int precision = 0;
-  double unitPrice = 0.0;
-};
 
 // A connection's date and clock times as the log writes them, printed with two digits each.
 std::string loggedDate(const ConnectionFields& fields);    // "09.04.1998"
@@ -61,34 +52,14 @@ void putLoggedIsoDate(RowText& row, const ConnectionFields& fields);
 void putLoggedStart(RowText& row, const ConnectionFields& fields);
 void putLoggedEnd(RowText& row, const ConnectionFields& fields);
 
-struct DayRow {
-  int day = 1;      // of the month
-  int month = 1;    // a billing period's days lie in two months
-  int year = 0;
-  int weekday = 0;  // 0 = Sunday
-  std::int64_t seconds = 0;      // connected time that fell within the day
-  std::int64_t connections = 0;  // connections that started that day
-  std::int64_t units = 0;        // their units
-};
-
-// The days of the report month or billing period, filled connection by connection.
-struct DayTally {
-  ReportMonth month;
-  std::vector<DayRow> rows;  // one per day of the month or period
-};
-
-DayTally dayTallyOf(const ReportMonth& month);
-
 // Counts a connection on the day it started (the month's first day for one begun before it), and
 // its seconds on the days they fell on (the month's last day for seconds the month charges after
 // its last midnight). A billing period counts as a month does.
-void addToDays(DayTally& days, const ReportDays& reportDays, const ChargedConnection& connection);
+void addToDays(DaysResult& days, const ReportDays& reportDays, const ChargedConnection& connection);
 
 // "Wed 01.04.1998" and "1998-04-01".
-std::string dayLabel(const DayTally& days, const DayRow& row);
+std::string dayLabel(const DaysResult& days, const DayResult& row);
 std::string isoDate(const ReportMonth& month, int day);
-std::string isoDate(const DayRow& row);
-std::string isoDate(const std::chrono::year_month_day& date);
-std::string dottedDate(const std::chrono::year_month_day& date);  // "15.04.1998"
+std::string isoDate(const DayResult& row);
 
 }  // namespace telmony

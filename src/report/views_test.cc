@@ -20,30 +20,30 @@ ChargedConnection charged(const char* line, const ReportDays& days, std::int64_t
   return connection;
 }
 
-std::int64_t secondsOf(const DayTally& days) {
+std::int64_t secondsOf(const DaysResult& days) {
   return std::accumulate(days.rows.begin(), days.rows.end(), std::int64_t{0},
-                         [](std::int64_t sum, const DayRow& row) { return sum + row.seconds; });
+                         [](std::int64_t sum, const DayResult& row) { return sum + row.seconds; });
 }
 
-TEST(DayTally, HasEveryDayOfTheMonthWithItsWeekday) {
-  const DayTally february = dayTallyOf({2, 2000});
+TEST(DaysResult, HasEveryDayOfTheMonthWithItsWeekday) {
+  const DaysResult february = daysOf({2, 2000});
   ASSERT_EQ(february.rows.size(), 29u);
   EXPECT_EQ(february.rows[0].weekday, 2);  // Tuesday 1 February 2000
   EXPECT_EQ(dayLabel(february, february.rows[28]), "Tue 29.02.2000");
   EXPECT_EQ(isoDate(february.month, 29), "2000-02-29");
-  EXPECT_EQ(dayTallyOf({12, 1998}).rows.size(), 31u);
+  EXPECT_EQ(daysOf({12, 1998}).rows.size(), 31u);
 }
 
-TEST(DayTally, ListsTheDaysOfABillingPeriodAcrossTheYearsEnd) {
-  const DayTally days = dayTallyOf({12, 1998, 10});  // 10.12.1998 to 09.01.1999
+TEST(DaysResult, ListsTheDaysOfABillingPeriodAcrossTheYearsEnd) {
+  const DaysResult days = daysOf({12, 1998, 10});  // 10.12.1998 to 09.01.1999
   ASSERT_EQ(days.rows.size(), 31u);
   EXPECT_EQ(dayLabel(days, days.rows[0]), "Thu 10.12.1998");
   EXPECT_EQ(dayLabel(days, days.rows[30]), "Sat 09.01.1999");
   EXPECT_EQ(isoDate(days.rows[22]), "1999-01-01");
-  EXPECT_EQ(dayTallyOf({2, 2000, 28}).rows.size(), 29u);  // 28.02.2000 to 27.03.2000
+  EXPECT_EQ(daysOf({2, 2000, 28}).rows.size(), 29u);  // 28.02.2000 to 27.03.2000
 
   const ReportDays reportDays = reportDaysOf(12, 1998, 10);
-  DayTally tally = dayTallyOf({12, 1998, 10});
+  DaysResult tally = daysOf({12, 1998, 10});
   addToDays(tally, reportDays, charged("DATE 01.01.1999 START 10:00:00 END 11:00:00 DURATION 60 min, 0 sec", reportDays, 2));
   EXPECT_EQ(tally.rows[22].seconds, 3600);
   EXPECT_EQ(tally.rows[22].connections, 1);
@@ -53,9 +53,9 @@ TEST(DayTally, ListsTheDaysOfABillingPeriodAcrossTheYearsEnd) {
   EXPECT_EQ(secondsOf(tally), 4800);
 }
 
-TEST(DayTally, SplitsTimeAtMidnightAndCountsAConnectionOnItsFirstDay) {
+TEST(DaysResult, SplitsTimeAtMidnightAndCountsAConnectionOnItsFirstDay) {
   const ReportDays reportDays = reportDaysOf(4, 1998);
-  DayTally days = dayTallyOf({4, 1998});
+  DaysResult days = daysOf({4, 1998});
   addToDays(days, reportDays, charged("DATE 09.04.1998 START 23:55:30 END 00:04:30 DURATION 9 min, 0 sec", reportDays, 5));
   EXPECT_EQ(days.rows[8].seconds, 270);
   EXPECT_EQ(days.rows[9].seconds, 270);
@@ -64,9 +64,9 @@ TEST(DayTally, SplitsTimeAtMidnightAndCountsAConnectionOnItsFirstDay) {
   EXPECT_EQ(days.rows[9].connections, 0);
 }
 
-TEST(DayTally, KeepsEverySecondOfTheMonthAtItsEdges) {
+TEST(DaysResult, KeepsEverySecondOfTheMonthAtItsEdges) {
   const ReportDays reportDays = reportDaysOf(4, 1998);
-  DayTally days = dayTallyOf({4, 1998});
+  DaysResult days = daysOf({4, 1998});
   // Begun in March: counted on 1 April with the seconds from April's first midnight.
   const ChargedConnection fromMarch =
       charged("DATE 31.03.1998 START 23:00:00 END 01:00:00 DURATION 1560 min, 0 sec", reportDays, 7);
@@ -83,7 +83,7 @@ TEST(DayTally, KeepsEverySecondOfTheMonthAtItsEdges) {
   EXPECT_EQ(days.rows[29].seconds, 1200);
   EXPECT_EQ(secondsOf(days), fromMarch.usage.totalSeconds + intoMay.usage.totalSeconds);
   // A connection of many days spreads over them.
-  DayTally week = dayTallyOf({4, 1998});
+  DaysResult week = daysOf({4, 1998});
   addToDays(week, reportDays, charged("DATE 10.04.1998 START 12:00:00 END 12:00:00 DURATION 4320 min, 0 sec", reportDays, 1));
   EXPECT_EQ(week.rows[9].seconds, 43200);
   EXPECT_EQ(week.rows[10].seconds, 86400);

@@ -154,7 +154,7 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
   // The named file's message names its path already; the lookup's names both places as they are.
   std::optional<DataFileLookup> configFile;
   if (options.configFile) {
-    configFile = openConfigFile(options);
+    if (std::optional<ConfigSource> source = openConfigSource(options)) configFile = std::move(source->file);
   } else {
     DataFileLookup lookup = lookUpDataFile(kConfigName, ".cfg");
     if (lookup.reader) {
@@ -176,7 +176,10 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
   }
 
   std::optional<ReportMonth> month;
-  if (monthText) month = reportMonthOf(*monthText, currentLocalYear());
+  if (monthText) {
+    month = reportMonthOf(*monthText, currentLocalYear());
+    month->billingDay = options.billingDay;
+  }
   const int year = month ? month->year : currentLocalYear();
 
   CheckResult result;
@@ -200,7 +203,7 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
     result.findings.insert(result.findings.end(), logFindings.begin(), logFindings.end());
   }
 
-  if (options.format == OutputFormat::json) {
+  if (options.format == "json") {
     printJson(result);
   } else {
     printText(result);

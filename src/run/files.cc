@@ -20,14 +20,14 @@ bool isDirectory(const std::string& path) {
 
 }  // namespace
 
-std::optional<DataFileLookup> openConfigFile(const Options& options) {
+std::optional<ConfigSource> openConfigSource(const Options& options) {
   if (!options.configFile) {
     DataFileLookup lookup = lookUpDataFile(kConfigName, ".cfg");
     if (!lookup.reader) {
       printNotFound("Configuration file", lookup);
       return std::nullopt;
     }
-    return lookup;
+    return ConfigSource{std::move(lookup), kConfigName};
   }
   DataFileLookup named;
   named.name = *options.configFile;
@@ -37,7 +37,7 @@ std::optional<DataFileLookup> openConfigFile(const Options& options) {
     printError("\nError: Configuration file <%s> cannot be read.\n", named.path.c_str());
     return std::nullopt;
   }
-  return named;
+  return ConfigSource{std::move(named), *options.configFile};
 }
 
 std::optional<ConfigFile> loadTariffsFile(const std::string& path) {

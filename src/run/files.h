@@ -14,14 +14,21 @@ namespace telmony {
 // The configuration file as the lookup asks for it and as the messages name it.
 inline constexpr const char* kConfigName = "Telmony.CFG";
 
-// The exit statuses of a run: everything done, something not done, a call that cannot be run.
+// The exit statuses of every mode: everything done (a check without findings), something not done
+// or found, a call that cannot be run.
 inline constexpr int kStatusSuccess = 0;
 inline constexpr int kStatusFailure = 1;
 inline constexpr int kStatusUsage = 2;
 
+// The configuration a run reads: the file, open, and the name that messages give it.
+struct ConfigSource {
+  DataFileLookup file;
+  std::string shownName;  // kConfigName for the lookup's file, the path as --config named it otherwise
+};
+
 // The configuration file: the named one, or the lookup's. Prints the classic not-found message, or
 // one with the named path, and gives nothing when it cannot be read.
-std::optional<DataFileLookup> openConfigFile(const Options& options);
+std::optional<ConfigSource> openConfigSource(const Options& options);
 
 // The file of --tariffs, read whole and closed. Prints a message with its path and gives nothing when
 // it cannot be read.

@@ -15,15 +15,15 @@ namespace telmony {
 int runListHosts(const Options& options) {
   if (options.arguments.size() >= 2 && !validateMonthText(options.arguments[1], "parameter")) return kStatusUsage;
 
-  std::optional<DataFileLookup> configFile = openConfigFile(options);
-  if (!configFile) return kStatusFailure;
-  const ConfigFile config = loadConfigFile(*configFile->reader);
-  const bool closed = configFile->reader->close();
+  std::optional<ConfigSource> source = openConfigSource(options);
+  if (!source) return kStatusFailure;
+  const ConfigFile config = loadConfigFile(*source->file.reader);
+  const bool closed = source->file.reader->close();
 
   const std::string hostArgument = options.arguments.empty() ? "*" : lowered(options.arguments[0]);
   const StringList hosts = listMatchingHosts(config.lines, hostArgument);
   if (hosts.names.empty()) {
-    printNoMatchingHost(kConfigName, hostArgument);
+    printNoMatchingHost(source->shownName, hostArgument);
     return kStatusFailure;
   }
   for (const std::string& name : hosts.names) {

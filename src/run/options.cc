@@ -5,6 +5,7 @@
 
 #include "base/month.h"
 #include "base/text.h"
+#include "report/output.h"
 
 namespace telmony {
 
@@ -39,6 +40,17 @@ const OptionEntry* findOption(std::string_view name) {
 
 std::string quoted(std::string_view text) { return concat({"'", text, "'"}); }
 
+// "'text', 'csv' and 'json'".
+std::string formatNames() {
+  const std::span<const OutputFormatEntry> formats = outputFormats();
+  std::string names;
+  for (std::size_t i = 0; i < formats.size(); ++i) {
+    if (i > 0) names += i + 1 == formats.size() ? " and " : ", ";
+    names += quoted(formats[i].name);
+  }
+  return names;
+}
+
 bool apply(const OptionEntry& entry, const std::string& value, Options& options, std::string& error) {
   switch (entry.id) {
     case OptionId::help: options.help = true; break;
@@ -48,16 +60,11 @@ bool apply(const OptionEntry& entry, const std::string& value, Options& options,
     case OptionId::check: options.check = true; break;
     case OptionId::listHosts: options.listHosts = true; break;
     case OptionId::format:
-      if (value == "text") {
-        options.format = OutputFormat::text;
-      } else if (value == "csv") {
-        options.format = OutputFormat::csv;
-      } else if (value == "json") {
-        options.format = OutputFormat::json;
-      } else {
-        error = "invalid argument " + quoted(value) + " for '--format'; valid arguments are 'text', 'csv' and 'json'";
+      if (findOutputFormat(value) == nullptr) {
+        error = concat({"invalid argument ", quoted(value), " for '--format'; valid arguments are ", formatNames()});
         return false;
       }
+      options.format = value;
       break;
     case OptionId::billingDay: {
       // The digits alone: no sign, no blank, nothing after them.
@@ -92,7 +99,7 @@ bool apply(const OptionEntry& entry, const std::string& value, Options& options,
 }
 
 // The first option given that shapes a report or a check, which a list of host names has no use for.
-const char* reportOnlyOption(const Options& options) {
+std::string reportOnlyOption(const Options& options) {
   if (options.check) return "--check";
   if (options.connections) return "--connections";
   if (options.daily) return "--daily";
@@ -100,20 +107,19 @@ const char* reportOnlyOption(const Options& options) {
   if (!options.rateAs.empty()) return "--rate-as";
   if (options.tariffsFile) return "--tariffs";
   if (options.billingDay != 1) return "--billing-day";
-  if (options.format == OutputFormat::csv) return "--format=csv";
-  if (options.format == OutputFormat::json) return "--format=json";
-  return nullptr;
+  if (options.format != "text") return "--format=" + options.format;
+  return {};
 }
 
 // Options that make no sense together.
 bool checkCombination(const Options& options, std::string& error) {
-  if (const char* other = options.listHosts ? reportOnlyOption(options) : nullptr) {
-    error = "'--list-hosts' cannot be combined with '" + std::string(other) + "': it prints the host names alone";
+  if (const std::string other = options.listHosts ? reportOnlyOption(options) : std::string(); !other.empty()) {
+    error = concat({"'--list-hosts' cannot be combined with '", other, "': it prints the host names alone"});
     return false;
   }
-  if (options.format == OutputFormat::csv && options.connections && options.daily) {
-    error = "'--connections' and '--daily' cannot be combined with '--format=csv': a CSV document holds one table";
-    return false;
+  if (!options.check) {
+    error = findOutputFormat(options.format)->refusal(outputOptionsOf(options));
+    if (!error.empty()) return false;
   }
   if (options.check && (options.connections || options.daily || options.toMonth || !options.rateAs.empty())) {
     error = "'--check' cannot be combined with '--connections', '--daily', '--to' or '--rate-as'";
@@ -123,7 +129,7 @@ bool checkCombination(const Options& options, std::string& error) {
     error = "'--tariffs' needs '--rate-as': it names the file of the sections that '--rate-as' compares";
     return false;
   }
-  if (options.check && options.format == OutputFormat::csv) {
+  if (options.check && options.format == "csv") {
     error = "'--check' prints text or JSON, not '--format=csv'";
     return false;
   }
@@ -131,6 +137,11 @@ bool checkCombination(const Options& options, std::string& error) {
 }
 
 }  // namespace
+
+OutputOptions outputOptionsOf(const Options& options) {
+  return {options.connections, options.daily, !options.rateAs.empty(), options.toMonth.has_value(),
+          options.billingDay != 1};
+}
 
 bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
   bool optionsEnded = false;

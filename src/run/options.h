@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace telmony {
+#include "report/output.h"
 
-enum class OutputFormat { text, csv, json };
+namespace telmony {
 
 struct Options {
   std::vector<std::string> arguments;  // every word that is no option, in order: host, month, ...
@@ -17,7 +17,7 @@ struct Options {
   bool daily = false;
   bool check = false;
   bool listHosts = false;  // --list-hosts: the matching section names instead of a report
-  OutputFormat format = OutputFormat::text;
+  std::string format = "text";  // --format: a name of the table of output formats
   std::optional<std::string> configFile;  // --config: the configuration file, named outright
   std::optional<std::string> logDirectory;  // --log-dir: the directory of the logs, named outright
   std::optional<std::string> toMonth;       // --to: the last month of a range, as written
@@ -32,5 +32,8 @@ struct Options {
 // argument. False, with a message that names the option and what it takes, when an option is
 // unknown, lacks its value or has a bad one, or when options that exclude each other are combined.
 bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error);
+
+// The views of a report that the options ask for.
+OutputOptions outputOptionsOf(const Options& options);
 
 }  // namespace telmony

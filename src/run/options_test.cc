@@ -32,7 +32,7 @@ TEST(Options, ClassicCallsKeepEveryWordAsAnArgument) {
     ASSERT_TRUE(parsed.ok) << parsed.error;
     EXPECT_EQ(parsed.options.arguments, call);
     EXPECT_FALSE(parsed.options.help);
-    EXPECT_EQ(parsed.options.format, OutputFormat::text);
+    EXPECT_EQ(parsed.options.format, "text");
   }
 }
 
@@ -43,7 +43,7 @@ TEST(Options, LongOptionsStandAnywhereAndTakeTheirValueInEitherForm) {
   EXPECT_EQ(parsed.options.arguments, (std::vector<std::string>{"home", "4.98"}));
   EXPECT_TRUE(parsed.options.connections);
   EXPECT_TRUE(parsed.options.daily);
-  EXPECT_EQ(parsed.options.format, OutputFormat::json);
+  EXPECT_EQ(parsed.options.format, "json");
   EXPECT_EQ(parsed.options.rateAs, (std::vector<std::string>{"b", "c"}));
   EXPECT_EQ(parsed.options.toMonth, "12.98");
   EXPECT_EQ(parsed.options.configFile, "x.cfg");

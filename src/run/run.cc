@@ -4,7 +4,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "accounting/charging.h"
@@ -15,13 +14,11 @@
 #include "base/version.h"
 #include "io/config_file.h"
 #include "io/console.h"
-#include "report/csv_output.h"
 #include "report/currency_totals.h"
 #include "report/host_result.h"
-#include "report/json_output.h"
+#include "report/output.h"
 #include "report/range_summary.h"
 #include "report/rated_as.h"
-#include "report/text_report.h"
 #include "report/views.h"
 #include "run/check.h"
 #include "run/files.h"
@@ -37,34 +34,6 @@ namespace telmony {
 
 namespace {
 
-using Output = std::variant<TextOutput, CsvOutput, JsonOutput>;
-
-Output outputOf(const Options& options) {
-  switch (options.format) {
-    case OutputFormat::csv: {
-      CsvOutput csv;
-      csv.table = options.connections ? CsvTable::connections : options.daily ? CsvTable::days : CsvTable::levels;
-      csv.ratedAs = csv.table == CsvTable::levels && !options.rateAs.empty();
-      csv.periods = options.billingDay != 1;
-      return csv;
-    }
-    case OutputFormat::json: {
-      JsonOutput json;
-      json.connections = options.connections;
-      json.daily = options.daily;
-      json.ratedAs = !options.rateAs.empty();
-      json.periods = options.billingDay != 1;
-      return json;
-    }
-    case OutputFormat::text: break;
-  }
-  TextOutput text;
-  text.connections = options.connections;
-  text.daily = options.daily;
-  text.ratedAs = !options.rateAs.empty();
-  return text;
-}
-
 // A section of --rate-as, read for the year of the month being reported.
 struct RatedPlan {
   std::string section;
@@ -74,10 +43,11 @@ struct RatedPlan {
 struct RunContext {
   const Options& options;
   const ConfigFile& config;
+  const std::string& configName;  // as the messages name the configuration
   // Where the sections of --rate-as are read: the configuration, or the file of --tariffs.
   const ConfigFile& ratedConfig;
-  std::string ratedConfigName;  // as the message of a missing section names it
-  Output& output;
+  std::string ratedFileText;  // that file as the message of a missing section names it
+  ReportOutput& output;
   std::vector<RatedPlan> rated;    // the sections of --rate-as that could be read for this month
   RangeSummary* range = nullptr;   // with --to: where each host's month is added
 };
@@ -90,10 +60,10 @@ std::string problemText(std::string message) {
   return message;
 }
 
-// Prints the message that skips a host and hands its text to the output.
+// Prints the message that skips a host, or a section of --rate-as, and hands its text to the output.
 void skipHost(RunContext& run, const std::string& hostName, const std::string& message) {
   printError("%s", message.c_str());
-  std::visit([&](auto& output) { output.skipHost(hostName, problemText(message)); }, run.output);
+  run.output.skipHost(hostName, problemText(message));
 }
 
 // Reads a section into a plan and prints what the reading found but the refusal; gives the plan
@@ -115,15 +85,11 @@ std::unique_ptr<TariffPlan> readSectionPlan(const ConfigFile& config, std::size_
   return plan;
 }
 
-// Reads a host's section into a plan, prints what the reading found, and gives the plan when it
-// may be charged.
-std::unique_ptr<TariffPlan> readPlan(RunContext& run, const std::string& hostName, std::size_t sectionStart,
-                                     int year) {
-  std::string refusal;
-  std::unique_ptr<TariffPlan> plan = readSectionPlan(run.config, sectionStart, year, refusal);
-  if (!plan) skipHost(run, hostName, refusal);
-  return plan;
+std::string sectionNotFound(std::string_view fileText, const std::string& section) {
+  return concat({"\nError: No section [", section, "] found in ", fileText, ".\n"});
 }
+
+std::string configFileText(const RunContext& run) { return concat({"configuration file (", run.configName, ")"}); }
 
 // Reads the sections of --rate-as for a month's year, printing their messages as a report of each
 // would; false when one of them is missing or refused.
@@ -133,18 +99,15 @@ bool readRatedPlans(RunContext& run, int year) {
   for (const std::string& name : run.options.rateAs) {
     const std::string section = lowered(name);
     const std::optional<std::size_t> sectionStart = findHostSection(run.ratedConfig, section);
-    if (!sectionStart) {
-      const std::string message = "\nError: No section [" + section + "] found in " + run.ratedConfigName + ".\n";
-      printError("%s", message.c_str());
-      std::visit([&](auto& output) { output.skipHost(section, problemText(message)); }, run.output);
-      allRead = false;
-      continue;
-    }
     std::string refusal;
-    std::unique_ptr<TariffPlan> plan = readSectionPlan(run.ratedConfig, *sectionStart, year, refusal);
+    std::unique_ptr<TariffPlan> plan;
+    if (!sectionStart) {
+      refusal = sectionNotFound(run.ratedFileText, section);
+    } else {
+      plan = readSectionPlan(run.ratedConfig, *sectionStart, year, refusal);
+    }
     if (!plan) {
-      printError("%s", refusal.c_str());
-      std::visit([&](auto& output) { output.skipHost(section, problemText(refusal)); }, run.output);
+      skipHost(run, section, refusal);
       allRead = false;
       continue;
     }
@@ -153,70 +116,94 @@ bool readRatedPlans(RunContext& run, int year) {
   return allRead;
 }
 
-enum class HostOutcome { reported, skipped };
-
-// Treats one matching host: its log, its section, its plan, its connections and its report.
-HostOutcome reportHost(RunContext& run, const std::string& hostName, const ReportMonth& month,
-                       CurrencyTotalList& totals) {
-  DataFileLookup log = findHostLog(run.options, hostName);
-  if (!log.reader) {
-    printLogNotFound(run.options, log);
+// The log and the plan of a host, or nothing after the message that skips it.
+std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostName, int year,
+                                     std::optional<LineReader>& log) {
+  DataFileLookup lookup = findHostLog(run.options, hostName);
+  if (!lookup.reader) {
+    printLogNotFound(run.options, lookup);
     skipHost(run, hostName, "\nError: log file " + hostName + ".LOG not found\n");
-    return HostOutcome::skipped;
+    return nullptr;
   }
-  std::optional<std::size_t> sectionStart = findHostSection(run.config, hostName);
+  const std::optional<std::size_t> sectionStart = findHostSection(run.config, hostName);
   if (!sectionStart) {
-    log.reader->close();
-    printError("\nError: No section [%s] found in configuration file (%s).\n", hostName.c_str(), kConfigName);
+    lookup.reader->close();
+    printError("%s", sectionNotFound(configFileText(run), hostName).c_str());
     skipHost(run, hostName, "\nError: host definition for " + hostName + " not found\n");
-    return HostOutcome::skipped;
+    return nullptr;
   }
-  const std::unique_ptr<TariffPlan> plan = readPlan(run, hostName, *sectionStart, month.year);
-  if (!plan) return HostOutcome::skipped;
+  std::string refusal;
+  std::unique_ptr<TariffPlan> plan = readSectionPlan(run.config, *sectionStart, year, refusal);
+  if (!plan) {
+    skipHost(run, hostName, refusal);
+    return nullptr;
+  }
+  log = std::move(lookup.reader);
+  return plan;
+}
 
-  HostUsage usage;
-  Charger charger(*plan);
+// Charges the host's log and gives every figure of its month: the levels and the Total, and the
+// days, the other tariffs and the single connections where they are asked for.
+HostResult chargeHost(RunContext& run, LineReader& log, const TariffPlan& plan, const ReportMonth& month,
+                      const std::string& hostName) {
+  HostResult result = hostHeaderOf(month, hostName, plan);
+  run.output.beginHost(result);
   const ReportDays reportDays = reportDaysOf(month.month, month.year, month.billingDay);
-  const bool classic = std::holds_alternative<TextOutput>(run.output) && !run.options.connections &&
-                       !run.options.daily && run.options.rateAs.empty();
-  if (classic) {
-    chargeLog(*log.reader, reportDays, charger, usage);
-    const HostResult result = hostResultOf(month, hostName, *plan, usage);
-    printHostReport(result);
-    addCurrencyTotal(totals, result.total.cost, result.currency, result.precision);
-    if (run.range) addToRange(*run.range, result);
-    return HostOutcome::reported;
-  }
-
+  if (run.options.daily) result.days = daysOf(month);
   // Each other tariff charges the very connections the host's own charging hands on.
   std::vector<std::unique_ptr<Charger>> ratedChargers;
   std::vector<HostUsage> ratedUsage(run.rated.size());
   for (const RatedPlan& rated : run.rated) ratedChargers.push_back(std::make_unique<Charger>(*rated.plan));
 
-  const HostHeader header{month, hostName, plan->currency, plan->precision, plan->unitPrice};
-  std::optional<DayTally> days;
-  if (run.options.daily) days = dayTallyOf(month);
-  std::visit(
-      [&](auto& output) {
-        output.beginHost(header);
-        chargeLog(*log.reader, reportDays, charger, usage, [&](const ChargedConnection& connection) {
-          if (days) addToDays(*days, reportDays, connection);
-          for (std::size_t i = 0; i < ratedChargers.size(); ++i) {
-            ratedChargers[i]->charge(connection.record, ratedUsage[i]);
-          }
-          output.connection(header, connection);
-        });
-      },
-      run.output);
-  const HostResult result = hostResultOf(month, hostName, *plan, usage);
-  std::vector<RatedResult> rated;
-  for (std::size_t i = 0; i < run.rated.size(); ++i) {
-    rated.push_back(ratedResultOf(run.rated[i].section, *run.rated[i].plan, ratedUsage[i]));
+  const bool showsConnections = run.output.showsConnections();
+  ConnectionReceiver receiver;
+  if (showsConnections || result.days || !ratedChargers.empty()) {
+    receiver = [&](const ChargedConnection& connection) {
+      if (result.days) addToDays(*result.days, reportDays, connection);
+      for (std::size_t i = 0; i < ratedChargers.size(); ++i) ratedChargers[i]->charge(connection.record, ratedUsage[i]);
+      ++result.connections;
+      if (showsConnections) run.output.connection(result, connection);
+    };
   }
-  std::visit([&](auto& output) { output.endHost(result, days ? &*days : nullptr, rated); }, run.output);
+  HostUsage usage;
+  Charger charger(plan);
+  chargeLog(log, reportDays, charger, usage, receiver);
+
+  setFigures(result, plan, usage);
+  if (result.days) finishDays(*result.days, plan.unitPrice);
+  for (std::size_t i = 0; i < run.rated.size(); ++i) {
+    result.rated.push_back(ratedResultOf(run.rated[i].section, *run.rated[i].plan, ratedUsage[i], result));
+  }
+  return result;
+}
+
+// Treats one matching host: its log, its section, its plan, its connections and its report. False
+// when the host was skipped.
+bool reportHost(RunContext& run, const std::string& hostName, const ReportMonth& month, CurrencyTotalList& totals) {
+  std::optional<LineReader> log;
+  const std::unique_ptr<TariffPlan> plan = openHost(run, hostName, month.year, log);
+  if (!plan) return false;
+  const HostResult result = chargeHost(run, *log, *plan, month, hostName);
+  run.output.endHost(result);
   addCurrencyTotal(totals, result.total.cost, result.currency, result.precision);
   if (run.range) addToRange(*run.range, result);
-  return HostOutcome::reported;
+  return true;
+}
+
+// Reports every host for one month, adding the month's totals to the run's; false when a host or a
+// section of --rate-as was skipped.
+bool reportMonth(RunContext& run, const StringList& hosts, const ReportMonth& month, CurrencyTotalList& runTotals) {
+  bool complete = run.options.rateAs.empty() || readRatedPlans(run, month.year);
+  run.output.beginMonth(month);
+  CurrencyTotalList totals;
+  for (const std::string& hostName : hosts.names) {
+    if (!reportHost(run, hostName, month, totals)) complete = false;
+  }
+  run.output.endMonth(totals, hosts.names.size());
+  for (const CurrencyTotal& entry : totals.entries) {
+    addCurrencyTotal(runTotals, entry.amount, entry.currency, entry.precision);
+  }
+  return complete;
 }
 
 void printOptionError(const std::string& error) {
@@ -225,6 +212,69 @@ void printOptionError(const std::string& error) {
 
 std::string monthNumbers(const ReportMonth& month) {
   return std::to_string(month.month) + "." + std::to_string(month.year);
+}
+
+// The last month of the run: the first one, or the month of --to, which must not lie before it.
+std::optional<ReportMonth> lastMonthOf(const Options& options, const ReportMonth& first) {
+  if (!options.toMonth) return first;
+  ReportMonth last = reportMonthOf(*options.toMonth, currentLocalYear());
+  last.billingDay = first.billingDay;
+  if (monthIndex(last) < monthIndex(first)) {
+    printOptionError("the month of '--to' (" + monthNumbers(last) + ") is before the first month (" +
+                     monthNumbers(first) + ")");
+    return std::nullopt;
+  }
+  return last;
+}
+
+// The reports of every matching host for every month of the run.
+int runReport(const Options& options, const std::optional<std::string>& monthText, std::FILE* input) {
+  const OutputFormatEntry& format = *findOutputFormat(options.format);
+  std::optional<ConfigSource> source = openConfigSource(options);
+  if (!source) return kStatusFailure;
+  if (!checkLogDirectory(options)) return kStatusFailure;
+  const ConfigFile config = loadConfigFile(*source->file.reader);
+
+  const std::string hostArgument = lowered(options.arguments[0]);
+  const StringList hosts = listMatchingHosts(config.lines, hostArgument);
+  if (hosts.names.empty()) {
+    source->file.reader->close();
+    printNoMatchingHost(source->shownName, hostArgument);
+    return kStatusFailure;
+  }
+
+  // The offers that --rate-as compares, from a file of their own.
+  std::optional<ConfigFile> tariffs;
+  if (options.tariffsFile) {
+    tariffs = loadTariffsFile(*options.tariffsFile);
+    if (!tariffs) return kStatusFailure;
+  }
+
+  std::optional<ReportMonth> month =
+      selectReportMonth(monthText, input, currentLocalYear(), format.document ? stderr : stdout);
+  if (!month) return kStatusFailure;
+  month->billingDay = options.billingDay;
+  const std::optional<ReportMonth> lastMonth = lastMonthOf(options, *month);
+  if (!lastMonth) return kStatusUsage;
+
+  const std::unique_ptr<ReportOutput> output = format.make(outputOptionsOf(options));
+  RangeSummary range{*month, *lastMonth, {}, {}};
+  RunContext run{options,   config, source->shownName, tariffs ? *tariffs : config, {}, *output, {},
+                 options.toMonth ? &range : nullptr};
+  run.ratedFileText = tariffs ? concat({"tariffs file (", *options.tariffsFile, ")"}) : configFileText(run);
+  output->begin();
+  // The totals over every month of the run; one month's totals where no range is asked for.
+  CurrencyTotalList runTotals;
+  bool complete = true;
+  for (ReportMonth current = *month;; current = nextMonth(current)) {
+    if (!reportMonth(run, hosts, current, runTotals)) complete = false;
+    if (monthIndex(current) >= monthIndex(*lastMonth)) break;
+  }
+  if (run.range) output->endRange(range);
+  output->end(runTotals);
+
+  const bool closed = source->file.reader->close();
+  return (complete && closed) ? kStatusSuccess : kStatusFailure;
 }
 
 }  // namespace
@@ -244,8 +294,7 @@ int runTelmony(int argc, const char* const* argv, std::FILE* input) {
   // The list is for reading by scripts as well: no banner, no prompt.
   if (options.listHosts && !options.help) return runListHosts(options);
   // A document on standard output holds the document alone; the banner is the text report's.
-  const bool document = options.format != OutputFormat::text && !options.help;
-  if (!document) printBanner();
+  if (options.help || !findOutputFormat(options.format)->document) printBanner();
   if (options.help) {
     printHelp();
     return kStatusSuccess;
@@ -267,74 +316,7 @@ int runTelmony(int argc, const char* const* argv, std::FILE* input) {
     return kStatusUsage;
   }
   if (options.check) return runCheck(options, monthText);
-
-  std::optional<DataFileLookup> configFile = openConfigFile(options);
-  if (!configFile) return kStatusFailure;
-  if (!checkLogDirectory(options)) return kStatusFailure;
-  const ConfigFile config = loadConfigFile(*configFile->reader);
-
-  const std::string hostArgument = lowered(options.arguments[0]);
-  const StringList hosts = listMatchingHosts(config.lines, hostArgument);
-  if (hosts.names.empty()) {
-    configFile->reader->close();
-    printNoMatchingHost(kConfigName, hostArgument);
-    return kStatusFailure;
-  }
-
-  // The offers compared with --rate-as, from a file of their own.
-  std::optional<ConfigFile> tariffs;
-  if (options.tariffsFile) {
-    tariffs = loadTariffsFile(*options.tariffsFile);
-    if (!tariffs) return kStatusFailure;
-  }
-
-  std::optional<ReportMonth> month =
-      selectReportMonth(monthText, input, currentLocalYear(), document ? stderr : stdout);
-  if (!month) return kStatusFailure;
-  month->billingDay = options.billingDay;
-  ReportMonth lastMonth = *month;
-  if (options.toMonth) {
-    lastMonth = reportMonthOf(*options.toMonth, currentLocalYear());
-    lastMonth.billingDay = options.billingDay;
-    if (monthIndex(lastMonth) < monthIndex(*month)) {
-      printOptionError("the month of '--to' (" + monthNumbers(lastMonth) + ") is before the first month (" +
-                       monthNumbers(*month) + ")");
-      return kStatusUsage;
-    }
-  }
-
-  Output output = outputOf(options);
-  RangeSummary range{*month, lastMonth, {}, {}};
-  RunContext run{options,
-                 config,
-                 tariffs ? *tariffs : config,
-                 tariffs ? "tariffs file (" + *options.tariffsFile + ")" : "configuration file (" + std::string(kConfigName) + ")",
-                 output,
-                 {},
-                 options.toMonth ? &range : nullptr};
-  if (auto* csv = std::get_if<CsvOutput>(&output)) csv->begin();
-  if (auto* json = std::get_if<JsonOutput>(&output)) json->begin();
-  // The totals over every month of the run; one month's totals where no range is asked for.
-  CurrencyTotalList runTotals;
-  bool anySkipped = false;
-  for (ReportMonth current = *month;; current = nextMonth(current)) {
-    if (!options.rateAs.empty() && !readRatedPlans(run, current.year)) anySkipped = true;
-    std::visit([&](auto& out) { out.beginMonth(current); }, output);
-    CurrencyTotalList totals;
-    for (const std::string& hostName : hosts.names) {
-      if (reportHost(run, hostName, current, totals) == HostOutcome::skipped) anySkipped = true;
-    }
-    std::visit([&](auto& out) { out.endMonth(totals, hosts.names.size() > 1); }, output);
-    for (const CurrencyTotal& entry : totals.entries) {
-      addCurrencyTotal(runTotals, entry.amount, entry.currency, entry.precision);
-    }
-    if (monthIndex(current) >= monthIndex(lastMonth)) break;
-  }
-  if (run.range) std::visit([&](auto& out) { out.endRange(range); }, output);
-  std::visit([&](auto& out) { out.end(runTotals); }, output);
-
-  const bool closed = configFile->reader->close();
-  return (anySkipped || !closed) ? kStatusFailure : kStatusSuccess;
+  return runReport(options, monthText, input);
 }
 
 }  // namespace telmony

@@ -1,0 +1,68 @@
+// What a run tells its output, event by event, in the order of the run. Each format implements
+// the events it shows; the defaults do nothing. The run sequence knows no format: it talks to this
+// interface alone.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "accounting/log_charging.h"
+#include "base/month.h"
+#include "report/currency_totals.h"
+#include "report/host_result.h"
+#include "report/range_summary.h"
+
+namespace telmony {
+
+// The views a run was asked for, as every output sees them.
+struct OutputOptions {
+  bool connections = false;  // a row per charged connection
+  bool daily = false;        // a row per day of the month
+  bool ratedAs = false;      // the host's log priced under other tariffs as well
+  bool range = false;        // several months, with a summary at the end
+  bool periods = false;      // billing periods, named by their first and last days
+};
+
+class ReportOutput {
+ public:
+  virtual ~ReportOutput() = default;
+
+  // True when the output shows single connections: only then is each one handed to connection().
+  virtual bool showsConnections() const { return false; }
+
+  virtual void begin() {}
+  virtual void beginMonth(const ReportMonth&) {}
+  // The host's name, currency, precision, unit price and level names are set; its figures are not.
+  virtual void beginHost(const HostResult&) {}
+  virtual void connection(const HostResult&, const ChargedConnection&) {}
+  // Every figure of the host's month: levels, Total, days and rated results where asked for.
+  virtual void endHost(const HostResult&) {}
+  // A host that was not reported, or a section of --rate-as that could not be read, with the
+  // reason as one line.
+  virtual void skipHost(std::string_view /*host*/, std::string_view /*problem*/) {}
+  // The month's totals per currency; `hostCount` hosts matched the host argument.
+  virtual void endMonth(const CurrencyTotalList& /*totals*/, std::size_t /*hostCount*/) {}
+  virtual void endRange(const RangeSummary&) {}
+  // The totals per currency of the whole run.
+  virtual void end(const CurrencyTotalList&) {}
+};
+
+// A format that --format names: its name and how to make its output.
+struct OutputFormatEntry {
+  std::string_view name;
+  std::unique_ptr<ReportOutput> (*make)(const OutputOptions& options);
+  // The message that refuses a combination of views the format cannot show, naming the option;
+  // empty when it can show them all.
+  std::string (*refusal)(const OutputOptions& options);
+  bool document;  // the output is a document of its own: no banner, prompts on the error stream
+};
+
+// Every format, the classic text first.
+std::span<const OutputFormatEntry> outputFormats();
+
+// The entry of the format named `name`, or null.
+const OutputFormatEntry* findOutputFormat(std::string_view name);
+
+}  // namespace telmony
