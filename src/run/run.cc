@@ -259,7 +259,7 @@ int runReport(const Options& options, const std::optional<std::string>& monthTex
 
   const std::unique_ptr<ReportOutput> output = format.make(outputOptionsOf(options));
   RangeSummary range{*month, *lastMonth, {}, {}};
-  RunContext run{options,   config, source->shownName, tariffs ? *tariffs : config, {}, *output, {},
+  RunContext run{options, config, source->shownName, tariffs ? *tariffs : config, {}, *output, {},
                  options.toMonth ? &range : nullptr};
   run.ratedFileText = tariffs ? concat({"tariffs file (", *options.tariffsFile, ")"}) : configFileText(run);
   output->begin();
