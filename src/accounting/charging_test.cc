@@ -172,20 +172,47 @@ TEST(Charging, ConnectionsGiveTheirSecondsAndUnitsPerLevel) {
        {{120, 1}}, {{120, 1}}, {{'f', 600, 1}}, 1},
       {"holiday entry other than 1 is no holiday", "DATE 1.5.1998 START 10:00:00 END 10:10:00 DURATION 10 min, 0 sec",
        5, 1998, {{120, 2}}, {}, {{'a', 600, 7}}, 7},
-      // 31 December 2024 is a Tuesday: the minutes after midnight are day 366, past the tables,
-      // and take Wednesday's map; a special 1 January must not leak into them.
+      // Day numbers from the report year's length on are days of the following year, and take its
+      // holidays and special days (the entries below at such day numbers).
+      // 31 December 2024 is a Tuesday: the minutes after midnight are day 366, 1 January 2025,
+      // Wednesday's map; the report year's special 1 January must not leak into them.
       {"leap year, past 31 December", "DATE 31.12.2024 START 23:59:00 END 00:02:00 DURATION 3 min, 0 sec", 12, 2024,
        {}, {{0, 1}}, {{'b', 180, 1}}, 1},
-      // 31 December 2023 is a Sunday: the minutes after midnight are day 365.
+      {"leap year, into the following year's holiday",
+       "DATE 31.12.2024 START 23:59:00 END 00:02:00 DURATION 3 min, 0 sec", 12, 2024, {{366, 1}}, {},
+       {{'b', 60, 1}, {'e', 120, 1}}, 1},
+      {"leap year, entry 365 is 31 December", "DATE 31.12.2024 START 23:59:00 END 00:02:00 DURATION 3 min, 0 sec", 12,
+       2024, {{365, 1}}, {}, {{'e', 60, 1}, {'b', 120, 1}}, 1},
+      // 31 December 2023 is a Sunday: the minutes after midnight are day 365, 1 January 2024.
       {"non-leap year, past 31 December", "DATE 31.12.2023 START 23:59:00 END 00:02:00 DURATION 3 min, 0 sec", 12,
        2023, {}, {}, {{'d', 60, 1}, {'b', 120, 1}}, 1},
-      {"non-leap year, day 365 marked", "DATE 31.12.2023 START 23:59:00 END 00:02:00 DURATION 3 min, 0 sec", 12, 2023,
-       {{365, 1}}, {}, {{'d', 60, 1}, {'e', 120, 1}}, 1},
+      {"non-leap year, into the following year's holiday",
+       "DATE 31.12.2023 START 23:59:00 END 00:02:00 DURATION 3 min, 0 sec", 12, 2023, {{365, 1}}, {},
+       {{'d', 60, 1}, {'e', 120, 1}}, 1},
+      {"non-leap year, into the following year's special day",
+       "DATE 31.12.2023 START 23:59:00 END 00:02:00 DURATION 3 min, 0 sec", 12, 2023, {{365, 1}}, {{365, 1}},
+       {{'d', 60, 1}, {'f', 120, 1}}, 1},
+      // 31 December 1998 is a Thursday: from 23:00 at night rate into a holiday 1 January 1999.
+      {"New Year's Eve 1998 into a holiday", "DATE 31.12.1998 START 23:00:00 END 01:00:00 DURATION 120 min, 0 sec", 12,
+       1998, {{365, 1}}, {}, {{'b', 3600, 15}, {'e', 3600, 12}}, 27},
   };
   for (const ChargeCase& c : cases) {
     TariffPlan plan = weekPlan();
-    for (const DayEntry& entry : c.holidays) plan.holidays[static_cast<std::size_t>(entry.day)] = entry.value;
-    for (const DayEntry& entry : c.specialDays) plan.specialDays[static_cast<std::size_t>(entry.day)] = entry.value;
+    plan.daysInYear = c.year % 4 == 0 ? 366 : 365;  // the years here are leap years when divisible by 4
+    for (const DayEntry& entry : c.holidays) {
+      if (entry.day < plan.daysInYear) {
+        plan.holidays[static_cast<std::size_t>(entry.day)] = entry.value;
+      } else {
+        plan.followingHolidays[static_cast<std::size_t>(entry.day - plan.daysInYear)] = entry.value;
+      }
+    }
+    for (const DayEntry& entry : c.specialDays) {
+      if (entry.day < plan.daysInYear) {
+        plan.specialDays[static_cast<std::size_t>(entry.day)] = entry.value;
+      } else {
+        plan.followingSpecialDays[static_cast<std::size_t>(entry.day - plan.daysInYear)] = entry.value;
+      }
+    }
     HostUsage usage;
     chargeConnection(recordOf(c.line, c.month, c.year), plan, usage);
 
@@ -277,11 +304,14 @@ ConnectionCharge secondBySecond(const ConnectionRecord& record, const TariffPlan
     const std::int64_t date = second / 86400;  // days since the Sunday of the start's week
     const std::int64_t day = record.startDay + date - record.startSecond / 86400;
     DayType dayType = static_cast<DayType>(date % 7);
-    if (day < kDayTableSize) {
-      const int special = plan.specialDays[static_cast<std::size_t>(day)];
+    const bool following = day >= plan.daysInYear;
+    const std::int64_t index = following ? day - plan.daysInYear : day;
+    if (index < kDayTableSize) {
+      const auto at = static_cast<std::size_t>(index);
+      const int special = following ? plan.followingSpecialDays[at] : plan.specialDays[at];
       if (special != 0) {
         dayType = kHolidayDayType + special;
-      } else if (plan.holidays[static_cast<std::size_t>(day)] == 1) {
+      } else if ((following ? plan.followingHolidays[at] : plan.holidays[at]) == 1) {
         dayType = kHolidayDayType;
       }
     }

@@ -45,13 +45,14 @@ bool connectionRecordOf(const ConnectionFields& fields, ConnectionRecord& record
   std::int64_t startDay = dateDays - report.newYear;
   std::int64_t endDay = startDay;
 
-  // An end that is not after the start lies on the next day.
-  const bool rolledOver = endSecond <= startSecond;
+  // An end before the start lies on the next day; an end equal to it only when the duration says
+  // the connection lasted at least half a day (otherwise it is a dial that failed: no time at all).
+  const std::int64_t duration = std::int64_t{fields.durationMinutes} * 60 + fields.durationSeconds;
+  const bool rolledOver = endRollsOver(startSecond, endSecond, duration);
   if (rolledOver) endSecond += kSecondsPerDay;
 
   // Whole days from the duration: the end moves on by days until it lies no more than half a day
   // before start + duration. Counted at once, since a duration can span millions of days.
-  const std::int64_t duration = std::int64_t{fields.durationMinutes} * 60 + fields.durationSeconds;
   const std::int64_t shortfall = startSecond + duration - endSecond;
   if (shortfall > kHalfDay) {
     const std::int64_t days = (shortfall - kHalfDay + kSecondsPerDay - 1) / kSecondsPerDay;

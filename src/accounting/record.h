@@ -36,6 +36,14 @@ struct ReportDays {
 // before it in the next month.
 ReportDays reportDaysOf(int month, int year, int billingDay = 1);
 
+// Whether a connection's end lies on the day after its start, both given as clock times of the same
+// day (in seconds) and the duration in seconds: an end before the start always does; an end equal
+// to the start only with a duration of at least half a day, since a dial that failed is logged
+// with its end equal to its start and a duration of 0.
+inline bool endRollsOver(std::int64_t startSecond, std::int64_t endSecond, std::int64_t durationSeconds) {
+  return endSecond < startSecond || (endSecond == startSecond && durationSeconds >= 43200);
+}
+
 // As above, with the report month's days worked out beforehand: the same result for every line.
 bool parseConnectionLine(std::string_view line, ConnectionRecord& record, const ReportDays& report);
 

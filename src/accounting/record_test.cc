@@ -292,8 +292,29 @@ TEST(ConnectionRecord, LinesGiveTheRecordsOfTheReportMonth) {
        true, {3 * kDay + 36000, 3 * kDay + 37800, 90, 90}},
       {"two-digit year", "DATE 01.04.98 START 10:00:00 END 10:30:00 DURATION 30 min, 0 sec", 4, 1998, false, {}},
       // 15 April 1998 is a Wednesday, day 104.
-      {"END equal to START lasts a day", "DATE 15.04.1998 START 12:00:00 END 12:00:00 DURATION 0 min, 0 sec", 4,
-       1998, true, {3 * kDay + 43200, 4 * kDay + 43200, 104, 104}},
+      // END equal to START: a failed dial lasts no time, a connection of half a day or more a day.
+      {"END equal to START, no duration, lasts no time",
+       "DATE 15.04.1998 START 12:00:00 END 12:00:00 DURATION 0 min, 0 sec", 4, 1998, true,
+       {3 * kDay + 43200, 3 * kDay + 43200, 104, 104}},
+      {"END equal to START, a second short of half a day, lasts no time",
+       "DATE 15.04.1998 START 12:00:00 END 12:00:00 DURATION 719 min, 59 sec", 4, 1998, true,
+       {3 * kDay + 43200, 3 * kDay + 43200, 104, 104}},
+      {"END equal to START, half a day, lasts a day",
+       "DATE 15.04.1998 START 12:00:00 END 12:00:00 DURATION 720 min, 0 sec", 4, 1998, true,
+       {3 * kDay + 43200, 4 * kDay + 43200, 104, 104}},
+      {"END equal to START, a day, lasts a day", "DATE 15.04.1998 START 12:00:00 END 12:00:00 DURATION 1440 min, 0 sec",
+       4, 1998, true, {3 * kDay + 43200, 4 * kDay + 43200, 104, 104}},
+      {"END equal to START, negative duration, lasts no time",
+       "DATE 15.04.1998 START 12:00:00 END 12:00:00 DURATION -1440 min, 0 sec", 4, 1998, true,
+       {3 * kDay + 43200, 3 * kDay + 43200, 104, 104}},
+      {"END a second before START, no duration, lasts a day",
+       "DATE 15.04.1998 START 12:00:00 END 11:59:59 DURATION 0 min, 0 sec", 4, 1998, true,
+       {3 * kDay + 43200, 4 * kDay + 43199, 104, 104}},
+      {"failed dial at midnight of the month's last day stays in it",
+       "DATE 30.04.1998 START 00:00:00 END 00:00:00 DURATION 0 min, 0 sec", 4, 1998, true,
+       {4 * kDay, 4 * kDay, 119, 119}},
+      {"failed dial on New Year's Eve", "DATE 31.12.1998 START 23:59:59 END 23:59:59 DURATION 0 min, 0 sec", 12, 1998,
+       true, {4 * kDay + 86399, 4 * kDay + 86399, 364, 364}},
       {"a day and a half adds no day", "DATE 15.04.1998 START 12:00:00 END 12:00:00 DURATION 2160 min, 0 sec", 4,
        1998, true, {3 * kDay + 43200, 4 * kDay + 43200, 104, 104}},
       {"one second more adds a day", "DATE 15.04.1998 START 12:00:00 END 12:00:00 DURATION 2160 min, 1 sec", 4, 1998,
@@ -340,10 +361,12 @@ TEST(ConnectionRecord, LinesGiveTheRecordsOfTheReportMonth) {
       {"New Year's Eve 2089 into 2090", "DATE 31.12.2089 START 22:00:00 END 02:00:00 DURATION 1680 min, 0 sec", 12,
        2089, true, {6 * kDay + 79200, 6 * kDay + 86399, 364, 364}},
       // 0 May is 30 April; both clock times carry into Friday, the day after DATE.
-      {"out-of-range fields carry", "DATE 0.5.1998 START 24:00:00 END 23:59:60 DURATION 0 min, 0 sec", 4, 1998,
+      {"out-of-range fields carry", "DATE 0.5.1998 START 24:00:00 END 23:59:60 DURATION 1440 min, 0 sec", 4, 1998,
        true, {5 * kDay, 6 * kDay, 119, 119}},
-      {"out-of-range fields carry, next month", "DATE 0.5.1998 START 24:00:00 END 23:59:60 DURATION 0 min, 0 sec", 5,
-       1998, false, {}},
+      {"out-of-range fields carry, next month", "DATE 0.5.1998 START 24:00:00 END 23:59:60 DURATION 1440 min, 0 sec",
+       5, 1998, false, {}},
+      {"out-of-range fields equal after the carry", "DATE 0.5.1998 START 24:00:00 END 23:59:60 DURATION 0 min, 0 sec",
+       4, 1998, true, {5 * kDay, 5 * kDay, 119, 119}},
       // Billing periods from the 15th: 15.04.1998 (day 104) to 14.05.1998 (day 133).
       {"period, dated in its second month", "DATE 14.05.1998 START 10:00:00 END 11:00:00 DURATION 60 min, 0 sec", 4,
        1998, true, {4 * kDay + 36000, 4 * kDay + 39600, 133, 133}, 15},
@@ -383,9 +406,9 @@ bool referenceRecord(const ConnectionFields& f, ConnectionRecord& record, int mo
   std::int64_t endSecond = secondsOfWeek(f.endSecond, f.endMinute, f.endHour, f.day, f.month, f.year);
   std::int64_t startDay = daysBetween(1, 1, year, f.day, f.month, f.year);
   std::int64_t endDay = startDay;
-  const bool rolledOver = endSecond <= startSecond;
-  if (rolledOver) endSecond += kDay;
   const std::int64_t duration = std::int64_t{f.durationMinutes} * 60 + f.durationSeconds;
+  const bool rolledOver = endSecond < startSecond || (endSecond == startSecond && duration >= 43200);
+  if (rolledOver) endSecond += kDay;
   bool addedDays = false;
   while (startSecond + duration - endSecond > 43200) {
     endSecond += kDay;

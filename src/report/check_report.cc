@@ -320,8 +320,8 @@ Span spanOf(const ConnectionFields& fields) {
   Span span;
   span.start = date + clockSeconds(fields.startHour, fields.startMinute, fields.startSecond);
   span.end = date + clockSeconds(fields.endHour, fields.endMinute, fields.endSecond);
-  if (span.end <= span.start) span.end += kSecondsPerDay;
   const std::int64_t duration = std::int64_t{fields.durationMinutes} * 60 + fields.durationSeconds;
+  if (endRollsOver(span.start, span.end, duration)) span.end += kSecondsPerDay;
   const std::int64_t shortfall = span.start + duration - span.end;
   if (shortfall > kHalfDay) span.end += (shortfall - kHalfDay + kSecondsPerDay - 1) / kSecondsPerDay * kSecondsPerDay;
   return span;

@@ -220,5 +220,18 @@ TEST_F(CheckLog, AConnectionThatBeginsBeforeThePreviousEndedIsNamed) {
                      "06.12.2024)"});
 }
 
+TEST_F(CheckLog, AFailedDialLastsNoTimeAndADayLongConnectionADay) {
+  // The dial that failed ends where it begins, so the retry a minute later overlaps nothing.
+  EXPECT_EQ(findingsOf({logLine("05.12.2024", "10:00:00", "10:00:00", "0 min, 0 sec"),
+                        logLine("05.12.2024", "10:01:00", "10:11:00", "10 min, 0 sec")},
+                       ReportMonth{12, 2024}),
+            Messages{});
+  EXPECT_EQ(findingsOf({logLine("05.12.2024", "10:00:00", "10:00:00", "1440 min, 0 sec"),
+                        logLine("06.12.2024", "09:00:00", "09:10:00", "10 min, 0 sec")},
+                       ReportMonth{12, 2024}),
+            Messages{"2: connection begins at 09:00:00 on 06.12.2024, before the one of line 1 ended (10:00:00 on "
+                     "06.12.2024)"});
+}
+
 }  // namespace
 }  // namespace telmony

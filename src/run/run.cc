@@ -66,15 +66,18 @@ void skipHost(RunContext& run, const std::string& hostName, const std::string& m
   run.output.skipHost(hostName, problemText(message));
 }
 
-// Reads a section into a plan and prints what the reading found but the refusal; gives the plan
-// when it may be charged, otherwise nothing and the refusal's message.
-std::unique_ptr<TariffPlan> readSectionPlan(const ConfigFile& config, std::size_t sectionStart, int year,
-                                            std::string& refusal) {
+// Reads a section into a plan for the month's year and prints what the reading found but the
+// refusal; gives the plan when it may be charged, otherwise nothing and the refusal's message.
+std::unique_ptr<TariffPlan> readSectionPlan(const ConfigFile& config, std::size_t sectionStart,
+                                            const ReportMonth& month, std::string& refusal) {
   // The plan holds 34 minute maps; on the heap it stays off the stack of deep callers.
   auto plan = std::make_unique<TariffPlan>();
   DiagnosticList diagnostics;
-  readTariffSection(std::span<const std::string>(config.lines).subspan(sectionStart), *plan, year, diagnostics);
-  const bool valid = validateTariffPlan(*plan, diagnostics);
+  readTariffSection(std::span<const std::string>(config.lines).subspan(sectionStart), *plan, month.year, diagnostics);
+  // December's connections of 31 December, and a billing period that begins in December, run on
+  // into the following year's days.
+  const ChargedYears years = month.month == 12 ? ChargedYears::withFollowingYear : ChargedYears::reportYear;
+  const bool valid = validateTariffPlan(*plan, diagnostics, years);
   if (!valid && !diagnostics.empty()) {
     refusal = diagnostics.back().text;
     diagnostics.pop_back();
@@ -91,9 +94,9 @@ std::string sectionNotFound(std::string_view fileText, const std::string& sectio
 
 std::string configFileText(const RunContext& run) { return concat({"configuration file (", run.configName, ")"}); }
 
-// Reads the sections of --rate-as for a month's year, printing their messages as a report of each
-// would; false when one of them is missing or refused.
-bool readRatedPlans(RunContext& run, int year) {
+// Reads the sections of --rate-as for a month, printing their messages as a report of each would;
+// false when one of them is missing or refused.
+bool readRatedPlans(RunContext& run, const ReportMonth& month) {
   run.rated.clear();
   bool allRead = true;
   for (const std::string& name : run.options.rateAs) {
@@ -104,7 +107,7 @@ bool readRatedPlans(RunContext& run, int year) {
     if (!sectionStart) {
       refusal = sectionNotFound(run.ratedFileText, section);
     } else {
-      plan = readSectionPlan(run.ratedConfig, *sectionStart, year, refusal);
+      plan = readSectionPlan(run.ratedConfig, *sectionStart, month, refusal);
     }
     if (!plan) {
       skipHost(run, section, refusal);
@@ -117,7 +120,7 @@ bool readRatedPlans(RunContext& run, int year) {
 }
 
 // The log and the plan of a host, or nothing after the message that skips it.
-std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostName, int year,
+std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostName, const ReportMonth& month,
                                      std::optional<LineReader>& log) {
   DataFileLookup lookup = findHostLog(run.options, hostName);
   if (!lookup.reader) {
@@ -133,7 +136,7 @@ std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostNam
     return nullptr;
   }
   std::string refusal;
-  std::unique_ptr<TariffPlan> plan = readSectionPlan(run.config, *sectionStart, year, refusal);
+  std::unique_ptr<TariffPlan> plan = readSectionPlan(run.config, *sectionStart, month, refusal);
   if (!plan) {
     skipHost(run, hostName, refusal);
     return nullptr;
@@ -181,7 +184,7 @@ HostResult chargeHost(RunContext& run, LineReader& log, const TariffPlan& plan, 
 // when the host was skipped.
 bool reportHost(RunContext& run, const std::string& hostName, const ReportMonth& month, CurrencyTotalList& totals) {
   std::optional<LineReader> log;
-  const std::unique_ptr<TariffPlan> plan = openHost(run, hostName, month.year, log);
+  const std::unique_ptr<TariffPlan> plan = openHost(run, hostName, month, log);
   if (!plan) return false;
   const HostResult result = chargeHost(run, *log, *plan, month, hostName);
   run.output.endHost(result);
@@ -193,7 +196,7 @@ bool reportHost(RunContext& run, const std::string& hostName, const ReportMonth&
 // Reports every host for one month, adding the month's totals to the run's; false when a host or a
 // section of --rate-as was skipped.
 bool reportMonth(RunContext& run, const StringList& hosts, const ReportMonth& month, CurrencyTotalList& runTotals) {
-  bool complete = run.options.rateAs.empty() || readRatedPlans(run, month.year);
+  bool complete = run.options.rateAs.empty() || readRatedPlans(run, month);
   run.output.beginMonth(month);
   CurrencyTotalList totals;
   for (const std::string& hostName : hosts.names) {

@@ -43,6 +43,16 @@ bool mapsAreChargeable(const TariffPlan& plan, DayType firstType, DayType endTyp
 
 }  // namespace
 
+DayType followingYearDayTypeOf(const TariffPlan& plan, std::int64_t dayNumber, int weekday) {
+  const std::int64_t index = dayNumber - plan.daysInYear;
+  if (index < 0 || index >= kDayTableSize) return weekday;
+  const auto day = static_cast<std::size_t>(index);
+  const int special = plan.followingSpecialDays[day];
+  if (special >= 1 && special <= kLevelCount) return kHolidayDayType + special;
+  if (plan.followingHolidays[day] == 1) return kHolidayDayType;
+  return weekday;
+}
+
 namespace {
 
 bool refuse(DiagnosticList& diagnostics, DiagnosticKind kind, const char* text) {
@@ -55,18 +65,23 @@ bool refuse(DiagnosticList& diagnostics, DiagnosticKind kind, const char* text) 
 
 }  // namespace
 
-bool validateTariffPlan(const TariffPlan& plan, DiagnosticList& diagnostics) {
+bool validateTariffPlan(const TariffPlan& plan, DiagnosticList& diagnostics, ChargedYears years) {
   if (plan.unitPrice < 0.0) {
     return refuse(diagnostics, DiagnosticKind::missingUnit, "\nError: Wrong or missing unit in cfgfile.\n");
   }
   bool usable = mapsAreChargeable(plan, 0, kHolidayDayType + 1);
   // A special day type is charged only on the days that carry it, so only those types need
   // chargeable levels; the rest may name any level.
-  std::array<bool, kLevelCount + 1> typeChecked{};
-  for (const std::uint8_t special : plan.specialDays) {
-    if (!usable) break;
-    if (special < 1 || special > kLevelCount || typeChecked[special]) continue;
-    typeChecked[special] = true;
+  std::array<bool, kLevelCount + 1> typeUsed{};
+  const auto markUsed = [&typeUsed](const SpecialDayTypes& specialDays) {
+    for (const std::uint8_t special : specialDays) {
+      if (special >= 1 && special <= kLevelCount) typeUsed[special] = true;
+    }
+  };
+  markUsed(plan.specialDays);
+  if (years == ChargedYears::withFollowingYear) markUsed(plan.followingSpecialDays);
+  for (int special = 1; usable && special <= kLevelCount; ++special) {
+    if (!typeUsed[static_cast<std::size_t>(special)]) continue;
     const DayType type = kHolidayDayType + special;
     usable = mapsAreChargeable(plan, type, type + 1);
   }

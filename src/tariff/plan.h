@@ -46,23 +46,42 @@ struct TariffPlan {
   int precision = 0;        // decimals printed for amounts of this host
   std::array<TariffLevel, kLevelCount> levels{};
   DayMapBlock dayMaps{};
-  HolidayFlags holidays{};
-  SpecialDayTypes specialDays{};
+  HolidayFlags holidays{};         // of the report year
+  SpecialDayTypes specialDays{};   // of the report year
+  // The days of the report year (365 or 366; readTariffSection sets it). Day numbers from here on
+  // lie in the following year and take its tables: day number daysInYear + i is entry i of these.
+  int daysInYear = kDayTableSize;
+  HolidayFlags followingHolidays{};
+  SpecialDayTypes followingSpecialDays{};
 };
 
-// The day type of a day of the report year: a special day wins over a holiday, a holiday over the
-// weekday. Days outside the tables take their weekday.
-// Inline: the charging asks for it at every connection.
-inline DayType dayTypeOf(const TariffPlan& plan, std::int64_t dayOfYear, int weekday) {
-  if (dayOfYear < 0 || dayOfYear >= kDayTableSize) return weekday;
-  const auto day = static_cast<std::size_t>(dayOfYear);
+// The day type of a day number past the report year's last day, from the following year's tables.
+DayType followingYearDayTypeOf(const TariffPlan& plan, std::int64_t dayNumber, int weekday);
+
+// The day type of a day number (days since 1 January of the report year) of the report year or of
+// the following year, 0 to daysInYear + 365: a special day wins over a holiday, a holiday over the
+// weekday. Days past the report year's last day take the following year's holidays and special
+// dates; days outside both years take their weekday.
+// Inline: the charging asks for it at every connection; the following year's days are rare.
+inline DayType dayTypeOf(const TariffPlan& plan, std::int64_t dayNumber, int weekday) {
+  if (dayNumber >= plan.daysInYear) [[unlikely]] return followingYearDayTypeOf(plan, dayNumber, weekday);
+  if (dayNumber < 0 || dayNumber >= kDayTableSize) return weekday;
+  const auto day = static_cast<std::size_t>(dayNumber);
   const int special = plan.specialDays[day];
   if (special >= 1 && special <= kLevelCount) return kHolidayDayType + special;
   if (plan.holidays[day] == 1) return kHolidayDayType;
   return weekday;
 }
 
-// True when the plan may be used for charging; otherwise appends exactly one error.
-bool validateTariffPlan(const TariffPlan& plan, DiagnosticList& diagnostics);
+// The years whose days a plan is charged on, for its validation.
+enum class ChargedYears {
+  reportYear,           // the report year alone (a month of January to November)
+  withFollowingYear,    // also days past its last day (a December, or a period across the year's end)
+};
+
+// True when the plan may be used for charging; otherwise appends exactly one error. The special day
+// types that need chargeable levels are those of the tables that the charged years use.
+bool validateTariffPlan(const TariffPlan& plan, DiagnosticList& diagnostics,
+                        ChargedYears years = ChargedYears::reportYear);
 
 }  // namespace telmony

@@ -13,23 +13,41 @@ namespace {
 
 TEST(DayType, SpecialDayWinsOverHolidayAndHolidayOverWeekday) {
   TariffPlan plan;
+  plan.daysInYear = 365;
   plan.specialDays[10] = 3;
   plan.holidays[10] = 1;
   plan.holidays[11] = 2;  // only 1 marks a holiday
   plan.specialDays[12] = 26;
-  plan.holidays[365] = 1;
+  plan.holidays[364] = 1;
+  plan.holidays[365] = 1;      // no day of a year of 365 days
   plan.specialDays[0] = 1;
+  plan.followingHolidays[0] = 1;
+  plan.followingHolidays[1] = 1;
+  plan.followingSpecialDays[1] = 2;
+  plan.followingSpecialDays[2] = 27;  // no special day type
+  plan.followingHolidays[365] = 1;
   struct Case {
     std::int64_t day;
     int weekday;
     DayType expected;
   };
   const Case cases[] = {
-      {10, 2, 10}, {11, 2, 2}, {12, 5, 33}, {13, 4, 4}, {0, 4, 8}, {365, 0, 7},
-      // Days without an entry in the tables take their weekday.
-      {366, 3, 3}, {-1, 6, 6}, {1000, 1, 1},
+      {10, 2, 10}, {11, 2, 2}, {12, 5, 33}, {13, 4, 4}, {0, 4, 8}, {364, 3, 7},
+      // Past the report year's last day, the following year's tables: entry 365 of the report
+      // year's is not read, and the report year's special 1 January does not apply.
+      {365, 4, 7}, {366, 5, 9}, {367, 6, 6}, {368, 0, 0}, {365 + 365, 1, 7},
+      // Days outside both years take their weekday.
+      {365 + 366, 3, 3}, {-1, 6, 6}, {1000, 1, 1},
   };
   for (const Case& c : cases) EXPECT_EQ(dayTypeOf(plan, c.day, c.weekday), c.expected) << "day " << c.day;
+
+  // In a leap year, entry 365 is 31 December, and the following year begins at day number 366.
+  plan.daysInYear = 366;
+  EXPECT_EQ(dayTypeOf(plan, 365, 2), kHolidayDayType);
+  EXPECT_EQ(dayTypeOf(plan, 366, 3), kHolidayDayType);
+  EXPECT_EQ(dayTypeOf(plan, 367, 4), 9);
+  EXPECT_EQ(dayTypeOf(plan, 366 + 365, 5), kHolidayDayType);
+  EXPECT_EQ(dayTypeOf(plan, 366 + 366, 6), 6);
 }
 
 const std::string kUnitError = "\nError: Wrong or missing unit in cfgfile.\n";
@@ -95,6 +113,45 @@ TEST(TariffPlanValidation, RefusesWithExactlyOneMessage) {
     for (const Diagnostic& error : diagnostics) EXPECT_EQ(error.severity, Severity::error) << c.what;
     EXPECT_EQ(valid, c.error.empty()) << c.what;
     EXPECT_EQ(plan.dayMaps, before.dayMaps) << c.what;
+  }
+}
+
+TEST(TariffPlanValidation, ChecksTheSpecialTypesOfTheFollowingYearWhenItsDaysAreCharged) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    bool validForTheYear;
+    bool validWithTheFollowingYear;
+  };
+  // Special type q names the undefined level c from 12:00; the report year is 1998.
+  const std::vector<std::string> plan = {"u 1 DM", "t b 90 Day", "d 01234567 b", "d q b 12 c"};
+  const auto with = [&plan](const std::string& line) {
+    std::vector<std::string> lines = plan;
+    lines.push_back(line);
+    return lines;
+  };
+  const Case cases[] = {
+      {"special date of the following year only", with("s q 1.1.1999"), true, false},
+      {"special date of the following year, two digits", with("s q 1.1.99"), true, false},
+      {"special date of the report year only", with("s q 31.12.1998"), false, false},
+      {"special date two years on", with("s q 1.1.2000"), true, true},
+      // Any day of the following year's table counts, not only the first days.
+      {"special date late in the following year", with("s q 24.12.1999"), true, false},
+      {"no special date", plan, true, true},
+  };
+  for (const Case& c : cases) {
+    TariffPlan tariff;
+    DiagnosticList reading;
+    readTariffSection(c.lines, tariff, 1998, reading);
+    ASSERT_EQ(textOf(reading), "") << c.what;
+    DiagnosticList forTheYear;
+    EXPECT_EQ(validateTariffPlan(tariff, forTheYear, ChargedYears::reportYear), c.validForTheYear) << c.what;
+    EXPECT_EQ(textOf(forTheYear), c.validForTheYear ? "" : kDataError) << c.what;
+    DiagnosticList withFollowing;
+    EXPECT_EQ(validateTariffPlan(tariff, withFollowing, ChargedYears::withFollowingYear),
+              c.validWithTheFollowingYear)
+        << c.what;
+    EXPECT_EQ(textOf(withFollowing), c.validWithTheFollowingYear ? "" : kDataError) << c.what;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/calendar.h"
 #include "base/scan.h"
 #include "base/text.h"
 #include "tariff/holidays.h"
@@ -30,11 +31,18 @@ constexpr SectionKey kSectionKeys[] = {
     {'d', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics) {
        parseTariffHoursLine(line, plan.dayMaps, diagnostics);
      }},
+    // Holidays and special dates also fill the following year's tables. A line rejected for the
+    // report year is rejected for both; one that the following year cannot place adds nothing there
+    // and says nothing more.
     {'h', [](const std::string& line, TariffPlan& plan, int reportYear, DiagnosticList& diagnostics) {
-       parseHolidayLine(line, reportYear, plan.holidays, diagnostics);
+       if (!parseHolidayLine(line, reportYear, plan.holidays, diagnostics)) return;
+       DiagnosticList unused;
+       parseHolidayLine(line, reportYear + 1, plan.followingHolidays, unused);
      }},
     {'s', [](const std::string& line, TariffPlan& plan, int reportYear, DiagnosticList& diagnostics) {
-       parseSpecialDateLine(line, reportYear, plan.specialDays, diagnostics);
+       if (!parseSpecialDateLine(line, reportYear, plan.specialDays, diagnostics)) return;
+       DiagnosticList unused;
+       parseSpecialDateLine(line, reportYear + 1, plan.followingSpecialDays, unused);
      }},
 };
 
@@ -58,6 +66,7 @@ void warnInvalidLine(DiagnosticList& diagnostics, DiagnosticKind kind, std::stri
 
 std::size_t readTariffSection(std::span<const std::string> lines, TariffPlan& plan, int reportYear,
                               DiagnosticList& diagnostics, std::span<const std::size_t> lineNumbers) {
+  plan.daysInYear = static_cast<int>(civilDays(1, 1, std::int64_t{reportYear} + 1) - civilDays(1, 1, reportYear));
   std::size_t consumed = 0;
   for (const std::string& delivered : lines) {
     ++consumed;
@@ -89,11 +98,11 @@ double parseUnitLine(const std::string& line, std::string& currency, int& precis
   currency = word.substr(0, kMaxCurrencyLength);
 
   // The decimals to print are the characters written after the first point of the line, up to the
-  // next space, provided that point comes before the currency.
+  // next white space, provided that point comes before the currency.
   const std::string_view text = visibleText(line);
   const std::size_t point = text.find('.');
   if (point != std::string_view::npos) {
-    const std::size_t space = text.find(' ', point);
+    const std::size_t space = text.find_first_of(" \t\v\f\r", point);
     const std::size_t currencyAt = text.find(currency);
     if (space != std::string_view::npos && point < currencyAt) {
       precision = static_cast<int>(space - point - 1);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/diagnostics.h"
@@ -25,10 +28,19 @@ TEST(UnitLine, PriceCurrencyAndPrecisionFollowTheCharactersWrittenAfterThePoint)
       {"u 0,12 DM", 0.0, ",12", 0, false},
       {"u 0.12", 0.0, "", 0, true},
       {"unit 0.12 DM", 0.0, "", 0, true},
-      {"u 0.12\tDM", 0.12, "DM", 0, false},
-      // Only a space ends the count, so a tab and the currency behind it are counted too.
-      {"u 0.12\tDM per unit", 0.12, "DM", 5, false},
+      // Any white space after the point ends the count, not only a space.
+      {"u 0.12\tDM", 0.12, "DM", 2, false},
+      {"u 0.12\tDM per unit", 0.12, "DM", 2, false},
+      {"u 0.120\t DM", 0.12, "DM", 3, false},
+      {"u 0.12\vDM", 0.12, "DM", 2, false},
+      {"u 0.12\fDM", 0.12, "DM", 2, false},
+      {"u 0.12\rDM", 0.12, "DM", 2, false},
+      {"u\t0.1\tDM", 0.1, "DM", 1, false},
+      // Without white space after the point there is no count; with some behind the currency, the
+      // currency is counted too.
       {"u 0.12DM", 0.12, "DM", 0, false},
+      {"u 0.12DM\tper unit", 0.12, "DM", 4, false},
+      {"u 0.12DM per unit", 0.12, "DM", 4, false},
       {"u 1 DM", 1.0, "DM", 0, false},
       {"u 0.120 DM", 0.12, "DM", 3, false},
       {"u 1.5e2 DM", 150.0, "DM", 3, false},
@@ -219,6 +231,53 @@ TEST(TariffSection, BadLinesWarnInLineOrderAndTheRestStillApplies) {
   EXPECT_EQ(plan.precision, 0);
   EXPECT_EQ(plan.levels[0].secondsPerUnit, 90.0);
   EXPECT_EQ(plan.levels[0].name, std::optional<std::string>("Day"));
+}
+
+// The marked days of a table, as (index, value) pairs.
+std::vector<std::pair<int, int>> markedDays(const std::array<std::uint8_t, kDayTableSize>& table) {
+  std::vector<std::pair<int, int>> marked;
+  for (int day = 0; day < kDayTableSize; ++day) {
+    if (table[static_cast<std::size_t>(day)] != 0) marked.emplace_back(day, table[static_cast<std::size_t>(day)]);
+  }
+  return marked;
+}
+
+TEST(TariffSection, HolidaysAndSpecialDatesFillTheReportYearAndTheFollowingYear) {
+  using Days = std::vector<std::pair<int, int>>;
+  // Report year 1999 (365 days, Easter 4 April); 2000 is a leap year with Easter on 23 April.
+  const std::vector<std::string> lines = {
+      "h 1.1\n",
+      "h 1.e\n",          // Easter Monday: 5 April 1999 (day 94), 24 April 2000 (day 114)
+      "h 260.e\n",        // day 353 of 1999; past the table in 2000, where it adds nothing silently
+      "h 25.13\n",        // rejected once
+      "s b 1.1.2000\n",   // the following year only
+      "s c 2.1.99\n",     // the report year only
+      "s d 24.12\n",      // every year: day 357 of 1999, day 358 of 2000
+      "s e 24.13.2000\n", // rejected once
+      "s f 0.1\n",        // 31 December of the year before: day 364 of 1998, day 364 of 1999
+  };
+  TariffPlan plan;
+  const std::string errors =
+      diagnosticsOf([&](DiagnosticList& diagnostics) { readTariffSection(lines, plan, 1999, diagnostics); });
+  EXPECT_EQ(errors,
+            "\nWarning: invalid holiday line:\nh 25.13\n"
+            "\nWarning: invalid special date line:\ns e 24.13.2000\n");
+  EXPECT_EQ(plan.daysInYear, 365);
+  EXPECT_EQ(markedDays(plan.holidays), (Days{{0, 1}, {94, 1}, {353, 1}}));
+  EXPECT_EQ(markedDays(plan.followingHolidays), (Days{{0, 1}, {114, 1}}));
+  EXPECT_EQ(markedDays(plan.specialDays), (Days{{1, 3}, {357, 4}, {364, 6}}));
+  EXPECT_EQ(markedDays(plan.followingSpecialDays), (Days{{0, 2}, {358, 4}, {364, 6}}));
+
+  // The charging's view: 1 January 2000 (a Saturday) is special type b over the holiday.
+  EXPECT_EQ(dayTypeOf(plan, 365, 6), kFirstSpecialDayType + 1);
+  EXPECT_EQ(dayTypeOf(plan, 364, 5), kFirstSpecialDayType + 5);
+
+  TariffPlan leap;
+  DiagnosticList diagnostics;
+  readTariffSection(std::vector<std::string>{"h 1.1\n"}, leap, 2024, diagnostics);
+  EXPECT_EQ(leap.daysInYear, 366);
+  EXPECT_EQ(dayTypeOf(leap, 365, 2), 2);
+  EXPECT_EQ(dayTypeOf(leap, 366, 3), kHolidayDayType);
 }
 
 TEST(TariffSection, EachWarningNamesItsKindAndTheLineOfTheFile) {
