@@ -127,7 +127,7 @@ _telmony_reply() {
 }
 
 _telmony() {
-  local program cur word REPLY option='' value='' kind='' config='' pending='' head=''
+  local program cur word REPLY option='' value='' kind='' config='' tariffs='' pending='' head=''
   local -a words options candidates=()
   local -i cword i ended=0 count=0 argument=-1
   COMPREPLY=()
@@ -137,7 +137,8 @@ _telmony() {
   _telmony_options
 
   # What the current word is: an option, the value of one, or the host, month, ... argument. The
-  # configuration named on the line, anywhere but in the current word, is the one to list.
+  # configuration named on the line, anywhere but in the current word, is the one to list; the file
+  # of --tariffs holds the sections of --rate-as.
   for ((i = 1; i < ${#words[@]}; i++)); do
     word=${words[i]}
     if [[ -n $pending ]]; then
@@ -145,6 +146,8 @@ _telmony() {
         kind=value option=$pending value=$word
       elif [[ $pending == --config ]]; then
         config=$word
+      elif [[ $pending == --tariffs ]]; then
+        tariffs=$word
       fi
       pending=''
     elif ((!ended)) && [[ $word == --* || ($word == -* && i -eq cword) ]]; then
@@ -158,6 +161,8 @@ _telmony() {
         ended=1
       elif [[ $word == --config=* ]]; then
         config=${word#*=}
+      elif [[ $word == --tariffs=* ]]; then
+        tariffs=${word#*=}
       elif [[ " ${options[*]} " == *" $word= "* ]]; then
         pending=$word
       fi
@@ -169,6 +174,10 @@ _telmony() {
   if [[ -n $config ]]; then
     _telmony_dequote "$config"
     config=$REPLY
+  fi
+  if [[ -n $tariffs ]]; then
+    _telmony_dequote "$tariffs"
+    tariffs=$REPLY
   fi
 
   [[ $kind == value && $cur == --*=* ]] && head=$option=
@@ -192,7 +201,13 @@ _telmony() {
           done
           _telmony_reply "$head" quote
           ;;
-        --config | --log-dir)
+        --billing-day)
+          for ((i = 1; i <= 28; i++)); do
+            [[ $i == "$value"* ]] && candidates+=("$i")
+          done
+          _telmony_reply "$head" quote
+          ;;
+        --config | --log-dir | --tariffs)
           local action=-f
           [[ $option == --log-dir ]] && action=-d
           mapfile -t candidates < <(compgen "$action" -- "$value" 2>/dev/null)
@@ -200,6 +215,7 @@ _telmony() {
           _telmony_reply "$head" raw
           ;;
         --rate-as)
+          [[ -n $tariffs ]] && config=$tariffs
           _telmony_sections "$value"
           _telmony_reply "$head" quote
           ;;

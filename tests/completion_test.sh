@@ -113,6 +113,8 @@ cases=(
   # Options, from the help; those that take a value end in "=".
   "telmony --c|--check|--config=|--connections"
   "telmony --l|--list-hosts|--log-dir="
+  "telmony --t|--tariffs=|--to="
+  "telmony --b|--billing-day="
   "telmony nordnet --f|--format="
   "telmony -- --c|"
   # Values of options.
@@ -123,6 +125,13 @@ cases=(
   "telmony --rate-as=c|campus"
   "telmony nordnet --rate-as |alp\\ net|campus|nordic|nordnet|o\\'neil"
   "telmony --to=|"
+  "telmony --billing-day=2|2|20|21|22|23|24|25|26|27|28"
+  "telmony --billing-day 9|9"
+  # The sections of --rate-as come from the file of --tariffs when one is named.
+  "telmony --tariffs=$other_q --rate-as=|elsewhere|extra"
+  "telmony --rate-as e --tariffs $other_q --rate-as |elsewhere|extra"
+  "telmony --tariffs=$other_q |alp\\ net|campus|nordic|nordnet|o\\'neil"
+  "telmony --tariffs=$work/other\\ place/o|$work/other place/other.cfg"
   # A configuration named on the line, in either form, is the one listed.
   "telmony --config=$other_q |elsewhere|extra"
   "telmony --config $other_q e|elsewhere|extra"

@@ -13,13 +13,14 @@ constexpr std::int64_t kHalfDay = kSecondsPerDay / 2;
 
 }  // namespace
 
-ReportDays reportDaysOf(int month, int year) {
+ReportDays reportDaysOf(int month, int year, int billingDay) {
   ReportDays days;
   days.month = month;
   days.year = year;
   days.newYear = civilDays(1, 1, year);
-  days.firstDay = civilDays(1, month, year) - days.newYear;
-  days.lastDay = civilDays(1, std::int64_t{month} + 1, year) - days.newYear - 1;
+  days.monthDay0 = civilDays(0, month, year);
+  days.firstDay = civilDays(billingDay, month, year) - days.newYear;
+  days.lastDay = civilDays(billingDay, std::int64_t{month} + 1, year) - days.newYear - 1;
   return days;
 }
 
@@ -57,7 +58,7 @@ bool recordOf(const ConnectionFields& fields, ConnectionRecord& record, const Re
   // the week count from the Sunday on or before the normalised time. 1 January 1970 was a Thursday.
   // Nearly every line is dated in the report month; the day count is linear in the day field.
   const std::int64_t dateDays = fields.month == report.month && fields.year == report.year
-                                    ? report.newYear + report.firstDay + (fields.day - 1)
+                                    ? report.monthDay0 + fields.day
                                     : civilDays(fields.day, fields.month, fields.year);
   const std::int64_t weekdayStart = floorMod(dateDays + 4, 7) * kSecondsPerDay;
   const auto clock = [](std::int64_t hour, std::int64_t minute, std::int64_t second) {

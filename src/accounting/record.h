@@ -21,17 +21,20 @@ struct ConnectionRecord {
 // filled, clipped to the month. Prints nothing.
 bool parseConnectionLine(std::string_view line, ConnectionRecord& record, int month, int year);
 
-// The day numbers of the report month (days since 1 January of the report year), worked out once
-// for all lines of a log.
+// The day numbers of the report month or billing period (days since 1 January of the report year,
+// running on past 31 December), worked out once for all lines of a log.
 struct ReportDays {
-  int month = 0;              // the report month, 1 to 12
+  int month = 0;              // the report month, 1 to 12: the month the period begins in
   int year = 0;               // the report year
   std::int64_t newYear = 0;   // 1 January of the report year, in days since 1 January 1970
-  std::int64_t firstDay = 0;  // first day of the report month
-  std::int64_t lastDay = 0;   // last day of the report month
+  std::int64_t monthDay0 = 0; // the day before the 1st of the report month, in days since 1 January 1970
+  std::int64_t firstDay = 0;  // first day of the month or period
+  std::int64_t lastDay = 0;   // last day of the month or period
 };
 
-ReportDays reportDaysOf(int month, int year);
+// The calendar month; with a billing day above 1, the period from that day of the month to the day
+// before it in the next month.
+ReportDays reportDaysOf(int month, int year, int billingDay = 1);
 
 // Whether a connection's end lies on the day after its start, both given as clock times of the same
 // day (in seconds) and the duration in seconds: an end before the start always does; an end equal

@@ -264,6 +264,7 @@ struct RecordCase {
   int year;
   bool accepted;
   ConnectionRecord expected;
+  int billingDay = 1;
 };
 
 const std::string kTypical = "DATE 30.04.1998 START 23:59:30 END 00:01:00 DURATION 1 min, 30 sec";
@@ -366,10 +367,30 @@ TEST(ConnectionRecord, LinesGiveTheRecordsOfTheReportMonth) {
        5, 1998, false, {}},
       {"out-of-range fields equal after the carry", "DATE 0.5.1998 START 24:00:00 END 23:59:60 DURATION 0 min, 0 sec",
        4, 1998, true, {5 * kDay, 5 * kDay, 119, 119}},
+      // Billing periods from the 15th: 15.04.1998 (day 104) to 14.05.1998 (day 133).
+      {"period, dated in its second month", "DATE 14.05.1998 START 10:00:00 END 11:00:00 DURATION 60 min, 0 sec", 4,
+       1998, true, {4 * kDay + 36000, 4 * kDay + 39600, 133, 133}, 15},
+      {"period, the day before it", "DATE 14.04.1998 START 10:00:00 END 11:00:00 DURATION 60 min, 0 sec", 4, 1998,
+       false, {}, 15},
+      {"period, the day after it", "DATE 15.05.1998 START 10:00:00 END 11:00:00 DURATION 60 min, 0 sec", 4, 1998,
+       false, {}, 15},
+      // Thursday 14 May 23:00 to Friday 00:30: the period of its DATE charges it whole.
+      {"period, past its last midnight", "DATE 14.05.1998 START 23:00:00 END 00:30:00 DURATION 90 min, 0 sec", 4,
+       1998, true, {4 * kDay + 82800, 5 * kDay + 1800, 133, 133}, 15},
+      {"next period, not this one", "DATE 14.05.1998 START 23:00:00 END 00:30:00 DURATION 90 min, 0 sec", 5, 1998,
+       false, {}, 15},
+      // Whole days from the duration are cut at the period's first midnight.
+      {"period, begun the day before", "DATE 14.04.1998 START 22:00:00 END 23:00:00 DURATION 1500 min, 0 sec", 4,
+       1998, true, {3 * kDay, 3 * kDay + 82800, 104, 104}, 15},
+      // Across the year's end: day numbers of 1998 run on into January 1999 (1 January 1999 is day 365).
+      {"period into the next year", "DATE 06.01.1999 START 10:00:00 END 11:00:00 DURATION 60 min, 0 sec", 12, 1998,
+       true, {3 * kDay + 36000, 3 * kDay + 39600, 370, 370}, 15},
+      {"period into the next year, its last day", "DATE 14.01.1999 START 23:30:00 END 00:30:00 DURATION 60 min, 0 sec",
+       12, 1998, true, {4 * kDay + 84600, 5 * kDay + 1800, 378, 378}, 15},
   };
   for (const RecordCase& c : cases) {
     ConnectionRecord record;
-    const bool accepted = parseConnectionLine(c.line, record, c.month, c.year);
+    const bool accepted = parseConnectionLine(c.line, record, reportDaysOf(c.month, c.year, c.billingDay));
     ASSERT_EQ(accepted, c.accepted) << c.what;
     if (!accepted) continue;
     EXPECT_EQ(record.startSecond, c.expected.startSecond) << c.what;
@@ -380,7 +401,7 @@ TEST(ConnectionRecord, LinesGiveTheRecordsOfTheReportMonth) {
 }
 
 // The record computed the long way: the calendar's own functions, and a day or a week at a time.
-bool referenceRecord(const ConnectionFields& f, ConnectionRecord& record, int month, int year) {
+bool referenceRecord(const ConnectionFields& f, ConnectionRecord& record, int month, int year, int billingDay) {
   std::int64_t startSecond = secondsOfWeek(f.startSecond, f.startMinute, f.startHour, f.day, f.month, f.year);
   std::int64_t endSecond = secondsOfWeek(f.endSecond, f.endMinute, f.endHour, f.day, f.month, f.year);
   std::int64_t startDay = daysBetween(1, 1, year, f.day, f.month, f.year);
@@ -395,9 +416,10 @@ bool referenceRecord(const ConnectionFields& f, ConnectionRecord& record, int mo
     addedDays = true;
   }
   if (rolledOver && addedDays) ++endDay;
-  const std::int64_t firstDay = daysBetween(1, 1, year, 1, month, year);
-  const std::int64_t lastDay =
-      (month == 12 ? daysBetween(1, 1, year, 1, 1, year + 1) : daysBetween(1, 1, year, 1, month + 1, year)) - 1;
+  const std::int64_t firstDay = daysBetween(1, 1, year, billingDay, month, year);
+  const std::int64_t lastDay = (month == 12 ? daysBetween(1, 1, year, billingDay, 1, year + 1)
+                                            : daysBetween(1, 1, year, billingDay, month + 1, year)) -
+                               1;
   if (startDay > lastDay || endDay < firstDay) return false;
   if (startDay < firstDay) {
     startSecond += (firstDay - startDay) * kDay;
@@ -429,9 +451,11 @@ TEST(ConnectionRecord, MatchesTheStepByStepComputationOnRandomFields) {
   for (int i = 0; i < 20000; ++i) {
     const int month = between(1, 12);
     const int year = between(1990, 2089);
+    // Calendar months and billing periods alike.
+    const int billingDay = between(0, 1) == 0 ? 1 : between(2, 28);
     ConnectionFields f;
     f.day = field(1, 31, -9, 99);
-    f.month = field(month - 1, month, -9, 99);
+    f.month = field(month - 1, month + 1, -9, 99);
     f.year = field(year - 1, year, year - 2, year + 1);
     f.startHour = field(0, 23, -9, 99);
     f.startMinute = field(0, 59, -9, 99);
@@ -443,8 +467,8 @@ TEST(ConnectionRecord, MatchesTheStepByStepComputationOnRandomFields) {
     f.durationSeconds = field(0, 59, -3000000, 3000000);
     ConnectionRecord fast;
     ConnectionRecord slow;
-    const bool fastAccepted = connectionRecordOf(f, fast, month, year);
-    ASSERT_EQ(fastAccepted, referenceRecord(f, slow, month, year)) << i;
+    const bool fastAccepted = connectionRecordOf(f, fast, reportDaysOf(month, year, billingDay));
+    ASSERT_EQ(fastAccepted, referenceRecord(f, slow, month, year, billingDay)) << i;
     if (!fastAccepted) continue;
     ++accepted;
     ASSERT_EQ(fast.startSecond, slow.startSecond) << i;

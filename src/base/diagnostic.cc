@@ -40,6 +40,8 @@ std::string problemText(const Diagnostic& diagnostic) {
     case DiagnosticKind::hostNotDefined: return concat({"host definition for ", diagnostic.subject, " not found"});
     case DiagnosticKind::sectionNotFound:
       return concat({"No section [", diagnostic.subject, "] found in configuration file (", diagnostic.file, ")."});
+    case DiagnosticKind::tariffsSectionNotFound:
+      return concat({"No section [", diagnostic.subject, "] found in tariffs file (", diagnostic.file, ")."});
     default: return {};
   }
 }

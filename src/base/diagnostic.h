@@ -20,6 +20,8 @@ enum class DiagnosticKind {
   logNotFound,        // a host's log was found nowhere; subject: the host
   hostNotDefined,     // a host's section was found nowhere; subject: the host
   sectionNotFound,    // no header names the section; subject: the section, file: the configuration
+  tariffsSectionNotFound,  // no header of the file of other tariffs names the section; subject: the
+                           // section, file: that file
 };
 
 // Warnings leave a line out and go on; errors skip the host.

@@ -2,6 +2,7 @@
 
 #include "base/arith.h"
 #include "base/scan.h"
+#include "base/format.h"
 #include "base/text.h"
 
 namespace telmony {
@@ -51,8 +52,20 @@ std::string unreadMonthText(const std::string& text) {
 }
 
 ReportMonth nextMonth(const ReportMonth& month) {
-  if (month.month == 12) return {1, month.year + 1};
-  return {month.month + 1, month.year};
+  if (month.month == 12) return {1, month.year + 1, month.billingDay};
+  return {month.month + 1, month.year, month.billingDay};
+}
+
+std::chrono::year_month_day firstDateOf(const ReportMonth& month) {
+  return {std::chrono::year{month.year}, std::chrono::month{static_cast<unsigned>(month.month)},
+          std::chrono::day{static_cast<unsigned>(month.billingDay)}};
+}
+
+std::chrono::year_month_day lastDateOf(const ReportMonth& month) {
+  // The day before the billing day of the next month: billing days stop at 28, so that day exists
+  // in every month.
+  const ReportMonth next = nextMonth(month);
+  return std::chrono::year_month_day{std::chrono::sys_days{firstDateOf(next)} - std::chrono::days{1}};
 }
 
 namespace {
@@ -66,6 +79,20 @@ const char* monthName(int month) { return kMonthNames[month - 1]; }
 
 std::string monthAndYear(const ReportMonth& month) {
   return concat({monthName(month.month), " ", std::to_string(month.year)});
+}
+
+std::string dottedDate(const std::chrono::year_month_day& date) {
+  return formatText("%02u.%02u.%04d", static_cast<unsigned>(date.day()), static_cast<unsigned>(date.month()),
+                    static_cast<int>(date.year()));
+}
+
+std::string isoDate(const std::chrono::year_month_day& date) {
+  return formatText("%04d-%02u-%02u", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                    static_cast<unsigned>(date.day()));
+}
+
+std::string periodText(const ReportMonth& month) {
+  return concat({dottedDate(firstDateOf(month)), " to ", dottedDate(lastDateOf(month))});
 }
 
 }  // namespace telmony

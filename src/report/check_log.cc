@@ -249,7 +249,9 @@ void checkConnection(LogCheck& check, const ConnectionFields& fields) {
   bool inMonth = true;
   bool meantForMonth = true;
   if (const std::optional<ReportDays>& month = check.reportDays) {
-    const bool ownMonth = date.month == month->month && date.year == month->year;
+    // Dated within the month or billing period.
+    const std::int64_t dayNumber = civilDays(date.day, date.month, date.year) - month->newYear;
+    const bool ownMonth = dayNumber >= month->firstDay && dayNumber <= month->lastDay;
     inMonth = connectionRecordOf(fields, record, *month) || (ownMonth && !readAsConnection);
     meantForMonth = fields.month == month->month &&
                     (fields.year == month->year || (fields.year < 100 && expandedYear(fields.year) == month->year));
@@ -279,7 +281,7 @@ CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std
                           const std::optional<ReportMonth>& month) {
   CheckFindingList findings;
   LogCheck check{findings, logPath, hostName, std::nullopt, 0, std::nullopt, 0, 0, 0, false};
-  if (month) check.reportDays = reportDaysOf(month->month, month->year);
+  if (month) check.reportDays = reportDaysOf(month->month, month->year, month->billingDay);
   std::string text;
   bool continuation = false;  // the line delivered before did not end
   while (log.next(text)) {

@@ -23,8 +23,10 @@ std::string shortestNumber(double value) {
 }
 
 // The columns every row begins with.
-std::string rowStartOf(const ReportMonth& month, std::string_view host) {
-  return std::to_string(month.month) + "," + std::to_string(month.year) + "," + csvField(host);
+std::string rowStartOf(const ReportMonth& month, std::string_view host, bool periods) {
+  std::string start = std::to_string(month.month) + "," + std::to_string(month.year) + ",";
+  if (periods) start += concat({isoDate(firstDateOf(month)), ",", isoDate(lastDateOf(month)), ","});
+  return start + csvField(host);
 }
 
 }  // namespace
@@ -42,7 +44,8 @@ std::string csvField(std::string_view text) {
 
 CsvOutput::CsvOutput(const OutputOptions& options)
     : table_(options.connections ? CsvTable::connections : options.daily ? CsvTable::days : CsvTable::levels),
-      ratedAs_(table_ == CsvTable::levels && options.ratedAs) {}
+      ratedAs_(table_ == CsvTable::levels && options.ratedAs),
+      periods_(options.periods) {}
 
 std::string CsvOutput::refusal(const OutputOptions& options) {
   std::vector<const char*> views;
@@ -59,22 +62,22 @@ std::string CsvOutput::refusal(const OutputOptions& options) {
 }
 
 void CsvOutput::begin() {
+  printOut("month,year,%shost,", periods_ ? "first_day,last_day," : "");
   switch (table_) {
     case CsvTable::levels:
-      printOut("month,year,host,level,name,seconds,seconds_per_unit,units,cost,currency%s%s", ratedAs_ ? ",rated_as" : "",
-               kLineEnd);
+      printOut("level,name,seconds,seconds_per_unit,units,cost,currency%s%s", ratedAs_ ? ",rated_as" : "", kLineEnd);
       break;
     case CsvTable::connections:
-      printOut("month,year,host,line,date,start,end,logged_seconds,charged_seconds,units,cost,currency%s", kLineEnd);
+      printOut("line,date,start,end,logged_seconds,charged_seconds,units,cost,currency%s", kLineEnd);
       break;
     case CsvTable::days:
-      printOut("month,year,host,date,seconds,connections,units,cost,currency%s", kLineEnd);
+      printOut("date,seconds,connections,units,cost,currency%s", kLineEnd);
       break;
   }
 }
 
 void CsvOutput::beginHost(const HostResult& host) {
-  rowStart_ = rowStartOf(host.month, host.host);
+  rowStart_ = rowStartOf(host.month, host.host, periods_);
   rowEnd_ = concat({",", csvField(host.currency), kLineEnd});
   costs_.reset(host.unitPrice, host.precision);
 }
@@ -108,7 +111,7 @@ void CsvOutput::connection(const HostResult&, const ChargedConnection& connectio
 
 void CsvOutput::endHost(const HostResult& result) {
   flushRows(row_);
-  const std::string rowStart = rowStartOf(result.month, result.host);
+  const std::string rowStart = rowStartOf(result.month, result.host, periods_);
   const std::string currency = csvField(result.currency);
   if (table_ == CsvTable::levels) {
     const char* ownRated = ratedAs_ ? "," : "";
@@ -131,7 +134,7 @@ void CsvOutput::endHost(const HostResult& result) {
     const DaysResult& days = *result.days;
     for (const DayResult& row : days.rows) {
       writeOut(rowStart);
-      printOut(",%s,%" PRId64 ",%" PRId64 ",%" PRId64 ",%s,%s%s", isoDate(days.month, row.day).c_str(), row.seconds,
+      printOut(",%s,%" PRId64 ",%" PRId64 ",%" PRId64 ",%s,%s%s", isoDate(row).c_str(), row.seconds,
                row.connections, row.units, formatAmount(row.cost, result.precision).c_str(),
                currency.c_str(), kLineEnd);
     }

@@ -38,6 +38,8 @@ class CsvOutput : public ReportOutput {
   // The level table gains a last column rated_as: empty on the host's own rows, the section's name
   // on a total row of another tariff.
   bool ratedAs_ = false;
+  // Billing periods: every row gains first_day and last_day after month and year.
+  bool periods_ = false;
   // What every connection row of the host begins and ends with, and the row being written.
   std::string rowStart_;
   std::string rowEnd_;

@@ -65,12 +65,15 @@ HostResult hostResultOf(const ReportMonth& month, std::string_view hostName, con
 DaysResult daysOf(const ReportMonth& month) {
   DaysResult days;
   days.month = month;
-  const std::int64_t first = civilDays(1, month.month, month.year);
-  const std::int64_t next = civilDays(1, std::int64_t{month.month} + 1, month.year);
+  const std::int64_t first = civilDays(month.billingDay, month.month, month.year);
+  const std::int64_t next = civilDays(month.billingDay, std::int64_t{month.month} + 1, month.year);
   for (std::int64_t day = first; day < next; ++day) {
+    const CivilDate date = civilDate(day);
     DayResult& row = days.rows.emplace_back();
-    row.day = static_cast<int>(day - first + 1);
-    row.weekday = civilDate(day).weekday;
+    row.day = date.day;
+    row.month = date.month;
+    row.year = static_cast<int>(date.year);
+    row.weekday = date.weekday;
   }
   return days;
 }

@@ -68,6 +68,8 @@ struct TotalResult {
 // A day of the month: what was connected on it, and what the connections begun on it cost.
 struct DayResult {
   int day = 1;      // of the month
+  int month = 1;    // a billing period's days lie in two months
+  int year = 0;
   int weekday = 0;  // 0 = Sunday
   std::int64_t seconds = 0;      // connected time that fell within the day
   std::int64_t connections = 0;  // connections that started that day

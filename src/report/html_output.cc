@@ -6,6 +6,7 @@
 
 #include "base/calendar.h"
 #include "base/format.h"
+#include "base/text.h"
 #include "base/month.h"
 #include "base/version.h"
 #include "io/console.h"
@@ -131,8 +132,18 @@ std::string scaleLine(double left, double top, double right, const std::string& 
          at(top) + "\"/><text x=\"" + at(left) + "\" y=\"" + at(top - 5) + "\">" + figure + "</text>\n";
 }
 
-std::string dayText(const ReportMonth& month, const DayResult& day) {
-  return formatText("%s %04d-%02d-%02d", weekdayName(day.weekday), month.year, month.month, day.day);
+std::string dayText(const DayResult& day) {
+  return formatText("%s %04d-%02d-%02d", weekdayName(day.weekday), day.year, day.month, day.day);
+}
+
+// "April 1998", or a billing period's "15.04.1998 to 14.05.1998".
+std::string spanText(const ReportMonth& month) {
+  return isBillingPeriod(month) ? periodText(month) : monthAndYear(month);
+}
+
+// A range's row: its month, or the day its billing period begins.
+std::string rowText(const ReportMonth& month) {
+  return isBillingPeriod(month) ? dottedDate(firstDateOf(month)) : monthAndYear(month);
 }
 
 // The day of the highest cost, for the chart's title.
@@ -147,11 +158,10 @@ const DayResult* dearestDay(const DaysResult& days) {
 std::string dayChartTitle(const HostResult& host, const DaysResult& days) {
   std::int64_t idle = 0;
   for (const DayResult& day : days.rows) idle += day.connections == 0 ? 1 : 0;
-  std::string title = "Cost per day of " + htmlText(host.host) + " in " + monthName(days.month.month) + " " +
-                      std::to_string(days.month.year);
+  std::string title = "Cost per day of " + htmlText(host.host) + " in " + spanText(days.month);
   if (const DayResult* dearest = dearestDay(days)) {
     title += ": highest " + amountText(dearest->cost, host.precision) + " " + htmlText(host.currency) + " on " +
-             dayText(days.month, *dearest);
+             dayText(*dearest);
   } else {
     title += ": nothing charged";
   }
@@ -261,7 +271,7 @@ std::string htmlDayChart(const HostResult& host, const DaysResult& days) {
     const double height = barLength(static_cast<double>(day.units), static_cast<double>(days.mostUnits), kPlot);
     if (height > 0.0) {
       svg += "<rect class=\"bar\" x=\"" + at(x + (kSlot - kBar) / 2) + "\" y=\"" + at(base - height) + "\" width=\"" +
-             at(kBar) + "\" height=\"" + at(height) + "\"><title>" + dayText(days.month, day) + ": " +
+             at(kBar) + "\" height=\"" + at(height) + "\"><title>" + dayText(day) + ": " +
              amountText(day.cost, host.precision) + " " + htmlText(host.currency) + "</title></rect>";
     }
     svg += "<text x=\"" + at(x + kSlot / 2) + "\" y=\"" + at(base + 15) + "\" text-anchor=\"middle\">" +
@@ -278,7 +288,7 @@ std::string htmlDays(const HostResult& host, const DaysResult& days) {
                      "<th scope=\"col\">Conn.</th><th scope=\"col\">Units</th><th scope=\"col\">" +
                      costHeading(host.currency) + "</th></tr></thead>\n<tbody>\n";
   for (const DayResult& day : days.rows) {
-    html += "<tr><th scope=\"row\">" + dayText(days.month, day) + "</th><td>" + htmlDuration(day.seconds) +
+    html += "<tr><th scope=\"row\">" + dayText(day) + "</th><td>" + htmlDuration(day.seconds) +
             "</td><td>" + std::to_string(day.connections) + "</td><td>" + std::to_string(day.units) + "</td><td>" +
             amountText(day.cost, host.precision) + "</td></tr>\n";
   }
@@ -362,7 +372,7 @@ std::string htmlRangeChart(const RangeHost& host) {
   const double base = kTop + kPlot;
   std::string svg = openSvg(width, base + kBottom,
                             "Cost per month of " + htmlText(host.host) + " in " + htmlText(host.currency) + ", " +
-                                monthAndYear(host.rows.front().month) + " to " + monthAndYear(host.rows.back().month));
+                                rowText(host.rows.front().month) + " to " + rowText(host.rows.back().month));
   if (most > 0.0)
     svg += scaleLine(kLeft, kTop, width - kLeft, amountText(most, host.precision) + " " + htmlText(host.currency));
   for (std::size_t i = 0; i < host.rows.size(); ++i) {
@@ -371,7 +381,7 @@ std::string htmlRangeChart(const RangeHost& host) {
     const double height = barLength(row.total.cost, most, kPlot);
     if (height > 0.0) {
       svg += "<rect class=\"bar\" x=\"" + at(x + (kSlot - kBar) / 2) + "\" y=\"" + at(base - height) + "\" width=\"" +
-             at(kBar) + "\" height=\"" + at(height) + "\"><title>" + monthAndYear(row.month) + ": " +
+             at(kBar) + "\" height=\"" + at(height) + "\"><title>" + rowText(row.month) + ": " +
              amountText(row.total.cost, host.precision) + " " + htmlText(host.currency) + "</title></rect>";
     }
     svg += "<text x=\"" + at(x + kSlot / 2) + "\" y=\"" + at(base + 14) + "\" text-anchor=\"middle\">" +
@@ -388,17 +398,20 @@ std::string htmlRangeChart(const RangeHost& host) {
 }
 
 std::string htmlRange(const RangeSummary& summary) {
-  std::string html = "<section class=\"range\">\n<h2>Summary: " + monthAndYear(summary.first) + " to " +
-                     monthAndYear(summary.last) + "</h2>\n";
+  const bool periods = isBillingPeriod(summary.first);
+  const std::string first = periods ? dottedDate(firstDateOf(summary.first)) : monthAndYear(summary.first);
+  const std::string last = periods ? dottedDate(lastDateOf(summary.last)) : monthAndYear(summary.last);
+  std::string html = "<section class=\"range\">\n<h2>Summary: " + first + " to " + last + "</h2>\n";
   for (const RangeHost& host : summary.hosts) {
     html += "<section class=\"host\">\n<h3>Host definition: " + htmlText(host.host) + "</h3>\n";
     if (!host.rows.empty()) html += htmlRangeChart(host);
     html +=
-        "<table class=\"months\">\n<thead><tr><th scope=\"col\">Month</th><th scope=\"col\">Time</th>"
+        "<table class=\"months\">\n<thead><tr><th scope=\"col\">" + std::string(periods ? "Period from" : "Month") +
+        "</th><th scope=\"col\">Time</th>"
         "<th scope=\"col\">Units</th><th scope=\"col\">" +
         costHeading(host.currency) + "</th></tr></thead>\n<tbody>\n";
     for (const RangeRow& row : host.rows) {
-      html += "<tr><th scope=\"row\">" + monthAndYear(row.month) + "</th>" + totalCells(row.total, host.precision) +
+      html += "<tr><th scope=\"row\">" + rowText(row.month) + "</th>" + totalCells(row.total, host.precision) +
               "</tr>\n";
     }
     html += "</tbody>\n<tfoot><tr><th scope=\"row\">Total</th>" + totalCells(host.total, host.precision) +
@@ -420,7 +433,8 @@ void HtmlOutput::begin() {
 }
 
 void HtmlOutput::beginMonth(const ReportMonth& month) {
-  writeOut(formatText("<section class=\"month\">\n<h2>Month: %s %d</h2>\n", monthName(month.month), month.year));
+  writeOut(concat({"<section class=\"month\">\n<h2>", isBillingPeriod(month) ? "Period: " : "Month: ", spanText(month),
+                   "</h2>\n"}));
 }
 
 void HtmlOutput::beginHost(const HostResult& host) {

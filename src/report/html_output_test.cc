@@ -67,11 +67,11 @@ TEST(HtmlLevelTable, HoldsTheEscapedNamesAndTheClassicFigures) {
 DaysResult days() {
   DaysResult result;
   result.month = {4, 1998};
-  for (int day = 1; day <= 30; ++day) result.rows.push_back({day, (day + 2) % 7, 0, 0, 0, 0.0});
-  result.rows[0] = {1, 3, 600, 1, 4, 0.48};
-  result.rows[8] = {9, 4, 1200, 2, 8, 0.96};
-  result.rows[12] = {13, 1, 735, 0, 0, 0.0};  // time of a connection begun the day before
-  result.rows[29] = {30, 4, 60, 1, 1, 0.12};
+  for (int day = 1; day <= 30; ++day) result.rows.push_back({day, 4, 1998, (day + 2) % 7, 0, 0, 0, 0.0});
+  result.rows[0] = {1, 4, 1998, 3, 600, 1, 4, 0.48};
+  result.rows[8] = {9, 4, 1998, 4, 1200, 2, 8, 0.96};
+  result.rows[12] = {13, 4, 1998, 1, 735, 0, 0, 0.0};  // time of a connection begun the day before
+  result.rows[29] = {30, 4, 1998, 4, 60, 1, 1, 0.12};
   result.seconds = 2595;
   result.connections = 4;
   result.units = 13;

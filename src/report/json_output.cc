@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/format.h"
+#include "base/text.h"
 #include "base/version.h"
 #include "io/console.h"
 
@@ -56,7 +57,12 @@ std::string jsonAmount(double amount, int precision) {
 void JsonOutput::begin() { printOut("{\"program\":\"telmony\",\"version\":%s,\"months\":[", jsonString(kVersion).c_str()); }
 
 void JsonOutput::beginMonth(const ReportMonth& month) {
-  printOut("%s\n{\"month\":%d,\"year\":%d,\"hosts\":[", firstMonth_ ? "" : ",", month.month, month.year);
+  printOut("%s\n{\"month\":%d,\"year\":%d,", firstMonth_ ? "" : ",", month.month, month.year);
+  if (options_.periods) {
+    printOut("\"first_day\":\"%s\",\"last_day\":\"%s\",", isoDate(firstDateOf(month)).c_str(),
+             isoDate(lastDateOf(month)).c_str());
+  }
+  printOut("\"hosts\":[");
   firstMonth_ = false;
   firstHost_ = true;
 }
@@ -147,7 +153,7 @@ void JsonOutput::endHost(const HostResult& result) {
     for (const DayResult& row : result.days->rows) {
       printOut("%s{\"date\":\"%s\",\"seconds\":%" PRId64 ",\"connections\":%" PRId64 ",\"units\":%" PRId64
                ",\"cost\":%s}",
-               first ? "" : ",", isoDate(result.days->month, row.day).c_str(), row.seconds, row.connections,
+               first ? "" : ",", isoDate(row).c_str(), row.seconds, row.connections,
                row.units, jsonAmount(row.cost, result.precision).c_str());
       first = false;
     }
@@ -177,8 +183,50 @@ void JsonOutput::endMonth(const CurrencyTotalList& totals, std::size_t) {
   printOut("}");
 }
 
+namespace {
+
+// {"month":4,"year":1998}, with the dates of a billing period.
+std::string monthObject(const ReportMonth& month) {
+  std::string text = formatText("{\"month\":%d,\"year\":%d", month.month, month.year);
+  if (isBillingPeriod(month)) {
+    text += formatText(",\"first_day\":\"%s\",\"last_day\":\"%s\"", isoDate(firstDateOf(month)).c_str(),
+                       isoDate(lastDateOf(month)).c_str());
+  }
+  return text + "}";
+}
+
+std::string figuresMembers(const std::string& host, const std::string& currency, int precision,
+                           const TotalResult& total) {
+  return formatText("\"host\":%s,\"currency\":%s,\"seconds\":%" PRId64 ",\"units\":%" PRId64 ",\"cost\":%s",
+                    jsonString(host).c_str(), jsonString(currency).c_str(), total.seconds, total.units,
+                    jsonAmount(total.cost, precision).c_str());
+}
+
+}  // namespace
+
+void JsonOutput::endRange(const RangeSummary& summary) {
+  summary_ = concat({"\"summary\":{\"first\":", monthObject(summary.first), ",\"last\":", monthObject(summary.last),
+                     ",\"hosts\":["});
+  bool firstHost = true;
+  for (const RangeHost& host : summary.hosts) {
+    summary_ += concat({firstHost ? "\n{" : ",\n{", figuresMembers(host.host, host.currency, host.precision, host.total)});
+    firstHost = false;
+    if (options_.ratedAs) {
+      summary_ += ",\"rated_as\":[";
+      bool firstRated = true;
+      for (const RatedResult& rated : host.rated) {
+        summary_ += concat({firstRated ? "{" : ",{", figuresMembers(rated.section, rated.currency, rated.precision, rated.total), "}"});
+        firstRated = false;
+      }
+      summary_ += "]";
+    }
+    summary_ += "}";
+  }
+  summary_ += "]},\n";
+}
+
 void JsonOutput::end(const CurrencyTotalList& totals) {
-  printOut("],\n");
+  printOut("],\n%s", summary_.c_str());
   printTotals(totals);
   printOut(",\"problems\":[");
   bool first = true;

@@ -34,6 +34,8 @@ class JsonOutput : public ReportOutput {
   // A skipped host, or a section of --rate-as that could not be read: listed under "problems".
   void skipHost(std::string_view host, std::string_view problem) override;
   void endMonth(const CurrencyTotalList& totals, std::size_t hostCount) override;
+  // The range's figures per host: written after the months as "summary".
+  void endRange(const RangeSummary& summary) override;
   void end(const CurrencyTotalList& totals) override;
 
  private:
@@ -43,6 +45,7 @@ class JsonOutput : public ReportOutput {
   };
   OutputOptions options_;
   std::vector<Problem> problems_;
+  std::string summary_;  // the member "summary" of a range, written after "months"
   RowText row_;  // the connection being written
   CostTexts costs_;
   bool firstMonth_ = true;

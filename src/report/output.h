@@ -22,6 +22,7 @@ struct OutputOptions {
   bool daily = false;        // a row per day of the month
   bool ratedAs = false;      // the host's log priced under other tariffs as well
   bool range = false;        // several months, with a summary at the end
+  bool periods = false;      // billing periods, named by their first and last days
 };
 
 class ReportOutput {

@@ -1,5 +1,7 @@
 #include "report/range_summary.h"
 
+#include "report/rated_as.h"
+
 namespace telmony {
 
 void addToRange(RangeSummary& summary, const HostResult& result) {
@@ -20,6 +22,23 @@ void addToRange(RangeSummary& summary, const HostResult& result) {
   host->total.seconds += result.total.seconds;
   host->total.units += result.total.units;
   host->total.cost += result.total.cost;
+  for (const RatedResult& month : result.rated) {
+    RatedResult* rated = nullptr;
+    for (RatedResult& candidate : host->rated) {
+      if (candidate.section == month.section && candidate.currency == month.currency) rated = &candidate;
+    }
+    if (rated == nullptr) {
+      rated = &host->rated.emplace_back();
+      rated->section = month.section;
+      rated->currency = month.currency;
+    }
+    if (rated->precision < month.precision) rated->precision = month.precision;
+    rated->total.seconds += month.total.seconds;
+    rated->total.units += month.total.units;
+    rated->total.cost += month.total.cost;
+  }
+  // The host's own total has grown too: every difference is formed anew.
+  for (RatedResult& rated : host->rated) compareWithOwn(rated, host->total, host->currency, host->precision);
   addCurrencyTotal(summary.totals, result.total.cost, result.currency, result.precision);
 }
 

@@ -23,6 +23,9 @@ struct RangeHost {
   int precision = 0;
   std::vector<RangeRow> rows;  // in the order the months were added
   TotalResult total;           // the sums of the rows
+  // Each other tariff's figures summed over the months in which it priced the host, with its
+  // difference to `total` where the currency is the same; in the order first met.
+  std::vector<RatedResult> rated;
 };
 
 struct RangeSummary {
@@ -32,7 +35,7 @@ struct RangeSummary {
   CurrencyTotalList totals;      // over every host and month
 };
 
-// Adds one host's month to the summary.
+// Adds one host's month to the summary, its other tariffs included.
 void addToRange(RangeSummary& summary, const HostResult& result);
 
 

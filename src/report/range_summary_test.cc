@@ -69,6 +69,71 @@ TEST(RangeSummary, PrintsAHostsMonthsUnderTheColumnsOfItsTable) {
             "****************************************************************\n");
 }
 
+RatedResult ratedOf(const std::string& section, const std::string& currency, std::int64_t seconds,
+                    std::int64_t units, double cost) {
+  RatedResult rated;
+  rated.section = section;
+  rated.currency = currency;
+  rated.precision = 2;
+  rated.total = {seconds, units, cost};
+  return rated;
+}
+
+TEST(RangeSummary, SumsEachOtherTariffOverTheMonthsAndComparesTheSums) {
+  RangeSummary summary{{12, 1998}, {1, 1999}, {}, {}};
+  HostResult december = monthOf("nordnet", "DM", 2, {12, 1998}, 9300, 59, 7.08);
+  december.rated = {ratedOf("campus", "DM", 9300, 155, 29.45), ratedOf("alpnet", "CHF", 9300, 90, 9.00)};
+  HostResult january = monthOf("nordnet", "DM", 2, {1, 1999}, 2400, 19, 2.28);
+  // A section that could not be read for a month is missing from it; the others are summed.
+  january.rated = {ratedOf("campus", "DM", 2400, 40, 7.60)};
+  addToRange(summary, december);
+  addToRange(summary, january);
+
+  const RangeHost& host = summary.hosts.at(0);
+  ASSERT_EQ(host.rated.size(), 2u);
+  EXPECT_EQ(host.rated[0].section, "campus");
+  EXPECT_EQ(host.rated[0].total.seconds, 11700);
+  EXPECT_EQ(host.rated[0].total.units, 195);
+  EXPECT_DOUBLE_EQ(host.rated[0].total.cost, 29.45 + 7.60);
+  // The difference is that of the sums, not of the last month.
+  EXPECT_TRUE(host.rated[0].comparable);
+  EXPECT_DOUBLE_EQ(host.rated[0].difference, (29.45 + 7.60) - (7.08 + 2.28));
+  EXPECT_EQ(host.rated[1].section, "alpnet");
+  EXPECT_EQ(host.rated[1].total.units, 90);
+  EXPECT_FALSE(host.rated[1].comparable);
+
+  testing::internal::CaptureStdout();
+  printRangeSummary(summary, true);
+  const std::string text = testing::internal::GetCapturedStdout();
+  EXPECT_NE(text.find("Total                 3h 15m  0s                 78         9.36\n"
+                      "****************************************************************\n"
+                      "\nRated as other tariffs: nordnet\n\n"
+                      "Tariff of       Cur.     Time (sec)   Units      Cost Difference\n"
+                      "----------------------------------------------------------------\n"
+                      "nordnet         DM       3h 15m  0s      78      9.36\n"
+                      "campus          DM       3h 15m  0s     195     37.05     +27.69\n"
+                      "alpnet          CHF      2h 35m  0s      90      9.00\n"
+                      "****************************************************************\n"),
+            std::string::npos)
+      << text;
+}
+
+TEST(RangeSummary, NamesBillingPeriodsByTheirDates) {
+  RangeSummary summary{{12, 1998, 10}, {1, 1999, 10}, {}, {}};
+  addToRange(summary, monthOf("home", "DM", 2, {12, 1998, 10}, 3600, 40, 4.80));
+  addToRange(summary, monthOf("home", "DM", 2, {1, 1999, 10}, 1200, 9, 1.08));
+  testing::internal::CaptureStdout();
+  printRangeSummary(summary);
+  const std::string text = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(text.starts_with("\nSummary: 10.12.1998 to 09.02.1999\n"
+                               "\nHost definition: home\n\n"
+                               "Period from           Time (sec)              Units   Cost ( DM)\n"
+                               "----------------------------------------------------------------\n"
+                               "10.12.1998            1h  0m  0s                 40         4.80\n"
+                               "10.01.1999            0h 20m  0s                  9         1.08\n"))
+      << text;
+}
+
 TEST(RangeSummary, NamesMonthsInFull) {
   EXPECT_EQ(monthAndYear({1, 1999}), "January 1999");
   EXPECT_EQ(monthAndYear({12, 2089}), "December 2089");

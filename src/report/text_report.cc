@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <span>
 
 #include "base/format.h"
 #include "io/console.h"
@@ -47,7 +48,11 @@ void printTotalRow(const char* label, const TotalResult& total, int precision) {
 }
 
 void printHostReport(const HostResult& result) {
-  printOut("\nMonth: %s\n", monthAndYear(result.month).c_str());
+  if (isBillingPeriod(result.month)) {
+    printOut("\nPeriod: %s\n", periodText(result.month).c_str());
+  } else {
+    printOut("\nMonth: %s\n", monthAndYear(result.month).c_str());
+  }
   printOut("Host definition: %s\n", result.host.c_str());
   printOut("\n");
   printTableHead("Tariff", "Sec/Unit", result.currency);
@@ -160,30 +165,51 @@ std::string ratedLine(const RatedResult& rated) {
                     rated.precision, rated.total.cost, difference.empty() ? 0 : kDifferenceWidth, difference.c_str());
 }
 
-void printRatedAs(const HostResult& own) {
-  printOut("\nRated as other tariffs: %s\n\n", own.host.c_str());
+namespace {
+
+// The comparison table of a host's own figures and those of its other tariffs.
+void printComparison(const std::string& host, const std::string& currency, int precision, const TotalResult& total,
+                     std::span<const RatedResult> rated) {
+  printOut("\nRated as other tariffs: %s\n\n", host.c_str());
   printOut("%-*s %-*s%*s%*s%*s%*s\n", kRatedNameWidth, "Tariff of", kRatedCurrencyWidth, "Cur.", kRatedTimeWidth,
            "Time (sec)", kRatedUnitsWidth, "Units", kRatedCostWidth, "Cost", kDifferenceWidth, "Difference");
   printRule(kRuleWidth, '-');
   RatedResult ownRow;
-  ownRow.section = own.host;
-  ownRow.currency = own.currency;
-  ownRow.precision = own.precision;
-  ownRow.total = own.total;
+  ownRow.section = host;
+  ownRow.currency = currency;
+  ownRow.precision = precision;
+  ownRow.total = total;
   printOut("%s", ratedLine(ownRow).c_str());
-  for (const RatedResult& entry : own.rated) printOut("%s", ratedLine(entry).c_str());
+  for (const RatedResult& entry : rated) printOut("%s", ratedLine(entry).c_str());
   printRule(kRuleWidth, '*');
 }
 
-void printRangeSummary(const RangeSummary& summary) {
-  printOut("\nSummary: %s to %s\n", monthAndYear(summary.first).c_str(), monthAndYear(summary.last).c_str());
+}  // namespace
+
+void printRatedAs(const HostResult& own) {
+  printComparison(own.host, own.currency, own.precision, own.total, own.rated);
+}
+
+void printRangeSummary(const RangeSummary& summary, bool compare) {
+  // A billing period is named by its dates; each row by the day its period begins.
+  const bool periods = isBillingPeriod(summary.first);
+  if (periods) {
+    printOut("\nSummary: %s to %s\n", dottedDate(firstDateOf(summary.first)).c_str(),
+             dottedDate(lastDateOf(summary.last)).c_str());
+  } else {
+    printOut("\nSummary: %s to %s\n", monthAndYear(summary.first).c_str(), monthAndYear(summary.last).c_str());
+  }
   for (const RangeHost& host : summary.hosts) {
     printOut("\nHost definition: %s\n\n", host.host.c_str());
-    printTableHead("Month", "", host.currency);
-    for (const RangeRow& row : host.rows) printTotalRow(monthAndYear(row.month).c_str(), row.total, host.precision);
+    printTableHead(periods ? "Period from" : "Month", "", host.currency);
+    for (const RangeRow& row : host.rows) {
+      const std::string label = periods ? dottedDate(firstDateOf(row.month)) : monthAndYear(row.month);
+      printTotalRow(label.c_str(), row.total, host.precision);
+    }
     printRule(kRuleWidth, '-');
     printTotalRow("Total", host.total, host.precision);
     printRule(kRuleWidth, '*');
+    if (compare) printComparison(host.host, host.currency, host.precision, host.total, host.rated);
   }
   printCurrencyTable("Total amount all months", summary.totals);
 }

@@ -49,9 +49,10 @@ std::string ratedLine(const RatedResult& rated);
 // The comparison table after the host's table: its own tariff first, then each other one.
 void printRatedAs(const HostResult& own);
 
-// The summary of a range: per host a line per month and the range's total, then the totals per
-// currency over the range.
-void printRangeSummary(const RangeSummary& summary);
+// The summary of a range: per host a line per month and the range's total, with the comparison of
+// its other tariffs over the range when `compare` asks for it, then the totals per currency over the
+// range.
+void printRangeSummary(const RangeSummary& summary, bool compare = false);
 
 class TextOutput : public ReportOutput {
  public:
@@ -62,7 +63,7 @@ class TextOutput : public ReportOutput {
   void connection(const HostResult& host, const ChargedConnection& connection) override;
   void endHost(const HostResult& result) override;
   void endMonth(const CurrencyTotalList& totals, std::size_t hostCount) override;
-  void endRange(const RangeSummary& summary) override { printRangeSummary(summary); }
+  void endRange(const RangeSummary& summary) override { printRangeSummary(summary, options_.ratedAs); }
 
  private:
   OutputOptions options_;

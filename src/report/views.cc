@@ -168,9 +168,14 @@ std::string isoDate(const ReportMonth& month, int day) {
   return textOf(row);
 }
 
-std::string dayLabel(const DaysResult& days, const DayResult& row) {
-  return formatText("%s %02d.%02d.%04d", weekdayName(row.weekday), row.day,
-                    days.month.month, days.month.year);
+std::string isoDate(const DayResult& row) {
+  RowText text;
+  putDate(text, row.day, row.month, row.year, true);
+  return textOf(text);
+}
+
+std::string dayLabel(const DaysResult&, const DayResult& row) {
+  return formatText("%s %02d.%02d.%04d", weekdayName(row.weekday), row.day, row.month, row.year);
 }
 
 }  // namespace telmony

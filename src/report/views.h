@@ -54,11 +54,12 @@ void putLoggedEnd(RowText& row, const ConnectionFields& fields);
 
 // Counts a connection on the day it started (the month's first day for one begun before it), and
 // its seconds on the days they fell on (the month's last day for seconds the month charges after
-// its last midnight).
+// its last midnight). A billing period counts as a month does.
 void addToDays(DaysResult& days, const ReportDays& reportDays, const ChargedConnection& connection);
 
 // "Wed 01.04.1998" and "1998-04-01".
 std::string dayLabel(const DaysResult& days, const DayResult& row);
 std::string isoDate(const ReportMonth& month, int day);
+std::string isoDate(const DayResult& row);
 
 }  // namespace telmony

@@ -34,6 +34,25 @@ TEST(DaysResult, HasEveryDayOfTheMonthWithItsWeekday) {
   EXPECT_EQ(daysOf({12, 1998}).rows.size(), 31u);
 }
 
+TEST(DaysResult, ListsTheDaysOfABillingPeriodAcrossTheYearsEnd) {
+  const DaysResult days = daysOf({12, 1998, 10});  // 10.12.1998 to 09.01.1999
+  ASSERT_EQ(days.rows.size(), 31u);
+  EXPECT_EQ(dayLabel(days, days.rows[0]), "Thu 10.12.1998");
+  EXPECT_EQ(dayLabel(days, days.rows[30]), "Sat 09.01.1999");
+  EXPECT_EQ(isoDate(days.rows[22]), "1999-01-01");
+  EXPECT_EQ(daysOf({2, 2000, 28}).rows.size(), 29u);  // 28.02.2000 to 27.03.2000
+
+  const ReportDays reportDays = reportDaysOf(12, 1998, 10);
+  DaysResult tally = daysOf({12, 1998, 10});
+  addToDays(tally, reportDays, charged("DATE 01.01.1999 START 10:00:00 END 11:00:00 DURATION 60 min, 0 sec", reportDays, 2));
+  EXPECT_EQ(tally.rows[22].seconds, 3600);
+  EXPECT_EQ(tally.rows[22].connections, 1);
+  // Past the period's last midnight without a day from its duration: its last day holds it all.
+  addToDays(tally, reportDays, charged("DATE 09.01.1999 START 23:50:00 END 00:10:00 DURATION 20 min, 0 sec", reportDays, 1));
+  EXPECT_EQ(tally.rows[30].seconds, 1200);
+  EXPECT_EQ(secondsOf(tally), 4800);
+}
+
 TEST(DaysResult, SplitsTimeAtMidnightAndCountsAConnectionOnItsFirstDay) {
   const ReportDays reportDays = reportDaysOf(4, 1998);
   DaysResult days = daysOf({4, 1998});

@@ -147,7 +147,10 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
   configFile->reader->close();
 
   CheckRun run{options, config, configFile->path, std::nullopt, 0, {}};
-  if (monthText) run.month = reportMonthOf(*monthText, currentLocalYear());
+  if (monthText) {
+    run.month = reportMonthOf(*monthText, currentLocalYear());
+    run.month->billingDay = options.billingDay;
+  }
   run.year = run.month ? run.month->year : currentLocalYear();
   CheckFindingList& findings = run.result.findings;
   if (!options.configFile) checkHidden(*configFile, hostArgument, findings);

@@ -40,6 +40,17 @@ std::optional<ConfigSource> openConfigSource(const Options& options) {
   return ConfigSource{std::move(named), *options.configFile};
 }
 
+std::optional<ConfigFile> loadTariffsFile(const std::string& path) {
+  std::optional<LineReader> reader = LineReader::open(path);
+  if (!reader) {
+    printError("\nError: Tariffs file <%s> cannot be read.\n", path.c_str());
+    return std::nullopt;
+  }
+  ConfigFile file = loadConfigFile(*reader);
+  reader->close();
+  return file;
+}
+
 DataFileLookup findHostLog(const Options& options, const std::string& hostName) {
   if (!options.logDirectory) return lookUpDataFile(hostName, ".log");
   DataFileLookup named;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "io/config_file.h"
 #include "io/data_file.h"
 #include "run/options.h"
 
@@ -28,6 +29,10 @@ struct ConfigSource {
 // The configuration file: the named one, or the lookup's. Prints the classic not-found message, or
 // one with the named path, and gives nothing when it cannot be read.
 std::optional<ConfigSource> openConfigSource(const Options& options);
+
+// The file of --tariffs, read whole and closed. Prints a message with its path and gives nothing when
+// it cannot be read.
+std::optional<ConfigFile> loadTariffsFile(const std::string& path);
 
 // A host's log: "<dir>/<host>.log" lowered below --log-dir, or the lookup's. The reader is
 // empty when the log cannot be read; `name` and `path` say what was looked for.

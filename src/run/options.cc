@@ -1,7 +1,9 @@
 #include "run/options.h"
 
+#include <charconv>
 #include <string_view>
 
+#include "base/month.h"
 #include "base/text.h"
 #include "report/output.h"
 
@@ -9,7 +11,9 @@ namespace telmony {
 
 namespace {
 
-enum class OptionId { help, version, connections, daily, check, listHosts, format, config, logDir, to, rateAs };
+enum class OptionId {
+  help, version, connections, daily, check, listHosts, format, config, logDir, to, rateAs, tariffs, billingDay
+};
 
 struct OptionEntry {
   std::string_view name;
@@ -23,7 +27,8 @@ constexpr OptionEntry kOptions[] = {
     {"check", OptionId::check, false},       {"format", OptionId::format, true},
     {"config", OptionId::config, true},      {"log-dir", OptionId::logDir, true},
     {"to", OptionId::to, true},              {"rate-as", OptionId::rateAs, true},
-    {"list-hosts", OptionId::listHosts, false},
+    {"list-hosts", OptionId::listHosts, false}, {"tariffs", OptionId::tariffs, true},
+    {"billing-day", OptionId::billingDay, true},
 };
 
 const OptionEntry* findOption(std::string_view name) {
@@ -61,10 +66,24 @@ bool apply(const OptionEntry& entry, const std::string& value, Options& options,
       }
       options.format = value;
       break;
+    case OptionId::billingDay: {
+      // The digits alone: no sign, no blank, nothing after them.
+      int day = 0;
+      const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), day);
+      if (value.empty() || failure != std::errc{} || end != value.data() + value.size() || day < 1 ||
+          day > kLastBillingDay) {
+        error = "invalid argument " + quoted(value) +
+                " for '--billing-day'; valid arguments are the day of the month each period begins on, 1 to 28";
+        return false;
+      }
+      options.billingDay = day;
+      break;
+    }
     case OptionId::config:
     case OptionId::logDir:
     case OptionId::to:
     case OptionId::rateAs:
+    case OptionId::tariffs:
       if (value.empty()) {
         error = "option '--" + std::string(entry.name) + "' needs a value that is not empty";
         return false;
@@ -73,6 +92,7 @@ bool apply(const OptionEntry& entry, const std::string& value, Options& options,
       if (entry.id == OptionId::logDir) options.logDirectory = value;
       if (entry.id == OptionId::to) options.toMonth = value;
       if (entry.id == OptionId::rateAs) options.rateAs.push_back(value);
+      if (entry.id == OptionId::tariffs) options.tariffsFile = value;
       break;
   }
   return true;
@@ -85,6 +105,8 @@ std::string reportOnlyOption(const Options& options) {
   if (options.daily) return "--daily";
   if (options.toMonth) return "--to";
   if (!options.rateAs.empty()) return "--rate-as";
+  if (options.tariffsFile) return "--tariffs";
+  if (options.billingDay != 1) return "--billing-day";
   if (options.format != "text") return "--format=" + options.format;
   return {};
 }
@@ -103,6 +125,10 @@ bool checkCombination(const Options& options, std::string& error) {
     error = "'--check' cannot be combined with '--connections', '--daily', '--to' or '--rate-as'";
     return false;
   }
+  if (options.tariffsFile && options.rateAs.empty()) {
+    error = "'--tariffs' needs '--rate-as': it names the file of the sections that '--rate-as' compares";
+    return false;
+  }
   if (options.check && options.format != "text" && options.format != "json") {
     error = concat({"'--check' prints text or JSON, not '--format=", options.format, "'"});
     return false;
@@ -113,7 +139,8 @@ bool checkCombination(const Options& options, std::string& error) {
 }  // namespace
 
 OutputOptions outputOptionsOf(const Options& options) {
-  return {options.connections, options.daily, !options.rateAs.empty(), options.toMonth.has_value()};
+  return {options.connections, options.daily, !options.rateAs.empty(), options.toMonth.has_value(),
+          options.billingDay != 1};
 }
 
 bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error) {

@@ -22,6 +22,8 @@ struct Options {
   std::optional<std::string> logDirectory;  // --log-dir: the directory of the logs, named outright
   std::optional<std::string> toMonth;       // --to: the last month of a range, as written
   std::vector<std::string> rateAs;          // --rate-as: sections whose tariffs price each log too
+  std::optional<std::string> tariffsFile;   // --tariffs: where the sections of --rate-as are read
+  int billingDay = 1;                       // --billing-day: the day each period begins, 1 to 28
 };
 
 // Reads the command line. Only words that begin with "--" are options ("--name" or

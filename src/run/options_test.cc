@@ -88,6 +88,38 @@ TEST(Options, RefusedCallsNameTheOptionAndWhatItTakes) {
   EXPECT_TRUE(parse({"--format=html", "--daily", "--connections", "--rate-as=b", "--to=5.98"}).ok);
 }
 
+TEST(Options, BillingDayIsADayOfOneToTwentyEightWrittenInDigits) {
+  EXPECT_EQ(parse({"home"}).options.billingDay, 1);
+  for (const auto& [word, day] : std::vector<std::pair<std::string, int>>{
+           {"--billing-day=1", 1}, {"--billing-day=15", 15}, {"--billing-day=28", 28}, {"--billing-day=07", 7}}) {
+    const Parsed parsed = parse({"home", word});
+    ASSERT_TRUE(parsed.ok) << word << ": " << parsed.error;
+    EXPECT_EQ(parsed.options.billingDay, day) << word;
+  }
+  EXPECT_EQ(parse({"--billing-day", "9"}).options.billingDay, 9);
+  for (const std::string value : {"0", "29", "31", "-1", "+5", "x", "15x", " 15", "1.5", "99999999999"}) {
+    const Parsed parsed = parse({"home", "--billing-day=" + value});
+    EXPECT_FALSE(parsed.ok) << value;
+    EXPECT_EQ(parsed.error, "invalid argument '" + value +
+                                "' for '--billing-day'; valid arguments are the day of the month each period "
+                                "begins on, 1 to 28");
+  }
+  EXPECT_EQ(parse({"--billing-day="}).error,
+            "invalid argument '' for '--billing-day'; valid arguments are the day of the month each period begins on, "
+            "1 to 28");
+  EXPECT_EQ(parse({"--billing-day"}).error, "option '--billing-day' needs a value");
+}
+
+TEST(Options, TariffsNamesTheFileOfTheRatedSectionsAndNeedsThem) {
+  const Parsed parsed = parse({"*", "4.98", "--tariffs=offers.cfg", "--rate-as=cheap"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_EQ(parsed.options.tariffsFile, "offers.cfg");
+  EXPECT_FALSE(parse({"home"}).options.tariffsFile);
+  EXPECT_EQ(parse({"home", "--tariffs=offers.cfg"}).error,
+            "'--tariffs' needs '--rate-as': it names the file of the sections that '--rate-as' compares");
+  EXPECT_EQ(parse({"home", "--tariffs="}).error, "option '--tariffs' needs a value that is not empty");
+}
+
 TEST(Options, ListHostsTakesNoValueAndKeepsTheArguments) {
   const Parsed parsed = parse({"n*", "--list-hosts", "--config", "x.cfg", "--log-dir=logs", "--format=text"});
   ASSERT_TRUE(parsed.ok) << parsed.error;
@@ -112,6 +144,7 @@ TEST(Options, ListHostsRefusesWhatShapesAReportAndNamesIt) {
       {{"--rate-as", "b"}, "--rate-as"},
       {{"--format=csv"}, "--format=csv"},
       {{"--format", "json"}, "--format=json"},
+      {{"--billing-day=15"}, "--billing-day"},
       // The first one met, in the order above, is named; the check's own refusal comes second.
       {{"--format=csv", "--check"}, "--check"},
   };

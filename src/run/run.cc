@@ -45,6 +45,8 @@ struct RunContext {
   const Options& options;
   const ConfigFile& config;
   const std::string& configName;  // as the messages name the configuration
+  // Where the sections of --rate-as are read: the configuration, or the file of --tariffs.
+  const ConfigFile& ratedConfig;
   ReportOutput& output;
   std::vector<RatedPlan> rated;    // the sections of --rate-as that could be read for this month
   RangeSummary* range = nullptr;   // with --to: where each host's month is added
@@ -78,14 +80,14 @@ void printNewDiagnostics(RunContext& run, const std::string& reading, const Diag
 
 // Reads a section into a plan for the month's year and prints what the reading found but the
 // refusal; gives the plan when it may be charged, otherwise nothing and the refusal's message.
-std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const std::string& reading, std::size_t sectionStart,
-                                            const ReportMonth& month, Diagnostic& refusal) {
+std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const ConfigFile& config, const std::string& reading,
+                                            std::size_t sectionStart, const ReportMonth& month, Diagnostic& refusal) {
   // The plan holds 34 minute maps; on the heap it stays off the stack of deep callers.
   auto plan = std::make_unique<TariffPlan>();
   DiagnosticList diagnostics;
-  readTariffSection(std::span<const std::string>(run.config.lines).subspan(sectionStart), *plan, month.year,
-                    diagnostics);
-  // December's connections of 31 December run on into the following year's days.
+  readTariffSection(std::span<const std::string>(config.lines).subspan(sectionStart), *plan, month.year, diagnostics);
+  // December's connections of 31 December, and a billing period that begins in December, run on
+  // into the following year's days.
   const ChargedYears years = month.month == 12 ? ChargedYears::withFollowingYear : ChargedYears::reportYear;
   const bool valid = validateTariffPlan(*plan, diagnostics, years);
   if (!valid && !diagnostics.empty()) {
@@ -102,6 +104,12 @@ Diagnostic sectionNotFound(const RunContext& run, const std::string& section) {
   return diagnosticOf(DiagnosticKind::sectionNotFound, section, run.configName);
 }
 
+// A section of --rate-as that the file of --tariffs, where it is named, or the configuration lacks.
+Diagnostic ratedSectionNotFound(const RunContext& run, const std::string& section) {
+  if (!run.options.tariffsFile) return sectionNotFound(run, section);
+  return diagnosticOf(DiagnosticKind::tariffsSectionNotFound, section, *run.options.tariffsFile);
+}
+
 // Reads the sections of --rate-as for a month, printing their messages as a report of each would;
 // false when one of them is missing or refused.
 bool readRatedPlans(RunContext& run, const ReportMonth& month) {
@@ -109,13 +117,13 @@ bool readRatedPlans(RunContext& run, const ReportMonth& month) {
   bool allRead = true;
   for (const std::string& name : run.options.rateAs) {
     const std::string section = lowered(name);
-    const std::optional<std::size_t> sectionStart = findHostSection(run.config, section);
+    const std::optional<std::size_t> sectionStart = findHostSection(run.ratedConfig, section);
     Diagnostic refusal;
     std::unique_ptr<TariffPlan> plan;
     if (!sectionStart) {
-      refusal = sectionNotFound(run, section);
+      refusal = ratedSectionNotFound(run, section);
     } else {
-      plan = readSectionPlan(run, "rated " + section, *sectionStart, month, refusal);
+      plan = readSectionPlan(run, run.ratedConfig, "rated " + section, *sectionStart, month, refusal);
     }
     if (!plan) {
       skipHost(run, section, refusal);
@@ -144,7 +152,7 @@ std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostNam
     return nullptr;
   }
   Diagnostic refusal;
-  std::unique_ptr<TariffPlan> plan = readSectionPlan(run, "host " + hostName, *sectionStart, month, refusal);
+  std::unique_ptr<TariffPlan> plan = readSectionPlan(run, run.config, "host " + hostName, *sectionStart, month, refusal);
   if (!plan) {
     skipHost(run, hostName, refusal);
     return nullptr;
@@ -159,7 +167,7 @@ HostResult chargeHost(RunContext& run, LineReader& log, const TariffPlan& plan, 
                       const std::string& hostName) {
   HostResult result = hostHeaderOf(month, hostName, plan);
   run.output.beginHost(result);
-  const ReportDays reportDays = reportDaysOf(month.month, month.year);
+  const ReportDays reportDays = reportDaysOf(month.month, month.year, month.billingDay);
   if (run.options.daily) result.days = daysOf(month);
   // Each other tariff charges the very connections the host's own charging hands on.
   std::vector<std::unique_ptr<Charger>> ratedChargers;
@@ -228,7 +236,8 @@ std::string monthNumbers(const ReportMonth& month) {
 // The last month of the run: the first one, or the month of --to, which must not lie before it.
 std::optional<ReportMonth> lastMonthOf(const Options& options, const ReportMonth& first) {
   if (!options.toMonth) return first;
-  const ReportMonth last = reportMonthOf(*options.toMonth, currentLocalYear());
+  ReportMonth last = reportMonthOf(*options.toMonth, currentLocalYear());
+  last.billingDay = first.billingDay;
   if (monthIndex(last) < monthIndex(first)) {
     printOptionError("the month of '--to' (" + monthNumbers(last) + ") is before the first month (" +
                      monthNumbers(first) + ")");
@@ -253,15 +262,24 @@ int runReport(const Options& options, const std::optional<std::string>& monthTex
     return kStatusFailure;
   }
 
-  const std::optional<ReportMonth> month =
+  // The offers that --rate-as compares, from a file of their own.
+  std::optional<ConfigFile> tariffs;
+  if (options.tariffsFile) {
+    tariffs = loadTariffsFile(*options.tariffsFile);
+    if (!tariffs) return kStatusFailure;
+  }
+
+  std::optional<ReportMonth> month =
       selectReportMonth(monthText, input, currentLocalYear(), format.document ? stderr : stdout);
   if (!month) return kStatusFailure;
+  month->billingDay = options.billingDay;
   const std::optional<ReportMonth> lastMonth = lastMonthOf(options, *month);
   if (!lastMonth) return kStatusUsage;
 
   const std::unique_ptr<ReportOutput> output = format.make(outputOptionsOf(options));
   RangeSummary range{*month, *lastMonth, {}, {}};
-  RunContext run{options, config, source->shownName, *output, {}, options.toMonth ? &range : nullptr, {}};
+  RunContext run{options, config, source->shownName, tariffs ? *tariffs : config, *output, {},
+                 options.toMonth ? &range : nullptr, {}};
   output->begin();
   // The totals over every month of the run; one month's totals where no range is asked for.
   CurrencyTotalList runTotals;
