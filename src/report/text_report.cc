@@ -154,20 +154,14 @@ void printDays(const HostResult& result, const DayTally& days) {
 }
 
 void TextOutput::beginHost(const HostHeader&) {
-  spool_.reset();
-  spoolText_.clear();
   spooled_ = 0;
-  if (connections) spool_.reset(std::tmpfile());
+  if (connections) spool_.restart();
 }
 
 void TextOutput::connection(const HostHeader& header, const ChargedConnection& connection) {
   if (!connections) return;
   const std::string line = connectionLine(header, connection);
-  if (spool_) {
-    std::fwrite(line.data(), 1, line.size(), spool_.get());
-  } else {
-    spoolText_ += line;
-  }
+  spool_.add(line);
   ++spooled_;
 }
 
@@ -175,17 +169,7 @@ void TextOutput::endHost(const HostResult& result, const DayTally* days, std::sp
   printHostReport(result);
   if (connections) {
     printConnectionsHeader(result.host);
-    if (spool_) {
-      std::rewind(spool_.get());
-      char buffer[1 << 14];
-      for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, spool_.get())) > 0;) {
-        printOut("%.*s", static_cast<int>(got), buffer);
-      }
-      spool_.reset();
-    } else {
-      printOut("%s", spoolText_.c_str());
-      spoolText_.clear();
-    }
+    spool_.copyToOut();
     printConnectionsSums(result, spooled_);
   }
   if (daily && days != nullptr) printDays(result, *days);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "accounting/log_charging.h"
+#include "io/spool.h"
 #include "report/currency_totals.h"
 #include "report/host_result.h"
 #include "report/range_summary.h"
@@ -62,10 +63,8 @@ struct TextOutput {
   void endRange(const RangeSummary& summary) { printRangeSummary(summary); }
 
  private:
-  // The connection lines wait here until the host's table is printed: a file, so that a log of
-  // any length takes no memory; a string where no temporary file can be made.
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> spool_{nullptr, &std::fclose};
-  std::string spoolText_;
+  // The connection lines wait here until the host's table is printed.
+  Spool spool_;
   std::int64_t spooled_ = 0;
 };
 

@@ -167,6 +167,7 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
   if (!checkLogDirectory(options)) return kStatusFindings;
   const ConfigFile config = loadConfigFile(*configFile->reader);
   configFile->reader->close();
+  if (!configFileWasRead(*configFile)) return kStatusFindings;
 
   const std::string hostArgument = lowered(options.arguments[0]);
   const StringList hosts = listMatchingHosts(config.lines, hostArgument);
@@ -180,6 +181,7 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
   const int year = month ? month->year : currentLocalYear();
 
   CheckResult result;
+  bool readFailed = false;
   if (!options.configFile) checkHidden(*configFile, hostArgument, result.findings);
   result.files.push_back({"", configFile->path, true});
   for (const std::string& hostName : hosts.names) {
@@ -197,6 +199,12 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
     if (!options.logDirectory) checkHidden(log, hostName, result.findings);
     CheckFindingList logFindings = checkLog(*log.reader, log.path, hostName, month);
     log.reader->close();
+    if (log.reader->failed()) {
+      // What was read of a log that failed part-way says nothing of the log: the host is left out.
+      printError("%s", readFailureMessage("Host logfile", log).c_str());
+      readFailed = true;
+      continue;
+    }
     result.findings.insert(result.findings.end(), logFindings.begin(), logFindings.end());
   }
 
@@ -205,7 +213,7 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
   } else {
     printText(result);
   }
-  return result.findings.empty() ? kStatusClean : kStatusFindings;
+  return result.findings.empty() && !readFailed ? kStatusClean : kStatusFindings;
 }
 
 }  // namespace telmony

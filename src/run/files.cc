@@ -66,6 +66,16 @@ bool checkLogDirectory(const Options& options) {
   return false;
 }
 
+std::string readFailureMessage(const char* label, const DataFileLookup& file) {
+  return std::string("\nError: ") + label + " <" + file.path + "> cannot be read: " + file.reader->errorText() + "\n";
+}
+
+bool configFileWasRead(const DataFileLookup& file) {
+  if (!file.reader->failed()) return true;
+  printError("%s", readFailureMessage("Configuration file", file).c_str());
+  return false;
+}
+
 void printNoMatchingHost(const std::string& configName, const std::string& hostArgument) {
   printError("\nError: No defined host in %s corresponds to \"%s\"\n", configName.c_str(), hostArgument.c_str());
 }

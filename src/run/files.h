@@ -32,6 +32,13 @@ bool checkLogDirectory(const Options& options);
 // The not-found message of the lookup or of the named place, on the error stream.
 void printLogNotFound(const Options& options, const DataFileLookup& lookup);
 
+// The message of a file whose read failed before its end, with the reason:
+// "\nError: <label> <path> cannot be read: <reason>\n".
+std::string readFailureMessage(const char* label, const DataFileLookup& file);
+
+// False, after its message, when a read of the configuration file failed before its end.
+bool configFileWasRead(const DataFileLookup& file);
+
 // The message for a host argument that no section of the configuration, named as given, matches.
 void printNoMatchingHost(const std::string& configName, const std::string& hostArgument);
 

@@ -19,6 +19,7 @@ int runListHosts(const Options& options) {
   if (!configFile) return kStatusFailure;
   const ConfigFile config = loadConfigFile(*configFile->reader);
   const bool closed = configFile->reader->close();
+  if (!configFileWasRead(*configFile)) return kStatusFailure;
 
   const std::string hostArgument = options.arguments.empty() ? "*" : lowered(options.arguments[0]);
   const StringList hosts = listMatchingHosts(config.lines, hostArgument);

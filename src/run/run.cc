@@ -151,6 +151,12 @@ bool readRatedPlans(RunContext& run, int year) {
 
 enum class HostOutcome { reported, skipped };
 
+// A log whose read failed: the host is skipped with the reason, whatever part of it was read.
+HostOutcome skipUnreadLog(RunContext& run, const std::string& hostName, const DataFileLookup& log) {
+  skipHost(run, hostName, readFailureMessage("Host logfile", log));
+  return HostOutcome::skipped;
+}
+
 // Treats one matching host: its log, its section, its plan, its connections and its report.
 HostOutcome reportHost(RunContext& run, const std::string& hostName, const ReportMonth& month,
                        CurrencyTotalList& totals) {
@@ -160,6 +166,7 @@ HostOutcome reportHost(RunContext& run, const std::string& hostName, const Repor
     skipHost(run, hostName, "\nError: log file " + hostName + ".LOG not found\n");
     return HostOutcome::skipped;
   }
+  if (log.reader->failed()) return skipUnreadLog(run, hostName, log);
   std::optional<std::size_t> sectionStart = findHostSection(run.config, hostName);
   if (!sectionStart) {
     log.reader->close();
@@ -177,6 +184,7 @@ HostOutcome reportHost(RunContext& run, const std::string& hostName, const Repor
                        !run.options.daily && run.options.rateAs.empty();
   if (classic) {
     chargeLog(*log.reader, reportDays, charger, usage);
+    if (log.reader->failed()) return skipUnreadLog(run, hostName, log);
     const HostResult result = hostResultOf(month, hostName, *plan, usage);
     printHostReport(result);
     addCurrencyTotal(totals, result.total.cost, result.currency, result.precision);
@@ -209,7 +217,12 @@ HostOutcome reportHost(RunContext& run, const std::string& hostName, const Repor
   for (std::size_t i = 0; i < run.rated.size(); ++i) {
     rated.push_back(ratedResultOf(run.rated[i].section, *run.rated[i].plan, ratedUsage[i]));
   }
-  std::visit([&](auto& output) { output.endHost(result, days ? &*days : nullptr, rated); }, run.output);
+  // The text output prints nothing of a host before its end; a document ends the host it has begun.
+  const bool unread = log.reader->failed();
+  if (!unread || !std::holds_alternative<TextOutput>(run.output)) {
+    std::visit([&](auto& output) { output.endHost(result, days ? &*days : nullptr, rated); }, run.output);
+  }
+  if (unread) return skipUnreadLog(run, hostName, log);
   addCurrencyTotal(totals, result.total.cost, result.currency, result.precision);
   if (run.range) addToRange(*run.range, result);
   return HostOutcome::reported;
@@ -268,6 +281,7 @@ int runTelmony(int argc, const char* const* argv, std::FILE* input) {
   if (!configFile) return kStatusFailure;
   if (!checkLogDirectory(options)) return kStatusFailure;
   const ConfigFile config = loadConfigFile(*configFile->reader);
+  if (!configFileWasRead(*configFile)) return kStatusFailure;
 
   const std::string hostArgument = lowered(options.arguments[0]);
   const StringList hosts = listMatchingHosts(config.lines, hostArgument);
