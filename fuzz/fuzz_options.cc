@@ -28,6 +28,7 @@
 
 #include "base/month.h"
 #include "fuzz_support.h"
+#include "run/month.h"
 #include "run/options.h"
 #include "run/run.h"
 
@@ -157,11 +158,17 @@ std::vector<std::string> commandLineOf(std::string_view text) {
   return words;
 }
 
-// The months that the command line asks for, where it names both ends; nothing otherwise.
+// What standard input holds: a month the prompt refuses, then one it takes.
+constexpr const char* kTypedInput = "13\n4.98\n";
+constexpr const char* kTypedMonth = "4.98";
+
+// The months of the range that the command line asks for; nothing without one.
 std::optional<int> rangeLength(const Options& options) {
-  if (!options.toMonth || options.arguments.size() < 2) return std::nullopt;
-  if (!monthTextIsValid(*options.toMonth) || !monthTextIsValid(options.arguments[1])) return std::nullopt;
-  return monthIndex(reportMonthOf(*options.toMonth, 2000)) - monthIndex(reportMonthOf(options.arguments[1], 2000)) + 1;
+  if (!options.toMonth || !monthTextIsValid(*options.toMonth)) return std::nullopt;
+  const std::string first = options.arguments.size() >= 2 ? options.arguments[1] : std::string(kTypedMonth);
+  if (!monthTextIsValid(first)) return std::nullopt;
+  const int year = currentLocalYear();
+  return monthIndex(reportMonthOf(*options.toMonth, year)) - monthIndex(reportMonthOf(first, year)) + 1;
 }
 
 std::vector<std::string> namesIn(const std::string& directory) {
@@ -215,7 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::vector<std::string> cwdBefore = namesIn(tree().cwd);
   std::FILE* input = std::tmpfile();
   FUZZ_REQUIRE(input != nullptr);
-  std::fputs("13\n4.98\n", input);
+  std::fputs(kTypedInput, input);
   std::rewind(input);
   char previous[PATH_MAX];
   FUZZ_REQUIRE(::getcwd(previous, sizeof previous) != nullptr);
