@@ -16,6 +16,8 @@ foreach(text IN ITEMS docs/telmony.1 packaging/changelog)
   list(APPEND telmony_gz_files ${telmony_gz_dir}/${text_name}.gz)
 endforeach()
 add_custom_target(telmony_compressed_docs ALL DEPENDS ${telmony_gz_files})
+# Built with the program, so that a build of the program alone (make run) can be installed.
+add_dependencies(telmony telmony_compressed_docs)
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -59,8 +59,9 @@ std::vector<std::string> readAllLines(LineReader& file) {
   std::vector<std::string> lines;
   std::string line;
   while (file.next(line)) lines.push_back(line);
-  // The end stays the end.
+  // The end stays the end, and the end of a regular file is no failed read.
   FUZZ_REQUIRE(!file.next(line));
+  FUZZ_REQUIRE(!file.failed());
   return lines;
 }
 

@@ -3,6 +3,8 @@
 # any target reports a finding. The inputs of findings are kept in <build>/fuzz-findings/.
 #
 #   fuzz/run.sh <build directory> <seconds per target> [target ...]
+# FUZZ_TIMEOUT (default 10) is the seconds one input may take; on a loaded machine a low-priority
+# run can stand still longer than that on an input that takes milliseconds.
 set -euo pipefail
 build=$(realpath "$1")
 seconds=$2
@@ -10,7 +12,7 @@ shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 
 # Longest input per target: the line reader and the whole run need room for long lines.
-declare -A max_len=([section]=4096 [log_line]=2048 [month]=1024 [host_pattern]=2048 [line_reader]=4096 [run]=8192)
+declare -A max_len=([section]=4096 [log_line]=2048 [month]=1024 [host_pattern]=2048 [line_reader]=4096 [run]=8192 [options]=1024)
 
 targets=("$@")
 if ((${#targets[@]} == 0)); then
@@ -24,7 +26,7 @@ for name in "${targets[@]}"; do
   binary="$build/fuzz/fuzz_$name"
   work=$(mktemp -d)
   cp -a "$here/corpus/$name/." "$work/"
-  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="${max_len[$name]:-4096}"
+  options=(-max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-10}" -rss_limit_mb=2048 -max_len="${max_len[$name]:-4096}"
            -print_final_stats=1 -artifact_prefix="$findings/$name-")
   [[ -f "$here/dict/$name.dict" ]] && options+=(-dict="$here/dict/$name.dict")
   log="$build/fuzz-$name.log"

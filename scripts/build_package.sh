@@ -27,18 +27,22 @@ echo "package: $package"
 
 # lintian prints nothing when the package has no error and no warning, and nothing with its
 # informational tags shown (among them the hardening tags) when it has none of those either. It
-# warns about being run as root, so root hands it to an unprivileged user.
+# warns about being run as root, so root hands it to an unprivileged user: in a directory of its
+# own under /tmp, which it owns alone, so that neither a private working directory (mode 700, as
+# root's home) nor a private TMPDIR keeps it from the package; it runs from there as well.
 command -v lintian >/dev/null || { echo "lintian is not installed: the package is not checked" >&2; exit 1; }
 lint=(lintian --display-info)
+lint_dir=.
 if [[ $(id -u) -eq 0 ]]; then
-  copy=$(mktemp -d)
+  copy=$(mktemp -d /tmp/telmony-lintian.XXXXXX)
   trap 'rm -rf "$copy"' EXIT
   cp "$package" "$copy/"
-  chmod -R a+rX "$copy"
+  chown -R 65534:65534 "$copy"
   package=$copy/$(basename "$package")
+  lint_dir=$copy
   lint=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$copy" TMPDIR="$copy" "${lint[@]}")
 fi
-report=$("${lint[@]}" "$package" 2>&1 || true)
+report=$(cd "$lint_dir" && "${lint[@]}" "$package" 2>&1 || true)
 if [[ -n $report ]]; then
   echo "$report"
   exit 1

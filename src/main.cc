@@ -12,6 +12,6 @@ int main(int argc, char** argv) {
     telmony::printError("\nError: Out of memory.\n");
     status = 1;
   }
-  telmony::flushOut();
-  return status;
+  // Output that could not be written all is a failure, whatever the run ended with.
+  return telmony::finishConsole(status);
 }

@@ -42,6 +42,10 @@ std::string problemText(const Diagnostic& diagnostic) {
       return concat({"No section [", diagnostic.subject, "] found in configuration file (", diagnostic.file, ")."});
     case DiagnosticKind::tariffsSectionNotFound:
       return concat({"No section [", diagnostic.subject, "] found in tariffs file (", diagnostic.file, ")."});
+    case DiagnosticKind::logReadFailed:
+      return concat({"Host logfile <", diagnostic.file, "> cannot be read: ", diagnostic.subject});
+    case DiagnosticKind::configReadFailed:
+      return concat({"Configuration file <", diagnostic.file, "> cannot be read: ", diagnostic.subject});
     default: return {};
   }
 }

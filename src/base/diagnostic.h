@@ -22,6 +22,8 @@ enum class DiagnosticKind {
   sectionNotFound,    // no header names the section; subject: the section, file: the configuration
   tariffsSectionNotFound,  // no header of the file of other tariffs names the section; subject: the
                            // section, file: that file
+  logReadFailed,           // a host's log could not be read to its end; subject: the reason, file: the log
+  configReadFailed,        // the configuration could not be read to its end; subject: the reason, file: it
 };
 
 // Warnings leave a line out and go on; errors skip the host.

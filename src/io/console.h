@@ -3,6 +3,9 @@
 // Standard output is fully buffered for speed, but every write to the error stream, every read
 // of standard input and the end of the program flush it first, so that a combined capture shows
 // each message exactly where an unbuffered standard output would have put it.
+//
+// The first failed write to standard output is remembered (and what follows it is not written);
+// finishConsole() reports it at the end of the program.
 #pragma once
 
 #include <cstdio>
@@ -12,7 +15,8 @@
 
 namespace telmony {
 
-// Gives standard output a large buffer. Call once, before anything is printed.
+// Gives standard output a large buffer and forgets any earlier write error. Call once, before
+// anything is printed.
 void setUpConsole();
 
 // printf to standard output.
@@ -27,6 +31,17 @@ void printError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Flushes standard output; called before standard input is read and at exit.
 void flushOut();
+
+// Remembers a failed write of output, with its errno, unless one is remembered already. The
+// spool of the text output reports its failures here too.
+void noteWriteError(int error);
+
+// The errno of the first failed write of output; 0 while every write succeeded.
+int writeError();
+
+// Flushes and closes standard output; when a write to it failed, prints
+// "telmony: write error: <reason>" on the error stream and returns 1, else `status`.
+int finishConsole(int status);
 
 // The width of every rule line and table of the report.
 inline constexpr int kRuleWidth = 64;

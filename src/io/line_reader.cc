@@ -23,6 +23,7 @@ LineReader& LineReader::operator=(LineReader&& other) noexcept {
   std::swap(begin_, other.begin_);
   std::swap(end_, other.end_);
   std::swap(endOfFile_, other.endOfFile_);
+  std::swap(readError_, other.readError_);
   std::swap(plainEnd_, other.plainEnd_);
   return *this;
 }
@@ -45,6 +46,7 @@ std::optional<LineReader> LineReader::open(const std::string& path) {
   file.descriptor_ = descriptor;
   file.buffer_ = std::make_unique_for_overwrite<char[]>(kReadBufferSize);
   file.capacity_ = kReadBufferSize;
+  file.fill(1);
   return file;
 }
 
@@ -68,7 +70,8 @@ std::size_t LineReader::fill(std::size_t wanted) {
     } else if (got < 0 && errno == EINTR) {
       continue;
     } else {
-      // The end of the file, or a failure (a directory, an I/O error): either way no more text.
+      // The end of the file, or a failure (an I/O error), which failed() tells apart.
+      if (got < 0) readError_ = errno != 0 ? errno : EIO;
       endOfFile_ = true;
     }
   }
@@ -241,6 +244,8 @@ bool LineReader::next(std::string& line) {
   if (view.data() != line.data()) line.assign(view);
   return true;
 }
+
+std::string LineReader::errorText() const { return readError_ != 0 ? std::strerror(readError_) : std::string(); }
 
 bool LineReader::close() {
   if (descriptor_ < 0) return true;

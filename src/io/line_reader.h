@@ -20,7 +20,9 @@ inline constexpr std::size_t kLineBufferSize = 1024;
 // a piece of 1023 characters arrives in pieces.
 class LineReader {
  public:
-  // Opens the file at `path` for reading; nothing when it cannot be opened or is a directory.
+  // Opens the file at `path` for reading and reads its first bytes, so that a file that cannot be
+  // read at all is failed() before a line is asked for; nothing when it cannot be opened or is a
+  // directory.
   static std::optional<LineReader> open(const std::string& path);
 
   LineReader(LineReader&& other) noexcept;
@@ -31,7 +33,7 @@ class LineReader {
 
   // Delivers the next line into `line`: up to and including the next line feed, at most 1023
   // characters, cut at the first NUL byte ("." when that leaves nothing). False at the end, with
-  // `line` left as it was. A read failure counts as the end of the file.
+  // `line` left as it was; false as well once a read failed, which failed() tells apart.
   bool next(std::string& line);
 
   // The same line as a view: into the reader's buffer where the line lies there whole, otherwise
@@ -40,6 +42,12 @@ class LineReader {
 
   // Closes the file; false when the close fails.
   bool close();
+
+  // True once a read of the file failed: the lines delivered are not the whole file.
+  bool failed() const { return readError_ != 0; }
+
+  // The reason of the failed read, as the system words it; empty while none failed.
+  std::string errorText() const;
 
  private:
   LineReader() = default;
@@ -52,6 +60,7 @@ class LineReader {
   std::size_t begin_ = 0;   // next unread byte in buffer
   std::size_t end_ = 0;     // end of the valid bytes in buffer
   bool endOfFile_ = false;  // no read will deliver more bytes
+  int readError_ = 0;       // the errno of a failed read, which ended the file early
   // Bytes from begin up to here hold no CR, 0x1A or NUL (nothing is known once begin passes it).
   std::size_t plainEnd_ = 0;
 };

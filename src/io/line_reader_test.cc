@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -180,6 +182,29 @@ TEST_F(TempTreeTest, ReadLineJoinsAPieceAcrossTheReadBufferBoundary) {
   expected.push_back(longLine.substr(0, 1023));
   expected.push_back(longLine.substr(1023) + "\n");
   EXPECT_EQ(linesOf(fileBytes), expected);
+}
+
+// A read that fails is no end of file: the reader says so, with the system's reason. The process's
+// own memory file gives an I/O error for a read at offset 0, where nothing is mapped.
+TEST_F(TempTreeTest, ReadLineTellsAFailedReadFromTheEnd) {
+  std::optional<LineReader> failing = LineReader::open("/proc/self/mem");
+  ASSERT_TRUE(failing.has_value());
+  EXPECT_TRUE(failing->failed()) << "the first read happens when the file is opened";
+  EXPECT_EQ(failing->errorText(), std::strerror(EIO));
+  std::string line = "kept";
+  EXPECT_FALSE(failing->next(line));
+  EXPECT_EQ(line, "kept");
+  EXPECT_TRUE(failing->failed());
+  const LineReader moved = std::move(*failing);
+  EXPECT_TRUE(moved.failed()) << "a move keeps the failure";
+
+  writeFile("case.log", "a\nb");
+  std::optional<LineReader> whole = LineReader::open("case.log");
+  ASSERT_TRUE(whole.has_value());
+  while (whole->next(line)) {
+  }
+  EXPECT_FALSE(whole->failed()) << "the end of a file is no failure";
+  EXPECT_EQ(whole->errorText(), "");
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ class CsvOutput : public ReportOutput {
   void beginHost(const HostResult& host) override;
   void connection(const HostResult& host, const ChargedConnection& connection) override;
   void endHost(const HostResult& result) override;
+  void abandonHost(const HostResult&) override { flushRows(row_); }
 
  private:
   CsvTable table_ = CsvTable::levels;

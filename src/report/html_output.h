@@ -53,6 +53,7 @@ class HtmlOutput : public ReportOutput {
   void beginHost(const HostResult& host) override;
   void connection(const HostResult& host, const ChargedConnection& connection) override;
   void endHost(const HostResult& host) override;
+  void abandonHost(const HostResult& partial) override { endHost(partial); }
   void skipHost(std::string_view host, std::string_view problem) override;
   void endMonth(const CurrencyTotalList& totals, std::size_t hostCount) override;
   void endRange(const RangeSummary& summary) override;

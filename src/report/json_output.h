@@ -31,6 +31,7 @@ class JsonOutput : public ReportOutput {
   void beginHost(const HostResult& host) override;
   void connection(const HostResult& host, const ChargedConnection& connection) override;
   void endHost(const HostResult& result) override;
+  void abandonHost(const HostResult& partial) override { endHost(partial); }
   // A skipped host, or a section of --rate-as that could not be read: listed under "problems".
   void skipHost(std::string_view host, std::string_view problem) override;
   void endMonth(const CurrencyTotalList& totals, std::size_t hostCount) override;

@@ -39,6 +39,9 @@ class ReportOutput {
   virtual void connection(const HostResult&, const ChargedConnection&) {}
   // Every figure of the host's month: levels, Total, days and rated results where asked for.
   virtual void endHost(const HostResult&) {}
+  // A host whose log failed to be read part-way, with the figures of what was read: the output ends
+  // what it has begun of the host, if anything; skipHost() follows.
+  virtual void abandonHost(const HostResult&) {}
   // A host that was not reported, or a section of --rate-as that could not be read, with the
   // reason as one line.
   virtual void skipHost(std::string_view /*host*/, std::string_view /*problem*/) {}

@@ -215,10 +215,8 @@ void printRangeSummary(const RangeSummary& summary, bool compare) {
 }
 
 void TextOutput::beginHost(const HostResult& host) {
-  spool_.reset();
-  spoolText_.clear();
   if (options_.connections) {
-    spool_.reset(std::tmpfile());
+    spool_.restart();
     costs_.reset(host.unitPrice, host.precision);
   }
 }
@@ -227,28 +225,14 @@ void TextOutput::connection(const HostResult&, const ChargedConnection& connecti
   costText_.clear();
   costs_.put(costText_, connection.usage.totalUnits);
   const std::string line = connectionLine(connection, costText_.view());
-  if (spool_) {
-    std::fwrite(line.data(), 1, line.size(), spool_.get());
-  } else {
-    spoolText_ += line;
-  }
+  spool_.add(line);
 }
 
 void TextOutput::endHost(const HostResult& result) {
   printHostReport(result);
   if (options_.connections) {
     printConnectionsHeader(result.host);
-    if (spool_) {
-      std::rewind(spool_.get());
-      char buffer[1 << 14];
-      for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, spool_.get())) > 0;) {
-        printOut("%.*s", static_cast<int>(got), buffer);
-      }
-      spool_.reset();
-    } else {
-      printOut("%s", spoolText_.c_str());
-      spoolText_.clear();
-    }
+    spool_.copyToOut();
     printConnectionsSums(result);
   }
   if (result.days) printDays(result, *result.days);

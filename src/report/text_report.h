@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "accounting/log_charging.h"
+#include "io/spool.h"
 #include "report/currency_totals.h"
 #include "report/host_result.h"
 #include "report/output.h"
@@ -69,8 +70,7 @@ class TextOutput : public ReportOutput {
   OutputOptions options_;
   // The connection lines wait here until the host's table is printed: a file, so that a log of
   // any length takes no memory; a string where no temporary file can be made.
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> spool_{nullptr, &std::fclose};
-  std::string spoolText_;
+  Spool spool_;
   CostTexts costs_;
   RowText costText_;
 };

@@ -105,6 +105,7 @@ struct CheckRun {
   std::optional<ReportMonth> month;
   int year = 0;
   CheckResult result;
+  bool readFailed = false;  // a log could not be read to its end
 };
 
 void checkHost(CheckRun& run, const std::string& hostName) {
@@ -123,8 +124,15 @@ void checkHost(CheckRun& run, const std::string& hostName) {
     return;
   }
   if (!run.options.logDirectory) checkHidden(log, hostName, run.result.findings);
-  append(run.result.findings, checkLog(*log.reader, log.path, hostName, run.month));
+  CheckFindingList logFindings = checkLog(*log.reader, log.path, hostName, run.month);
   log.reader->close();
+  if (log.reader->failed()) {
+    // What was read of a log that failed part-way says nothing of the log: the host is left out.
+    printError("%s", classicText(readFailure(DiagnosticKind::logReadFailed, log)).c_str());
+    run.readFailed = true;
+    return;
+  }
+  append(run.result.findings, std::move(logFindings));
 }
 
 void printResult(const Options& options, const CheckResult& result) {
@@ -146,7 +154,9 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
   const ConfigFile config = loadConfigFile(*configFile->reader);
   configFile->reader->close();
 
-  CheckRun run{options, config, configFile->path, std::nullopt, 0, {}};
+  if (!configFileWasRead(*configFile)) return kStatusFailure;
+
+  CheckRun run{options, config, configFile->path, std::nullopt, 0, {}, false};
   if (monthText) {
     run.month = reportMonthOf(*monthText, currentLocalYear());
     run.month->billingDay = options.billingDay;
@@ -172,7 +182,7 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
   run.result.files.push_back({"", configFile->path, true});
   for (const std::string& hostName : hosts.names) checkHost(run, hostName);
   printResult(options, run.result);
-  return findings.empty() ? kStatusSuccess : kStatusFailure;
+  return findings.empty() && !run.readFailed ? kStatusSuccess : kStatusFailure;
 }
 
 }  // namespace telmony

@@ -77,6 +77,16 @@ bool checkLogDirectory(const Options& options) {
   return false;
 }
 
+Diagnostic readFailure(DiagnosticKind kind, const DataFileLookup& file) {
+  return diagnosticOf(kind, file.reader->errorText(), file.path);
+}
+
+bool configFileWasRead(const DataFileLookup& file) {
+  if (!file.reader->failed()) return true;
+  printError("%s", classicText(readFailure(DiagnosticKind::configReadFailed, file)).c_str());
+  return false;
+}
+
 void printNoMatchingHost(const std::string& configName, const std::string& hostArgument) {
   printError("\nError: No defined host in %s corresponds to \"%s\"\n", configName.c_str(), hostArgument.c_str());
 }

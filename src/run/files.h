@@ -6,6 +6,7 @@
 #include <string>
 
 #include "io/config_file.h"
+#include "base/diagnostic.h"
 #include "io/data_file.h"
 #include "run/options.h"
 
@@ -43,6 +44,12 @@ bool checkLogDirectory(const Options& options);
 
 // The not-found message of the lookup or of the named place, on the error stream.
 void printLogNotFound(const Options& options, const DataFileLookup& lookup);
+
+// What skips a file whose read failed before its end: the log of a host, or the configuration.
+Diagnostic readFailure(DiagnosticKind kind, const DataFileLookup& file);
+
+// False, after its message, when a read of the configuration file failed before its end.
+bool configFileWasRead(const DataFileLookup& file);
 
 // The message for a host argument that no section of the configuration, named as given, matches.
 void printNoMatchingHost(const std::string& configName, const std::string& hostArgument);

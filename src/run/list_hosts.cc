@@ -19,6 +19,7 @@ int runListHosts(const Options& options) {
   if (!source) return kStatusFailure;
   const ConfigFile config = loadConfigFile(*source->file.reader);
   const bool closed = source->file.reader->close();
+  if (!configFileWasRead(source->file)) return kStatusFailure;
 
   const std::string hostArgument = options.arguments.empty() ? "*" : lowered(options.arguments[0]);
   const StringList hosts = listMatchingHosts(config.lines, hostArgument);

@@ -137,11 +137,15 @@ bool readRatedPlans(RunContext& run, const ReportMonth& month) {
 
 // The log and the plan of a host, or nothing after the message that skips it.
 std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostName, const ReportMonth& month,
-                                     std::optional<LineReader>& log) {
+                                     DataFileLookup& log) {
   DataFileLookup lookup = findHostLog(run.options, hostName);
   if (!lookup.reader) {
     printLogNotFound(run.options, lookup);
     skipHost(run, hostName, diagnosticOf(DiagnosticKind::logNotFound, hostName));
+    return nullptr;
+  }
+  if (lookup.reader->failed()) {
+    skipHost(run, hostName, readFailure(DiagnosticKind::logReadFailed, lookup));
     return nullptr;
   }
   const std::optional<std::size_t> sectionStart = findHostSection(run.config, hostName);
@@ -157,7 +161,7 @@ std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostNam
     skipHost(run, hostName, refusal);
     return nullptr;
   }
-  log = std::move(lookup.reader);
+  log = std::move(lookup);
   return plan;
 }
 
@@ -199,10 +203,16 @@ HostResult chargeHost(RunContext& run, LineReader& log, const TariffPlan& plan, 
 // Treats one matching host: its log, its section, its plan, its connections and its report. False
 // when the host was skipped.
 bool reportHost(RunContext& run, const std::string& hostName, const ReportMonth& month, CurrencyTotalList& totals) {
-  std::optional<LineReader> log;
+  DataFileLookup log;
   const std::unique_ptr<TariffPlan> plan = openHost(run, hostName, month, log);
   if (!plan) return false;
-  const HostResult result = chargeHost(run, *log, *plan, month, hostName);
+  const HostResult result = chargeHost(run, *log.reader, *plan, month, hostName);
+  if (log.reader->failed()) {
+    // What was read of a log that failed part-way says nothing of the month: the host is skipped.
+    run.output.abandonHost(result);
+    skipHost(run, hostName, readFailure(DiagnosticKind::logReadFailed, log));
+    return false;
+  }
   run.output.endHost(result);
   addCurrencyTotal(totals, result.total.cost, result.currency, result.precision);
   if (run.range) addToRange(*run.range, result);
@@ -253,6 +263,7 @@ int runReport(const Options& options, const std::optional<std::string>& monthTex
   if (!source) return kStatusFailure;
   if (!checkLogDirectory(options)) return kStatusFailure;
   const ConfigFile config = loadConfigFile(*source->file.reader);
+  if (!configFileWasRead(source->file)) return kStatusFailure;
 
   const std::string hostArgument = lowered(options.arguments[0]);
   const StringList hosts = listMatchingHosts(config.lines, hostArgument);

@@ -1,7 +1,5 @@
 #include "run/usage.h"
 
-#include <cstdio>
-
 #include "base/version.h"
 #include "io/console.h"
 
@@ -15,7 +13,7 @@ void printBanner() {
   printRule(kRuleWidth, '*');
 }
 
-void printUsageTo(std::FILE* stream) {
+void printUsage() {
   static const char* const texts[] = {
       "Usage:\n\n",
       "  telmony <host> {month{.year}}\n\n",
@@ -31,11 +29,8 @@ void printUsageTo(std::FILE* stream) {
       "  - asks for month\n",
       "  - calculates for all defined hostnames starting with 'def'\n",
   };
-  if (stream != stdout) std::fflush(stdout);
-  for (const char* text : texts) std::fputs(text, stream);
+  for (const char* text : texts) printError("%s", text);
 }
-
-void printUsage() { printUsageTo(stderr); }
 
 void printHelp() {
   static const char* const kHelp =

@@ -1,8 +1,6 @@
 // The texts that open a run and explain the command line.
 #pragma once
 
-#include <cstdio>
-
 namespace telmony {
 
 // The four framed lines that open every run.
@@ -10,9 +8,6 @@ void printBanner();
 
 // The usage text, on the error stream.
 void printUsage();
-
-// The usage text on the given stream.
-void printUsageTo(std::FILE* stream);
 
 // The complete help, for --help and -h, on standard output.
 void printHelp();
