@@ -297,23 +297,6 @@ LevelSet Charger::charge(const ConnectionRecord& record, HostUsage& usage) {
 
 namespace testing_support {
 
-MinuteSplit splitMinute(std::int64_t seconds) {
-  const MinuteAndSecond split = minuteOf(seconds);
-  return {split.minutes, split.second};
-}
-
-void chargeSeconds(HostUsage& usage, ConnectionCharge& charge, std::int64_t day, std::int64_t minuteOfWeek,
-                   int first, int end, const TariffPlan& plan) {
-  const std::int64_t minuteOfDay = minuteOfWeek % kMinutesPerDay;
-  const std::uint8_t level = dayMapOf(plan, day, minuteOfWeek / kMinutesPerDay % 7)[minuteOfDay];
-  const int seconds = end - first;
-  usage.totalSeconds += seconds;
-  usage.secondsPerLevel[level] += seconds;
-  const double units = seconds / plan.levels[level].secondsPerUnit;
-  charge.rawUnitsTotal += units;
-  charge.rawUnitsPerLevel[level] += units;
-}
-
 ConnectionCharge replayConnection(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& usage) {
   ChargingMemo memo;
   return replayConnection(record, plan, memo, usage);
@@ -333,15 +316,6 @@ ConnectionCharge replayConnection(const ConnectionRecord& record, const TariffPl
 
 void addConnectionUnits(const ConnectionCharge& charge, HostUsage& usage) {
   addUnits(charge.rawUnitsPerLevel, (LevelSet{1} << kLevelCount) - 1, charge.rawUnitsTotal, usage);
-}
-
-void chargeConnection(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& usage) {
-  ChargingMemo memo;
-  chargeConnection(record, plan, memo, usage);
-}
-
-void chargeConnection(const ConnectionRecord& record, const TariffPlan& plan, ChargingMemo& memo, HostUsage& usage) {
-  chargeWithMemo(record, plan, memo, usage);
 }
 
 }  // namespace testing_support

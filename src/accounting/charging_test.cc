@@ -10,6 +10,7 @@
 
 #include "accounting/charging_testing.h"
 #include "accounting/record.h"
+#include "support/charging_steps.h"
 
 namespace telmony {
 namespace {
@@ -122,7 +123,7 @@ TEST(Charging, WorkedExampleAcrossAHolidayGivesEveryFigureOfItsSteps) {
   EXPECT_EQ(replayed.rawUnitsPerLevel, charge.rawUnitsPerLevel);
   EXPECT_EQ(replayed.rawUnitsTotal, charge.rawUnitsTotal);
   HostUsage charged;
-  chargeConnection(record, plan, charged);
+  chargeOnce(record, plan, charged);
   EXPECT_EQ(charged.secondsPerLevel, usage.secondsPerLevel);
   EXPECT_EQ(charged.unitsPerLevel, usage.unitsPerLevel);
   EXPECT_EQ(charged.totalSeconds, 90);
@@ -214,7 +215,7 @@ TEST(Charging, ConnectionsGiveTheirSecondsAndUnitsPerLevel) {
       }
     }
     HostUsage usage;
-    chargeConnection(recordOf(c.line, c.month, c.year), plan, usage);
+    chargeOnce(recordOf(c.line, c.month, c.year), plan, usage);
 
     HostUsage expected;
     for (const LevelFigures& figures : c.levels) {
@@ -233,7 +234,7 @@ TEST(Charging, UsageAddsUpOverConnections) {
   const TariffPlan plan = weekPlan();
   HostUsage usage;
   for (int i = 0; i < 3; ++i) {
-    chargeConnection(recordOf("DATE 15.04.1998 START 10:00:00 END 10:00:45 DURATION 0 min, 45 sec", 4, 1998), plan,
+    chargeOnce(recordOf("DATE 15.04.1998 START 10:00:00 END 10:00:45 DURATION 0 min, 45 sec", 4, 1998), plan,
                      usage);
   }
   // Each connection is rounded on its own: three times 0.5 units make 3 units, not 2.
@@ -273,7 +274,7 @@ TEST(Charging, SampleLogGivesOneUnitLessInTotalThanItsLevels) {
   for (const char* line : log) {
     ConnectionRecord record;
     if (!parseConnectionLine(line, record, 4, 1998)) continue;
-    chargeConnection(record, plan, usage);
+    chargeOnce(record, plan, usage);
     ++charged;
   }
   EXPECT_EQ(charged, 5);
@@ -353,10 +354,16 @@ TariffPlan busyPlan(std::mt19937& random) {
   return plan;
 }
 
-// `shared` holds what the charging kept of earlier connections of the same plan, as the log loop
-// keeps it.
+// What the charging kept of earlier connections of the same plan, as the log loop keeps it: in the
+// memo of a replay and in a charger.
+struct SharedCharging {
+  explicit SharedCharging(const TariffPlan& plan) : charger(plan) {}
+  ChargingMemo memo;
+  Charger charger;
+};
+
 void expectSameAsSecondBySecond(const ConnectionRecord& record, const TariffPlan& plan,
-                                ChargingMemo* shared = nullptr) {
+                                SharedCharging* shared = nullptr) {
   HostUsage fast;
   HostUsage slow;
   const ConnectionCharge fastCharge = replayConnection(record, plan, fast);
@@ -371,19 +378,19 @@ void expectSameAsSecondBySecond(const ConnectionRecord& record, const TariffPlan
   ASSERT_EQ(fast.totalUnits, slow.totalUnits);
   ASSERT_EQ(fast.totalSeconds, record.endSecond - record.startSecond);
   HostUsage charged;
-  chargeConnection(record, plan, charged);
+  chargeOnce(record, plan, charged);
   ASSERT_EQ(charged.secondsPerLevel, slow.secondsPerLevel);
   ASSERT_EQ(charged.unitsPerLevel, slow.unitsPerLevel);
   ASSERT_EQ(charged.totalSeconds, slow.totalSeconds);
   ASSERT_EQ(charged.totalUnits, slow.totalUnits);
   if (shared == nullptr) return;
   HostUsage replayedWithShared;
-  const ConnectionCharge sharedCharge = replayConnection(record, plan, *shared, replayedWithShared);
+  const ConnectionCharge sharedCharge = replayConnection(record, plan, shared->memo, replayedWithShared);
   ASSERT_EQ(sharedCharge.rawUnitsPerLevel, slowCharge.rawUnitsPerLevel)
       << record.startSecond << ' ' << record.endSecond;
   ASSERT_EQ(sharedCharge.rawUnitsTotal, slowCharge.rawUnitsTotal) << record.startSecond << ' ' << record.endSecond;
   HostUsage chargedWithShared;
-  chargeConnection(record, plan, *shared, chargedWithShared);
+  shared->charger.charge(record, chargedWithShared);
   ASSERT_EQ(chargedWithShared.secondsPerLevel, slow.secondsPerLevel);
   ASSERT_EQ(chargedWithShared.unitsPerLevel, slow.unitsPerLevel);
   ASSERT_EQ(chargedWithShared.totalSeconds, slow.totalSeconds);
@@ -402,7 +409,7 @@ TEST(Charging, MonthLongConnectionEqualsSecondBySecondCharging) {
   std::uniform_int_distribution<int> day(1, 31);
   std::uniform_int_distribution<int> clock(0, 86399);
   std::uniform_int_distribution<int> length(0, 12 * 86400);
-  ChargingMemo shared;
+  SharedCharging shared(plan);
   for (int i = 0; i < 20; ++i) {
     const int start = clock(random);
     const int seconds = i % 4 == 0 ? length(random) % 200 : length(random);
@@ -422,7 +429,7 @@ TEST(Charging, ConnectionsWithinADayEqualSecondBySecondCharging) {
   const TariffPlan plan = busyPlan(random);
   std::uniform_int_distribution<int> clock(0, 86399);
   std::uniform_int_distribution<int> length(0, 3 * 3600);
-  ChargingMemo shared;
+  SharedCharging shared(plan);
   for (int day = 1; day <= 31; ++day) {
     for (int i = 0; i < 12; ++i) {
       int start = clock(random);
@@ -453,7 +460,7 @@ TEST(Charging, RunsOfMinutesKeptOverConnectionsEqualSecondBySecondCharging) {
     const auto dayStart = plan.dayMaps.begin() + day * kMinutesPerDay;
     std::fill(dayStart + 10 * 60, dayStart + 12 * 60, std::uint8_t{1});
   }
-  ChargingMemo shared;
+  SharedCharging shared(plan);
   for (const int startMinute : {8 * 60, 9 * 60 + 50, 11 * 60}) {
     for (const int startSecond : {0, 17, 59}) {
       for (const int minutes : {5, 1, 70, 63, 64, 62, 0, 200, 10, 130, 1439, 3000, 12}) {
@@ -485,7 +492,7 @@ TEST(Charging, ConnectionsFromEveryMinuteOfADayOfShortRunsEqualSecondBySecondCha
   for (int minute = 0; minute < kMinutesPerDay; ++minute) startMinutes[static_cast<std::size_t>(minute)] = minute;
   std::mt19937 random(1440);
   std::shuffle(startMinutes.begin(), startMinutes.end(), random);
-  ChargingMemo shared;
+  SharedCharging shared(plan);
   for (const int minute : startMinutes) {
     const std::int64_t start = 86400 * 3 + minute * 60 + minute % 60;
     const std::int64_t end = std::min<std::int64_t>(start + 30 + 53 * (minute % 9), 86400 * 4 - 1);
