@@ -158,7 +158,7 @@ const DayResult* dearestDay(const DaysResult& days) {
 std::string dayChartTitle(const HostResult& host, const DaysResult& days) {
   std::int64_t idle = 0;
   for (const DayResult& day : days.rows) idle += day.connections == 0 ? 1 : 0;
-  std::string title = "Cost per day of " + htmlText(host.host) + " in " + spanText(days.month);
+  std::string title = "Cost per day of " + htmlText(host.host) + (isBillingPeriod(days.month) ? " in the period " : " in ") + spanText(days.month);
   if (const DayResult* dearest = dearestDay(days)) {
     title += ": highest " + amountText(dearest->cost, host.precision) + " " + htmlText(host.currency) + " on " +
              dayText(*dearest);
