@@ -89,15 +89,7 @@ void CsvOutput::connection(const HostResult&, const ChargedConnection& connectio
   row_.put(',');
   row_.putInt(static_cast<std::int64_t>(connection.line));
   static constexpr DateAndClocksPattern kDateAndClocks = dateAndClocksPattern(",0000-00-00,00:00:00,00:00:00,");
-  if (!putDateAndClocks(row_, kDateAndClocks, connection.fields)) {
-    row_.put(',');
-    putLoggedIsoDate(row_, connection.fields);
-    row_.put(',');
-    putLoggedStart(row_, connection.fields);
-    row_.put(',');
-    putLoggedEnd(row_, connection.fields);
-    row_.put(',');
-  }
+  putDateAndClocks(row_, kDateAndClocks, connection.fields);
   row_.putInt(loggedSeconds(connection.fields));
   row_.put(',');
   row_.putInt(connection.usage.totalSeconds);

@@ -454,15 +454,7 @@ void HtmlOutput::connection(const HostResult&, const ChargedConnection& connecti
   RowText& row = rows_;
   row.put("<tr><td>");
   row.putInt(static_cast<std::int64_t>(connection.line));
-  if (!putDateAndClocks(row, kDateAndClocks, connection.fields)) {
-    row.put("</td><td>");
-    putLoggedIsoDate(row, connection.fields);
-    row.put("</td><td>");
-    putLoggedStart(row, connection.fields);
-    row.put("</td><td>");
-    putLoggedEnd(row, connection.fields);
-    row.put("</td><td>");
-  }
+  putDateAndClocks(row, kDateAndClocks, connection.fields);
   putDuration(row, connection.usage.totalSeconds);
   row.put("</td><td>");
   row.putInt(connection.usage.totalUnits);

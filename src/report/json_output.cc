@@ -21,17 +21,6 @@ std::string jsonNumber(double value) { return nlohmann::json(value).dump(); }
 constexpr DateAndClocksPattern kDateAndClocks =
     dateAndClocksPattern(",\"date\":\"0000-00-00\",\"start\":\"00:00:00\",\"end\":\"00:00:00\",\"logged_seconds\":");
 
-void putConnectionTimes(RowText& row, const ConnectionFields& fields) {
-  if (putDateAndClocks(row, kDateAndClocks, fields)) return;
-  row.put(",\"date\":\"");
-  putLoggedIsoDate(row, fields);
-  row.put("\",\"start\":\"");
-  putLoggedStart(row, fields);
-  row.put("\",\"end\":\"");
-  putLoggedEnd(row, fields);
-  row.put("\",\"logged_seconds\":");
-}
-
 void printTotals(const CurrencyTotalList& totals) {
   printOut("\"totals\":[");
   bool first = true;
@@ -85,7 +74,7 @@ void JsonOutput::connection(const HostResult&, const ChargedConnection& connecti
   row.put("\n{\"line\":");
   firstConnection_ = false;
   row.putInt(static_cast<std::int64_t>(connection.line));
-  putConnectionTimes(row, connection.fields);
+  putDateAndClocks(row, kDateAndClocks, connection.fields);
   // The logged, the charged and a single level's seconds are mostly one figure: written once, then
   // copied.
   const std::int64_t logged = loggedSeconds(connection.fields);

@@ -75,11 +75,20 @@ void flushRows(RowText& rows) {
   rows.clear();
 }
 
-bool putDateAndClocks(RowText& row, const DateAndClocksPattern& pattern, const ConnectionFields& fields) {
+void putDateAndClocks(RowText& row, const DateAndClocksPattern& pattern, const ConnectionFields& fields) {
   if (!(fields.year >= 0 && fields.year < 10000 && isTwoDigits(fields.month) && isTwoDigits(fields.day) &&
         isTwoDigits(fields.startHour) && isTwoDigits(fields.startMinute) && isTwoDigits(fields.startSecond) &&
         isTwoDigits(fields.endHour) && isTwoDigits(fields.endMinute) && isTwoDigits(fields.endSecond))) {
-    return false;
+    // A field of other width: the pattern's text between the places, the fields one by one.
+    const std::string_view text = pattern.text;
+    row.put(text.substr(0, pattern.date));
+    putLoggedIsoDate(row, fields);
+    row.put(text.substr(pattern.date + 10, pattern.start - pattern.date - 10));
+    putLoggedStart(row, fields);
+    row.put(text.substr(pattern.start + 8, pattern.end - pattern.start - 8));
+    putLoggedEnd(row, fields);
+    row.put(text.substr(pattern.end + 8));
+    return;
   }
   char* const at = row.extend(pattern.text.size());
   std::memcpy(at, pattern.text.data(), pattern.text.size());
@@ -95,7 +104,6 @@ bool putDateAndClocks(RowText& row, const DateAndClocksPattern& pattern, const C
     twoDigits(at + offset + 3, minute);
     twoDigits(at + offset + 6, second);
   }
-  return true;
 }
 
 void putLoggedIsoDate(RowText& row, const ConnectionFields& fields) {

@@ -42,10 +42,10 @@ constexpr DateAndClocksPattern dateAndClocksPattern(std::string_view text) {
   return {text, date, start, text.find("00:00:00", start + 1)};
 }
 
-// The pattern with the connection's date and clocks in it; false, with nothing written, where a
-// field is not the usual year of four digits or other field of two, which the caller then writes
-// field by field.
-bool putDateAndClocks(RowText& row, const DateAndClocksPattern& pattern, const ConnectionFields& fields);
+// The pattern with the connection's date and clocks in it: filled in at its places where every field
+// is the usual year of four digits or other field of two, otherwise written field by field between
+// the pattern's texts.
+void putDateAndClocks(RowText& row, const DateAndClocksPattern& pattern, const ConnectionFields& fields);
 
 // The same into a row: "1998-04-09", and "17:55:00" of START or END.
 void putLoggedIsoDate(RowText& row, const ConnectionFields& fields);

@@ -100,28 +100,33 @@ TEST(LoggedFields, AreShownAsWrittenWithTwoDigitsEach) {
   EXPECT_EQ(loggedSeconds(fields), 65);
 }
 
-TEST(DateAndClocksPattern, FillsTheUsualFieldsInPlaceAndLeavesOthersToTheCaller) {
-  constexpr DateAndClocksPattern pattern = dateAndClocksPattern(",0000-00-00,00:00:00,00:00:00,");
-  const struct {
-    const char* line;
-    bool filled;
-    std::string text;
-  } cases[] = {
-      {"DATE 09.04.1998 START 17:55:00 END 18:05:09 DURATION 10 min, 9 sec", true, ",1998-04-09,17:55:00,18:05:09,"},
-      {"DATE 1.1.5 START 0:0:0 END 23:59:59 DURATION 1 min, 0 sec", true, ",0005-01-01,00:00:00,23:59:59,"},
-      {"DATE 31.11.2024 START 25:00:00 END 1:2:3 DURATION 1 min, 5 sec", true, ",2024-11-31,25:00:00,01:02:03,"},
-      {"DATE 09.04.1998 START -1:00:00 END 18:05:00 DURATION 1 min, 0 sec", false, ""},
-      {"DATE 09.04.19980 START 10:00:00 END 18:05:00 DURATION 1 min, 0 sec", true, ",1998-04-09,10:00:00,18:05:00,"},
+TEST(DateAndClocksPattern, WritesEveryFieldBetweenThePatternsTexts) {
+  // The same fields in a row of CSV and of JSON: at their places, or one by one where one is wider.
+  constexpr DateAndClocksPattern csv = dateAndClocksPattern(",0000-00-00,00:00:00,00:00:00,");
+  constexpr DateAndClocksPattern json =
+      dateAndClocksPattern(",\"date\":\"0000-00-00\",\"start\":\"00:00:00\",\"end\":\"00:00:00\",\"logged_seconds\":");
+  const char* const lines[] = {
+      "DATE 09.04.1998 START 17:55:00 END 18:05:09 DURATION 10 min, 9 sec",
+      "DATE 1.1.5 START 0:0:0 END 23:59:59 DURATION 1 min, 0 sec",
+      "DATE 31.11.2024 START 25:00:00 END 1:2:3 DURATION 1 min, 5 sec",
+      "DATE 09.04.1998 START -1:00:00 END 18:05:00 DURATION 1 min, 0 sec",
+      "DATE 09.04.12345 START 10:00:00 END -9:-9:-9 DURATION 1 min, 0 sec",
+      "DATE 09.04.19980 START 10:00:00 END 18:05:00 DURATION 1 min, 0 sec",
   };
-  for (const auto& c : cases) {
+  for (const char* line : lines) {
     ConnectionFields fields;
-    ASSERT_TRUE(readConnectionFields(c.line, fields)) << c.line;
+    ASSERT_TRUE(readConnectionFields(line, fields)) << line;
+    const std::string date = loggedIsoDate(fields);
+    const std::string start = loggedStart(fields);
+    const std::string end = loggedEnd(fields);
     RowText row;
-    EXPECT_EQ(putDateAndClocks(row, pattern, fields), c.filled) << c.line;
-    EXPECT_EQ(row.view(), c.text) << c.line;
-    if (c.filled) {
-      EXPECT_EQ(c.text, concat({",", loggedIsoDate(fields), ",", loggedStart(fields), ",", loggedEnd(fields), ","}));
-    }
+    putDateAndClocks(row, csv, fields);
+    EXPECT_EQ(row.view(), concat({",", date, ",", start, ",", end, ","})) << line;
+    row.clear();
+    putDateAndClocks(row, json, fields);
+    EXPECT_EQ(row.view(), concat({",\"date\":\"", date, "\",\"start\":\"", start, "\",\"end\":\"", end,
+                                  "\",\"logged_seconds\":"}))
+        << line;
   }
 }
 
