@@ -49,60 +49,104 @@ void noteMarkedDate(DateLineFacts* facts, int day, int month, int reportYear) {
   facts->carried = date.day != day || date.month != month;
 }
 
+// A holiday line as read: a day and month, or a count of days from Easter Sunday.
+struct HolidayDate {
+  bool fromEaster = false;
+  int day = 0;  // from Easter: the count of days, negative before it
+  int month = 0;
+};
+
+// Reads the date of a holiday line; nothing when the line cannot be read. The day it marks
+// depends on the year it is placed in.
+std::optional<HolidayDate> readHolidayDate(const std::string& line, DateLineFacts* facts) {
+  HolidayDate date;
+  std::string word;
+  const ScanResult scan = scanText(lineArguments(line), "%d.%s", {&date.day, &word});
+  if (scan.values != 2 || scan.intOutOfRange) return std::nullopt;
+  if (lowerAscii(word[0]) == 'e') {
+    date.fromEaster = true;
+    if (facts != nullptr) facts->easter = true;
+    return date;
+  }
+  std::size_t monthEnd = 0;
+  // Where the month number ends matters only to the facts.
+  const ScanResult monthScan = scanText(word, facts != nullptr ? "%d%n" : "%d", {&date.month, &monthEnd});
+  if (monthScan.values != 1 || monthScan.intOutOfRange || date.month < 1 || date.month > 12) return std::nullopt;
+  if (facts != nullptr) facts->unreadText = word.substr(monthEnd);
+  return date;
+}
+
+// The day of `year`'s table that a holiday marks. A day and month carry over into the year they
+// reach; an offset from Easter is not carried into another year, and one that leaves the table
+// marks nothing.
+std::optional<int> holidayIndex(const HolidayDate& date, int year) {
+  if (!date.fromEaster) return dayOfYear(date.day, date.month, year);
+  const EasterDate easter = easterSunday(year);
+  const std::int64_t at = dayOfYear(easter.day, easter.month, year) + std::int64_t{date.day};
+  if (at < 0 || at >= kDayTableSize) return std::nullopt;
+  return static_cast<int>(at);
+}
+
+// A special date line as read: its type (1 for "a"), its day and month, and the one year it
+// applies to when it names one.
+struct SpecialDate {
+  std::uint8_t type = 0;
+  int day = 0;
+  int month = 0;
+  std::optional<std::int64_t> year;  // two-digit years expanded
+};
+
+// Reads a special date line; nothing when the line cannot be read.
+std::optional<SpecialDate> readSpecialDate(const std::string& line) {
+  std::string typeWord;
+  SpecialDate date;
+  int year = 0;
+  const ScanResult scan = scanText(lineArguments(line), "%s %d.%d.%d", {&typeWord, &date.day, &date.month, &year});
+  const char type = scan.values >= 1 ? lowerAscii(typeWord[0]) : '\0';
+  const bool valid = !scan.intOutOfRange && (scan.values == 3 || scan.values == 4) && date.month >= 1 &&
+                     date.month <= 12 && type >= 'a' && type <= 'z';
+  if (!valid) return std::nullopt;
+  date.type = static_cast<std::uint8_t>(type - 'a' + 1);
+  if (scan.values == 4) date.year = expandedYear(year);
+  return date;
+}
+
+// Sets the type of the special date's day in `year`'s table, unless the line names another year;
+// returns whether it did.
+bool placeSpecialDate(const SpecialDate& date, int year, SpecialDayTypes& specialDays) {
+  if (date.year && *date.year != year) return false;
+  specialDays[static_cast<std::size_t>(dayOfYear(date.day, date.month, year))] = date.type;
+  return true;
+}
+
 }  // namespace
 
 bool parseHolidayLine(const std::string& line, int reportYear, HolidayFlags& holidays, DiagnosticList& diagnostics,
-                      DateLineFacts* facts) {
-  int day = 0;
-  std::string word;
-  const ScanResult scan = scanText(lineArguments(line), "%d.%s", {&day, &word});
-  std::optional<std::int64_t> index;
-  if (scan.values == 2 && !scan.intOutOfRange) {
-    if (lowerAscii(word[0]) == 'e') {
-      // An offset from Easter stays in the report year's table: it is not carried into another
-      // year, and one that leaves the table is no holiday of this year.
-      const EasterDate easter = easterSunday(reportYear);
-      const std::int64_t at = dayOfYear(easter.day, easter.month, reportYear) + std::int64_t{day};
-      if (at >= 0 && at < kDayTableSize) index = at;
-      if (facts != nullptr) facts->easter = true;
-    } else {
-      int month = 0;
-      std::size_t monthEnd = 0;
-      // Where the month number ends matters only to the facts.
-      const ScanResult monthScan = scanText(word, facts != nullptr ? "%d%n" : "%d", {&month, &monthEnd});
-      if (monthScan.values == 1 && !monthScan.intOutOfRange && month >= 1 && month <= 12) {
-        index = dayOfYear(day, month, reportYear);
-        noteMarkedDate(facts, day, month, reportYear);
-        if (facts != nullptr) facts->unreadText = word.substr(monthEnd);
-      }
-    }
-  }
+                      DateLineFacts* facts, HolidayFlags* followingHolidays) {
+  const std::optional<HolidayDate> date = readHolidayDate(line, facts);
+  const std::optional<int> index = date ? holidayIndex(*date, reportYear) : std::nullopt;
   if (!index) {
     warnInvalidLine(diagnostics, DiagnosticKind::holidayLine, line);
     return false;
   }
   holidays[static_cast<std::size_t>(*index)] = 1;
+  if (!date->fromEaster) noteMarkedDate(facts, date->day, date->month, reportYear);
+  if (followingHolidays != nullptr) {
+    const std::optional<int> following = holidayIndex(*date, reportYear + 1);
+    if (following) (*followingHolidays)[static_cast<std::size_t>(*following)] = 1;
+  }
   return true;
 }
 
 bool parseSpecialDateLine(const std::string& line, int reportYear, SpecialDayTypes& specialDays,
-                          DiagnosticList& diagnostics, DateLineFacts* facts) {
-  std::string typeWord;
-  int day = 0;
-  int month = 0;
-  int year = 0;
-  const ScanResult scan = scanText(lineArguments(line), "%s %d.%d.%d", {&typeWord, &day, &month, &year});
-  const char type = scan.values >= 1 ? lowerAscii(typeWord[0]) : '\0';
-  const bool valid = !scan.intOutOfRange && (scan.values == 3 || scan.values == 4) && month >= 1 &&
-                     month <= 12 && type >= 'a' && type <= 'z';
-  if (!valid) {
+                          DiagnosticList& diagnostics, DateLineFacts* facts, SpecialDayTypes* followingSpecialDays) {
+  const std::optional<SpecialDate> date = readSpecialDate(line);
+  if (!date) {
     warnInvalidLine(diagnostics, DiagnosticKind::specialDateLine, line);
     return false;
   }
-  if (scan.values == 4 && expandedYear(year) != reportYear) return true;
-  const int index = dayOfYear(day, month, reportYear);
-  specialDays[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(type - 'a' + 1);
-  noteMarkedDate(facts, day, month, reportYear);
+  if (placeSpecialDate(*date, reportYear, specialDays)) noteMarkedDate(facts, date->day, date->month, reportYear);
+  if (followingSpecialDays != nullptr) placeSpecialDate(*date, reportYear + 1, *followingSpecialDays);
   return true;
 }
 

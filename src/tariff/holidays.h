@@ -27,16 +27,21 @@ EasterSteps easterSteps(int year);
 // Easter Sunday of a Gregorian year.
 EasterDate easterSunday(int year);
 
-// Parses a holiday line (line end removed) and marks its day of the report year; a rejected line
-// appends its warning and changes nothing. Returns whether it was accepted.
-// `facts`, when given, receives the date marked and how it was read.
+// Parses a holiday line (line end removed) and marks its day of the report year and, when
+// `followingHolidays` is given, its day of the following year there: the line is read once and
+// its date placed in each year. A rejected line appends its warning and changes nothing; a line
+// that the following year cannot place (an offset from Easter past that year's table) adds
+// nothing there and says nothing. Returns whether it was accepted.
+// `facts`, when given, receives the date marked in the report year and how it was read.
 bool parseHolidayLine(const std::string& line, int reportYear, HolidayFlags& holidays, DiagnosticList& diagnostics,
-                      DateLineFacts* facts = nullptr);
+                      DateLineFacts* facts = nullptr, HolidayFlags* followingHolidays = nullptr);
 
-// Parses a special date line (line end removed) and sets the type of its day; a line for another
-// year changes nothing silently, a rejected line appends its warning. Returns false only for a
-// rejected line.
+// Parses a special date line (line end removed) and sets the type of its day in the report year
+// and, when `followingSpecialDays` is given, in the following year; a year that the line names
+// only changes that year's table, and a line for neither changes nothing silently. A rejected
+// line appends its warning. Returns false only for a rejected line.
 bool parseSpecialDateLine(const std::string& line, int reportYear, SpecialDayTypes& specialDays,
-                          DiagnosticList& diagnostics, DateLineFacts* facts = nullptr);
+                          DiagnosticList& diagnostics, DateLineFacts* facts = nullptr,
+                          SpecialDayTypes* followingSpecialDays = nullptr);
 
 }  // namespace telmony

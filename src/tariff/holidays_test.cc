@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/diagnostics.h"
+#include "tariff/section.h"
 
 #include <cstdint>
 #include <functional>
@@ -252,6 +253,96 @@ TEST(SpecialDateLine, ALaterDateOnTheSameDayReplacesTheType) {
   EXPECT_TRUE(diagnostics.empty());
   EXPECT_EQ(specialDays[357], 3);
   EXPECT_EQ(specialDays[358], 2);
+}
+
+// ---- Both years from one reading ----------------------------------------------------------------
+
+// What a date line leaves behind: the tables of the report year and the following year, the
+// warnings, and how the line was read.
+struct DateLineOutcome {
+  std::vector<std::uint8_t> reportYear;
+  std::vector<std::uint8_t> followingYear;
+  std::string errors;
+  DateLineFacts facts;
+};
+
+void expectSameOutcome(const DateLineOutcome& actual, const DateLineOutcome& expected, const std::string& what) {
+  EXPECT_EQ(actual.reportYear, expected.reportYear) << what;
+  EXPECT_EQ(actual.followingYear, expected.followingYear) << what;
+  EXPECT_EQ(actual.errors, expected.errors) << what;
+  EXPECT_EQ(actual.facts.marked, expected.facts.marked) << what;
+  EXPECT_EQ(actual.facts.easter, expected.facts.easter) << what;
+  EXPECT_EQ(actual.facts.writtenDay, expected.facts.writtenDay) << what;
+  EXPECT_EQ(actual.facts.writtenMonth, expected.facts.writtenMonth) << what;
+  EXPECT_EQ(actual.facts.markedDate, expected.facts.markedDate) << what;
+  EXPECT_EQ(actual.facts.carried, expected.facts.carried) << what;
+  EXPECT_EQ(actual.facts.unreadText, expected.facts.unreadText) << what;
+}
+
+// The line read once for both years, as a section reads it.
+template <typename Table, typename Parse>
+DateLineOutcome bothYearsAtOnce(const std::string& line, int reportYear, Parse parse) {
+  Table table{};
+  Table following{};
+  DateLineOutcome outcome;
+  outcome.errors = diagnosticsOf(
+      [&](DiagnosticList& diagnostics) { parse(line, reportYear, table, diagnostics, &outcome.facts, &following); });
+  outcome.reportYear.assign(table.begin(), table.end());
+  outcome.followingYear.assign(following.begin(), following.end());
+  return outcome;
+}
+
+// The line read for each year on its own: the following year's table is filled only when the
+// report year accepts the line, and only the report year's warnings and facts count.
+template <typename Table, typename Parse>
+DateLineOutcome eachYearOnItsOwn(const std::string& line, int reportYear, Parse parse) {
+  Table table{};
+  Table following{};
+  DateLineOutcome outcome;
+  bool accepted = false;
+  outcome.errors = diagnosticsOf([&](DiagnosticList& diagnostics) {
+    accepted = parse(line, reportYear, table, diagnostics, &outcome.facts, nullptr);
+  });
+  DiagnosticList unused;
+  if (accepted) parse(line, reportYear + 1, following, unused, nullptr, nullptr);
+  outcome.reportYear.assign(table.begin(), table.end());
+  outcome.followingYear.assign(following.begin(), following.end());
+  return outcome;
+}
+
+TEST(DateLines, OneReadingFillsBothYearsAsAReadingForEachYearWould) {
+  const auto holiday = [](const std::string& line, int year, HolidayFlags& table, DiagnosticList& diagnostics,
+                          DateLineFacts* facts, HolidayFlags* following) {
+    return parseHolidayLine(line, year, table, diagnostics, facts, following);
+  };
+  const auto special = [](const std::string& line, int year, SpecialDayTypes& table, DiagnosticList& diagnostics,
+                          DateLineFacts* facts, SpecialDayTypes* following) {
+    return parseSpecialDateLine(line, year, table, diagnostics, facts, following);
+  };
+  // Easter offsets near both ends of the table, dates that carry over (into a leap day or across
+  // the year's end), years named in full or in two digits, and rejected lines.
+  const char* const holidays[] = {
+      "h 1.1",   "h 25.12.1998", "h 1.12abc", "h 29.2",  "h 0.3",   "h 0.1",    "h 32.12",
+      "h 366.1", "h 0.e",        "h -2.E",   "h 1.e",   "h -91.e", "h -110.e", "h 264.e",
+      "h 275.e", "h 260.e",      "h 400.e",  "h 25.13", "h 25.x",  "h 25",     "h",
+  };
+  const char* const specials[] = {
+      "s a 24.12",     "s b 31.12.98", "s b 1.1.1999", "s b 1.1.99",    "s c 29.2.2024", "s c 29.2.24",
+      "s d 0.1",       "s d 32.12",    "s e 1.3",      "s f 1.3.1989",  "s a 24.13",     "s 1 24.12",
+      "s a 24.12.2147483648",          "s a",          "s",
+  };
+  for (const int year : {1998, 1999, 2023, 2024}) {
+    for (const char* line : holidays) {
+      const std::string what = std::string(line) + " in " + std::to_string(year);
+      expectSameOutcome(bothYearsAtOnce<HolidayFlags>(line, year, holiday),
+                        eachYearOnItsOwn<HolidayFlags>(line, year, holiday), what);
+    }
+    for (const char* line : specials) {
+      const std::string what = std::string(line) + " in " + std::to_string(year);
+      expectSameOutcome(bothYearsAtOnce<SpecialDayTypes>(line, year, special),
+                        eachYearOnItsOwn<SpecialDayTypes>(line, year, special), what);
+    }
+  }
 }
 
 }  // namespace

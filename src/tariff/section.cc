@@ -34,22 +34,18 @@ constexpr SectionKey kSectionKeys[] = {
     {'d', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics, SectionLineFacts* facts) {
        parseTariffHoursLine(line, plan.dayMaps, diagnostics, facts ? &facts->levelsUsed : nullptr);
      }},
-    // Holidays and special dates also fill the following year's tables. A line rejected for the
-    // report year is rejected for both; one that the following year cannot place adds nothing there
-    // and says nothing more.
+    // Holidays and special dates also fill the following year's tables, from the one reading of
+    // the line. A line rejected for the report year is rejected for both; one that the following
+    // year cannot place adds nothing there and says nothing more.
     {'h', [](const std::string& line, TariffPlan& plan, int reportYear, DiagnosticList& diagnostics,
              SectionLineFacts* facts) {
-       if (!parseHolidayLine(line, reportYear, plan.holidays, diagnostics, facts ? &facts->date : nullptr)) return;
-       DiagnosticList unused;
-       parseHolidayLine(line, reportYear + 1, plan.followingHolidays, unused);
+       parseHolidayLine(line, reportYear, plan.holidays, diagnostics, facts ? &facts->date : nullptr,
+                        &plan.followingHolidays);
      }},
     {'s', [](const std::string& line, TariffPlan& plan, int reportYear, DiagnosticList& diagnostics,
              SectionLineFacts* facts) {
-       if (!parseSpecialDateLine(line, reportYear, plan.specialDays, diagnostics, facts ? &facts->date : nullptr)) {
-         return;
-       }
-       DiagnosticList unused;
-       parseSpecialDateLine(line, reportYear + 1, plan.followingSpecialDays, unused);
+       parseSpecialDateLine(line, reportYear, plan.specialDays, diagnostics, facts ? &facts->date : nullptr,
+                            &plan.followingSpecialDays);
      }},
 };
 
