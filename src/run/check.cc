@@ -214,12 +214,13 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
   if (!options.configFile) checkHidden(*configFile, hostArgument, findings);
   const HostPattern pattern = compileHostPattern(hostArgument);
   const std::vector<std::string> rated = ratedSectionNames(options);
-  append(findings, checkConfigFile(config, configFile->path, hostArgument, [&](const std::string& name) {
-           return matchHostPattern(pattern, name) || (!tariffs && contains(rated, name));
-         }));
+  append(findings, checkConfigFile(config, configFile->path, hostArgument,
+                                   [&](const std::string& name) { return matchHostPattern(pattern, name); }));
+  // A section of --rate-as is found by the start of its header, text behind the "]" or not: of the
+  // file of --tariffs, only a byte order mark, which hides its first header, is a finding.
   if (tariffs) {
     append(findings, checkConfigFile(*tariffs, *options.tariffsFile, rated.front(),
-                                     [&](const std::string& name) { return contains(rated, name); }));
+                                     [](const std::string&) { return false; }));
   }
   if (monthText) checkMonthText(*monthText, *run.month, hostArgument, findings);
 
