@@ -1,12 +1,14 @@
-// The command line alone: options, the check mode, ranges and comparisons against a fixed tree of
-// the example configuration and logs, with one more host whose log a check has much to say about.
-// The input is a list of words, one per line; the first byte of a word chooses its kind from the
-// table below, and the rest of the line (up to a NUL byte) is its text.
+// The command line alone: options, the check mode, ranges, billing periods and comparisons against
+// a fixed tree of the example configuration and logs, with one more host whose log a check has much
+// to say about, and a file of offers for --tariffs. The input is a list of words, one per line; the
+// first byte of a word chooses its kind from the table below (counted from 'E'), and the rest of
+// the line (up to a NUL byte) is its text.
 //
 // Whatever the command line, the status is 0, 1 or 2; a command line that the option parser
-// refuses prints nothing on standard output; help and version print something and succeed; a CSV
-// or JSON document (a report, a range or a check) is the document alone; the host list names
-// sections of the configuration only; and the tree is never changed.
+// refuses prints nothing on standard output; help and version print something and succeed; a CSV,
+// JSON or HTML document (a report, a range or a check) is the document alone; the host list names
+// sections of the configuration only; a --tariffs file that does not exist never passes as read;
+// and the tree is never changed.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,6 +61,25 @@ constexpr std::string_view kOddLog =
     "odd DATE 01.05.1998 START 10:00:00 END 10:00:01 DURATION 0 min, 1 sec\n"
     "Apr 17 10:00:00 pppd[123]: Connect time 5.0 minutes.\n"
     "NO CARRIER\n";
+// The offers of --tariffs, in the working directory: one clean, one with a decimal comma, one
+// without a unit line, and a header with text behind its "]".
+constexpr std::string_view kOffersName = "offers.cfg";
+constexpr std::string_view kMissingOffersName = "no-offers.cfg";
+constexpr std::string_view kOffers =
+    "; Offers to compare\n"
+    "[cheap]\n"
+    "u 0.08 DM\n"
+    "t a 120 Flat\n"
+    "d 01234567 a\n"
+    "h 1.1\n"
+    "[abroad]\n"
+    "u 0,05 CHF\n"
+    "t a 60 Flat\n"
+    "[bare]\n"
+    "t a 60 Flat\n"
+    "[spare] new\n"
+    "u 0.07 DM\n"
+    "t a 60 Flat\n";
 
 struct Tree {
   std::string parent;
@@ -93,6 +114,7 @@ const Tree& tree() {
       if (entry.path().extension() == ".log") fs::copy_file(entry.path(), fs::path(t.cwd) / entry.path().filename());
     }
     writeText(fs::path(t.cwd) / "odd.log", kOddLog);
+    writeText(fs::path(t.cwd) / kOffersName, kOffers);
     std::istringstream lines(config);
     for (std::string line; std::getline(lines, line);) {
       if (line.size() > 2 && line.front() == '[' && line.back() == ']') t.sections.insert(line.substr(1, line.size() - 2));
@@ -102,14 +124,15 @@ const Tree& tree() {
   return made;
 }
 
-// The kinds of word; a value is the rest of the word's line.
+// The kinds of word; a value is the rest of the word's line. The first byte of a word less 'E'
+// chooses the kind: 'E' is check, 'Z' month, '[' word, '\\' a billing day as written.
 enum class Kind {
   check, toValue, toNext, rateAsValue, rateAsNext, rateAsHost, daily, connections, formatValue, formatNext,
   formatKnown, listHosts, help, shortHelp, version, endOfOptions, configInTree, logDirInTree, configValue,
-  logDirValue, host, month, word, count
+  logDirValue, host, month, word, billingDayValue, billingDayKnown, tariffsInTree, tariffsMissing, count
 };
 
-constexpr std::string_view kFormats[] = {"text", "csv", "json"};
+constexpr std::string_view kFormats[] = {"text", "csv", "json", "html"};
 constexpr std::string_view kHosts[] = {"*", "nordnet", "campus", "alpnet", "odd", "n*", "?a*", "missing"};
 
 // The words of the command line that one input word stands for.
@@ -125,7 +148,7 @@ void addWords(Kind kind, const std::string& value, std::uint8_t pick, std::vecto
     case Kind::connections: words.emplace_back("--connections"); break;
     case Kind::formatValue: words.push_back("--format=" + value); break;
     case Kind::formatNext: words.emplace_back("--format"); words.push_back(value); break;
-    case Kind::formatKnown: words.push_back("--format=" + std::string(kFormats[pick % 3])); break;
+    case Kind::formatKnown: words.push_back("--format=" + std::string(kFormats[pick % std::size(kFormats)])); break;
     case Kind::listHosts: words.emplace_back("--list-hosts"); break;
     case Kind::help: words.emplace_back("--help"); break;
     case Kind::shortHelp: words.emplace_back("-h"); break;
@@ -137,6 +160,11 @@ void addWords(Kind kind, const std::string& value, std::uint8_t pick, std::vecto
     case Kind::logDirValue: words.push_back("--log-dir=" + value); break;
     case Kind::host: words.emplace_back(kHosts[pick % std::size(kHosts)]); break;
     case Kind::month: words.push_back(std::to_string(pick % 12 + 1) + "." + value.substr(value.empty() ? 0 : 1)); break;
+    case Kind::billingDayValue: words.push_back("--billing-day=" + value); break;
+    // 0 to 29: the valid days and one past each end.
+    case Kind::billingDayKnown: words.push_back("--billing-day=" + std::to_string(pick % 30)); break;
+    case Kind::tariffsInTree: words.push_back("--tariffs=" + std::string(kOffersName)); break;
+    case Kind::tariffsMissing: words.push_back("--tariffs=" + std::string(kMissingOffersName)); break;
     case Kind::word:
     case Kind::count: words.push_back(value); break;
   }
@@ -149,7 +177,8 @@ std::vector<std::string> commandLineOf(std::string_view text) {
     const std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (line.empty()) continue;
-    const auto kind = static_cast<Kind>(static_cast<std::uint8_t>(line[0]) % static_cast<int>(Kind::count));
+    const auto kind =
+        static_cast<Kind>(static_cast<std::uint8_t>(static_cast<std::uint8_t>(line[0]) - 'E') % static_cast<int>(Kind::count));
     std::string value(line.substr(1, 200));
     const auto pick = static_cast<std::uint8_t>(value.empty() ? 0 : value[0]);
     value.resize(std::min(value.size(), value.find('\0')));
@@ -183,10 +212,13 @@ std::vector<std::string> namesIn(const std::string& directory) {
 void requireDocument(const Options& options, int status, const std::string& output) {
   if (status == 2) FUZZ_REQUIRE(output.empty());
   if (output.empty()) return;
-  if (options.format == OutputFormat::json) {
+  if (options.format == "json") {
     const nlohmann::json document = nlohmann::json::parse(output, nullptr, false);
     FUZZ_REQUIRE(!document.is_discarded());
     FUZZ_REQUIRE(document.is_object());
+  } else if (options.format == "html") {
+    FUZZ_REQUIRE(output.starts_with("<!DOCTYPE html>\n"));
+    FUZZ_REQUIRE(output.ends_with("</html>\n"));
   } else {
     const std::optional<std::vector<std::size_t>> counts = csvFieldCounts(output);
     FUZZ_REQUIRE(counts.has_value());
@@ -245,8 +277,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(!output.empty());
   } else if (options.listHosts) {
     requireHostList(status, output);
-  } else if (options.format != OutputFormat::text) {
+  } else if (options.format != "text") {
     requireDocument(options, status, output);
+  }
+  if (parsed && !options.help && !options.version && options.tariffsFile == kMissingOffersName) {
+    FUZZ_REQUIRE(status != 0);
   }
   FUZZ_REQUIRE(namesIn(tree().parent) == parentBefore);
   FUZZ_REQUIRE(namesIn(tree().cwd) == cwdBefore);

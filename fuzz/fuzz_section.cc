@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "base/diagnostic.h"
 #include "base/text.h"
 #include "tariff/holidays.h"
 #include "tariff/hours.h"
@@ -52,12 +53,20 @@ void requireValidatedPlanUsable(const TariffPlan& plan) {
 }
 
 void requireDayTypes(const TariffPlan& plan) {
-  for (std::int64_t day : {std::int64_t{-1}, std::int64_t{0}, std::int64_t{59}, std::int64_t{358},
-                           std::int64_t{365}, std::int64_t{366}, std::int64_t{400}}) {
+  // Days past the report year's last one take the following year's tables, up to their end.
+  const std::int64_t followingEnd = std::int64_t{plan.daysInYear} + kDayTableSize;
+  for (std::int64_t day : {std::int64_t{-1}, std::int64_t{0}, std::int64_t{59}, std::int64_t{358}, std::int64_t{365},
+                           std::int64_t{366}, std::int64_t{400}, followingEnd - 1, followingEnd}) {
     for (int weekday = 0; weekday < 7; ++weekday) {
       const DayType type = dayTypeOf(plan, day, weekday);
       FUZZ_REQUIRE(type >= 0 && type < kDayTypeCount);
-      if (day < 0 || day >= kDayTableSize) FUZZ_REQUIRE(type == weekday);
+      if (day < 0 || day >= followingEnd) FUZZ_REQUIRE(type == weekday);
+      if (day >= plan.daysInYear && day < followingEnd) {
+        const auto index = static_cast<std::size_t>(day - plan.daysInYear);
+        if (plan.followingHolidays[index] == 1 && plan.followingSpecialDays[index] == 0) {
+          FUZZ_REQUIRE(type == kHolidayDayType);
+        }
+      }
     }
   }
 }
@@ -70,7 +79,7 @@ void checkParser(const std::string& line, int reportYear, const TariffPlan& befo
   // A rejected line says so with exactly one warning that quotes it; an accepted one says nothing.
   const auto requireWarnedIf = [&](bool rejected) {
     FUZZ_REQUIRE(diagnostics.size() == (rejected ? 1u : 0u));
-    if (rejected) FUZZ_REQUIRE(diagnostics[0].text.find(visibleText(line)) != std::string::npos);
+    if (rejected) FUZZ_REQUIRE(classicText(diagnostics[0]).find(visibleText(line)) != std::string::npos);
   };
   if (key == 'u') {
     std::string currency = before.currency;

@@ -34,8 +34,10 @@ std::string dateKind(const PlanDate& date) {
 }
 
 void printPlanText(const PlanDescription& plan) {
-  printOut("\nPlan of %s as read for %d%s:\n", plan.host.c_str(), plan.year,
-           plan.usable ? "" : " (not reported: the plan cannot be charged)");
+  const char* unusable =
+      plan.rated ? " (not compared: the plan cannot be charged)" : " (not reported: the plan cannot be charged)";
+  printOut("\nPlan of %s%s as read for %d%s:\n", plan.host.c_str(), plan.rated ? " (--rate-as)" : "", plan.year,
+           plan.usable ? "" : unusable);
   if (plan.unitPrice >= 0.0) printOut("  unit      %.*f %s\n", plan.precision, plan.unitPrice, plan.currency.c_str());
   for (const PlanLevel& level : plan.levels) printOut("  level     %s\n", levelText(level).c_str());
   for (const PlanDayGroup& group : plan.hours) printOut("  %-9s %s\n", group.days.c_str(), rangesText(group).c_str());
@@ -46,7 +48,11 @@ void printPlanText(const PlanDescription& plan) {
 }
 
 json planJson(const PlanDescription& plan) {
-  json entry = {{"host", plan.host}, {"year", plan.year}, {"usable", plan.usable}};
+  json entry = {{"host", plan.host}};
+  // Only a section of --rate-as says so: the plans of hosts keep the fields they always had.
+  if (plan.rated) entry["rated"] = true;
+  entry["year"] = plan.year;
+  entry["usable"] = plan.usable;
   entry["unit"] = plan.unitPrice >= 0.0 ? json{{"price", plan.unitPrice}, {"currency", plan.currency}} : json();
   entry["levels"] = json::array();
   for (const PlanLevel& level : plan.levels) {
@@ -88,7 +94,9 @@ void printCheckText(const CheckResult& result) {
   for (const PlanDescription& plan : result.plans) printPlanText(plan);
   printOut("\nFiles used:\n");
   for (const UsedFile& file : result.files) {
-    if (file.host.empty()) {
+    if (file.role == UsedFile::Role::tariffs) {
+      printOut("  tariffs        %s\n", file.path.c_str());
+    } else if (file.host.empty()) {
       printOut("  configuration  %s\n", file.path.c_str());
     } else if (file.read) {
       printOut("  log of %s  %s\n", file.host.c_str(), file.path.c_str());
@@ -109,7 +117,8 @@ void printCheckJson(const CheckResult& result) {
   for (const PlanDescription& plan : result.plans) document["plans"].push_back(planJson(plan));
   document["files"] = json::array();
   for (const UsedFile& file : result.files) {
-    json item = {{"role", file.host.empty() ? "configuration" : "log"}, {"path", file.path}, {"read", file.read}};
+    const char* role = file.role == UsedFile::Role::tariffs ? "tariffs" : file.host.empty() ? "configuration" : "log";
+    json item = {{"role", role}, {"path", file.path}, {"read", file.read}};
     if (!file.host.empty()) item["host"] = file.host;
     document["files"].push_back(item);
   }

@@ -10,9 +10,11 @@
 namespace telmony {
 
 struct UsedFile {
-  std::string host;  // empty for the configuration file
+  enum class Role { hostFile, tariffs };  // the configuration or a host's log; the file of --tariffs
+  std::string host;  // empty for the configuration file and the file of --tariffs
   std::string path;  // as opened, or as looked for when not read
   bool read = false;
+  Role role = Role::hostFile;
 };
 
 struct CheckResult {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -44,6 +45,7 @@ struct SectionCheck {
   CheckFindingList& findings;
   const std::string& configPath;
   const std::string& hostName;
+  const char* notUsed;  // what becomes of a section whose plan cannot be charged
 
   void add(std::size_t line, std::string message) const {
     findings.push_back({configPath, line, hostName, std::move(message)});
@@ -162,8 +164,8 @@ bool sameMap(const TariffPlan& plan, DayType a, DayType b) {
 }
 
 // Monday to Sunday, runs of days with the same hours together, then holidays and the special day
-// types that some date uses.
-std::vector<PlanDayGroup> hoursOf(const TariffPlan& plan) {
+// types that some date of the report year or of `dates` uses.
+std::vector<PlanDayGroup> hoursOf(const TariffPlan& plan, const std::vector<PlanDate>& dates) {
   std::vector<PlanDayGroup> hours;
   constexpr std::array<DayType, 7> kWeek = {1, 2, 3, 4, 5, 6, 0};
   for (std::size_t i = 0; i < kWeek.size();) {
@@ -179,6 +181,9 @@ std::vector<PlanDayGroup> hoursOf(const TariffPlan& plan) {
   for (const std::uint8_t special : plan.specialDays) {
     if (special >= 1 && special <= kLevelCount) specialUsed[special] = true;
   }
+  for (const PlanDate& date : dates) {
+    if (date.special != '\0') specialUsed[static_cast<std::size_t>(date.special - 'a' + 1)] = true;
+  }
   for (int special = 1; special <= kLevelCount; ++special) {
     if (!specialUsed[static_cast<std::size_t>(special)]) continue;
     hours.push_back(
@@ -187,12 +192,13 @@ std::vector<PlanDayGroup> hoursOf(const TariffPlan& plan) {
   return hours;
 }
 
-std::vector<PlanDate> datesOf(const TariffPlan& plan, int year) {
-  std::vector<PlanDate> dates;
+// The holidays and special days among the first `dayCount` days of `year`, from its tables.
+void addDates(const HolidayFlags& holidays, const SpecialDayTypes& specialDays, int year, int dayCount,
+              std::vector<PlanDate>& dates) {
   const std::int64_t newYear = civilDays(1, 1, year);
-  for (int day = 0; day < kDayTableSize; ++day) {
-    const std::uint8_t special = plan.specialDays[static_cast<std::size_t>(day)];
-    const bool holiday = plan.holidays[static_cast<std::size_t>(day)] == 1;
+  for (int day = 0; day < std::min(dayCount, kDayTableSize); ++day) {
+    const std::uint8_t special = specialDays[static_cast<std::size_t>(day)];
+    const bool holiday = holidays[static_cast<std::size_t>(day)] == 1;
     const bool isSpecial = special >= 1 && special <= kLevelCount;
     if (!holiday && !isSpecial) continue;
     const CivilDate date = civilDate(newYear + day);
@@ -205,13 +211,24 @@ std::vector<PlanDate> datesOf(const TariffPlan& plan, int year) {
     entry.holiday = holiday;
     entry.special = isSpecial ? static_cast<char>('a' + special - 1) : '\0';
   }
-  return dates;
 }
 
-PlanDescription describePlan(const TariffPlan& plan, const std::string& hostName, int year, bool usable) {
+// The days of the year after the checked one that its charging reaches: none but for a month of
+// December, or a period that begins in one; then up to the day after the last one, which a
+// connection begun on the last day runs into.
+int followingDaysCharged(const SectionCheckFor& checkFor) {
+  if (!checkFor.month || checkFor.month->month != 12) return 0;
+  const std::chrono::sys_days lastDay{lastDateOf(*checkFor.month)};
+  const std::chrono::sys_days newYear{std::chrono::year{checkFor.year + 1} / 1 / 1};
+  return static_cast<int>((lastDay - newYear).count()) + 2;
+}
+
+PlanDescription describePlan(const TariffPlan& plan, const std::string& name, const SectionCheckFor& checkFor,
+                             bool usable) {
   PlanDescription description;
-  description.host = hostName;
-  description.year = year;
+  description.host = name;
+  description.year = checkFor.year;
+  description.rated = checkFor.rated;
   description.usable = usable;
   description.unitPrice = plan.unitPrice;
   description.currency = plan.currency;
@@ -221,8 +238,10 @@ PlanDescription describePlan(const TariffPlan& plan, const std::string& hostName
     if (!level.name) continue;
     description.levels.push_back({static_cast<char>('a' + i), level.secondsPerUnit, *level.name});
   }
-  description.hours = hoursOf(plan);
-  description.dates = datesOf(plan, year);
+  addDates(plan.holidays, plan.specialDays, checkFor.year, kDayTableSize, description.dates);
+  addDates(plan.followingHolidays, plan.followingSpecialDays, checkFor.year + 1, followingDaysCharged(checkFor),
+           description.dates);
+  description.hours = hoursOf(plan, description.dates);
   return description;
 }
 
@@ -230,15 +249,15 @@ PlanDescription describePlan(const TariffPlan& plan, const std::string& hostName
 void checkWholePlan(const SectionCheck& check, std::size_t headerLine, bool unitLine, bool levelFinding,
                     const DiagnosticList& validation) {
   if (!unitLine) {
-    check.add(headerLine, "section without unit line; the host is not reported");
+    check.add(headerLine, concat({"section without unit line; ", check.notUsed}));
     return;
   }
   if (validation.empty() || validation.back().kind != DiagnosticKind::incompletePlan || levelFinding) return;
   const char level = validation.back().subject.empty() ? 'a' : validation.back().subject[0];
   const bool defined = level >= 'a' && level <= 'z' && check.plan.levels[static_cast<std::size_t>(level - 'a')].name;
-  check.add(headerLine, formatText("level %c applies where no tariff hours line says otherwise, but %s; the host is "
-                                   "not reported",
-                                   level, defined ? "its seconds per unit are below 0.001" : "no line defines it"));
+  check.add(headerLine, formatText("level %c applies where no tariff hours line says otherwise, but %s; %s", level,
+                                   defined ? "its seconds per unit are below 0.001" : "no line defines it",
+                                   check.notUsed));
 }
 
 }  // namespace
@@ -246,7 +265,8 @@ void checkWholePlan(const SectionCheck& check, std::size_t headerLine, bool unit
 std::string clockText(int minute) { return formatText("%02d:%02d", minute / 60, minute % 60); }
 
 CheckFindingList checkSection(const ConfigFile& config, const std::string& configPath, std::size_t sectionStart,
-                              const std::string& hostName, int year, PlanDescription& description) {
+                              const std::string& name, const SectionCheckFor& checkFor,
+                              PlanDescription& description) {
   CheckFindingList findings;
   auto plan = std::make_unique<TariffPlan>();
   DiagnosticList diagnostics;
@@ -256,8 +276,9 @@ CheckFindingList checkSection(const ConfigFile& config, const std::string& confi
       sectionStart <= config.lineNumbers.size()
           ? std::span<const std::size_t>(config.lineNumbers).subspan(sectionStart)
           : std::span<const std::size_t>();
-  readTariffSection(lines, *plan, year, diagnostics, numbers, &facts);
-  const SectionCheck check{config, sectionStart, *plan, findings, configPath, hostName};
+  readTariffSection(lines, *plan, checkFor.year, diagnostics, numbers, &facts);
+  const SectionCheck check{config, sectionStart, *plan, findings, configPath, name,
+                           checkFor.rated ? "the section is not compared" : "the host is not reported"};
   for (const Diagnostic& diagnostic : diagnostics) {
     check.add(diagnostic.line, problemText(diagnostic) + "; the line is left out");
   }
@@ -268,11 +289,13 @@ CheckFindingList checkSection(const ConfigFile& config, const std::string& confi
     headerLine = sectionStart - 1 < config.lineNumbers.size() ? config.lineNumbers[sectionStart - 1] : sectionStart;
   }
   DiagnosticList validation;
-  const bool usable = validateTariffPlan(*plan, validation);
+  const bool usable = validateTariffPlan(*plan, validation,
+                                         followingDaysCharged(checkFor) > 0 ? ChargedYears::withFollowingYear
+                                                                            : ChargedYears::reportYear);
   checkWholePlan(check, headerLine, unitLine, levelFinding, validation);
   std::stable_sort(findings.begin(), findings.end(),
                    [](const CheckFinding& a, const CheckFinding& b) { return a.line < b.line; });
-  description = describePlan(*plan, hostName, year, usable);
+  description = describePlan(*plan, name, checkFor, usable);
   return findings;
 }
 

@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/month.h"
 #include "io/config_file.h"
 #include "tariff/plan.h"
 
@@ -51,19 +53,32 @@ struct PlanDate {
 struct PlanDescription {
   std::string host;
   int year = 0;
+  bool rated = false;   // a section that other hosts' connections are priced with, not a host
   bool usable = false;  // the classic report would charge with it
   double unitPrice = -1.0;
   std::string currency;
   int precision = 0;  // decimals of the host's amounts
   std::vector<PlanLevel> levels;
   std::vector<PlanDayGroup> hours;
-  std::vector<PlanDate> dates;  // in date order
+  // In date order: the report year's, then those of the following year that the charging of the
+  // checked month reaches (a December's 1 January, the January days of a period begun in December).
+  std::vector<PlanDate> dates;
 };
 
-// Checks the section of `hostName` that begins at line index `sectionStart` of `config`, read for
-// `year`, and describes the plan that the classic reading makes of it.
+// What a section is checked for and as what.
+struct SectionCheckFor {
+  int year = 0;                      // the year its dates are read for
+  std::optional<ReportMonth> month;  // the month or billing period checked, of `year`, if any
+  bool rated = false;                // a section of --rate-as: its tariff prices the hosts' connections
+};
+
+// Checks the section `name` that begins at line index `sectionStart` of `config` and describes
+// the plan that the classic reading makes of it. A month of December, or a period that begins in
+// one, is charged on the following year's days too: their dates are listed and their special day
+// types must be chargeable, as the report has them.
 CheckFindingList checkSection(const ConfigFile& config, const std::string& configPath, std::size_t sectionStart,
-                              const std::string& hostName, int year, PlanDescription& description);
+                              const std::string& name, const SectionCheckFor& checkFor,
+                              PlanDescription& description);
 
 // Checks what the configuration file as a whole holds: a byte order mark in front of its first
 // line, and the headers with text behind their "]" whose name, meant or as read, `isChecked`.

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/calendar.h"
+#include "base/format.h"
 
 namespace telmony {
 namespace {
@@ -30,7 +31,7 @@ Messages sectionFindings(const std::vector<std::string>& lines, int year, PlanDe
   const ConfigFile config = configOf(lines, std::move(numbers));
   PlanDescription description;
   Messages messages;
-  for (const CheckFinding& finding : checkSection(config, "t.cfg", 1, "acme", year, description)) {
+  for (const CheckFinding& finding : checkSection(config, "t.cfg", 1, "acme", {year, std::nullopt, false}, description)) {
     EXPECT_EQ(finding.file, "t.cfg");
     EXPECT_EQ(finding.host, "acme");
     messages.push_back(std::to_string(finding.line) + ": " + finding.message);
@@ -99,6 +100,70 @@ TEST(CheckSection, ALevelThatNoLineDefinesIsNamedOnceWhereItIsUsed) {
                      "host is not reported"});
   EXPECT_EQ(sectionFindings({"[acme]", "u 1 EUR", "t b 60 Any", "d 01234567 c"}, 1998),
             Messages{"4: level c is used but no line defines it"});
+}
+
+TEST(CheckSection, ADecemberIsCheckedWithTheFollowingYearsDaysThatItsChargingReaches) {
+  // Level a, which no line defines, holds the special day type x, dated 1 January 1999 alone: the
+  // report refuses the plan for a December 1998, whose last connections run into that day.
+  const ConfigFile config = configOf({"[acme]", "u 1 EUR", "t b 60 Any", "d 01234567 b", "h 6.1", "s x 1.1.1999"});
+  const std::string refused = "1: level a applies where no tariff hours line says otherwise, but no line defines it; ";
+  const struct {
+    const char* name;
+    std::optional<ReportMonth> month;
+    bool rated;
+    bool usable;
+    Messages dates;
+    Messages findings;
+  } cases[] = {
+      {"the year alone", std::nullopt, false, true, {"Tue 06.01.1998 holiday"}, {}},
+      {"November", ReportMonth{11, 1998, 1}, false, true, {"Tue 06.01.1998 holiday"}, {}},
+      {"a period of November into December", ReportMonth{11, 1998, 15}, false, true, {"Tue 06.01.1998 holiday"}, {}},
+      {"December reaches 1 January",
+       ReportMonth{12, 1998, 1},
+       false,
+       false,
+       {"Tue 06.01.1998 holiday", "Fri 01.01.1999 x"},
+       {refused + "the host is not reported"}},
+      {"a period from 6 December reaches 6 January",
+       ReportMonth{12, 1998, 6},
+       false,
+       false,
+       {"Tue 06.01.1998 holiday", "Fri 01.01.1999 x", "Wed 06.01.1999 holiday"},
+       {refused + "the host is not reported"}},
+      {"a period from 7 December ends on 6 January and reaches 7 January",
+       ReportMonth{12, 1998, 7},
+       false,
+       false,
+       {"Tue 06.01.1998 holiday", "Fri 01.01.1999 x", "Wed 06.01.1999 holiday"},
+       {refused + "the host is not reported"}},
+      {"a section of --rate-as is compared, not reported",
+       ReportMonth{12, 1998, 1},
+       true,
+       false,
+       {"Tue 06.01.1998 holiday", "Fri 01.01.1999 x"},
+       {refused + "the section is not compared"}},
+  };
+  for (const auto& c : cases) {
+    PlanDescription plan;
+    Messages findings;
+    for (const CheckFinding& finding : checkSection(config, "t.cfg", 1, "acme", {1998, c.month, c.rated}, plan)) {
+      findings.push_back(std::to_string(finding.line) + ": " + finding.message);
+    }
+    EXPECT_EQ(findings, c.findings) << c.name;
+    EXPECT_EQ(plan.usable, c.usable) << c.name;
+    EXPECT_EQ(plan.rated, c.rated) << c.name;
+    EXPECT_EQ(plan.year, 1998) << c.name;
+    Messages dates;
+    for (const PlanDate& date : plan.dates) {
+      dates.push_back(formatText("%s %02d.%02d.%04d ", weekdayName(date.weekday), date.day, date.month, date.year) +
+                      (date.special ? std::string(1, date.special) : "holiday"));
+    }
+    EXPECT_EQ(dates, c.dates) << c.name;
+    // The hours of special day x are listed where one of its dates is.
+    const bool special = std::any_of(plan.hours.begin(), plan.hours.end(),
+                                     [](const PlanDayGroup& group) { return group.days == "Special x"; });
+    EXPECT_EQ(special, c.dates.size() > 1) << c.name;
+  }
 }
 
 ConfigFile loadedConfig(const std::string& bytes) {

@@ -105,14 +105,29 @@ struct CheckRun {
   std::optional<ReportMonth> month;
   int year = 0;
   CheckResult result;
-  bool readFailed = false;  // a log could not be read to its end
+  bool failed = false;  // a log could not be read to its end, or a section of --rate-as is missing
 };
+
+// The sections of --rate-as, lowered, each once.
+std::vector<std::string> ratedSectionNames(const Options& options) {
+  std::vector<std::string> names;
+  for (const std::string& name : options.rateAs) {
+    std::string section = lowered(name);
+    if (std::find(names.begin(), names.end(), section) == names.end()) names.push_back(std::move(section));
+  }
+  return names;
+}
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
 
 void checkHost(CheckRun& run, const std::string& hostName) {
   const std::optional<std::size_t> sectionStart = findHostSection(run.config, hostName);
   if (!sectionStart) return;  // a listed host always has its section, unless its header is odd
   PlanDescription plan;
-  append(run.result.findings, checkSection(run.config, run.configPath, *sectionStart, hostName, run.year, plan));
+  append(run.result.findings,
+         checkSection(run.config, run.configPath, *sectionStart, hostName, {run.year, run.month, false}, plan));
   run.result.plans.push_back(std::move(plan));
 
   DataFileLookup log = findHostLog(run.options, hostName);
@@ -129,10 +144,37 @@ void checkHost(CheckRun& run, const std::string& hostName) {
   if (log.reader->failed()) {
     // What was read of a log that failed part-way says nothing of the log: the host is left out.
     printError("%s", classicText(readFailure(DiagnosticKind::logReadFailed, log)).c_str());
-    run.readFailed = true;
+    run.failed = true;
     return;
   }
   append(run.result.findings, std::move(logFindings));
+}
+
+// The file that the sections of --rate-as are read from: the configuration, or the file of --tariffs.
+struct RatedSource {
+  const ConfigFile& config;
+  const std::string& path;       // as opened, as the findings name it
+  const std::string& shownName;  // as the message of a missing section names it
+};
+
+// Checks each section of --rate-as that is no host checked already, as a host's section is checked.
+// A missing one is named by the report's message, and the check ends with status 1.
+void checkRatedSections(CheckRun& run, const RatedSource& source, const std::vector<std::string>& hosts) {
+  for (const std::string& section : ratedSectionNames(run.options)) {
+    if (&source.config == &run.config && contains(hosts, section)) continue;
+    const std::optional<std::size_t> sectionStart = findHostSection(source.config, section);
+    if (!sectionStart) {
+      const DiagnosticKind kind =
+          run.options.tariffsFile ? DiagnosticKind::tariffsSectionNotFound : DiagnosticKind::sectionNotFound;
+      printError("%s", classicText(diagnosticOf(kind, section, source.shownName)).c_str());
+      run.failed = true;
+      continue;
+    }
+    PlanDescription plan;
+    append(run.result.findings,
+           checkSection(source.config, source.path, *sectionStart, section, {run.year, run.month, true}, plan));
+    run.result.plans.push_back(std::move(plan));
+  }
 }
 
 void printResult(const Options& options, const CheckResult& result) {
@@ -155,6 +197,12 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
   configFile->reader->close();
 
   if (!configFileWasRead(*configFile)) return kStatusFailure;
+  // The offers that --rate-as names, from a file of their own.
+  std::optional<ConfigFile> tariffs;
+  if (options.tariffsFile) {
+    tariffs = loadTariffsFile(*options.tariffsFile);
+    if (!tariffs) return kStatusFailure;
+  }
 
   CheckRun run{options, config, configFile->path, std::nullopt, 0, {}, false};
   if (monthText) {
@@ -165,8 +213,15 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
   CheckFindingList& findings = run.result.findings;
   if (!options.configFile) checkHidden(*configFile, hostArgument, findings);
   const HostPattern pattern = compileHostPattern(hostArgument);
+  const std::vector<std::string> rated = ratedSectionNames(options);
   append(findings, checkConfigFile(config, configFile->path, hostArgument,
                                    [&](const std::string& name) { return matchHostPattern(pattern, name); }));
+  // A section of --rate-as is found by the start of its header, text behind the "]" or not: of the
+  // file of --tariffs, only a byte order mark, which hides its first header, is a finding.
+  if (tariffs) {
+    append(findings, checkConfigFile(*tariffs, *options.tariffsFile, rated.front(),
+                                     [](const std::string&) { return false; }));
+  }
   if (monthText) checkMonthText(*monthText, *run.month, hostArgument, findings);
 
   const StringList hosts = listMatchingHosts(config.lines, hostArgument);
@@ -180,9 +235,14 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
     return kStatusFailure;
   }
   run.result.files.push_back({"", configFile->path, true});
+  if (tariffs) run.result.files.push_back({"", *options.tariffsFile, true, UsedFile::Role::tariffs});
   for (const std::string& hostName : hosts.names) checkHost(run, hostName);
+  const std::string configName = options.configFile ? *options.configFile : std::string(kConfigName);
+  checkRatedSections(run, {tariffs ? *tariffs : config, tariffs ? *options.tariffsFile : configFile->path,
+                           tariffs ? *options.tariffsFile : configName},
+                     hosts.names);
   printResult(options, run.result);
-  return findings.empty() && !run.readFailed ? kStatusSuccess : kStatusFailure;
+  return findings.empty() && !run.failed ? kStatusSuccess : kStatusFailure;
 }
 
 }  // namespace telmony

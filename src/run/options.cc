@@ -121,8 +121,8 @@ bool checkCombination(const Options& options, std::string& error) {
     error = findOutputFormat(options.format)->refusal(outputOptionsOf(options));
     if (!error.empty()) return false;
   }
-  if (options.check && (options.connections || options.daily || options.toMonth || !options.rateAs.empty())) {
-    error = "'--check' cannot be combined with '--connections', '--daily', '--to' or '--rate-as'";
+  if (options.check && (options.connections || options.daily || options.toMonth)) {
+    error = "'--check' cannot be combined with '--connections', '--daily' or '--to'";
     return false;
   }
   if (options.tariffsFile && options.rateAs.empty()) {

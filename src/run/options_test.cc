@@ -75,7 +75,10 @@ TEST(Options, RefusedCallsNameTheOptionAndWhatItTakes) {
       {{"--config="}, "option '--config' needs a value that is not empty"},
       {{"--format=csv", "--daily", "--connections"},
        "'--connections' and '--daily' cannot be combined with '--format=csv': a CSV document holds one table"},
-      {{"--check", "--daily"}, "'--check' cannot be combined with '--connections', '--daily', '--to' or '--rate-as'"},
+      {{"--check", "--daily"}, "'--check' cannot be combined with '--connections', '--daily' or '--to'"},
+      {{"--check", "--to=5.98"}, "'--check' cannot be combined with '--connections', '--daily' or '--to'"},
+      {{"--check", "--tariffs=offers.cfg"},
+       "'--tariffs' needs '--rate-as': it names the file of the sections that '--rate-as' compares"},
       {{"--check", "--format=csv"}, "'--check' prints text or JSON, not '--format=csv'"},
       {{"--check", "--format=html"}, "'--check' prints text or JSON, not '--format=html'"},
   };
@@ -86,6 +89,8 @@ TEST(Options, RefusedCallsNameTheOptionAndWhatItTakes) {
   }
   EXPECT_TRUE(parse({"--format=json", "--daily", "--connections"}).ok);
   EXPECT_TRUE(parse({"--format=html", "--daily", "--connections", "--rate-as=b", "--to=5.98"}).ok);
+  // The check also checks the sections of --rate-as, from the file of --tariffs where it is named.
+  EXPECT_TRUE(parse({"--check", "--rate-as=b", "--tariffs=offers.cfg", "--format=json", "--billing-day=15"}).ok);
 }
 
 TEST(Options, BillingDayIsADayOfOneToTwentyEightWrittenInDigits) {
