@@ -47,13 +47,7 @@ int firstUnchargeableLevel(const TariffPlan& plan, DayType firstType, DayType en
 }  // namespace
 
 DayType followingYearDayTypeOf(const TariffPlan& plan, std::int64_t dayNumber, int weekday) {
-  const std::int64_t index = dayNumber - plan.daysInYear;
-  if (index < 0 || index >= kDayTableSize) return weekday;
-  const auto day = static_cast<std::size_t>(index);
-  const int special = plan.followingSpecialDays[day];
-  if (special >= 1 && special <= kLevelCount) return kHolidayDayType + special;
-  if (plan.followingHolidays[day] == 1) return kHolidayDayType;
-  return weekday;
+  return dayTypeIn(plan.followingHolidays, plan.followingSpecialDays, dayNumber - plan.daysInYear, weekday);
 }
 
 namespace {

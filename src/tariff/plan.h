@@ -55,6 +55,18 @@ struct TariffPlan {
   SpecialDayTypes followingSpecialDays{};
 };
 
+// The day type of day `day` of one year's tables: a special day wins over a holiday, a holiday over
+// the weekday; a day outside the tables takes its weekday.
+inline DayType dayTypeIn(const HolidayFlags& holidays, const SpecialDayTypes& specialDays, std::int64_t day,
+                         int weekday) {
+  if (day < 0 || day >= kDayTableSize) return weekday;
+  const auto index = static_cast<std::size_t>(day);
+  const int special = specialDays[index];
+  if (special >= 1 && special <= kLevelCount) return kHolidayDayType + special;
+  if (holidays[index] == 1) return kHolidayDayType;
+  return weekday;
+}
+
 // The day type of a day number past the report year's last day, from the following year's tables.
 DayType followingYearDayTypeOf(const TariffPlan& plan, std::int64_t dayNumber, int weekday);
 
@@ -65,12 +77,7 @@ DayType followingYearDayTypeOf(const TariffPlan& plan, std::int64_t dayNumber, i
 // Inline: the charging asks for it at every connection; the following year's days are rare.
 inline DayType dayTypeOf(const TariffPlan& plan, std::int64_t dayNumber, int weekday) {
   if (dayNumber >= plan.daysInYear) [[unlikely]] return followingYearDayTypeOf(plan, dayNumber, weekday);
-  if (dayNumber < 0 || dayNumber >= kDayTableSize) return weekday;
-  const auto day = static_cast<std::size_t>(dayNumber);
-  const int special = plan.specialDays[day];
-  if (special >= 1 && special <= kLevelCount) return kHolidayDayType + special;
-  if (plan.holidays[day] == 1) return kHolidayDayType;
-  return weekday;
+  return dayTypeIn(plan.holidays, plan.specialDays, dayNumber, weekday);
 }
 
 // The years whose days a plan is charged on, for its validation.
