@@ -48,6 +48,10 @@ std::optional<ConfigFile> loadTariffsFile(const std::string& path) {
   }
   ConfigFile file = loadConfigFile(*reader);
   reader->close();
+  if (reader->failed()) {
+    printError("\nError: Tariffs file <%s> cannot be read: %s\n", path.c_str(), reader->errorText().c_str());
+    return std::nullopt;
+  }
   return file;
 }
 
