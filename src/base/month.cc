@@ -95,4 +95,12 @@ std::string periodText(const ReportMonth& month) {
   return concat({dottedDate(firstDateOf(month)), " to ", dottedDate(lastDateOf(month))});
 }
 
+std::string rangeStartText(const ReportMonth& month) {
+  return isBillingPeriod(month) ? dottedDate(firstDateOf(month)) : monthAndYear(month);
+}
+
+std::string rangeEndText(const ReportMonth& month) {
+  return isBillingPeriod(month) ? dottedDate(lastDateOf(month)) : monthAndYear(month);
+}
+
 }  // namespace telmony

@@ -50,6 +50,11 @@ std::string isoDate(const std::chrono::year_month_day& date);
 // A billing period by its dates: "15.04.1998 to 14.05.1998".
 std::string periodText(const ReportMonth& month);
 
+// Where a range begins and ends as its summary names them: "April 1998", or for billing periods
+// the day the first one begins ("15.04.1998") and the day the last one ends ("14.06.1998").
+std::string rangeStartText(const ReportMonth& month);
+std::string rangeEndText(const ReportMonth& month);
+
 // Orders months in time.
 constexpr int monthIndex(const ReportMonth& month) { return month.year * 12 + (month.month - 1); }
 

@@ -65,6 +65,12 @@ struct TotalResult {
   double cost = 0.0;
 };
 
+inline void addTotal(TotalResult& sum, const TotalResult& part) {
+  sum.seconds += part.seconds;
+  sum.units += part.units;
+  sum.cost += part.cost;
+}
+
 // A day of the month: what was connected on it, and what the connections begun on it cost.
 struct DayResult {
   int day = 1;      // of the month

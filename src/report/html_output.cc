@@ -141,11 +141,6 @@ std::string spanText(const ReportMonth& month) {
   return isBillingPeriod(month) ? periodText(month) : monthAndYear(month);
 }
 
-// A range's row: its month, or the day its billing period begins.
-std::string rowText(const ReportMonth& month) {
-  return isBillingPeriod(month) ? dottedDate(firstDateOf(month)) : monthAndYear(month);
-}
-
 // The day of the highest cost, for the chart's title.
 const DayResult* dearestDay(const DaysResult& days) {
   const DayResult* dearest = nullptr;
@@ -158,7 +153,8 @@ const DayResult* dearestDay(const DaysResult& days) {
 std::string dayChartTitle(const HostResult& host, const DaysResult& days) {
   std::int64_t idle = 0;
   for (const DayResult& day : days.rows) idle += day.connections == 0 ? 1 : 0;
-  std::string title = "Cost per day of " + htmlText(host.host) + (isBillingPeriod(days.month) ? " in the period " : " in ") + spanText(days.month);
+  std::string title = "Cost per day of " + htmlText(host.host) +
+                      (isBillingPeriod(days.month) ? " in the period " : " in ") + spanText(days.month);
   if (const DayResult* dearest = dearestDay(days)) {
     title += ": highest " + amountText(dearest->cost, host.precision) + " " + htmlText(host.currency) + " on " +
              dayText(*dearest);
@@ -372,7 +368,8 @@ std::string htmlRangeChart(const RangeHost& host) {
   const double base = kTop + kPlot;
   std::string svg = openSvg(width, base + kBottom,
                             "Cost per month of " + htmlText(host.host) + " in " + htmlText(host.currency) + ", " +
-                                rowText(host.rows.front().month) + " to " + rowText(host.rows.back().month));
+                                rangeStartText(host.rows.front().month) + " to " +
+                                rangeStartText(host.rows.back().month));
   if (most > 0.0)
     svg += scaleLine(kLeft, kTop, width - kLeft, amountText(most, host.precision) + " " + htmlText(host.currency));
   for (std::size_t i = 0; i < host.rows.size(); ++i) {
@@ -381,7 +378,7 @@ std::string htmlRangeChart(const RangeHost& host) {
     const double height = barLength(row.total.cost, most, kPlot);
     if (height > 0.0) {
       svg += "<rect class=\"bar\" x=\"" + at(x + (kSlot - kBar) / 2) + "\" y=\"" + at(base - height) + "\" width=\"" +
-             at(kBar) + "\" height=\"" + at(height) + "\"><title>" + rowText(row.month) + ": " +
+             at(kBar) + "\" height=\"" + at(height) + "\"><title>" + rangeStartText(row.month) + ": " +
              amountText(row.total.cost, host.precision) + " " + htmlText(host.currency) + "</title></rect>";
     }
     svg += "<text x=\"" + at(x + kSlot / 2) + "\" y=\"" + at(base + 14) + "\" text-anchor=\"middle\">" +
@@ -399,9 +396,8 @@ std::string htmlRangeChart(const RangeHost& host) {
 
 std::string htmlRange(const RangeSummary& summary) {
   const bool periods = isBillingPeriod(summary.first);
-  const std::string first = periods ? dottedDate(firstDateOf(summary.first)) : monthAndYear(summary.first);
-  const std::string last = periods ? dottedDate(lastDateOf(summary.last)) : monthAndYear(summary.last);
-  std::string html = "<section class=\"range\">\n<h2>Summary: " + first + " to " + last + "</h2>\n";
+  std::string html = "<section class=\"range\">\n<h2>Summary: " + rangeStartText(summary.first) + " to " +
+                     rangeEndText(summary.last) + "</h2>\n";
   for (const RangeHost& host : summary.hosts) {
     html += "<section class=\"host\">\n<h3>Host definition: " + htmlText(host.host) + "</h3>\n";
     if (!host.rows.empty()) html += htmlRangeChart(host);
@@ -411,7 +407,7 @@ std::string htmlRange(const RangeSummary& summary) {
         "<th scope=\"col\">Units</th><th scope=\"col\">" +
         costHeading(host.currency) + "</th></tr></thead>\n<tbody>\n";
     for (const RangeRow& row : host.rows) {
-      html += "<tr><th scope=\"row\">" + rowText(row.month) + "</th>" + totalCells(row.total, host.precision) +
+      html += "<tr><th scope=\"row\">" + rangeStartText(row.month) + "</th>" + totalCells(row.total, host.precision) +
               "</tr>\n";
     }
     html += "</tbody>\n<tfoot><tr><th scope=\"row\">Total</th>" + totalCells(host.total, host.precision) +

@@ -19,9 +19,7 @@ void addToRange(RangeSummary& summary, const HostResult& result) {
   }
   if (host->precision < result.precision) host->precision = result.precision;
   host->rows.push_back({result.month, result.total});
-  host->total.seconds += result.total.seconds;
-  host->total.units += result.total.units;
-  host->total.cost += result.total.cost;
+  addTotal(host->total, result.total);
   for (const RatedResult& month : result.rated) {
     RatedResult* rated = nullptr;
     for (RatedResult& candidate : host->rated) {
@@ -33,9 +31,7 @@ void addToRange(RangeSummary& summary, const HostResult& result) {
       rated->currency = month.currency;
     }
     if (rated->precision < month.precision) rated->precision = month.precision;
-    rated->total.seconds += month.total.seconds;
-    rated->total.units += month.total.units;
-    rated->total.cost += month.total.cost;
+    addTotal(rated->total, month.total);
   }
   // The host's own total has grown too: every difference is formed anew.
   for (RatedResult& rated : host->rated) compareWithOwn(rated, host->total, host->currency, host->precision);

@@ -193,18 +193,12 @@ void printRatedAs(const HostResult& own) {
 void printRangeSummary(const RangeSummary& summary, bool compare) {
   // A billing period is named by its dates; each row by the day its period begins.
   const bool periods = isBillingPeriod(summary.first);
-  if (periods) {
-    printOut("\nSummary: %s to %s\n", dottedDate(firstDateOf(summary.first)).c_str(),
-             dottedDate(lastDateOf(summary.last)).c_str());
-  } else {
-    printOut("\nSummary: %s to %s\n", monthAndYear(summary.first).c_str(), monthAndYear(summary.last).c_str());
-  }
+  printOut("\nSummary: %s to %s\n", rangeStartText(summary.first).c_str(), rangeEndText(summary.last).c_str());
   for (const RangeHost& host : summary.hosts) {
     printOut("\nHost definition: %s\n\n", host.host.c_str());
     printTableHead(periods ? "Period from" : "Month", "", host.currency);
     for (const RangeRow& row : host.rows) {
-      const std::string label = periods ? dottedDate(firstDateOf(row.month)) : monthAndYear(row.month);
-      printTotalRow(label.c_str(), row.total, host.precision);
+      printTotalRow(rangeStartText(row.month).c_str(), row.total, host.precision);
     }
     printRule(kRuleWidth, '-');
     printTotalRow("Total", host.total, host.precision);
