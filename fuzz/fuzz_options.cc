@@ -252,20 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   static const std::vector<std::string> parentBefore = namesIn(tree().parent);
   static const std::vector<std::string> cwdBefore = namesIn(tree().cwd);
-  std::FILE* input = std::tmpfile();
-  FUZZ_REQUIRE(input != nullptr);
-  std::fputs(kTypedInput, input);
-  std::rewind(input);
-  char previous[PATH_MAX];
-  FUZZ_REQUIRE(::getcwd(previous, sizeof previous) != nullptr);
-  FUZZ_REQUIRE(::chdir(tree().cwd.c_str()) == 0);
-  int status = -1;
-  {
-    CapturedOutput captured;
-    status = runTelmony(argc, argv.data(), input);
-  }
-  FUZZ_REQUIRE(::chdir(previous) == 0);
-  std::fclose(input);
+  const int status = runInDirectory(tree().cwd, argc, argv.data(), kTypedInput);
   const std::string output = CapturedOutput::text();
 
   FUZZ_REQUIRE(status == 0 || status == 1 || status == 2);

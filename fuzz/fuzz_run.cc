@@ -224,21 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int argc = static_cast<int>(argv.size());
   argv.push_back(nullptr);
 
-  std::FILE* input = std::tmpfile();
-  FUZZ_REQUIRE(input != nullptr);
-  if (!parts[5].empty()) std::fwrite(parts[5].data(), 1, parts[5].size(), input);
-  std::rewind(input);
-
-  char previous[PATH_MAX];
-  FUZZ_REQUIRE(::getcwd(previous, sizeof previous) != nullptr);
-  FUZZ_REQUIRE(::chdir(tree().cwd.c_str()) == 0);
-  int status = -1;
-  {
-    CapturedOutput captured;
-    status = runTelmony(argc, argv.data(), input);
-  }
-  FUZZ_REQUIRE(::chdir(previous) == 0);
-  std::fclose(input);
+  const int status = runInDirectory(tree().cwd, argc, argv.data(), parts[5]);
 
   FUZZ_REQUIRE(status == 0 || status == 1 || status == 2);
   requireOutput(argv, status, CapturedOutput::text());

@@ -1,12 +1,13 @@
 // Helpers shared by the fuzz targets: the lines as the line reader delivers them, a check that
 // aborts with a message, standard output captured while the code under test runs, and a reader
-// of CSV records.
+// of CSV records, and a run of the program in a directory of the fuzz tree.
 #pragma once
 
 #include <fcntl.h>
 #include <sanitizer/common_interface_defs.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "run/run.h"
 
 namespace telmony::fuzz {
 
@@ -190,6 +193,27 @@ inline std::string withoutLineEnd(std::string line) {
 
 inline std::string_view textView(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
+}
+
+// Runs the program in the directory `cwd` with `typed` as its standard input and its output
+// captured (CapturedOutput::text() gives what it wrote), then returns to the directory it was
+// called from; gives the exit status.
+inline int runInDirectory(const std::string& cwd, int argc, const char* const* argv, std::string_view typed) {
+  std::FILE* input = std::tmpfile();
+  FUZZ_REQUIRE(input != nullptr);
+  if (!typed.empty()) std::fwrite(typed.data(), 1, typed.size(), input);
+  std::rewind(input);
+  char previous[PATH_MAX];
+  FUZZ_REQUIRE(::getcwd(previous, sizeof previous) != nullptr);
+  FUZZ_REQUIRE(::chdir(cwd.c_str()) == 0);
+  int status = -1;
+  {
+    CapturedOutput captured;
+    status = runTelmony(argc, argv, input);
+  }
+  FUZZ_REQUIRE(::chdir(previous) == 0);
+  std::fclose(input);
+  return status;
 }
 
 }  // namespace telmony::fuzz
