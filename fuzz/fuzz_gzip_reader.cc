@@ -32,17 +32,6 @@ const std::string& scratchFile() {
   return path;
 }
 
-void writeFile(const std::string& path, std::string_view bytes) {
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  FUZZ_REQUIRE(descriptor >= 0);
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-    FUZZ_REQUIRE(written > 0);
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  ::close(descriptor);
-}
-
 std::string gzipped(std::string_view text) {
   z_stream stream{};
   FUZZ_REQUIRE(deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) == Z_OK);
