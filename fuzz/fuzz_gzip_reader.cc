@@ -51,7 +51,9 @@ struct Reading {
   bool failed = false;
 };
 
-Reading readGzip(std::string_view fileBytes) {
+// Reads the file through the line reader; keeps the lines only where they are compared, since a
+// small file may stand for megabytes of text.
+Reading readGzip(std::string_view fileBytes, bool keepLines) {
   writeFile(scratchFile(), fileBytes);
   std::optional<LineReader> reader = LineReader::open(scratchFile(), FileCoding::gzip);
   FUZZ_REQUIRE(reader.has_value());
@@ -62,7 +64,7 @@ Reading readGzip(std::string_view fileBytes) {
     FUZZ_REQUIRE(line.find('\0') == std::string::npos);
     const std::size_t lineFeed = line.find('\n');
     FUZZ_REQUIRE(lineFeed == std::string::npos || lineFeed + 1 == line.size());
-    reading.lines.push_back(line);
+    if (keepLines) reading.lines.push_back(line);
   }
   FUZZ_REQUIRE(!reader->next(line));
   reading.failed = reader->failed();
@@ -81,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t place = data[1];
   const std::string_view rest = textView(data + 2, size - 2);
   if ((mode & 1) != 0) {
-    readGzip(rest);
+    readGzip(rest, false);
     return 0;
   }
   std::string file = (mode & 2) != 0 ? gzipped(rest.substr(0, rest.size() / 2)) + gzipped(rest.substr(rest.size() / 2))
@@ -91,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool changed = !cut && (mode & 8) != 0;
   if (cut) file.resize(at);
   if (changed) file[at] = static_cast<char>(file[at] ^ (mode | 0x10));
-  const Reading reading = readGzip(file);
+  const Reading reading = readGzip(file, true);
   const std::vector<std::string> expected = deliveredLines(rest);
   if (cut) {
     FUZZ_REQUIRE(reading.failed);

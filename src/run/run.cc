@@ -235,7 +235,9 @@ bool reportHost(RunContext& run, const std::string& hostName, const ReportMonth&
   bool noteIsNew = false;
   if (!run.options.rotated && !log.rotations.empty()) {
     auto [entry, isNew] = run.rotationNotes.try_emplace(hostName);
-    if (isNew) entry->second = unreadRotationsNote(log.log.name, log.rotations, rotatedCommand(run.options, hostName, month));
+    if (isNew) {
+      entry->second = unreadRotationsNote(log.log.name, log.rotations, rotatedCommand(run.options, hostName, month));
+    }
     result.notes.push_back(entry->second);
     noteIsNew = isNew;
   }
