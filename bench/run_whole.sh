@@ -39,15 +39,7 @@ if [[ ! -x /usr/bin/time ]]; then
 fi
 
 # --- build -------------------------------------------------------------------------------------
-if [[ ! -f $build/build.ninja && ! -f $build/Makefile ]]; then
-  generator=()
-  command -v ninja >/dev/null && generator=(-G Ninja)
-  cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTELMONY_BENCH=ON -DTELMONY_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target telmony telmony_bench_input >/dev/null
-telmony=$(realpath "${TELMONY:-$build/telmony}")
-input=$build/bench/telmony_bench_input
+source "$root/bench/build.sh"
 
 work=$(mktemp -d "${BENCH_TMP:-${TMPDIR:-/tmp}}/telmony-whole.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -34,17 +34,6 @@ const std::string& scratchDirectory() {
   return directory;
 }
 
-void writeFile(const std::string& path, std::string_view bytes) {
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  FUZZ_REQUIRE(descriptor >= 0);
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-    FUZZ_REQUIRE(written > 0);
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  ::close(descriptor);
-}
-
 // Runs `body` with the scratch directory as working directory.
 template <typename Body>
 void inScratchDirectory(Body body) {

@@ -1,6 +1,6 @@
 // Helpers shared by the fuzz targets: the lines as the line reader delivers them, a check that
 // aborts with a message, standard output captured while the code under test runs, and a reader
-// of CSV records, and a run of the program in a directory of the fuzz tree.
+// of CSV records, a run of the program in a directory of the fuzz tree, and a file written whole.
 #pragma once
 
 #include <fcntl.h>
@@ -189,6 +189,18 @@ inline std::vector<std::string> deliveredLines(std::string_view bytes) {
 inline std::string withoutLineEnd(std::string line) {
   if (!line.empty() && line.back() == '\n') line.pop_back();
   return line;
+}
+
+// Writes the bytes to a file of that path, replacing what it held.
+inline void writeFile(const std::string& path, std::string_view bytes) {
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  FUZZ_REQUIRE(descriptor >= 0);
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+    FUZZ_REQUIRE(written > 0);
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  ::close(descriptor);
 }
 
 inline std::string_view textView(const std::uint8_t* data, std::size_t size) {

@@ -115,6 +115,7 @@ cases=(
   "telmony --l|--list-hosts|--log-dir="
   "telmony --t|--tariffs=|--to="
   "telmony --b|--billing-day="
+  "telmony --r|--rate-as=|--rotated"
   "telmony nordnet --f|--format="
   "telmony -- --c|"
   # Values of options.

@@ -30,13 +30,14 @@ void chargeQuietly(LineReader& log, const ReportDays& reportDays, Charger& charg
 
 // Every connection on its own as well, with its line number and its fields as written.
 void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
-                const ConnectionReceiver& receiver) {
+                const ConnectionReceiver& receiver, std::string_view file) {
   std::string spill;
   spill.reserve(kLineBufferSize);
   std::string_view view;
   std::size_t lineNumber = 0;
   bool lineEnded = true;  // a long line arrives in pieces; its number is that of its first piece
   ChargedConnection connection;
+  connection.file = file;
   while (log.next(spill, view)) {
     if (lineEnded) ++lineNumber;
     lineEnded = view.back() == '\n';
@@ -62,9 +63,9 @@ void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger,
 }  // namespace
 
 void chargeLog(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
-               const ConnectionReceiver& receiver) {
+               const ConnectionReceiver& receiver, std::string_view file) {
   if (receiver) {
-    chargeEach(log, reportDays, charger, usage, receiver);
+    chargeEach(log, reportDays, charger, usage, receiver, file);
   } else {
     chargeQuietly(log, reportDays, charger, usage);
   }

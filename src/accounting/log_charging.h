@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string_view>
 
 #include "accounting/charging.h"
 #include "accounting/log_line.h"
@@ -14,6 +15,7 @@ namespace telmony {
 // One charged connection, as the views of single connections and days see it.
 struct ChargedConnection {
   std::size_t line = 0;     // its line in the log, from 1
+  std::string_view file;    // the file it was read from, where a log's rotations are read too; else empty
   ConnectionFields fields;  // the numbers as the log writes them
   ConnectionRecord record;  // clipped to the month
   HostUsage usage;          // its own seconds and whole units, per level and in total
@@ -23,8 +25,8 @@ struct ChargedConnection {
 using ConnectionReceiver = std::function<void(const ChargedConnection&)>;
 
 // Charges every connection of the report month that the log holds, in the order of the log, into
-// `usage`, and hands each to `receiver` when one is given.
+// `usage`, and hands each to `receiver` when one is given, named by `file` and its line.
 void chargeLog(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
-               const ConnectionReceiver& receiver = {});
+               const ConnectionReceiver& receiver = {}, std::string_view file = {});
 
 }  // namespace telmony

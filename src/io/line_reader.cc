@@ -12,12 +12,15 @@
 #include <cstring>
 #include <utility>
 
+#include "io/gzip_stream.h"
+
 namespace telmony {
 
 LineReader::LineReader(LineReader&& other) noexcept { *this = std::move(other); }
 
 LineReader& LineReader::operator=(LineReader&& other) noexcept {
   std::swap(descriptor_, other.descriptor_);
+  std::swap(gzip_, other.gzip_);
   std::swap(buffer_, other.buffer_);
   std::swap(capacity_, other.capacity_);
   std::swap(begin_, other.begin_);
@@ -29,10 +32,11 @@ LineReader& LineReader::operator=(LineReader&& other) noexcept {
 }
 
 LineReader::~LineReader() {
+  gzip_.reset();
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
-std::optional<LineReader> LineReader::open(const std::string& path) {
+std::optional<LineReader> LineReader::open(const std::string& path, FileCoding coding) {
   int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return std::nullopt;
   // A directory opens for reading on POSIX but holds no text; taking it for an empty file would
@@ -44,6 +48,7 @@ std::optional<LineReader> LineReader::open(const std::string& path) {
   }
   LineReader file;
   file.descriptor_ = descriptor;
+  if (coding == FileCoding::gzip) file.gzip_ = std::make_unique<GzipStream>(descriptor);
   file.buffer_ = std::make_unique_for_overwrite<char[]>(kReadBufferSize);
   file.capacity_ = kReadBufferSize;
   file.fill(1);
@@ -64,7 +69,7 @@ std::size_t LineReader::fill(std::size_t wanted) {
   }
   while (end_ - begin_ < wanted && !endOfFile_) {
     std::size_t room = capacity_ - end_;
-    ssize_t got = room == 0 ? 0 : ::read(descriptor_, buffer_.get() + end_, room);
+    const std::ptrdiff_t got = room == 0 ? 0 : readSome(room);
     if (got > 0) {
       end_ += static_cast<std::size_t>(got);
     } else if (got < 0 && errno == EINTR) {
@@ -76,6 +81,15 @@ std::size_t LineReader::fill(std::size_t wanted) {
     }
   }
   return end_ - begin_;
+}
+
+// Reads up to `room` bytes of text behind the valid bytes: from the file as it is, or decompressed.
+// A failed decompression counts as a failed read; errorText() words it.
+std::ptrdiff_t LineReader::readSome(std::size_t room) {
+  if (!gzip_) return ::read(descriptor_, buffer_.get() + end_, room);
+  const std::ptrdiff_t got = gzip_->read(buffer_.get() + end_, room);
+  if (got < 0) errno = EIO;
+  return got;
 }
 
 namespace {
@@ -245,7 +259,11 @@ bool LineReader::next(std::string& line) {
   return true;
 }
 
-std::string LineReader::errorText() const { return readError_ != 0 ? std::strerror(readError_) : std::string(); }
+std::string LineReader::errorText() const {
+  if (readError_ == 0) return {};
+  if (gzip_ && !gzip_->error().empty()) return gzip_->error();
+  return std::strerror(readError_);
+}
 
 bool LineReader::close() {
   if (descriptor_ < 0) return true;

@@ -9,6 +9,11 @@
 
 namespace telmony {
 
+class GzipStream;
+
+// How a file's bytes hold its text: as they are, or compressed as gzip writes them.
+enum class FileCoding { plain, gzip };
+
 // Bytes fetched from the file per read; a host log of a gigabyte costs a few thousand reads.
 inline constexpr std::size_t kReadBufferSize = std::size_t{1} << 17;
 
@@ -22,8 +27,9 @@ class LineReader {
  public:
   // Opens the file at `path` for reading and reads its first bytes, so that a file that cannot be
   // read at all is failed() before a line is asked for; nothing when it cannot be opened or is a
-  // directory.
-  static std::optional<LineReader> open(const std::string& path);
+  // directory. A gzip file is decompressed as it is read; compressed data that is cut off or corrupt
+  // is a failed read.
+  static std::optional<LineReader> open(const std::string& path, FileCoding coding = FileCoding::plain);
 
   LineReader(LineReader&& other) noexcept;
   LineReader& operator=(LineReader&& other) noexcept;
@@ -52,9 +58,11 @@ class LineReader {
  private:
   LineReader() = default;
   std::size_t fill(std::size_t wanted);
+  std::ptrdiff_t readSome(std::size_t room);
   bool assembleLine(std::string& line);
 
   int descriptor_ = -1;
+  std::unique_ptr<GzipStream> gzip_;  // the decompressor of a gzip file; null for a plain one
   std::unique_ptr<char[]> buffer_;  // left uninitialised: only bytes read are looked at
   std::size_t capacity_ = 0;
   std::size_t begin_ = 0;   // next unread byte in buffer

@@ -45,7 +45,8 @@ std::string csvField(std::string_view text) {
 CsvOutput::CsvOutput(const OutputOptions& options)
     : table_(options.connections ? CsvTable::connections : options.daily ? CsvTable::days : CsvTable::levels),
       ratedAs_(table_ == CsvTable::levels && options.ratedAs),
-      periods_(options.periods) {}
+      periods_(options.periods),
+      rotated_(options.rotated) {}
 
 std::string CsvOutput::refusal(const OutputOptions& options) {
   std::vector<const char*> views;
@@ -68,7 +69,8 @@ void CsvOutput::begin() {
       printOut("level,name,seconds,seconds_per_unit,units,cost,currency%s%s", ratedAs_ ? ",rated_as" : "", kLineEnd);
       break;
     case CsvTable::connections:
-      printOut("line,date,start,end,logged_seconds,charged_seconds,units,cost,currency%s", kLineEnd);
+      printOut("%sline,date,start,end,logged_seconds,charged_seconds,units,cost,currency%s", rotated_ ? "file," : "",
+               kLineEnd);
       break;
     case CsvTable::days:
       printOut("date,seconds,connections,units,cost,currency%s", kLineEnd);
@@ -87,6 +89,10 @@ void CsvOutput::connection(const HostResult&, const ChargedConnection& connectio
   // before it once they fill a buffer or the host ends.
   row_.put(rowStart_);
   row_.put(',');
+  if (rotated_) {
+    row_.put(std::string_view(csvField(connection.file)));
+    row_.put(',');
+  }
   row_.putInt(static_cast<std::int64_t>(connection.line));
   static constexpr DateAndClocksPattern kDateAndClocks = dateAndClocksPattern(",0000-00-00,00:00:00,00:00:00,");
   putDateAndClocks(row_, kDateAndClocks, connection.fields);

@@ -41,6 +41,7 @@ class CsvOutput : public ReportOutput {
   bool ratedAs_ = false;
   // Billing periods: every row gains first_day and last_day after month and year.
   bool periods_ = false;
+  bool rotated_ = false;  // each connection names the file it was read from
   // What every connection row of the host begins and ends with, and the row being written.
   std::string rowStart_;
   std::string rowEnd_;

@@ -118,6 +118,9 @@ struct HostResult {
   std::int64_t connections = 0;     // connections charged, where single connections were shown
   std::optional<DaysResult> days;   // with the days of the month
   std::vector<RatedResult> rated;   // with other tariffs, in the order asked for
+  // What the error stream notes about how the host's files were read, each a sentence without
+  // "Note: "; the documents carry them at the host.
+  std::vector<std::string> notes;
 };
 
 // What is known of a host before its log is read: its name, currency, precision, unit price and the

@@ -439,7 +439,9 @@ void HtmlOutput::beginHost(const HostResult& host) {
   if (!options_.connections) return;
   writeOut(formatText("<p class=\"note\"><a href=\"#host%d-total\">Levels and total</a> after the connections</p>\n",
                       hostNumber_));
-  writeOut(std::string(kConnectionsHead) + costHeading(host.currency) + "</th></tr></thead>\n<tbody>\n");
+  std::string head(kConnectionsHead);
+  if (options_.rotated) head.insert(head.find("<th scope=\"col\">Line</th>"), "<th scope=\"col\">File</th>");
+  writeOut(head + costHeading(host.currency) + "</th></tr></thead>\n<tbody>\n");
   costs_.reset(host.unitPrice, host.precision);
   connections_ = 0;
 }
@@ -449,6 +451,10 @@ void HtmlOutput::connection(const HostResult&, const ChargedConnection& connecti
   // rows before it once they fill a buffer or the host ends.
   RowText& row = rows_;
   row.put("<tr><td>");
+  if (options_.rotated) {
+    row.put(std::string_view(htmlText(connection.file)));
+    row.put("</td><td>");
+  }
   row.putInt(static_cast<std::int64_t>(connection.line));
   putDateAndClocks(row, kDateAndClocks, connection.fields);
   putDuration(row, connection.usage.totalSeconds);
@@ -464,14 +470,15 @@ void HtmlOutput::connection(const HostResult&, const ChargedConnection& connecti
 void HtmlOutput::endHost(const HostResult& host) {
   if (options_.connections) {
     flushRows(rows_);
-    writeOut(formatText("</tbody>\n<tfoot><tr><th scope=\"row\" colspan=\"4\">Total of %" PRId64 " connection%s</th>",
-                        connections_, connections_ == 1 ? "" : "s") +
+    writeOut(formatText("</tbody>\n<tfoot><tr><th scope=\"row\" colspan=\"%d\">Total of %" PRId64 " connection%s</th>",
+                        options_.rotated ? 5 : 4, connections_, connections_ == 1 ? "" : "s") +
              totalCells(host.total, host.precision) + "</tr></tfoot>\n</table>\n");
     writeOut(formatText("<h4 id=\"host%d-total\">Levels and total</h4>\n", hostNumber_));
   }
   writeOut(htmlLevelTable(host));
   if (options_.daily && host.days) writeOut(htmlDays(host, *host.days));
   if (options_.ratedAs) writeOut(htmlRatedAs(host));
+  for (const std::string& note : host.notes) writeOut("<p class=\"note\">Note: " + htmlText(note) + "</p>\n");
   writeOut("</section>\n");
 }
 

@@ -71,7 +71,14 @@ void JsonOutput::connection(const HostResult&, const ChargedConnection& connecti
   // objects before it once they fill a buffer or the host ends.
   RowText& row = row_;
   if (!firstConnection_) row.put(',');
-  row.put("\n{\"line\":");
+  if (options_.rotated) {
+    // The log and its rotations: the file goes first, and the line counts within it.
+    row.put("\n{\"file\":");
+    row.put(std::string_view(jsonString(connection.file)));
+    row.put(",\"line\":");
+  } else {
+    row.put("\n{\"line\":");
+  }
   firstConnection_ = false;
   row.putInt(static_cast<std::int64_t>(connection.line));
   putDateAndClocks(row, kDateAndClocks, connection.fields);
@@ -156,6 +163,13 @@ void JsonOutput::endHost(const HostResult& result) {
                first ? "" : ",", jsonString(entry.section).c_str(), jsonString(entry.currency).c_str(),
                entry.total.seconds, entry.total.units, jsonAmount(entry.total.cost, entry.precision).c_str());
       first = false;
+    }
+    printOut("]");
+  }
+  if (!result.notes.empty()) {
+    printOut(",\"notes\":[");
+    for (std::size_t i = 0; i < result.notes.size(); ++i) {
+      printOut("%s%s", i == 0 ? "" : ",", jsonString(result.notes[i]).c_str());
     }
     printOut("]");
   }

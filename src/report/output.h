@@ -23,6 +23,7 @@ struct OutputOptions {
   bool ratedAs = false;      // the host's log priced under other tariffs as well
   bool range = false;        // several months, with a summary at the end
   bool periods = false;      // billing periods, named by their first and last days
+  bool rotated = false;      // a host's log and its rotations: each connection names its file
 };
 
 class ReportOutput {

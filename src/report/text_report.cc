@@ -7,6 +7,7 @@
 #include <span>
 
 #include "base/format.h"
+#include "base/text.h"
 #include "io/console.h"
 
 namespace telmony {
@@ -212,10 +213,16 @@ void TextOutput::beginHost(const HostResult& host) {
   if (options_.connections) {
     spool_.restart();
     costs_.reset(host.unitPrice, host.precision);
+    file_.clear();
   }
 }
 
 void TextOutput::connection(const HostResult&, const ChargedConnection& connection) {
+  if (options_.rotated && connection.file != file_) {
+    // A log and its rotations: the connections of each file follow its name, numbered by its lines.
+    file_ = connection.file;
+    spool_.add(concat({"File ", file_, ":\n"}));
+  }
   costText_.clear();
   costs_.put(costText_, connection.usage.totalUnits);
   const std::string line = connectionLine(connection, costText_.view());

@@ -73,6 +73,7 @@ class TextOutput : public ReportOutput {
   Spool spool_;
   CostTexts costs_;
   RowText costText_;
+  std::string file_;  // with a log's rotations: the file of the last connection shown
 };
 
 }  // namespace telmony

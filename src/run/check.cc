@@ -15,6 +15,7 @@
 #include "io/config_file.h"
 #include "io/console.h"
 #include "io/data_file.h"
+#include "io/rotations.h"
 #include "report/check_log.h"
 #include "report/check_output.h"
 #include "report/check_report.h"
@@ -106,7 +107,44 @@ struct CheckRun {
   int year = 0;
   CheckResult result;
   bool failed = false;  // a log could not be read to its end, or a section of --rate-as is missing
+  RotationFinder rotationFinder;
 };
+
+// Checks the lines of one of a host's log files; false, after its message, when it cannot be read
+// to its end.
+bool checkLogFile(CheckRun& run, const std::string& hostName, DataFileLookup& file) {
+  CheckFindingList logFindings = checkLog(*file.reader, file.path, hostName, run.month);
+  file.reader->close();
+  if (file.reader->failed()) {
+    // What was read of a log that failed part-way says nothing of the log: the host is left out.
+    printError("%s", classicText(readFailure(DiagnosticKind::logReadFailed, file)).c_str());
+    run.failed = true;
+    return false;
+  }
+  append(run.result.findings, std::move(logFindings));
+  return true;
+}
+
+// The rotations beside a host's log: with --rotated, checked as the log is and listed among the
+// files used, the older first; otherwise each is a finding, since the report does not read it.
+bool checkRotations(CheckRun& run, const std::string& hostName, const DataFileLookup& log) {
+  for (const Rotation& rotation : run.rotationFinder.find(directoryOf(log.path), log.name)) {
+    if (!run.options.rotated) {
+      run.result.findings.push_back({rotation.path, 1, hostName,
+                                     "a rotation of " + log.name + ", which is not read: --rotated reads it"});
+      continue;
+    }
+    DataFileLookup file{rotation.name, LineReader::open(rotation.path, rotation.coding), rotation.path};
+    run.result.files.push_back({hostName, rotation.path, file.reader.has_value()});
+    if (!file.reader) {
+      printError("\nError: Host logfile <%s> cannot be read.\n", rotation.path.c_str());
+      run.failed = true;
+      return false;
+    }
+    if (!checkLogFile(run, hostName, file)) return false;
+  }
+  return true;
+}
 
 // The sections of --rate-as, lowered, each once.
 std::vector<std::string> ratedSectionNames(const Options& options) {
@@ -132,22 +170,16 @@ void checkHost(CheckRun& run, const std::string& hostName) {
 
   DataFileLookup log = findHostLog(run.options, hostName);
   const std::string looked = run.options.logDirectory ? log.path : "../" + log.name + " or " + log.name;
-  run.result.files.push_back({hostName, log.reader ? log.path : looked, log.reader.has_value()});
   if (!log.reader) {
+    run.result.files.push_back({hostName, looked, false});
     checkOtherCase(logDirectories(run.options), log.name, hostName, ("the log of " + hostName).c_str(),
                    run.result.findings);
     return;
   }
   if (!run.options.logDirectory) checkHidden(log, hostName, run.result.findings);
-  CheckFindingList logFindings = checkLog(*log.reader, log.path, hostName, run.month);
-  log.reader->close();
-  if (log.reader->failed()) {
-    // What was read of a log that failed part-way says nothing of the log: the host is left out.
-    printError("%s", classicText(readFailure(DiagnosticKind::logReadFailed, log)).c_str());
-    run.failed = true;
-    return;
-  }
-  append(run.result.findings, std::move(logFindings));
+  if (!checkRotations(run, hostName, log)) return;
+  run.result.files.push_back({hostName, log.path, true});
+  checkLogFile(run, hostName, log);
 }
 
 // The file that the sections of --rate-as are read from: the configuration, or the file of --tariffs.
@@ -204,7 +236,7 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
     if (!tariffs) return kStatusFailure;
   }
 
-  CheckRun run{options, config, configFile->path, std::nullopt, 0, {}, false};
+  CheckRun run{options, config, configFile->path, std::nullopt, 0, {}, false, {}};
   if (monthText) {
     run.month = reportMonthOf(*monthText, currentLocalYear());
     run.month->billingDay = options.billingDay;

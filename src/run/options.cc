@@ -12,7 +12,7 @@ namespace telmony {
 namespace {
 
 enum class OptionId {
-  help, version, connections, daily, check, listHosts, format, config, logDir, to, rateAs, tariffs, billingDay
+  help, version, connections, daily, check, listHosts, format, config, logDir, to, rateAs, tariffs, billingDay, rotated
 };
 
 struct OptionEntry {
@@ -29,6 +29,7 @@ constexpr OptionEntry kOptions[] = {
     {"to", OptionId::to, true},              {"rate-as", OptionId::rateAs, true},
     {"list-hosts", OptionId::listHosts, false}, {"tariffs", OptionId::tariffs, true},
     {"billing-day", OptionId::billingDay, true},
+    {"rotated", OptionId::rotated, false},
 };
 
 const OptionEntry* findOption(std::string_view name) {
@@ -59,6 +60,7 @@ bool apply(const OptionEntry& entry, const std::string& value, Options& options,
     case OptionId::daily: options.daily = true; break;
     case OptionId::check: options.check = true; break;
     case OptionId::listHosts: options.listHosts = true; break;
+    case OptionId::rotated: options.rotated = true; break;
     case OptionId::format:
       if (findOutputFormat(value) == nullptr) {
         error = concat({"invalid argument ", quoted(value), " for '--format'; valid arguments are ", formatNames()});
@@ -107,6 +109,7 @@ std::string reportOnlyOption(const Options& options) {
   if (!options.rateAs.empty()) return "--rate-as";
   if (options.tariffsFile) return "--tariffs";
   if (options.billingDay != 1) return "--billing-day";
+  if (options.rotated) return "--rotated";
   if (options.format != "text") return "--format=" + options.format;
   return {};
 }
@@ -140,7 +143,7 @@ bool checkCombination(const Options& options, std::string& error) {
 
 OutputOptions outputOptionsOf(const Options& options) {
   return {options.connections, options.daily, !options.rateAs.empty(), options.toMonth.has_value(),
-          options.billingDay != 1};
+          options.billingDay != 1, options.rotated};
 }
 
 bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error) {

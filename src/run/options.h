@@ -24,6 +24,7 @@ struct Options {
   std::vector<std::string> rateAs;          // --rate-as: sections whose tariffs price each log too
   std::optional<std::string> tariffsFile;   // --tariffs: where the sections of --rate-as are read
   int billingDay = 1;                       // --billing-day: the day each period begins, 1 to 28
+  bool rotated = false;                     // --rotated: each log's rotations beside it are read too
 };
 
 // Reads the command line. Only words that begin with "--" are options ("--name" or

@@ -125,6 +125,15 @@ TEST(Options, TariffsNamesTheFileOfTheRatedSectionsAndNeedsThem) {
   EXPECT_EQ(parse({"home", "--tariffs="}).error, "option '--tariffs' needs a value that is not empty");
 }
 
+TEST(Options, RotatedTakesNoValueAndGoesWithTheViewsAndTheCheck) {
+  const Parsed parsed = parse({"home", "4.98", "--rotated", "--check", "--format=json", "--log-dir=logs"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_TRUE(parsed.options.rotated);
+  EXPECT_TRUE(outputOptionsOf(parse({"home", "--rotated", "--connections", "--format=csv"}).options).rotated);
+  EXPECT_FALSE(parse({"home"}).options.rotated);
+  EXPECT_EQ(parse({"--rotated=yes"}).error, "option '--rotated' takes no value");
+}
+
 TEST(Options, ListHostsTakesNoValueAndKeepsTheArguments) {
   const Parsed parsed = parse({"n*", "--list-hosts", "--config", "x.cfg", "--log-dir=logs", "--format=text"});
   ASSERT_TRUE(parsed.ok) << parsed.error;
@@ -148,6 +157,7 @@ TEST(Options, ListHostsRefusesWhatShapesAReportAndNamesIt) {
       {{"--to=12.98"}, "--to"},
       {{"--rate-as", "b"}, "--rate-as"},
       {{"--format=csv"}, "--format=csv"},
+      {{"--rotated"}, "--rotated"},
       {{"--format", "json"}, "--format=json"},
       {{"--billing-day=15"}, "--billing-day"},
       // The first one met, in the order above, is named; the check's own refusal comes second.

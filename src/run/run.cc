@@ -27,6 +27,7 @@
 #include "run/list_hosts.h"
 #include "run/month.h"
 #include "run/options.h"
+#include "run/rotated_logs.h"
 #include "run/usage.h"
 #include "tariff/plan.h"
 #include "tariff/section.h"
@@ -53,6 +54,15 @@ struct RunContext {
   // How often each message of a section's reading was printed so far: a range reads the sections
   // again for every month, and prints what it found once.
   std::map<std::string, int> printed;
+  RotationFinder rotationFinder;
+  // Per host, the note on its rotations that are not read, made for the run's first month.
+  std::map<std::string, std::string> rotationNotes;
+};
+
+// A host's log, open, and the rotations beside it.
+struct HostLog {
+  DataFileLookup log;
+  std::vector<Rotation> rotations;
 };
 
 // Prints the message that skips a host, or a section of --rate-as, and hands what it says to the
@@ -137,7 +147,7 @@ bool readRatedPlans(RunContext& run, const ReportMonth& month) {
 
 // The log and the plan of a host, or nothing after the message that skips it.
 std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostName, const ReportMonth& month,
-                                     DataFileLookup& log) {
+                                     HostLog& log) {
   DataFileLookup lookup = findHostLog(run.options, hostName);
   if (!lookup.reader) {
     printLogNotFound(run.options, lookup);
@@ -161,14 +171,16 @@ std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostNam
     skipHost(run, hostName, refusal);
     return nullptr;
   }
-  log = std::move(lookup);
+  log.rotations = rotationsOf(run.rotationFinder, lookup);
+  log.log = std::move(lookup);
   return plan;
 }
 
 // Charges the host's log and gives every figure of its month: the levels and the Total, and the
 // days, the other tariffs and the single connections where they are asked for.
-HostResult chargeHost(RunContext& run, LineReader& log, const TariffPlan& plan, const ReportMonth& month,
-                      const std::string& hostName) {
+// A file that could not be read to its end leaves `failure` set.
+HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, const ReportMonth& month,
+                      const std::string& hostName, std::optional<Diagnostic>& failure) {
   HostResult result = hostHeaderOf(month, hostName, plan);
   run.output.beginHost(result);
   const ReportDays reportDays = reportDaysOf(month.month, month.year, month.billingDay);
@@ -190,7 +202,13 @@ HostResult chargeHost(RunContext& run, LineReader& log, const TariffPlan& plan, 
   }
   HostUsage usage;
   Charger charger(plan);
-  chargeLog(log, reportDays, charger, usage, receiver);
+  if (run.options.rotated) {
+    Diagnostic problem;
+    if (!chargeRotatedLog(log.rotations, log.log, reportDays, charger, usage, receiver, problem)) failure = problem;
+  } else {
+    chargeLog(*log.log.reader, reportDays, charger, usage, receiver);
+    if (log.log.reader->failed()) failure = readFailure(DiagnosticKind::logReadFailed, log.log);
+  }
 
   setFigures(result, plan, usage);
   if (result.days) finishDays(*result.days, plan.unitPrice);
@@ -203,17 +221,29 @@ HostResult chargeHost(RunContext& run, LineReader& log, const TariffPlan& plan, 
 // Treats one matching host: its log, its section, its plan, its connections and its report. False
 // when the host was skipped.
 bool reportHost(RunContext& run, const std::string& hostName, const ReportMonth& month, CurrencyTotalList& totals) {
-  DataFileLookup log;
+  HostLog log;
   const std::unique_ptr<TariffPlan> plan = openHost(run, hostName, month, log);
   if (!plan) return false;
-  const HostResult result = chargeHost(run, *log.reader, *plan, month, hostName);
-  if (log.reader->failed()) {
+  std::optional<Diagnostic> failure;
+  HostResult result = chargeHost(run, log, *plan, month, hostName, failure);
+  if (failure) {
     // What was read of a log that failed part-way says nothing of the month: the host is skipped.
     run.output.abandonHost(result);
-    skipHost(run, hostName, readFailure(DiagnosticKind::logReadFailed, log));
+    skipHost(run, hostName, *failure);
     return false;
   }
+  bool noteIsNew = false;
+  if (!run.options.rotated && !log.rotations.empty()) {
+    auto [entry, isNew] = run.rotationNotes.try_emplace(hostName);
+    if (isNew) {
+      entry->second = unreadRotationsNote(log.log.name, log.rotations, rotatedCommand(run.options, hostName, month));
+    }
+    result.notes.push_back(entry->second);
+    noteIsNew = isNew;
+  }
   run.output.endHost(result);
+  // Once per host, after the host's messages.
+  if (noteIsNew) printNote(result.notes.back());
   addCurrencyTotal(totals, result.total.cost, result.currency, result.precision);
   if (run.range) addToRange(*run.range, result);
   return true;
@@ -290,7 +320,7 @@ int runReport(const Options& options, const std::optional<std::string>& monthTex
   const std::unique_ptr<ReportOutput> output = format.make(outputOptionsOf(options));
   RangeSummary range{*month, *lastMonth, {}, {}};
   RunContext run{options, config, source->shownName, tariffs ? *tariffs : config, *output, {},
-                 options.toMonth ? &range : nullptr, {}};
+                 options.toMonth ? &range : nullptr, {}, {}, {}};
   output->begin();
   // The totals over every month of the run; one month's totals where no range is asked for.
   CurrencyTotalList runTotals;

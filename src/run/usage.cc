@@ -63,6 +63,9 @@ void printHelp() {
       "                         plans as read and the files used\n"
       "      --config=FILE      read the configuration from FILE, with no lookup\n"
       "      --log-dir=DIR      read the host logs from DIR, with no lookup\n"
+      "      --rotated          also read each log's rotations beside it, numbered\n"
+      "                         (<host>.log.1, .2.gz, ...) and dated (<host>.log-DATE,\n"
+      "                         .gz too), the older first\n"
       "      --list-hosts       print the section names that HOST matches (all without\n"
       "                         HOST), one per line, instead of reporting\n"
       "  -h, --help             show this help and exit\n"
@@ -91,6 +94,7 @@ void printHelp() {
       "                                        every host also under cheap of offers.cfg\n"
       "  telmony home 4.98 --billing-day=15    the period 15.04.1998 to 14.05.1998\n"
       "  telmony --check '*' 4.98              what the reading of April 1998 passes over\n"
+      "  telmony home 4.98 --rotated           April 1998 from home.log and its rotations\n"
       "\n"
       "See telmony(1).\n";
   printOut("%s", kHelp);

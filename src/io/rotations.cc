@@ -1,0 +1,124 @@
+#include "io/rotations.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <tuple>
+
+namespace telmony {
+
+namespace {
+
+constexpr std::string_view kGzipSuffix = ".gz";
+// A date as log rotation writes it by default has 8 digits (19980501); hourly ones have more.
+constexpr std::size_t kFewestDateDigits = 8;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// What follows the log's name, without the ".gz" of a compressed rotation.
+struct RotationSuffix {
+  bool dated = false;
+  std::string_view key;  // the number or the date
+  bool compressed = false;
+};
+
+bool isNumber(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), isDigit) && (text.size() == 1 || text[0] != '0');
+}
+
+// A date of digits, with "-" or "_" between them as a date format may place them.
+bool isDate(std::string_view text) {
+  if (text.empty() || !isDigit(text.front()) || !isDigit(text.back())) return false;
+  std::size_t digits = 0;
+  for (const char c : text) {
+    if (isDigit(c)) {
+      ++digits;
+    } else if (c != '-' && c != '_') {
+      return false;
+    }
+  }
+  return digits >= kFewestDateDigits;
+}
+
+bool suffixOf(std::string_view name, std::string_view logName, RotationSuffix& suffix) {
+  if (name.size() <= logName.size() + 1 || !name.starts_with(logName)) return false;
+  std::string_view rest = name.substr(logName.size());
+  suffix.compressed = rest.ends_with(kGzipSuffix);
+  if (suffix.compressed) rest.remove_suffix(kGzipSuffix.size());
+  if (rest.size() < 2) return false;
+  suffix.dated = rest[0] == '-';
+  suffix.key = rest.substr(1);
+  if (rest[0] == '.') return isNumber(suffix.key);
+  return suffix.dated && isDate(suffix.key);
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+}  // namespace
+
+bool isRotationName(std::string_view name, std::string_view logName) {
+  RotationSuffix suffix;
+  return suffixOf(name, logName, suffix);
+}
+
+bool rotatedBefore(std::string_view left, std::string_view right, std::string_view logName) {
+  RotationSuffix a;
+  RotationSuffix b;
+  suffixOf(left, logName, a);
+  suffixOf(right, logName, b);
+  if (a.dated != b.dated) return !a.dated;
+  // Numbers without leading zeros, and dates of one format, compare by length, then as text.
+  const auto order = [](const RotationSuffix& s) { return std::make_tuple(s.key.size(), s.key); };
+  if (a.key != b.key) return a.dated ? order(a) < order(b) : order(b) < order(a);
+  return a.compressed && !b.compressed;
+}
+
+namespace {
+
+// True when the name is some name followed by a rotation's suffix.
+bool endsAsRotation(const std::string& name) {
+  for (std::size_t at = name.find_first_of(".-"); at != std::string::npos; at = name.find_first_of(".-", at + 1)) {
+    if (isRotationName(name, name.substr(0, at))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<Rotation> RotationFinder::find(const std::string& directory, const std::string& logName) {
+  auto [listing, fresh] = listed_.try_emplace(directory);
+  std::vector<std::string>& names = listing->second;
+  if (fresh) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory.empty() ? "." : directory, error)) {
+      std::string name = entry.path().filename().string();
+      if (endsAsRotation(name)) names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+  }
+  std::vector<Rotation> rotations;
+  for (auto at = std::lower_bound(names.begin(), names.end(), logName); at != names.end() && at->starts_with(logName);
+       ++at) {
+    if (!isRotationName(*at, logName)) continue;
+    std::string path = directory + *at;
+    if (isDirectory(path)) continue;
+    const FileCoding coding = at->ends_with(kGzipSuffix) ? FileCoding::gzip : FileCoding::plain;
+    rotations.push_back({*at, std::move(path), coding});
+  }
+  std::sort(rotations.begin(), rotations.end(), [&](const Rotation& left, const Rotation& right) {
+    return rotatedBefore(left.name, right.name, logName);
+  });
+  return rotations;
+}
+
+std::string directoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace telmony

@@ -1,0 +1,65 @@
+#include "io/rotations.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/temp_tree.h"
+
+namespace telmony {
+namespace {
+
+TEST(RotationName, NumberedAndDatedNamesAsLogRotationWritesThem) {
+  struct Case {
+    const char* name;
+    bool rotation;
+  };
+  const std::vector<Case> cases = {
+      {"home.log.1", true},           {"home.log.2.gz", true},          {"home.log.12", true},
+      {"home.log.0", true},           {"home.log-19980501", true},      {"home.log-19980501.gz", true},
+      {"home.log-1998050112", true},  {"home.log-1998-05-01", true},    {"home.log", false},
+      {"home.log.gz", false},         {"home.log.", false},             {"home.log.01", false},
+      {"home.log.1.bak", false},      {"home.log.1.gz.gz", false},      {"home.log.x", false},
+      {"home.log-1998", false},       {"home.log-19980501-", false},    {"home.log-abc19980501", false},
+      {"home.logs.1", false},         {"home.log.1.xz", false},         {"other.log.1", false},
+      {"home.log.2.GZ", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isRotationName(c.name, "home.log"), c.rotation) << c.name;
+}
+
+TEST(RotationName, OlderRotationsComeFirst) {
+  // Numbered ones count down to 1, numbers compared as numbers; dated ones follow, earliest first.
+  const std::vector<std::string> expected = {"home.log.10.gz", "home.log.9",          "home.log.2.gz",
+                                             "home.log.2",     "home.log.1",          "home.log-19980301.gz",
+                                             "home.log-19980401", "home.log-19980501"};
+  std::vector<std::string> names = expected;
+  std::reverse(names.begin(), names.end());
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return rotatedBefore(a, b, "home.log"); });
+  EXPECT_EQ(names, expected);
+}
+
+TEST_F(TempTreeTest, RotationFinderListsTheFilesBesideTheLogOlderFirst) {
+  for (const char* name : {"../home.log", "../home.log.1", "../home.log.2.gz", "../home.log-19980401",
+                           "../home.log.txt", "../homer.log.1", "../other.log.1", "home.log.3"}) {
+    writeFile(name, "x\n");
+  }
+  fs::create_directory("../home.log.4");  // a folder is no rotation, as it is no log
+  RotationFinder finder;
+  std::vector<std::string> paths;
+  std::vector<FileCoding> codings;
+  for (const Rotation& rotation : finder.find("../", "home.log")) {
+    paths.push_back(rotation.path);
+    codings.push_back(rotation.coding);
+  }
+  EXPECT_EQ(paths, (std::vector<std::string>{"../home.log.2.gz", "../home.log.1", "../home.log-19980401"}));
+  EXPECT_EQ(codings, (std::vector<FileCoding>{FileCoding::gzip, FileCoding::plain, FileCoding::plain}));
+  EXPECT_EQ(finder.find("", "home.log").size(), 1u);
+  EXPECT_EQ(finder.find("../", "other.log").size(), 1u);
+  EXPECT_TRUE(finder.find("../", "none.log").empty());
+}
+
+}  // namespace
+}  // namespace telmony

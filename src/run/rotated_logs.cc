@@ -1,0 +1,86 @@
+#include "run/rotated_logs.h"
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "base/text.h"
+#include "io/console.h"
+#include "run/files.h"
+
+namespace telmony {
+
+namespace {
+
+// A word of the command as a shell reads it back: as it is, or in single quotes.
+std::string shellWord(const std::string& word) {
+  const bool plain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                             "0123456789_./,:=@%+-") == std::string::npos;
+  if (plain) return word;
+  std::string quoted = "'";
+  for (const char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+}  // namespace
+
+std::vector<Rotation> rotationsOf(RotationFinder& finder, const DataFileLookup& log) {
+  return finder.find(directoryOf(log.path), log.name);
+}
+
+std::string rotatedCommand(const Options& options, const std::string& hostName, const ReportMonth& month) {
+  std::string command = "telmony --rotated";
+  if (options.configFile) command += " --config=" + shellWord(*options.configFile);
+  if (options.logDirectory) command += " --log-dir=" + shellWord(*options.logDirectory);
+  if (options.billingDay != 1) command += " --billing-day=" + std::to_string(options.billingDay);
+  if (options.toMonth) command += " --to=" + shellWord(*options.toMonth);
+  return concat({command, " ", shellWord(hostName), " ", std::to_string(month.month), ".",
+                 std::to_string(month.year)});
+}
+
+std::string unreadRotationsNote(const std::string& logName, const std::vector<Rotation>& rotations,
+                                const std::string& command) {
+  const bool one = rotations.size() == 1;
+  std::string names;
+  for (const Rotation& rotation : rotations) {
+    if (!names.empty()) names += ", ";
+    names += rotation.name;
+  }
+  return concat({std::to_string(rotations.size()), one ? " rotation of " : " rotations of ", logName,
+                 one ? " lies beside it and is not read (" : " lie beside it and are not read (", names, "): ",
+                 command, one ? " reads it" : " reads them"});
+}
+
+void printNote(const std::string& note) { printError("\nNote: %s\n", note.c_str()); }
+
+bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, const ReportDays& reportDays,
+                      Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver, Diagnostic& failure) {
+  for (const Rotation& rotation : rotations) {
+    errno = 0;
+    std::optional<LineReader> reader = LineReader::open(rotation.path, rotation.coding);
+    if (!reader) {
+      // Gone or turned into a folder since it was listed, or not readable by this user.
+      failure = diagnosticOf(DiagnosticKind::logReadFailed, errno != 0 ? std::strerror(errno) : "not a file",
+                             rotation.path);
+      return false;
+    }
+    if (!reader->failed()) chargeLog(*reader, reportDays, charger, usage, receiver, rotation.path);
+    reader->close();
+    if (reader->failed()) {
+      failure = diagnosticOf(DiagnosticKind::logReadFailed, reader->errorText(), rotation.path);
+      return false;
+    }
+  }
+  chargeLog(*log.reader, reportDays, charger, usage, receiver, log.path);
+  if (!log.reader->failed()) return true;
+  failure = readFailure(DiagnosticKind::logReadFailed, log);
+  return false;
+}
+
+}  // namespace telmony

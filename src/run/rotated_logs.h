@@ -1,0 +1,37 @@
+// The rotations of a host's log: read with --rotated, noted where they lie beside the log unread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "accounting/charging.h"
+#include "accounting/log_charging.h"
+#include "base/diagnostic.h"
+#include "base/month.h"
+#include "io/data_file.h"
+#include "io/rotations.h"
+#include "run/options.h"
+
+namespace telmony {
+
+// The rotations that lie beside the log found, the older first.
+std::vector<Rotation> rotationsOf(RotationFinder& finder, const DataFileLookup& log);
+
+// The command that reports `hostName` as the options and `month` ask, with the rotations read:
+// "telmony --rotated home 4.1998", with --config, --log-dir, --billing-day and --to as given.
+std::string rotatedCommand(const Options& options, const std::string& hostName, const ReportMonth& month);
+
+// The note on rotations that are not read, without "Note: ": "2 rotations of home.log lie beside
+// it and are not read (home.log.1, home.log.2.gz): telmony --rotated home 4.1998 reads them".
+std::string unreadRotationsNote(const std::string& logName, const std::vector<Rotation>& rotations,
+                                const std::string& command);
+
+// Prints a note on the error stream: an empty line, then "Note: " and the note.
+void printNote(const std::string& note);
+
+// Charges the rotations, the older first, and then the log, each connection named by its file.
+// False after the first file that cannot be opened or read to its end, with `failure` its message.
+bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, const ReportDays& reportDays,
+                      Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver, Diagnostic& failure);
+
+}  // namespace telmony
