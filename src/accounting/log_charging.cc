@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "accounting/clock_change.h"
+
 namespace telmony {
 
 namespace {
@@ -37,13 +39,17 @@ void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger,
   std::size_t lineNumber = 0;
   bool lineEnded = true;  // a long line arrives in pieces; its number is that of its first piece
   ChargedConnection connection;
+  ConnectionFields shifted;
   while (log.next(spill, view)) {
     if (lineEnded) ++lineNumber;
     lineEnded = view.back() == '\n';
-    if (!readConnectionFields(view, connection.fields) ||
-        !connectionRecordOf(connection.fields, connection.record, reportDays)) {
-      continue;
+    if (!readConnectionFields(view, connection.fields)) continue;
+    // The fields stay as written; a connection over a clock change is charged as DURATION says.
+    const ConnectionFields* charged = &connection.fields;
+    if (reportDays.timeZone != nullptr && readOverClockChange(*reportDays.timeZone, connection.fields, shifted)) {
+      charged = &shifted;
     }
+    if (!connectionRecordOf(*charged, connection.record, reportDays)) continue;
     connection.line = lineNumber;
     // Only the levels of the last connection need clearing.
     for (LevelSet levels = connection.levels; levels != 0; levels &= levels - 1) {
@@ -65,6 +71,9 @@ void chargeLog(LineReader& log, const ReportDays& reportDays, Charger& charger, 
                const ConnectionReceiver& receiver) {
   if (receiver) {
     chargeEach(log, reportDays, charger, usage, receiver);
+  } else if (reportDays.timeZone != nullptr) {
+    // The quiet loop reads every line as written; a clock change needs the fields first.
+    chargeEach(log, reportDays, charger, usage, [](const ChargedConnection&) {});
   } else {
     chargeQuietly(log, reportDays, charger, usage);
   }

@@ -106,6 +106,7 @@ struct CheckRun {
   int year = 0;
   CheckResult result;
   bool failed = false;  // a log could not be read to its end, or a section of --rate-as is missing
+  std::optional<TimeZone> timeZone;  // --time-zone: whose clock changes the logs may run over
 };
 
 // The sections of --rate-as, lowered, each once.
@@ -139,7 +140,8 @@ void checkHost(CheckRun& run, const std::string& hostName) {
     return;
   }
   if (!run.options.logDirectory) checkHidden(log, hostName, run.result.findings);
-  CheckFindingList logFindings = checkLog(*log.reader, log.path, hostName, run.month);
+  CheckFindingList logFindings = checkLog(*log.reader, log.path, hostName, run.month,
+                                             run.timeZone ? &*run.timeZone : nullptr);
   log.reader->close();
   if (log.reader->failed()) {
     // What was read of a log that failed part-way says nothing of the log: the host is left out.
@@ -204,7 +206,8 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
     if (!tariffs) return kStatusFailure;
   }
 
-  CheckRun run{options, config, configFile->path, std::nullopt, 0, {}, false};
+  CheckRun run{options, config, configFile->path, std::nullopt, 0, {}, false, {}};
+  if (options.timeZone) run.timeZone = findTimeZone(*options.timeZone);
   if (monthText) {
     run.month = reportMonthOf(*monthText, currentLocalYear());
     run.month->billingDay = options.billingDay;
@@ -212,7 +215,7 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
   run.year = run.month ? run.month->year : currentLocalYear();
   CheckFindingList& findings = run.result.findings;
   if (!options.configFile) checkHidden(*configFile, hostArgument, findings);
-  const HostPattern pattern = compileHostPattern(hostArgument);
+  const HostPattern pattern = compileHostPattern(hostArgument, options.exact);
   const std::vector<std::string> rated = ratedSectionNames(options);
   append(findings, checkConfigFile(config, configFile->path, hostArgument,
                                    [&](const std::string& name) { return matchHostPattern(pattern, name); }));
@@ -224,7 +227,7 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
   }
   if (monthText) checkMonthText(*monthText, *run.month, hostArgument, findings);
 
-  const StringList hosts = listMatchingHosts(config.lines, hostArgument);
+  const StringList hosts = listMatchingHosts(config.lines, hostArgument, options.exact);
   if (hosts.names.empty()) {
     if (options.format == "json") {
       if (!findings.empty()) printCheckJson(run.result);
