@@ -30,7 +30,10 @@ void chargeQuietly(LineReader& log, const ReportDays& reportDays, Charger& charg
   if (hasPending) charger.charge(pending, usage);
 }
 
-// Every connection on its own as well, with its line number and its fields as written.
+// Every connection on its own as well, with its line number and its fields as written; with
+// kClockChanges, a connection over a clock change of the report's time zone is charged as its
+// DURATION says (a loop of its own, so that the plain one pays nothing for it).
+template <bool kClockChanges>
 void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
                 const ConnectionReceiver& receiver) {
   std::string spill;
@@ -39,17 +42,18 @@ void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger,
   std::size_t lineNumber = 0;
   bool lineEnded = true;  // a long line arrives in pieces; its number is that of its first piece
   ChargedConnection connection;
-  ConnectionFields shifted;
+  [[maybe_unused]] ConnectionFields shifted;  // the fields as charged, over a clock change
   while (log.next(spill, view)) {
     if (lineEnded) ++lineNumber;
     lineEnded = view.back() == '\n';
     if (!readConnectionFields(view, connection.fields)) continue;
-    // The fields stay as written; a connection over a clock change is charged as DURATION says.
-    const ConnectionFields* charged = &connection.fields;
-    if (reportDays.timeZone != nullptr && readOverClockChange(*reportDays.timeZone, connection.fields, shifted)) {
-      charged = &shifted;
+    if constexpr (kClockChanges) {
+      // The fields stay as written; the record is made of the fields as charged.
+      const bool shiftedEnd = readOverClockChange(*reportDays.timeZone, connection.fields, shifted);
+      if (!connectionRecordOf(shiftedEnd ? shifted : connection.fields, connection.record, reportDays)) continue;
+    } else if (!connectionRecordOf(connection.fields, connection.record, reportDays)) {
+      continue;
     }
-    if (!connectionRecordOf(*charged, connection.record, reportDays)) continue;
     connection.line = lineNumber;
     // Only the levels of the last connection need clearing.
     for (LevelSet levels = connection.levels; levels != 0; levels &= levels - 1) {
@@ -69,11 +73,11 @@ void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger,
 
 void chargeLog(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
                const ConnectionReceiver& receiver) {
-  if (receiver) {
-    chargeEach(log, reportDays, charger, usage, receiver);
-  } else if (reportDays.timeZone != nullptr) {
+  if (reportDays.timeZone != nullptr) {
     // The quiet loop reads every line as written; a clock change needs the fields first.
-    chargeEach(log, reportDays, charger, usage, [](const ChargedConnection&) {});
+    chargeEach<true>(log, reportDays, charger, usage, receiver ? receiver : [](const ChargedConnection&) {});
+  } else if (receiver) {
+    chargeEach<false>(log, reportDays, charger, usage, receiver);
   } else {
     chargeQuietly(log, reportDays, charger, usage);
   }

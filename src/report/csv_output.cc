@@ -1,12 +1,9 @@
 #include "report/csv_output.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "base/format.h"
 #include "base/text.h"
@@ -47,11 +44,7 @@ std::string csvField(std::string_view text) {
 }
 
 std::string csvNameField(std::string_view name) {
-  std::string text(name);
-  // The JSON output's repair of bytes that are not UTF-8, read back from its string.
-  if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-    text = nlohmann::json::parse(jsonString(name)).get<std::string>();
-  }
+  std::string text = validUtf8(name);
   if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) text.insert(0, "'");
   return csvField(text);
 }
