@@ -49,12 +49,14 @@ the connections of each host from its log, replays every connection of a month
 minute by minute against the tariff, and prints a cost table per host with the
 time, units and cost of each tariff level, and the totals per currency.
 Holidays, movable feasts and special dates can have tariff hours of their own.")
-# dpkg-shlibdeps comes with dpkg-dev; without it the package names the C and C++ runtimes.
+# dpkg-shlibdeps comes with dpkg-dev; without it the package names the C and C++ runtimes and the
+# date library. --time-zone reads the system's time zone database, which no library names.
 find_program(TELMONY_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(TELMONY_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "tzdata")
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, zlib1g")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, zlib1g, libdate-tz3, tzdata")
 endif()
 
 include(CPack)

@@ -214,6 +214,20 @@ _telmony() {
           compopt -o filenames 2>/dev/null
           _telmony_reply "$head" raw
           ;;
+        --time-zone)
+          # The zone names are the paths of the time zone database below its directory; its
+          # copies in posix/ and right/ and its other files are left out.
+          local zones=/usr/share/zoneinfo path
+          for path in "$zones/$value"*; do
+            [[ -e $path ]] || continue
+            word=${path#"$zones/"}
+            [[ $word == posix* || $word == right* || $word == *.* || $word == [a-z]* ]] && continue
+            [[ -d $path ]] && word+=/
+            candidates+=("$word")
+          done
+          ((${#candidates[@]} == 1)) && [[ ${candidates[0]} == */ ]] && compopt -o nospace 2>/dev/null
+          _telmony_reply "$head" quote
+          ;;
         --rate-as)
           [[ -n $tariffs ]] && config=$tariffs
           _telmony_sections "$value"

@@ -1,5 +1,6 @@
-// The host-name pattern compiler and matcher. The input's first line is the host argument; the
-// rest is a configuration file whose header lines give the section names.
+// The host-name pattern compiler and matcher, for beginnings of names and for whole names. The
+// input's first line is the host argument; the rest is a configuration file whose header lines give
+// the section names.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -59,6 +60,18 @@ void checkName(const HostPattern& pattern, const HostPattern& starred, std::stri
   if (matches) FUZZ_REQUIRE(matchHostPattern(pattern, name + "x?*[]"));
 }
 
+// A whole name: the argument itself when it has no wildcard; one that a pattern without "?" takes
+// whole it also takes as a beginning; and "*" at the end takes any rest.
+void checkWholeName(const HostPattern& exact, const HostPattern& pattern, std::string_view argument,
+                    const std::string& name) {
+  const bool matches = matchHostPattern(exact, name);
+  if (std::none_of(argument.begin(), argument.end(), isWildcard)) FUZZ_REQUIRE(matches == (name == lowered(argument)));
+  if (matches && argument.find('?') == std::string_view::npos) FUZZ_REQUIRE(matchHostPattern(pattern, name));
+  if (matches) {
+    FUZZ_REQUIRE(matchHostPattern(compileHostPattern(std::string(argument) + "*", true), name + "x?*[]"));
+  }
+}
+
 }  // namespace
 }  // namespace telmony::fuzz
 
@@ -76,15 +89,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   requireTokensWellFormed(pattern, argument);
   FUZZ_REQUIRE(compileHostPattern(uppered(argument)).tokens == pattern.tokens);
   const HostPattern starred = compileHostPattern(std::string(argument) + "*");
+  const HostPattern exact = compileHostPattern(argument, true);
 
   std::size_t expectedCount = 0;
+  std::size_t exactCount = 0;
   for (const std::string& line : lines) {
     if (line[0] != '[') continue;
     const std::string name = sectionNameOf(line);
     FUZZ_REQUIRE(name == lowered(name));
     checkName(pattern, starred, argument, name);
+    checkWholeName(exact, pattern, argument, name);
     expectedCount += matchHostPattern(pattern, name);
+    exactCount += matchHostPattern(exact, name);
   }
+  FUZZ_REQUIRE(listMatchingHosts(lines, argument, true).names.size() == exactCount);
   const StringList listed = listMatchingHosts(lines, argument);
   FUZZ_REQUIRE(listed.names.size() == expectedCount);
   for (const std::string& name : listed.names) FUZZ_REQUIRE(matchHostPattern(pattern, name));

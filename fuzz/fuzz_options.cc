@@ -1,5 +1,5 @@
-// The command line alone: options, the check mode, ranges, billing periods and comparisons against
-// a fixed tree of the example configuration and logs, with one more host whose log a check has much
+// The command line alone: options, the check mode, ranges, billing periods, comparisons, whole host
+// names and clock changes against a fixed tree of the example configuration and logs, with one more host whose log a check has much
 // to say about, and a file of offers for --tariffs. The input is a list of words, one per line; the
 // first byte of a word chooses its kind from the table below (counted from 'E'), and the rest of
 // the line (up to a NUL byte) is its text.
@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "base/month.h"
+#include "base/text.h"
 #include "fuzz_support.h"
 #include "run/month.h"
 #include "run/options.h"
@@ -40,8 +41,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A host of the example configuration's kind, with the faults that a check reports: keywords in
-// lower case, a two-digit year, a date that does not exist, END not START plus DURATION, and a
-// line of another program.
+// lower case, a two-digit year, a date that does not exist, END not START plus DURATION, a line of
+// another program, and connections over both clock changes of 1998 in Central Europe.
 constexpr std::string_view kOddSection =
     "\n[odd]\n"
     "u 0,12 DM\n"
@@ -59,6 +60,8 @@ constexpr std::string_view kOddLog =
     "odd DATE 31.04.1998 START 10:00:00 END 10:05:00 DURATION 5 min, 0 sec\n"
     "odd DATE 31.12.1998 START 23:00:00 END 01:00:00 DURATION 120 min, 0 sec\n"
     "odd DATE 01.05.1998 START 10:00:00 END 10:00:01 DURATION 0 min, 1 sec\n"
+    "odd DATE 29.03.1998 START 01:50:00 END 03:10:30 DURATION 20 min, 30 sec\n"
+    "odd DATE 25.10.1998 START 02:50:00 END 02:10:00 DURATION 20 min, 0 sec\n"
     "Apr 17 10:00:00 pppd[123]: Connect time 5.0 minutes.\n"
     "NO CARRIER\n";
 // The offers of --tariffs, in the working directory: one clean, one with a decimal comma, one
@@ -129,11 +132,14 @@ const Tree& tree() {
 enum class Kind {
   check, toValue, toNext, rateAsValue, rateAsNext, rateAsHost, daily, connections, formatValue, formatNext,
   formatKnown, listHosts, help, shortHelp, version, endOfOptions, configInTree, logDirInTree, configValue,
-  logDirValue, host, month, word, billingDayValue, billingDayKnown, tariffsInTree, tariffsMissing, count
+  logDirValue, host, month, word, billingDayValue, billingDayKnown, tariffsInTree, tariffsMissing, exact,
+  timeZoneValue, timeZoneKnown, count
 };
 
 constexpr std::string_view kFormats[] = {"text", "csv", "json", "html"};
 constexpr std::string_view kHosts[] = {"*", "nordnet", "campus", "alpnet", "odd", "n*", "?a*", "missing"};
+constexpr std::string_view kTimeZones[] = {"Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "UTC",
+                                           "Nowhere/Else", "../zoneinfo/UTC"};
 
 // The words of the command line that one input word stands for.
 void addWords(Kind kind, const std::string& value, std::uint8_t pick, std::vector<std::string>& words) {
@@ -165,6 +171,11 @@ void addWords(Kind kind, const std::string& value, std::uint8_t pick, std::vecto
     case Kind::billingDayKnown: words.push_back("--billing-day=" + std::to_string(pick % 30)); break;
     case Kind::tariffsInTree: words.push_back("--tariffs=" + std::string(kOffersName)); break;
     case Kind::tariffsMissing: words.push_back("--tariffs=" + std::string(kMissingOffersName)); break;
+    case Kind::exact: words.emplace_back("--exact"); break;
+    case Kind::timeZoneValue: words.push_back("--time-zone=" + value); break;
+    case Kind::timeZoneKnown:
+      words.push_back("--time-zone=" + std::string(kTimeZones[pick % std::size(kTimeZones)]));
+      break;
     case Kind::word:
     case Kind::count: words.push_back(value); break;
   }
@@ -226,10 +237,16 @@ void requireDocument(const Options& options, int status, const std::string& outp
   }
 }
 
-void requireHostList(int status, const std::string& output) {
+// With --exact, a host argument without wildcards lists that name alone.
+void requireHostList(const Options& options, int status, const std::string& output) {
   if (status != 0) return;
+  const std::string host = options.arguments.empty() ? "*" : lowered(options.arguments[0]);
+  const bool literal = options.exact && host.find_first_of("*?") == std::string::npos;
   std::istringstream lines(output);
-  for (std::string line; std::getline(lines, line);) FUZZ_REQUIRE(tree().sections.count(line) == 1);
+  for (std::string line; std::getline(lines, line);) {
+    FUZZ_REQUIRE(tree().sections.count(line) == 1);
+    if (literal) FUZZ_REQUIRE(line == host);
+  }
 }
 
 }  // namespace
@@ -263,7 +280,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(status == 0);
     FUZZ_REQUIRE(!output.empty());
   } else if (options.listHosts) {
-    requireHostList(status, output);
+    requireHostList(options, status, output);
   } else if (options.format != "text") {
     requireDocument(options, status, output);
   }

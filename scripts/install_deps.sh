@@ -2,7 +2,9 @@
 # Installs the Debian packages of scripts/debian-packages that a need takes and the machine lacks.
 #   scripts/install_deps.sh [--list FILE] build|test|ci
 # Does nothing when every package is there. When some are missing and this is not root, names
-# them and the command that installs them, and ends with status 1.
+# them and the command that installs them, and ends with status 1. As root, it installs them;
+# while another installation holds the package manager's lock, it says so and waits for it, up to
+# INSTALL_DEPS_LOCK_WAIT seconds (300), trying again every INSTALL_DEPS_LOCK_POLL seconds (10).
 set -euo pipefail
 here=$(dirname "$0")
 list=$here/debian-packages
@@ -47,8 +49,19 @@ echo "installing: ${missing[*]}"
 # The package tools' progress goes to a log that is shown only when they fail.
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if ! { apt-get update -qq && DEBIAN_FRONTEND=noninteractive "${command[@]}" -qq; } >"$log" 2>&1; then
-  cat "$log" >&2
-  echo "install_deps.sh: the installation failed: ${command[*]}" >&2
-  exit 1
-fi
+lock_wait=${INSTALL_DEPS_LOCK_WAIT:-300}
+lock_poll=${INSTALL_DEPS_LOCK_POLL:-10}
+waited=0
+until { apt-get update -qq && DEBIAN_FRONTEND=noninteractive "${command[@]}" -qq; } >"$log" 2>&1; do
+  # Another installation that runs holds the lock of the package lists or of dpkg.
+  if ! grep -qiE 'could not get lock|unable to (acquire|lock)' "$log" || ((waited >= lock_wait)); then
+    cat "$log" >&2
+    echo "install_deps.sh: the installation failed: ${command[*]}" >&2
+    exit 1
+  fi
+  if ((waited == 0)); then
+    echo "install_deps.sh: another installation holds the package manager's lock; waiting for it (up to $lock_wait seconds)"
+  fi
+  sleep "$lock_poll"
+  waited=$((waited + lock_poll))
+done

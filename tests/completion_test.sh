@@ -113,7 +113,8 @@ cases=(
   # Options, from the help; those that take a value end in "=".
   "telmony --c|--check|--config=|--connections"
   "telmony --l|--list-hosts|--log-dir="
-  "telmony --t|--tariffs=|--to="
+  "telmony --t|--tariffs=|--time-zone=|--to="
+  "telmony --e|--exact"
   "telmony --b|--billing-day="
   "telmony --r|--rate-as=|--rotated"
   "telmony nordnet --f|--format="
@@ -128,6 +129,10 @@ cases=(
   "telmony --to=|"
   "telmony --billing-day=2|2|20|21|22|23|24|25|26|27|28"
   "telmony --billing-day 9|9"
+  # Zone names from the time zone database, a directory of them with its "/".
+  "telmony --time-zone=Europe/Berl|Europe/Berlin"
+  "telmony --time-zone Eur|Europe/"
+  "telmony --time-zone=posix|"
   # The sections of --rate-as come from the file of --tariffs when one is named.
   "telmony --tariffs=$other_q --rate-as=|elsewhere|extra"
   "telmony --rate-as e --tariffs $other_q --rate-as |elsewhere|extra"

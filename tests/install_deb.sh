@@ -28,6 +28,10 @@ fail() { echo "$*"; failed=1; }
 [[ "$(dpkg-deb -f "$package" Section)" == utils ]] || fail "package section is not utils"
 [[ "$(dpkg-deb -f "$package" Version)" == "$version" ]] || fail "package version is not $version"
 [[ -n "$(dpkg-deb -f "$package" Depends)" ]] || fail "the package names no dependencies"
+# The date library that --time-zone links, and the time zone database it reads.
+for needed in libdate-tz3 tzdata; do
+  [[ "$(dpkg-deb -f "$package" Depends)" == *"$needed"* ]] || fail "the package does not depend on $needed"
+done
 
 contents=$(dpkg-deb -c "$package" | awk '{print $NF}')
 for file in ./usr/bin/telmony ./usr/share/man/man1/telmony.1.gz ./usr/share/doc/telmony/examples/telmony.cfg \

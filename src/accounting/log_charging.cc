@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "accounting/clock_change.h"
+
 namespace telmony {
 
 namespace {
@@ -28,7 +30,10 @@ void chargeQuietly(LineReader& log, const ReportDays& reportDays, Charger& charg
   if (hasPending) charger.charge(pending, usage);
 }
 
-// Every connection on its own as well, with its line number and its fields as written.
+// Every connection on its own as well, with its line number and its fields as written; with
+// kClockChanges, a connection over a clock change of the report's time zone is charged as its
+// DURATION says (a loop of its own, so that the plain one pays nothing for it).
+template <bool kClockChanges>
 void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
                 const ConnectionReceiver& receiver, std::string_view file) {
   std::string spill;
@@ -38,11 +43,16 @@ void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger,
   bool lineEnded = true;  // a long line arrives in pieces; its number is that of its first piece
   ChargedConnection connection;
   connection.file = file;
+  [[maybe_unused]] ConnectionFields shifted;  // the fields as charged, over a clock change
   while (log.next(spill, view)) {
     if (lineEnded) ++lineNumber;
     lineEnded = view.back() == '\n';
-    if (!readConnectionFields(view, connection.fields) ||
-        !connectionRecordOf(connection.fields, connection.record, reportDays)) {
+    if (!readConnectionFields(view, connection.fields)) continue;
+    if constexpr (kClockChanges) {
+      // The fields stay as written; the record is made of the fields as charged.
+      const bool shiftedEnd = readOverClockChange(*reportDays.timeZone, connection.fields, shifted);
+      if (!connectionRecordOf(shiftedEnd ? shifted : connection.fields, connection.record, reportDays)) continue;
+    } else if (!connectionRecordOf(connection.fields, connection.record, reportDays)) {
       continue;
     }
     connection.line = lineNumber;
@@ -64,8 +74,11 @@ void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger,
 
 void chargeLog(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
                const ConnectionReceiver& receiver, std::string_view file) {
-  if (receiver) {
-    chargeEach(log, reportDays, charger, usage, receiver, file);
+  if (reportDays.timeZone != nullptr) {
+    // The quiet loop reads every line as written; a clock change needs the fields first.
+    chargeEach<true>(log, reportDays, charger, usage, receiver ? receiver : [](const ChargedConnection&) {}, file);
+  } else if (receiver) {
+    chargeEach<false>(log, reportDays, charger, usage, receiver, file);
   } else {
     chargeQuietly(log, reportDays, charger, usage);
   }

@@ -8,6 +8,8 @@
 
 namespace telmony {
 
+struct TimeZone;
+
 // One connection of the report month. Seconds count from Sunday 00:00:00 of a week; days count
 // from 1 January of the report year.
 struct ConnectionRecord {
@@ -30,6 +32,7 @@ struct ReportDays {
   std::int64_t monthDay0 = 0; // the day before the 1st of the report month, in days since 1 January 1970
   std::int64_t firstDay = 0;  // first day of the month or period
   std::int64_t lastDay = 0;   // last day of the month or period
+  const TimeZone* timeZone = nullptr;  // whose clock changes a connection may run over (see clock_change.h)
 };
 
 // The calendar month; with a billing day above 1, the period from that day of the month to the day

@@ -1,5 +1,6 @@
 #include "report/check_log.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
@@ -150,6 +151,7 @@ struct LogCheck {
   const std::string& logPath;
   const std::string& hostName;
   std::optional<ReportDays> reportDays;
+  const TimeZone* timeZone = nullptr;  // whose clock changes a connection may run over
   std::size_t number = 0;            // the line being checked, from 1
   std::optional<Span> previous;      // the last connection read, and its line
   std::size_t previousLine = 0;
@@ -208,21 +210,34 @@ void checkClocks(const LogCheck& check, const ConnectionFields& fields, const Re
   if (facts.endCarried) checkClock("END", fields.endHour, fields.endMinute, fields.endSecond);
 }
 
+// Whether a length is off by what a clock change moves, beside whole days: a quarter hour to two
+// hours either way.
+bool offByClockChange(std::int64_t off) {
+  const std::int64_t rest = floorMod(off, kSecondsPerDay);
+  const std::int64_t shift = std::min(rest, kSecondsPerDay - rest);
+  return shift != 0 && shift <= 7200 && shift % 900 == 0;
+}
+
 // The length that is charged against what DURATION says; a second off is the logger's rounding.
 void checkLength(const LogCheck& check, const ConnectionFields& fields, const RecordFacts& facts) {
   const std::int64_t off = facts.chargedSeconds - facts.durationSeconds;
   if (std::llabs(off) <= 1) return;
   const std::string end = writtenClock(fields.endHour, fields.endMinute, fields.endSecond);
+  const char* zoneHint = check.timeZone == nullptr && offByClockChange(off)
+                             ? "; if the clock changed during the connection, --time-zone=ZONE (such as "
+                               "--time-zone=Europe/Berlin) reads it as DURATION says"
+                             : "";
   if (off > kHalfDay) {
     check.add(formatText("the connection is charged %s (END %s is read on the day after START), but DURATION says "
-                         "%d min, %d sec",
+                         "%d min, %d sec%s",
                          lengthText(facts.chargedSeconds).c_str(), end.c_str(), fields.durationMinutes,
-                         fields.durationSeconds));
+                         fields.durationSeconds, zoneHint));
     return;
   }
   const std::int64_t start = clockSeconds(fields.startHour, fields.startMinute, fields.startSecond);
-  check.add(formatText("END %s differs from START plus DURATION (%s) by %lld seconds", end.c_str(),
-                       secondsClock(start + facts.durationSeconds).c_str(), static_cast<long long>(std::llabs(off))));
+  check.add(formatText("END %s differs from START plus DURATION (%s) by %lld seconds%s", end.c_str(),
+                       secondsClock(start + facts.durationSeconds).c_str(), static_cast<long long>(std::llabs(off)),
+                       zoneHint));
 }
 
 // What is said of a line's DATE in the month it was written for as well as in the month it is read in.
@@ -239,8 +254,13 @@ void checkDate(const LogCheck& check, const ConnectionFields& fields, const Reco
   }
 }
 
-void checkConnection(LogCheck& check, const ConnectionFields& fields) {
+void checkConnection(LogCheck& check, const ConnectionFields& written) {
   ++check.connections;
+  // Over a clock change of the zone, the line is read as the report reads it: END moved to START
+  // plus DURATION.
+  ConnectionFields fields = written;
+  const bool overClockChange =
+      check.timeZone != nullptr && readOverClockChange(*check.timeZone, written, fields);
   const CivilDate date = civilDate(civilDays(fields.day, fields.month, fields.year));
   ConnectionRecord record;
   RecordFacts facts;
@@ -261,6 +281,11 @@ void checkConnection(LogCheck& check, const ConnectionFields& fields) {
   }
   if (inMonth || meantForMonth) checkDate(check, fields, facts);
   const Span span{facts.startAt, facts.endAt};
+  if (inMonth && overClockChange) {
+    check.add(formatText("END %s is read over a clock change of %s: the connection is charged %s, as DURATION says",
+                         writtenClock(written.endHour, written.endMinute, written.endSecond).c_str(),
+                         check.timeZone->name.c_str(), lengthText(facts.chargedSeconds).c_str()));
+  }
   if (inMonth) {
     checkClocks(check, fields, facts);
     checkLength(check, fields, facts);
@@ -278,9 +303,9 @@ void checkConnection(LogCheck& check, const ConnectionFields& fields) {
 }  // namespace
 
 CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
-                          const std::optional<ReportMonth>& month) {
+                          const std::optional<ReportMonth>& month, const TimeZone* timeZone) {
   CheckFindingList findings;
-  LogCheck check{findings, logPath, hostName, std::nullopt, 0, std::nullopt, 0, 0, 0, false};
+  LogCheck check{findings, logPath, hostName, std::nullopt, timeZone, 0, std::nullopt, 0, 0, 0, false};
   if (month) check.reportDays = reportDaysOf(month->month, month->year, month->billingDay);
   std::string text;
   bool continuation = false;  // the line delivered before did not end

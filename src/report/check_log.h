@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "accounting/clock_change.h"
 #include "base/month.h"
 #include "io/line_reader.h"
 #include "report/check_report.h"
@@ -13,8 +14,9 @@ namespace telmony {
 
 // Checks the lines of a host's log: every line without a month; with one, the lines that the
 // classic report charges in that month, those written for it, and those that give no connection.
-// The log as a whole is named when it holds lines but no connection, or binary content.
+// The log as a whole is named when it holds lines but no connection, or binary content. With a
+// time zone, a connection over one of its clock changes is read as DURATION says, and named.
 CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
-                          const std::optional<ReportMonth>& month);
+                          const std::optional<ReportMonth>& month, const TimeZone* timeZone = nullptr);
 
 }  // namespace telmony

@@ -8,6 +8,7 @@
 #include "base/format.h"
 #include "base/text.h"
 #include "io/console.h"
+#include "report/json_output.h"
 
 namespace telmony {
 
@@ -26,7 +27,7 @@ std::string shortestNumber(double value) {
 std::string rowStartOf(const ReportMonth& month, std::string_view host, bool periods) {
   std::string start = std::to_string(month.month) + "," + std::to_string(month.year) + ",";
   if (periods) start += concat({isoDate(firstDateOf(month)), ",", isoDate(lastDateOf(month)), ","});
-  return start + csvField(host);
+  return start + csvNameField(host);
 }
 
 }  // namespace
@@ -40,6 +41,12 @@ std::string csvField(std::string_view text) {
   }
   field += '"';
   return field;
+}
+
+std::string csvNameField(std::string_view name) {
+  std::string text = validUtf8(name);
+  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) text.insert(0, "'");
+  return csvField(text);
 }
 
 CsvOutput::CsvOutput(const OutputOptions& options)
@@ -80,7 +87,7 @@ void CsvOutput::begin() {
 
 void CsvOutput::beginHost(const HostResult& host) {
   rowStart_ = rowStartOf(host.month, host.host, periods_);
-  rowEnd_ = concat({",", csvField(host.currency), kLineEnd});
+  rowEnd_ = concat({",", csvNameField(host.currency), kLineEnd});
   costs_.reset(host.unitPrice, host.precision);
 }
 
@@ -110,13 +117,13 @@ void CsvOutput::connection(const HostResult&, const ChargedConnection& connectio
 void CsvOutput::endHost(const HostResult& result) {
   flushRows(row_);
   const std::string rowStart = rowStartOf(result.month, result.host, periods_);
-  const std::string currency = csvField(result.currency);
+  const std::string currency = csvNameField(result.currency);
   if (table_ == CsvTable::levels) {
     const char* ownRated = ratedAs_ ? "," : "";
     for (const LevelResult& level : result.levels) {
       writeOut(rowStart);
-      printOut(",%c,%s,%" PRId64 ",%s,%" PRId64 ",%s,%s%s%s", level.letter, csvField(level.name).c_str(), level.seconds,
-               shortestNumber(level.secondsPerUnit).c_str(), level.units, formatAmount(level.cost, result.precision).c_str(),
+      printOut(",%c,%s,%" PRId64 ",%s,%" PRId64 ",%s,%s%s%s", level.letter, csvNameField(level.name).c_str(),
+               level.seconds, shortestNumber(level.secondsPerUnit).c_str(), level.units, formatAmount(level.cost, result.precision).c_str(),
                currency.c_str(), ownRated, kLineEnd);
     }
     writeOut(rowStart);
@@ -125,8 +132,8 @@ void CsvOutput::endHost(const HostResult& result) {
     for (const RatedResult& entry : result.rated) {
       writeOut(rowStart);
       printOut(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s,%s%s", entry.total.seconds, entry.total.units,
-               formatAmount(entry.total.cost, entry.precision).c_str(), csvField(entry.currency).c_str(),
-               csvField(entry.section).c_str(), kLineEnd);
+               formatAmount(entry.total.cost, entry.precision).c_str(), csvNameField(entry.currency).c_str(),
+               csvNameField(entry.section).c_str(), kLineEnd);
     }
   } else if (table_ == CsvTable::days && result.days) {
     const DaysResult& days = *result.days;

@@ -17,6 +17,12 @@ namespace telmony {
 // a CR or a LF.
 std::string csvField(std::string_view text);
 
+// A name of the configuration or of a file of offers (host, level name, currency, section) as a
+// field that a spreadsheet opens as text: valid UTF-8, each byte that is not replaced by U+FFFD as
+// the JSON output does it, and with a leading "'" where it begins with "=", "+", "-", "@", a tab or
+// a CR, which a spreadsheet would read as the start of a formula.
+std::string csvNameField(std::string_view name);
+
 enum class CsvTable { levels, connections, days };
 
 class CsvOutput : public ReportOutput {

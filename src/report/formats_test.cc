@@ -25,6 +25,29 @@ TEST(CsvField, IsQuotedOnlyWhereItMustBe) {
   for (const auto& c : cases) EXPECT_EQ(csvField(c.text), c.field) << c.text;
 }
 
+TEST(CsvNameField, OpensAsTextInASpreadsheetAndIsValidUtf8) {
+  const struct {
+    std::string name;
+    std::string field;
+  } cases[] = {
+      {"home", "home"},
+      {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+      {"+49", "'+49"},
+      {"-1+2", "'-1+2"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tcmd", "'\tcmd"},
+      {"\r=1", "\"'\r=1\""},
+      {"a=b", "a=b"},
+      {"'=x", "'=x"},
+      {"", ""},
+      {"Tag \xc3\xa4", "Tag \xc3\xa4"},
+      {"bad \xff byte", "bad \xef\xbf\xbd byte"},
+      {"-\xe2\x82", "'-\xef\xbf\xbd"},
+      {"\xff,x", "\"\xef\xbf\xbd,x\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(csvNameField(c.name), c.field) << c.name;
+}
+
 TEST(JsonString, EscapesAndReplacesBytesThatAreNotUtf8) {
   EXPECT_EQ(jsonString("say \"hi\"\\"), "\"say \\\"hi\\\"\\\\\"");
   EXPECT_EQ(jsonString("\x01\n"), "\"\\u0001\\n\"");

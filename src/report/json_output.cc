@@ -1,5 +1,6 @@
 #include "report/json_output.h"
 
+#include <algorithm>
 #include <bit>
 #include <cinttypes>
 #include <cmath>
@@ -36,6 +37,14 @@ void printTotals(const CurrencyTotalList& totals) {
 
 std::string jsonString(std::string_view text) {
   return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string validUtf8(std::string_view text) {
+  // ASCII needs no repair; the rest is read back from the JSON string.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return std::string(text);
+  }
+  return nlohmann::json::parse(jsonString(text)).get<std::string>();
 }
 
 std::string jsonAmount(double amount, int precision) {

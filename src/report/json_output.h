@@ -18,6 +18,9 @@ namespace telmony {
 // A text as a JSON string: escaped, with every byte sequence that is not UTF-8 replaced by U+FFFD.
 std::string jsonString(std::string_view text);
 
+// The text with every byte sequence that is not UTF-8 replaced by U+FFFD, as jsonString does it.
+std::string validUtf8(std::string_view text);
+
 // An amount with the currency's decimals, as a JSON number; null where it is not finite.
 std::string jsonAmount(double amount, int precision);
 

@@ -108,12 +108,14 @@ struct CheckRun {
   CheckResult result;
   bool failed = false;  // a log could not be read to its end, or a section of --rate-as is missing
   RotationFinder rotationFinder;
+  std::optional<TimeZone> timeZone;  // --time-zone: whose clock changes the logs may run over
 };
 
 // Checks the lines of one of a host's log files; false, after its message, when it cannot be read
 // to its end.
 bool checkLogFile(CheckRun& run, const std::string& hostName, DataFileLookup& file) {
-  CheckFindingList logFindings = checkLog(*file.reader, file.path, hostName, run.month);
+  CheckFindingList logFindings = checkLog(*file.reader, file.path, hostName, run.month,
+                                          run.timeZone ? &*run.timeZone : nullptr);
   file.reader->close();
   if (file.reader->failed()) {
     // What was read of a log that failed part-way says nothing of the log: the host is left out.
@@ -236,7 +238,8 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
     if (!tariffs) return kStatusFailure;
   }
 
-  CheckRun run{options, config, configFile->path, std::nullopt, 0, {}, false, {}};
+  CheckRun run{options, config, configFile->path, std::nullopt, 0, {}, false, {}, {}};
+  if (options.timeZone) run.timeZone = findTimeZone(*options.timeZone);
   if (monthText) {
     run.month = reportMonthOf(*monthText, currentLocalYear());
     run.month->billingDay = options.billingDay;
@@ -244,7 +247,7 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
   run.year = run.month ? run.month->year : currentLocalYear();
   CheckFindingList& findings = run.result.findings;
   if (!options.configFile) checkHidden(*configFile, hostArgument, findings);
-  const HostPattern pattern = compileHostPattern(hostArgument);
+  const HostPattern pattern = compileHostPattern(hostArgument, options.exact);
   const std::vector<std::string> rated = ratedSectionNames(options);
   append(findings, checkConfigFile(config, configFile->path, hostArgument,
                                    [&](const std::string& name) { return matchHostPattern(pattern, name); }));
@@ -256,7 +259,7 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
   }
   if (monthText) checkMonthText(*monthText, *run.month, hostArgument, findings);
 
-  const StringList hosts = listMatchingHosts(config.lines, hostArgument);
+  const StringList hosts = listMatchingHosts(config.lines, hostArgument, options.exact);
   if (hosts.names.empty()) {
     if (options.format == "json") {
       if (!findings.empty()) printCheckJson(run.result);

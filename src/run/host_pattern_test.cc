@@ -81,6 +81,28 @@ TEST(HostPatternList, ListsTheMatchingSectionNamesInFileOrder) {
   }
 }
 
+TEST(HostPatternList, AnExactPatternMatchesWholeNamesWithItsWildcards) {
+  const ListCase cases[] = {
+      {"home", {"home", "home2", "homeoffice", "HOME"}, {"home", "home"}},
+      {"HOME", {"home", "myhome"}, {"home"}},
+      {"home*", {"home", "home2", "myhome"}, {"home", "home2"}},
+      {"*home", {"home", "myhome", "homes"}, {"home", "myhome"}},
+      // A "*" tries every place, not only the first one that fits.
+      {"*ab?d", {"abxabcd", "abd"}, {"abxabcd"}},
+      {"*a", {"banana", "bananas"}, {"banana"}},
+      // A "?" stands for one character, also at the end of the name.
+      {"ab?", {"ab", "abc", "abcd"}, {"abc"}},
+      {"x??*y", {"xy", "xzy", "xzzy", "xzzzzy"}, {"xzzy", "xzzzzy"}},
+      {"*", {"b", "", "a b"}, {"b", "", "a b"}},
+      {"", {"a", "", "b"}, {""}},
+      {"a]b", {"a]b", "a]bc"}, {"a]b"}},
+  };
+  for (const ListCase& c : cases) {
+    EXPECT_EQ(listMatchingHosts(configWithSections(c.sections), c.pattern, true).names, c.listed)
+        << "pattern '" << c.pattern << "'";
+  }
+}
+
 TEST(HostPatternList, TakesTheNameOfEachHeaderByTheHeaderRule) {
   const std::vector<std::string> lines = {
       "[default] x\n",    // text after the "]" belongs to the name, less its last character

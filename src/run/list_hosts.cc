@@ -22,7 +22,7 @@ int runListHosts(const Options& options) {
   if (!configFileWasRead(source->file)) return kStatusFailure;
 
   const std::string hostArgument = options.arguments.empty() ? "*" : lowered(options.arguments[0]);
-  const StringList hosts = listMatchingHosts(config.lines, hostArgument);
+  const StringList hosts = listMatchingHosts(config.lines, hostArgument, options.exact);
   if (hosts.names.empty()) {
     printNoMatchingHost(source->shownName, hostArgument);
     return kStatusFailure;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "accounting/clock_change.h"
 #include "base/month.h"
 #include "base/text.h"
 #include "report/output.h"
@@ -12,7 +13,8 @@ namespace telmony {
 namespace {
 
 enum class OptionId {
-  help, version, connections, daily, check, listHosts, format, config, logDir, to, rateAs, tariffs, billingDay, rotated
+  help, version, connections, daily, check, listHosts, format, config, logDir, to, rateAs, tariffs, billingDay,
+  rotated, exact, timeZone
 };
 
 struct OptionEntry {
@@ -30,6 +32,7 @@ constexpr OptionEntry kOptions[] = {
     {"list-hosts", OptionId::listHosts, false}, {"tariffs", OptionId::tariffs, true},
     {"billing-day", OptionId::billingDay, true},
     {"rotated", OptionId::rotated, false},
+    {"exact", OptionId::exact, false},       {"time-zone", OptionId::timeZone, true},
 };
 
 const OptionEntry* findOption(std::string_view name) {
@@ -61,6 +64,16 @@ bool apply(const OptionEntry& entry, const std::string& value, Options& options,
     case OptionId::check: options.check = true; break;
     case OptionId::listHosts: options.listHosts = true; break;
     case OptionId::rotated: options.rotated = true; break;
+    case OptionId::exact: options.exact = true; break;
+    case OptionId::timeZone:
+      if (!findTimeZone(value)) {
+        error = "invalid argument " + quoted(value) +
+                " for '--time-zone'; valid arguments are the names of the system's time zone database, such as "
+                "'Europe/Berlin'";
+        return false;
+      }
+      options.timeZone = value;
+      break;
     case OptionId::format:
       if (findOutputFormat(value) == nullptr) {
         error = concat({"invalid argument ", quoted(value), " for '--format'; valid arguments are ", formatNames()});
@@ -110,6 +123,7 @@ std::string reportOnlyOption(const Options& options) {
   if (options.tariffsFile) return "--tariffs";
   if (options.billingDay != 1) return "--billing-day";
   if (options.rotated) return "--rotated";
+  if (options.timeZone) return "--time-zone";
   if (options.format != "text") return "--format=" + options.format;
   return {};
 }

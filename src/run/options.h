@@ -25,6 +25,8 @@ struct Options {
   std::optional<std::string> tariffsFile;   // --tariffs: where the sections of --rate-as are read
   int billingDay = 1;                       // --billing-day: the day each period begins, 1 to 28
   bool rotated = false;                     // --rotated: each log's rotations beside it are read too
+  bool exact = false;                       // --exact: the host argument matches whole section names
+  std::optional<std::string> timeZone;      // --time-zone: the zone whose clock changes the logs follow
 };
 
 // Reads the command line. Only words that begin with "--" are options ("--name" or

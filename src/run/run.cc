@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "accounting/charging.h"
+#include "accounting/clock_change.h"
 #include "accounting/log_charging.h"
 #include "accounting/record.h"
 #include "base/diagnostic.h"
@@ -57,6 +58,7 @@ struct RunContext {
   RotationFinder rotationFinder;
   // Per host, the note on its rotations that are not read, made for the run's first month.
   std::map<std::string, std::string> rotationNotes;
+  std::optional<TimeZone> timeZone;  // --time-zone: whose clock changes the logs may run over
 };
 
 // A host's log, open, and the rotations beside it.
@@ -183,7 +185,8 @@ HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, con
                       const std::string& hostName, std::optional<Diagnostic>& failure) {
   HostResult result = hostHeaderOf(month, hostName, plan);
   run.output.beginHost(result);
-  const ReportDays reportDays = reportDaysOf(month.month, month.year, month.billingDay);
+  ReportDays reportDays = reportDaysOf(month.month, month.year, month.billingDay);
+  if (run.timeZone) reportDays.timeZone = &*run.timeZone;
   if (run.options.daily) result.days = daysOf(month);
   // Each other tariff charges the very connections the host's own charging hands on.
   std::vector<std::unique_ptr<Charger>> ratedChargers;
@@ -296,7 +299,7 @@ int runReport(const Options& options, const std::optional<std::string>& monthTex
   if (!configFileWasRead(source->file)) return kStatusFailure;
 
   const std::string hostArgument = lowered(options.arguments[0]);
-  const StringList hosts = listMatchingHosts(config.lines, hostArgument);
+  const StringList hosts = listMatchingHosts(config.lines, hostArgument, options.exact);
   if (hosts.names.empty()) {
     source->file.reader->close();
     printNoMatchingHost(source->shownName, hostArgument);
@@ -320,7 +323,8 @@ int runReport(const Options& options, const std::optional<std::string>& monthTex
   const std::unique_ptr<ReportOutput> output = format.make(outputOptionsOf(options));
   RangeSummary range{*month, *lastMonth, {}, {}};
   RunContext run{options, config, source->shownName, tariffs ? *tariffs : config, *output, {},
-                 options.toMonth ? &range : nullptr, {}, {}, {}};
+                 options.toMonth ? &range : nullptr, {}, {}, {}, {}};
+  if (options.timeZone) run.timeZone = findTimeZone(*options.timeZone);
   output->begin();
   // The totals over every month of the run; one month's totals where no range is asked for.
   CurrencyTotalList runTotals;

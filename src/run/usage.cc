@@ -32,8 +32,10 @@ void printUsage() {
   for (const char* text : texts) printError("%s", text);
 }
 
-void printHelp() {
-  static const char* const kHelp =
+namespace {
+
+// The complete help, as one text: the help grows with every option, and a text is no function.
+constexpr const char* kHelp =
       "Usage: telmony [OPTION]... HOST [MONTH[.YEAR]]\n"
       "Print what the dial-up connections of a month cost, per host and tariff level.\n"
       "\n"
@@ -68,6 +70,11 @@ void printHelp() {
       "                         .gz too), the older first\n"
       "      --list-hosts       print the section names that HOST matches (all without\n"
       "                         HOST), one per line, instead of reporting\n"
+      "      --exact            HOST matches whole section names ('*' and '?' still\n"
+      "                         wildcards) instead of their beginnings\n"
+      "      --time-zone=ZONE   charge a connection that runs over a clock change of\n"
+      "                         ZONE (a name of the system's time zone database, such\n"
+      "                         as Europe/Berlin) for the time its DURATION says\n"
       "  -h, --help             show this help and exit\n"
       "      --version          show the version and exit\n"
       "Only words that begin with '--' are options; '--' ends them.\n"
@@ -97,7 +104,9 @@ void printHelp() {
       "  telmony home 4.98 --rotated           April 1998 from home.log and its rotations\n"
       "\n"
       "See telmony(1).\n";
-  printOut("%s", kHelp);
-}
+
+}  // namespace
+
+void printHelp() { printOut("%s", kHelp); }
 
 }  // namespace telmony

@@ -1,0 +1,112 @@
+#include "accounting/clock_change.h"
+
+#include <date/tz.h>
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+
+#include "accounting/record.h"
+#include "base/calendar.h"
+
+namespace telmony {
+
+namespace {
+
+constexpr std::int64_t kSecondsPerDay = 86400;
+
+using Seconds = std::chrono::seconds;
+
+// The instants that a clock time of the zone stands for: none in a gap the clock jumps over, two
+// where it goes back and shows the time twice.
+struct Instants {
+  std::array<std::int64_t, 2> at{};
+  std::size_t count = 0;
+};
+
+Instants instantsOf(const date::time_zone& zone, std::int64_t localSeconds) {
+  const date::local_seconds local{Seconds{localSeconds}};
+  const date::local_info info = zone.get_info(local);
+  Instants instants;
+  if (info.result == date::local_info::nonexistent) return instants;
+  instants.at[instants.count++] = localSeconds - info.first.offset.count();
+  if (info.result == date::local_info::ambiguous) instants.at[instants.count++] = localSeconds - info.second.offset.count();
+  return instants;
+}
+
+constexpr bool clockInRange(int hour, int minute, int second) {
+  return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+}
+
+// The length the plain reading gives the fields, as the report charges it before the month's bounds.
+std::int64_t plainLength(const ConnectionFields& fields) {
+  static const ReportDays anyMonth = reportDaysOf(1, 1970);
+  ConnectionRecord record;
+  RecordFacts facts;
+  connectionRecordOf(fields, record, anyMonth, facts);
+  return facts.chargedSeconds;
+}
+
+// Whether the zone's offset changes within the three days from the start of `dateDays` on.
+bool changesAround(const date::time_zone& zone, std::int64_t dateDays) {
+  // A day before and after covers every offset a zone has had.
+  const date::sys_seconds from{Seconds{(dateDays - 1) * kSecondsPerDay}};
+  const date::sys_info info = zone.get_info(from);
+  return info.end < from + Seconds{4 * kSecondsPerDay};
+}
+
+// Whether DURATION is the real time from some reading of START to some reading of END, with a
+// clock change between them.
+bool realTimeMatches(const date::time_zone& zone, const ConnectionFields& fields, std::int64_t dateDays,
+                     std::int64_t duration) {
+  const std::int64_t day = dateDays * kSecondsPerDay;
+  const Instants starts =
+      instantsOf(zone, day + fields.startHour * 3600 + fields.startMinute * 60 + fields.startSecond);
+  const std::int64_t endClock = fields.endHour * 3600 + fields.endMinute * 60 + fields.endSecond;
+  for (const std::int64_t endDay : {day, day + kSecondsPerDay}) {
+    const Instants ends = instantsOf(zone, endDay + endClock);
+    for (std::size_t s = 0; s < starts.count; ++s) {
+      for (std::size_t e = 0; e < ends.count; ++e) {
+        const std::int64_t real = ends.at[e] - starts.at[s];
+        const date::sys_seconds startAt{Seconds{starts.at[s]}};
+        if (real == duration && real > 0 && zone.get_info(startAt).end <= startAt + Seconds{real}) return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<TimeZone> findTimeZone(std::string_view name) {
+  try {
+    return TimeZone{std::string(name), date::locate_zone(name)};
+  } catch (const std::exception&) {
+    // Not in the database, or no database at all.
+    return std::nullopt;
+  }
+}
+
+bool readOverClockChange(const TimeZone& zone, const ConnectionFields& fields, ConnectionFields& shifted) {
+  if (!clockInRange(fields.startHour, fields.startMinute, fields.startSecond) ||
+      !clockInRange(fields.endHour, fields.endMinute, fields.endSecond)) {
+    return false;
+  }
+  // The database's years and a little around them; far dates are read as written.
+  const std::int64_t dateDays = civilDays(fields.day, fields.month, fields.year);
+  if (dateDays < civilDays(1, 1, 1800) || dateDays > civilDays(1, 1, 2200)) return false;
+  if (!changesAround(*zone.zone, dateDays)) return false;
+  const std::int64_t duration = std::int64_t{fields.durationMinutes} * 60 + fields.durationSeconds;
+  if (!realTimeMatches(*zone.zone, fields, dateDays, duration) || plainLength(fields) == duration) return false;
+  const std::int64_t end = (fields.startHour * 3600 + fields.startMinute * 60 + fields.startSecond + duration) %
+                           kSecondsPerDay;
+  shifted = fields;
+  shifted.endHour = static_cast<int>(end / 3600);
+  shifted.endMinute = static_cast<int>(end / 60 % 60);
+  shifted.endSecond = static_cast<int>(end % 60);
+  return true;
+}
+
+}  // namespace telmony

@@ -1,0 +1,32 @@
+// Connections that run over a clock change of a time zone from the system's time zone database.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "accounting/log_line.h"
+
+namespace date {
+class time_zone;
+}
+
+namespace telmony {
+
+// A zone of the system's time zone database, found by its name.
+struct TimeZone {
+  std::string name;
+  const date::time_zone* zone = nullptr;
+};
+
+// The zone of that name (such as "Europe/Berlin"); nothing when the database has none.
+std::optional<TimeZone> findTimeZone(std::string_view name);
+
+// The fields read over a clock change of `zone`: when the connection runs over one and DURATION is
+// exactly the real time from START to END, both read as the zone's clock on START's date or END on
+// the day after, while the plain reading of the fields gives another length, `shifted` is the line
+// with END moved to START plus DURATION, and the result is true. Otherwise false, and `shifted`
+// is left as it was.
+bool readOverClockChange(const TimeZone& zone, const ConnectionFields& fields, ConnectionFields& shifted);
+
+}  // namespace telmony

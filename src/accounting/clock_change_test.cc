@@ -1,0 +1,76 @@
+#include "accounting/clock_change.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "accounting/record.h"
+
+namespace telmony {
+namespace {
+
+struct ClockCase {
+  const char* what;
+  const char* zone;
+  ConnectionFields fields;
+  bool shifted;
+  int endHour, endMinute, endSecond;  // END after the shift
+  std::int64_t charged;                // seconds charged in the month of DATE
+};
+
+// DATE, START, END, DURATION as the log writes them.
+ConnectionFields line(int day, int month, int year, int sh, int sm, int ss, int eh, int em, int es, int dm, int ds) {
+  return {day, month, year, sh, sm, ss, eh, em, es, dm, ds};
+}
+
+TEST(ClockChange, AConnectionOverAClockChangeIsChargedAsDurationSays) {
+  const ClockCase cases[] = {
+      {"back in Central Europe", "Europe/Berlin", line(25, 10, 1998, 2, 50, 0, 2, 10, 0, 20, 0), true, 3, 10, 0, 1200},
+      {"forward in Central Europe", "Europe/Berlin", line(29, 3, 1998, 1, 50, 0, 3, 10, 30, 20, 30), true, 2, 10, 30,
+       1230},
+      {"back, a night long", "Europe/Berlin", line(24, 10, 1998, 22, 0, 0, 6, 0, 0, 540, 0), true, 7, 0, 0, 32400},
+      {"back in New York", "America/New_York", line(25, 10, 1998, 1, 50, 0, 1, 10, 0, 20, 0), true, 2, 10, 0, 1200},
+      // The classic reading already agrees with DURATION.
+      {"back, DURATION of the plain reading", "Europe/Berlin", line(25, 10, 1998, 2, 50, 0, 2, 10, 0, 1400, 0), false,
+       2, 10, 0, 84000},
+      {"forward, END as START plus DURATION", "Europe/Berlin", line(29, 3, 1998, 1, 50, 0, 2, 10, 30, 20, 30), false,
+       2, 10, 30, 1230},
+      // DURATION one second off the real time.
+      {"back, a second off", "Europe/Berlin", line(25, 10, 1998, 2, 50, 0, 2, 10, 0, 20, 1), false, 2, 10, 0, 84000},
+      {"no clock change that day", "Europe/Berlin", line(24, 10, 1998, 2, 50, 0, 2, 10, 0, 20, 0), false, 2, 10, 0,
+       84000},
+      {"a zone without clock changes", "Asia/Tokyo", line(25, 10, 1998, 2, 50, 0, 2, 10, 0, 20, 0), false, 2, 10, 0,
+       84000},
+      {"another zone's day", "Europe/Berlin", line(1, 11, 1998, 1, 50, 0, 1, 10, 0, 20, 0), false, 1, 10, 0, 84000},
+      // A clock time the clock jumps over has no real time.
+      {"START in the gap", "Europe/Berlin", line(29, 3, 1998, 2, 30, 0, 3, 10, 0, 40, 0), false, 3, 10, 0, 2400},
+      {"END carried over", "Europe/Berlin", line(25, 10, 1998, 2, 50, 0, 1, 70, 0, 20, 0), false, 1, 70, 0, 84000},
+      {"far in the future", "Europe/Berlin", line(25, 10, 9998, 2, 50, 0, 2, 10, 0, 20, 0), false, 2, 10, 0, 84000},
+  };
+  for (const ClockCase& c : cases) {
+    const std::optional<TimeZone> zone = findTimeZone(c.zone);
+    ASSERT_TRUE(zone.has_value()) << c.zone;
+    ConnectionFields read = c.fields;
+    EXPECT_EQ(readOverClockChange(*zone, c.fields, read), c.shifted) << c.what;
+    EXPECT_EQ(read.endHour * 3600 + read.endMinute * 60 + read.endSecond,
+              c.endHour * 3600 + c.endMinute * 60 + c.endSecond)
+        << c.what;
+    ConnectionRecord record;
+    const ReportDays month = reportDaysOf(c.fields.month, c.fields.year);
+    ASSERT_TRUE(connectionRecordOf(read, record, month)) << c.what;
+    EXPECT_EQ(record.endSecond - record.startSecond, c.charged) << c.what;
+  }
+}
+
+TEST(ClockChange, ZonesAreFoundByTheirNamesInTheDatabase) {
+  EXPECT_TRUE(findTimeZone("Europe/Berlin").has_value());
+  EXPECT_EQ(findTimeZone("Europe/Berlin")->name, "Europe/Berlin");
+  EXPECT_TRUE(findTimeZone("UTC").has_value());
+  for (const char* name : {"", "Nowhere/Else", "europe/berlin", "../zoneinfo/UTC", "/usr/share/zoneinfo/UTC",
+                           "Europe/Berlin\n"}) {
+    EXPECT_FALSE(findTimeZone(name).has_value()) << name;
+  }
+}
+
+}  // namespace
+}  // namespace telmony
