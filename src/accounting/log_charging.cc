@@ -37,6 +37,8 @@ void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger,
   std::size_t lineNumber = 0;
   bool lineEnded = true;  // a long line arrives in pieces; its number is that of its first piece
   ChargedConnection connection;
+  const MoneyTerms& terms = charger.plan().terms;
+  const bool hasTerms = terms.any();
   while (log.next(spill, view)) {
     if (lineEnded) ++lineNumber;
     lineEnded = view.back() == '\n';
@@ -55,7 +57,12 @@ void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger,
     connection.usage.totalUnits = 0;
     connection.levels = charger.charge(connection.record, connection.usage);
     addUsage(usage, connection.usage, connection.levels);
-    receiver(connection);
+    connection.dated = datedInPeriod(connection.fields, reportDays);
+    if (hasTerms) {
+      connection.terms = addConnectionTerms(usage.terms, terms, connection.usage.totalSeconds,
+                                            connection.usage.totalUnits, connection.dated);
+    }
+    if (receiver) receiver(connection);
   }
 }
 
@@ -63,7 +70,8 @@ void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger,
 
 void chargeLog(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
                const ConnectionReceiver& receiver) {
-  if (receiver) {
+  // Money terms look at each connection on its own.
+  if (receiver || charger.plan().terms.any()) {
     chargeEach(log, reportDays, charger, usage, receiver);
   } else {
     chargeQuietly(log, reportDays, charger, usage);
