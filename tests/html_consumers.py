@@ -181,6 +181,11 @@ def check_connections(name, host, figures):
 def check_rated(name, host, own, rated_json):
     (table,) = [t for t in host.iter("table") if t.get("class") == "rated"]
     body = rows(table, "tbody")
+    marked = [row for row in body if row[0].endswith(" (cheapest)")]
+    check(len(marked) == 1, f"{name}: one tariff marked as the cheapest")
+    body = [[row[0].removesuffix(" (cheapest)"), *row[1:]] for row in body]
+    decimals = {len(row[4].split(".")[1]) if "." in row[4] else 0 for row in body}
+    check(len(decimals) == 1, f"{name}: every cost of the comparison with the same decimals")
     check(body[0][0] == f"{name} (own)" and (seconds(body[0][2]), int(body[0][3]), body[0][4]) == own,
           f"{name}: its own tariff first")
     check(len(body) == 1 + len(rated_json), f"{name}: a row per other tariff")

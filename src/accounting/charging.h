@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "accounting/record.h"
+#include "accounting/terms_charging.h"
 #include "tariff/plan.h"
 
 namespace telmony {
@@ -17,6 +18,7 @@ struct HostUsage {
   std::array<std::int64_t, kLevelCount> unitsPerLevel{};
   std::int64_t totalSeconds = 0;
   std::int64_t totalUnits = 0;
+  TermsUsage terms;  // where the plan has money terms
 };
 
 // A set of levels, one bit per level (bit 0 = a).

@@ -44,6 +44,8 @@ void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger,
   ChargedConnection connection;
   connection.file = file;
   [[maybe_unused]] ConnectionFields shifted;  // the fields as charged, over a clock change
+  const MoneyTerms& terms = charger.plan().terms;
+  const bool hasTerms = terms.any();
   while (log.next(spill, view)) {
     if (lineEnded) ++lineNumber;
     lineEnded = view.back() == '\n';
@@ -66,7 +68,12 @@ void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger,
     connection.usage.totalUnits = 0;
     connection.levels = charger.charge(connection.record, connection.usage);
     addUsage(usage, connection.usage, connection.levels);
-    receiver(connection);
+    connection.dated = datedInPeriod(connection.fields, reportDays);
+    if (hasTerms) {
+      connection.terms = addConnectionTerms(usage.terms, terms, connection.usage.totalSeconds,
+                                            connection.usage.totalUnits, connection.dated);
+    }
+    if (receiver) receiver(connection);
   }
 }
 
@@ -76,8 +83,9 @@ void chargeLog(LineReader& log, const ReportDays& reportDays, Charger& charger, 
                const ConnectionReceiver& receiver, std::string_view file) {
   if (reportDays.timeZone != nullptr) {
     // The quiet loop reads every line as written; a clock change needs the fields first.
-    chargeEach<true>(log, reportDays, charger, usage, receiver ? receiver : [](const ChargedConnection&) {}, file);
-  } else if (receiver) {
+    chargeEach<true>(log, reportDays, charger, usage, receiver, file);
+  } else if (receiver || charger.plan().terms.any()) {
+    // Money terms look at each connection on its own.
     chargeEach<false>(log, reportDays, charger, usage, receiver, file);
   } else {
     chargeQuietly(log, reportDays, charger, usage);

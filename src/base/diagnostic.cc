@@ -16,6 +16,7 @@ const char* rejectedLineKind(DiagnosticKind kind) {
     case DiagnosticKind::hoursLine: return "tariff hours line";
     case DiagnosticKind::holidayLine: return "holiday line";
     case DiagnosticKind::specialDateLine: return "special date line";
+    case DiagnosticKind::moneyTermLine: return "money term line";
     default: return nullptr;
   }
 }

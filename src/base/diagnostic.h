@@ -24,6 +24,7 @@ enum class DiagnosticKind {
                            // section, file: that file
   logReadFailed,           // a host's log could not be read to its end; subject: the reason, file: the log
   configReadFailed,        // the configuration could not be read to its end; subject: the reason, file: it
+  moneyTermLine,           // a money term line ("$ ...") was rejected; subject: the line
 };
 
 // Warnings leave a line out and go on; errors skip the host.

@@ -9,6 +9,8 @@
 #include "base/text.h"
 #include "io/console.h"
 #include "report/json_output.h"
+#include "report/rated_as.h"
+#include "report/term_rows.h"
 
 namespace telmony {
 
@@ -73,7 +75,8 @@ void CsvOutput::begin() {
   printOut("month,year,%shost,", periods_ ? "first_day,last_day," : "");
   switch (table_) {
     case CsvTable::levels:
-      printOut("level,name,seconds,seconds_per_unit,units,cost,currency%s%s", ratedAs_ ? ",rated_as" : "", kLineEnd);
+      printOut("level,name,seconds,seconds_per_unit,units,cost,currency%s%s", ratedAs_ ? ",rated_as,cheapest" : "",
+               kLineEnd);
       break;
     case CsvTable::connections:
       printOut("%sline,date,start,end,logged_seconds,charged_seconds,units,cost,currency%s", rotated_ ? "file," : "",
@@ -88,7 +91,7 @@ void CsvOutput::begin() {
 void CsvOutput::beginHost(const HostResult& host) {
   rowStart_ = rowStartOf(host.month, host.host, periods_);
   rowEnd_ = concat({",", csvNameField(host.currency), kLineEnd});
-  costs_.reset(host.unitPrice, host.precision);
+  costs_.reset(host);
 }
 
 void CsvOutput::connection(const HostResult&, const ChargedConnection& connection) {
@@ -97,7 +100,7 @@ void CsvOutput::connection(const HostResult&, const ChargedConnection& connectio
   row_.put(rowStart_);
   row_.put(',');
   if (rotated_) {
-    row_.put(std::string_view(csvField(connection.file)));
+    row_.put(std::string_view(csvNameField(connection.file)));
     row_.put(',');
   }
   row_.putInt(static_cast<std::int64_t>(connection.line));
@@ -107,9 +110,9 @@ void CsvOutput::connection(const HostResult&, const ChargedConnection& connectio
   row_.put(',');
   row_.putInt(connection.usage.totalSeconds);
   row_.put(',');
-  row_.putInt(connection.usage.totalUnits);
+  row_.putInt(costs_.unitsOf(connection));
   row_.put(',');
-  costs_.put(row_, connection.usage.totalUnits);
+  costs_.putCost(row_, connection);
   row_.put(rowEnd_);
   if (row_.size() >= kRowsWritten) flushRows(row_);
 }
@@ -119,21 +122,36 @@ void CsvOutput::endHost(const HostResult& result) {
   const std::string rowStart = rowStartOf(result.month, result.host, periods_);
   const std::string currency = csvNameField(result.currency);
   if (table_ == CsvTable::levels) {
-    const char* ownRated = ratedAs_ ? "," : "";
+    // The own Total and the other tariffs' are one comparison: one number of decimals, the cheapest marked.
+    const Comparison comparison = comparisonOf(result.currency, result.precision, result.total, result.rated);
+    const int totalDecimals = ratedAs_ ? comparison.decimals : result.precision;
+    const auto cheapest = [&](std::size_t row) { return comparison.cheapest == row ? ",yes" : ","; };
+    const char* ownRated = ratedAs_ ? ",," : "";
     for (const LevelResult& level : result.levels) {
       writeOut(rowStart);
       printOut(",%c,%s,%" PRId64 ",%s,%" PRId64 ",%s,%s%s%s", level.letter, csvNameField(level.name).c_str(),
                level.seconds, shortestNumber(level.secondsPerUnit).c_str(), level.units, formatAmount(level.cost, result.precision).c_str(),
                currency.c_str(), ownRated, kLineEnd);
     }
+    if (result.terms) {
+      for (const TermRow& row : termRowsOf(*result.terms, result.precision, isBillingPeriod(result.month))) {
+        const std::string name = row.detail.empty() ? row.label : concat({row.label, " (", row.detail, ")"});
+        const std::string units = row.units ? std::to_string(*row.units) : std::string();
+        writeOut(rowStart);
+        printOut(",%s,%s,,,%s,%s,%s%s%s", row.key.c_str(), csvNameField(name).c_str(), units.c_str(),
+                 formatAmount(row.cost, result.precision).c_str(), currency.c_str(), ownRated, kLineEnd);
+      }
+    }
     writeOut(rowStart);
     printOut(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s%s%s", result.total.seconds, result.total.units,
-             formatAmount(result.total.cost, result.precision).c_str(), currency.c_str(), ownRated, kLineEnd);
-    for (const RatedResult& entry : result.rated) {
+             formatAmount(result.total.cost, totalDecimals).c_str(), currency.c_str(),
+             ratedAs_ ? concat({",", cheapest(0)}).c_str() : "", kLineEnd);
+    for (std::size_t i = 0; i < result.rated.size(); ++i) {
+      const RatedResult& entry = result.rated[i];
       writeOut(rowStart);
-      printOut(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s,%s%s", entry.total.seconds, entry.total.units,
-               formatAmount(entry.total.cost, entry.precision).c_str(), csvNameField(entry.currency).c_str(),
-               csvNameField(entry.section).c_str(), kLineEnd);
+      printOut(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s,%s%s%s", entry.total.seconds, entry.total.units,
+               formatAmount(entry.total.cost, comparison.decimals).c_str(), csvNameField(entry.currency).c_str(),
+               csvNameField(entry.section).c_str(), cheapest(i + 1), kLineEnd);
     }
   } else if (table_ == CsvTable::days && result.days) {
     const DaysResult& days = *result.days;

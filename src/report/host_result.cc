@@ -17,6 +17,12 @@ void CostTexts::reset(double unitPrice, int precision) {
   texts_.assign(static_cast<std::size_t>(kKept), std::string());
 }
 
+void CostTexts::reset(const HostResult& host) {
+  reset(host.unitPrice, host.precision);
+  terms_ = host.terms.has_value();
+  connectionFee_ = terms_ ? host.terms->offer.connectionFee.value_or(0.0) : 0.0;
+}
+
 void CostTexts::putNew(RowText& row, std::int64_t units) {
   if (units < 0 || units >= kKept || texts_.empty()) {
     row.putFixed(costOf(units, unitPrice_), precision_);
@@ -34,6 +40,7 @@ HostResult hostHeaderOf(const ReportMonth& month, std::string_view hostName, con
   result.currency = plan.currency;
   result.precision = plan.precision;
   result.unitPrice = plan.unitPrice;
+  if (plan.terms.any()) result.terms.emplace().offer = plan.terms;
   for (std::size_t level = 0; level < plan.levels.size(); ++level) {
     const TariffLevel& tariffLevel = plan.levels[level];
     if (!tariffLevel.name) continue;
@@ -52,8 +59,27 @@ void setFigures(HostResult& result, const TariffPlan& plan, const HostUsage& usa
     row.units = usage.unitsPerLevel[level];
     row.cost = costOf(row.units, plan.unitPrice);
   }
-  result.total = {usage.totalSeconds, usage.totalUnits, costOf(usage.totalUnits, plan.unitPrice)};
+  result.total = totalOf(plan, usage, result.terms);
 }
+
+TotalResult totalOf(const TariffPlan& plan, const HostUsage& usage, std::optional<TermsResult>& terms) {
+  if (!plan.terms.any()) {
+    terms.reset();
+    return {usage.totalSeconds, usage.totalUnits, costOf(usage.totalUnits, plan.unitPrice)};
+  }
+  TermsResult& result = terms.emplace();
+  result.offer = plan.terms;
+  result.connectionUnits = usage.totalUnits;
+  result.usage = usage.terms;
+  result.minimumCost = costOf(usage.terms.minimumUnits, plan.unitPrice);
+  result.includedCost = 0.0 - costOf(usage.terms.freeUnits, plan.unitPrice);
+  result.connectionFees = static_cast<double>(usage.terms.feeConnections) * plan.terms.connectionFee.value_or(0.0);
+  result.periodFee = plan.terms.periodFee.value_or(0.0);
+  const std::int64_t units = usage.totalUnits + usage.terms.minimumUnits - usage.terms.freeUnits;
+  return {usage.totalSeconds, units, costOf(units, plan.unitPrice) + result.connectionFees + result.periodFee};
+}
+
+
 
 HostResult hostResultOf(const ReportMonth& month, std::string_view hostName, const TariffPlan& plan,
                         const HostUsage& usage) {
@@ -62,9 +88,10 @@ HostResult hostResultOf(const ReportMonth& month, std::string_view hostName, con
   return result;
 }
 
-DaysResult daysOf(const ReportMonth& month) {
+DaysResult daysOf(const ReportMonth& month, const TariffPlan* plan) {
   DaysResult days;
   days.month = month;
+  if (plan != nullptr && plan->terms.any()) days.terms.emplace().offer = plan->terms;
   const std::int64_t first = civilDays(month.billingDay, month.month, month.year);
   const std::int64_t next = civilDays(month.billingDay, std::int64_t{month.month} + 1, month.year);
   for (std::int64_t day = first; day < next; ++day) {
@@ -79,15 +106,24 @@ DaysResult daysOf(const ReportMonth& month) {
 }
 
 void finishDays(DaysResult& days, double unitPrice) {
-  days = DaysResult{days.month, std::move(days.rows)};
+  days = DaysResult{days.month, std::move(days.rows), 0, 0, 0, 0.0, 0, 0, std::move(days.terms)};
+  // The same sums as the host's Total, so that the days add up to it exactly.
+  const double fee = days.terms ? days.terms->offer.connectionFee.value_or(0.0) : 0.0;
   for (DayResult& row : days.rows) {
     row.cost = costOf(row.units, unitPrice);
+    if (row.feeConnections > 0) row.cost += static_cast<double>(row.feeConnections) * fee;
     days.seconds += row.seconds;
     days.connections += row.connections;
     days.units += row.units;
+    days.feeConnections += row.feeConnections;
     if (row.units > days.mostUnits) days.mostUnits = row.units;
   }
   days.cost = costOf(days.units, unitPrice);
+  if (days.terms) {
+    days.terms->periodFee = days.terms->offer.periodFee.value_or(0.0);
+    days.terms->connectionFees = static_cast<double>(days.feeConnections) * fee;
+    days.cost += days.terms->connectionFees + days.terms->periodFee;
+  }
 }
 
 }  // namespace telmony

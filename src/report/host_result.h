@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "accounting/charging.h"
+#include "accounting/log_charging.h"
 #include "base/format.h"
 #include "base/month.h"
 #include "tariff/plan.h"
@@ -23,10 +24,27 @@ std::string formatAmount(double amount, int precision);
 
 // The texts of the costs of single connections, which are mostly a few units each: the text of a
 // small unit count is formed once per host and then copied.
+struct HostResult;
+
 class CostTexts {
  public:
   // For the amounts of one host.
   void reset(double unitPrice, int precision);
+  // For the connections of one host, under its money terms where it has any.
+  void reset(const HostResult& host);
+  // A connection's units as the views show them: billed under money terms (raised to the minimum,
+  // less the included units it used), otherwise as charged.
+  std::int64_t unitsOf(const ChargedConnection& connection) const {
+    return terms_ ? connection.terms.units - connection.terms.freeUnits : connection.usage.totalUnits;
+  }
+  // The cost of those units, with the connection fee where the connection pays it.
+  void putCost(RowText& row, const ChargedConnection& connection) {
+    if (terms_ && connection.terms.paysFee) {
+      row.putFixed(costOf(unitsOf(connection), unitPrice_) + connectionFee_, precision_);
+    } else {
+      put(row, unitsOf(connection));
+    }
+  }
   // formatAmount(costOf(units, unitPrice), precision), into the row.
   void put(RowText& row, std::int64_t units) {
     if (units >= 0 && units < static_cast<std::int64_t>(texts_.size())) {
@@ -47,6 +65,8 @@ class CostTexts {
   static constexpr std::int64_t kKept = 256;
   double unitPrice_ = 0.0;
   int precision_ = 0;
+  bool terms_ = false;
+  double connectionFee_ = 0.0;
   std::vector<std::string> texts_;  // by units; empty until formed
 };
 
@@ -71,6 +91,21 @@ inline void addTotal(TotalResult& sum, const TotalResult& part) {
   sum.cost += part.cost;
 }
 
+// What a plan's money terms add to a month's or period's units and cost, and take off them.
+struct TermsResult {
+  MoneyTerms offer;                  // the terms as read
+  std::int64_t connectionUnits = 0;  // the connections' units before the terms
+  TermsUsage usage;
+  double minimumCost = 0.0;     // of the units the minimum added
+  double includedCost = 0.0;    // of the included units used: 0 or less
+  double connectionFees = 0.0;  // the fee times the connections that pay it
+  double periodFee = 0.0;
+};
+
+// The Total under the plan's terms, with the terms' figures where the plan has any: the units raised
+// to the minimum, less the included units used, at the unit price, and the fees.
+TotalResult totalOf(const TariffPlan& plan, const HostUsage& usage, std::optional<TermsResult>& terms);
+
 // A day of the month: what was connected on it, and what the connections begun on it cost.
 struct DayResult {
   int day = 1;      // of the month
@@ -79,8 +114,9 @@ struct DayResult {
   int weekday = 0;  // 0 = Sunday
   std::int64_t seconds = 0;      // connected time that fell within the day
   std::int64_t connections = 0;  // connections that started that day
-  std::int64_t units = 0;        // their units
-  double cost = 0.0;             // of those units
+  std::int64_t units = 0;        // their units (billed, under money terms)
+  double cost = 0.0;             // of those units, and their fees
+  std::int64_t feeConnections = 0;  // of them, those that pay the connection fee
 };
 
 // The days of the month, one row each, and their sums.
@@ -92,6 +128,8 @@ struct DaysResult {
   std::int64_t units = 0;
   double cost = 0.0;
   std::int64_t mostUnits = 0;  // of a single day: the day of the highest cost
+  std::int64_t feeConnections = 0;
+  std::optional<TermsResult> terms;  // the money terms of the host's plan, where it has any
 };
 
 // What another tariff makes of the host's connections of the month.
@@ -105,6 +143,7 @@ struct RatedResult {
   bool comparable = false;
   double difference = 0.0;
   int differencePrecision = 0;
+  std::optional<TermsResult> terms = std::nullopt;  // where the tariff has money terms
 };
 
 struct HostResult {
@@ -114,13 +153,14 @@ struct HostResult {
   int precision = 0;  // decimals of every amount of the host
   double unitPrice = 0.0;
   std::vector<LevelResult> levels;  // the defined levels, a to z
-  TotalResult total;                // what the host costs: units rounded per connection
+  TotalResult total;                // what the host costs: units rounded per connection, and the terms
   std::int64_t connections = 0;     // connections charged, where single connections were shown
   std::optional<DaysResult> days;   // with the days of the month
   std::vector<RatedResult> rated;   // with other tariffs, in the order asked for
   // What the error stream notes about how the host's files were read, each a sentence without
   // "Note: "; the documents carry them at the host.
   std::vector<std::string> notes;
+  std::optional<TermsResult> terms = std::nullopt;  // where the plan has money terms
 };
 
 // What is known of a host before its log is read: its name, currency, precision, unit price and the
@@ -134,8 +174,8 @@ void setFigures(HostResult& result, const TariffPlan& plan, const HostUsage& usa
 HostResult hostResultOf(const ReportMonth& month, std::string_view hostName, const TariffPlan& plan,
                         const HostUsage& usage);
 
-// Every day of the month with its weekday, its figures 0.
-DaysResult daysOf(const ReportMonth& month);
+// Every day of the month with its weekday, its figures 0; with the plan's money terms, if any.
+DaysResult daysOf(const ReportMonth& month, const TariffPlan* plan = nullptr);
 
 // The cost of each day and the sums of the days, once every connection has been added.
 void finishDays(DaysResult& days, double unitPrice);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
+#include <span>
 
 #include "base/calendar.h"
 #include "base/format.h"
@@ -10,6 +11,8 @@
 #include "base/month.h"
 #include "base/version.h"
 #include "io/console.h"
+#include "report/rated_as.h"
+#include "report/term_rows.h"
 
 namespace telmony {
 
@@ -176,10 +179,6 @@ std::string ratedRow(std::string_view name, const std::string& currency, int pre
          totalCells(total, precision) + "<td>" + difference + "</td></tr>\n";
 }
 
-// The rated cost less the own as "+1.20"; empty where the currencies differ.
-std::string differenceText(const RatedResult& rated) {
-  return rated.comparable ? formatText("%+.*f", rated.differencePrecision, rated.difference) : std::string();
-}
 
 std::string monthShort(const ReportMonth& month) { return std::string(monthName(month.month)).substr(0, 3); }
 
@@ -242,6 +241,13 @@ std::string htmlLevelTable(const HostResult& host) {
       "<th scope=\"col\">Sec/Unit</th><th scope=\"col\">Units</th><th scope=\"col\">" +
       costHeading(host.currency) + "</th></tr></thead>\n<tbody>\n";
   for (const LevelResult& level : host.levels) html += levelRow(level, host.precision);
+  if (host.terms) {
+    for (const TermRow& row : termRowsOf(*host.terms, host.precision, isBillingPeriod(host.month))) {
+      html += "<tr class=\"term\"><th scope=\"row\">" + htmlText(row.label) + "</th><td>" + htmlText(row.detail) +
+              "</td><td></td><td>" + (row.units ? std::to_string(*row.units) : std::string()) + "</td><td>" +
+              amountText(row.cost, host.precision) + "</td></tr>\n";
+    }
+  }
   html += "</tbody>\n<tfoot><tr><th scope=\"row\">Total</th><td>" + htmlDuration(host.total.seconds) +
           "</td><td></td><td>" + std::to_string(host.total.units) + "</td><td>" +
           amountText(host.total.cost, host.precision) + "</td></tr></tfoot>\n</table>\n";
@@ -288,7 +294,12 @@ std::string htmlDays(const HostResult& host, const DaysResult& days) {
             "</td><td>" + std::to_string(day.connections) + "</td><td>" + std::to_string(day.units) + "</td><td>" +
             amountText(day.cost, host.precision) + "</td></tr>\n";
   }
-  html += "</tbody>\n<tfoot><tr><th scope=\"row\">Total</th><td>" + htmlDuration(days.seconds) + "</td><td>" +
+  html += "</tbody>\n<tfoot>";
+  if (days.terms && days.terms->offer.periodFee) {
+    html += std::string("<tr><th scope=\"row\">") + periodFeeLabel(isBillingPeriod(host.month)) +
+            "</th><td></td><td></td><td></td><td>" + amountText(days.terms->periodFee, host.precision) + "</td></tr>";
+  }
+  html += "<tr><th scope=\"row\">Total</th><td>" + htmlDuration(days.seconds) + "</td><td>" +
           std::to_string(days.connections) + "</td><td>" + std::to_string(days.units) + "</td><td>" +
           amountText(days.cost, host.precision) + "</td></tr></tfoot>\n</table>\n";
   return html;
@@ -328,6 +339,27 @@ std::string htmlRatedChart(const HostResult& host) {
   return svg + std::string(kCloseSvg);
 }
 
+// The comparison table: every cost and difference with the same decimals, the cheapest row marked.
+std::string htmlComparisonTable(const std::string& host, const std::string& currency, int precision,
+                                const TotalResult& total, std::span<const RatedResult> rated) {
+  const Comparison comparison = comparisonOf(currency, precision, total, rated);
+  const auto mark = [&](std::size_t row, std::string rowHtml) {
+    if (comparison.cheapest != row) return rowHtml;
+    rowHtml.replace(0, 4, "<tr class=\"cheapest\">");
+    return rowHtml.replace(rowHtml.find("</th>"), 5, " <strong>(cheapest)</strong></th>");
+  };
+  std::string html =
+      "<table class=\"rated\">\n<thead><tr><th scope=\"col\">Tariff of</th><th scope=\"col\">Currency"
+      "</th><th scope=\"col\">Time</th><th scope=\"col\">Units</th><th scope=\"col\">Cost</th>"
+      "<th scope=\"col\">Difference</th></tr></thead>\n<tbody>\n";
+  html += mark(0, ratedRow(htmlText(host) + " (own)", currency, comparison.decimals, total, ""));
+  for (std::size_t i = 0; i < rated.size(); ++i) {
+    html += mark(i + 1, ratedRow(htmlText(rated[i].section), rated[i].currency, comparison.decimals, rated[i].total,
+                                 differenceText(rated[i], comparison.decimals)));
+  }
+  return html + "</tbody>\n</table>\n";
+}
+
 std::string htmlRatedAs(const HostResult& host) {
   std::string html = "<h4>Rated as other tariffs</h4>\n" + htmlRatedChart(host);
   if (std::any_of(host.rated.begin(), host.rated.end(),
@@ -336,15 +368,7 @@ std::string htmlRatedAs(const HostResult& host) {
         "<p class=\"note\">Each currency has a scale of its own: amounts in different currencies are not "
         "compared.</p>\n";
   }
-  html +=
-      "<table class=\"rated\">\n<thead><tr><th scope=\"col\">Tariff of</th><th scope=\"col\">Currency"
-      "</th><th scope=\"col\">Time</th><th scope=\"col\">Units</th><th scope=\"col\">Cost</th>"
-      "<th scope=\"col\">Difference</th></tr></thead>\n<tbody>\n";
-  html += ratedRow(htmlText(host.host) + " (own)", host.currency, host.precision, host.total, "");
-  for (const RatedResult& rated : host.rated) {
-    html += ratedRow(htmlText(rated.section), rated.currency, rated.precision, rated.total, differenceText(rated));
-  }
-  return html + "</tbody>\n</table>\n";
+  return html + htmlComparisonTable(host.host, host.currency, host.precision, host.total, host.rated);
 }
 
 std::string htmlCurrencyTable(std::string_view title, const CurrencyTotalList& totals) {
@@ -411,7 +435,12 @@ std::string htmlRange(const RangeSummary& summary) {
               "</tr>\n";
     }
     html += "</tbody>\n<tfoot><tr><th scope=\"row\">Total</th>" + totalCells(host.total, host.precision) +
-            "</tr></tfoot>\n</table>\n</section>\n";
+            "</tr></tfoot>\n</table>\n";
+    if (!host.rated.empty()) {
+      html += "<h4>Rated as other tariffs over the range</h4>\n" +
+              htmlComparisonTable(host.host, host.currency, host.precision, host.total, host.rated);
+    }
+    html += "</section>\n";
   }
   return html + htmlCurrencyTable("Total amount all months", summary.totals) + "</section>\n";
 }
@@ -442,7 +471,7 @@ void HtmlOutput::beginHost(const HostResult& host) {
   std::string head(kConnectionsHead);
   if (options_.rotated) head.insert(head.find("<th scope=\"col\">Line</th>"), "<th scope=\"col\">File</th>");
   writeOut(head + costHeading(host.currency) + "</th></tr></thead>\n<tbody>\n");
-  costs_.reset(host.unitPrice, host.precision);
+  costs_.reset(host);
   connections_ = 0;
 }
 
@@ -459,9 +488,9 @@ void HtmlOutput::connection(const HostResult&, const ChargedConnection& connecti
   putDateAndClocks(row, kDateAndClocks, connection.fields);
   putDuration(row, connection.usage.totalSeconds);
   row.put("</td><td>");
-  row.putInt(connection.usage.totalUnits);
+  row.putInt(costs_.unitsOf(connection));
   row.put("</td><td>");
-  costs_.put(row, connection.usage.totalUnits);
+  costs_.putCost(row, connection);
   row.put("</td></tr>\n");
   ++connections_;
   if (row.size() >= kRowsWritten) flushRows(row);

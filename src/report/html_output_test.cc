@@ -122,7 +122,9 @@ TEST(HtmlRatedAs, ShowsTheDifferenceInOneCurrencyOnly) {
   other.total = {8103, 91, 9.1};
   own.rated = {same, equal, other};
   const std::string html = htmlRatedAs(own);
-  EXPECT_NE(html.find("<th scope=\"row\">a&lt;b (own)</th><td class=\"text\">DM</td>"), std::string::npos);
+  EXPECT_NE(html.find("<tr class=\"cheapest\"><th scope=\"row\">a&lt;b (own) <strong>(cheapest)</strong></th>"
+                      "<td class=\"text\">DM</td>"),
+            std::string::npos);
   EXPECT_NE(html.find("<td>25.84</td><td>+14.92</td></tr>"), std::string::npos);
   EXPECT_NE(html.find("<td>+0.00</td></tr>"), std::string::npos);
   EXPECT_NE(html.find("<th scope=\"row\">alp&quot;net</th><td class=\"text\">CHF</td>"), std::string::npos);

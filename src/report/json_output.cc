@@ -5,12 +5,15 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <nlohmann/json.hpp>
 
 #include "base/format.h"
 #include "base/text.h"
 #include "base/version.h"
 #include "io/console.h"
+#include "report/rated_as.h"
+#include "report/term_rows.h"
 
 namespace telmony {
 
@@ -31,6 +34,26 @@ void printTotals(const CurrencyTotalList& totals) {
     first = false;
   }
   printOut("]");
+}
+
+// "terms":[...]: a member per term of the plan, as the rows of the text table show them.
+std::string termsMember(const TermsResult& terms, int precision, bool period) {
+  std::string text = "\"terms\":[";
+  bool first = true;
+  for (const TermRow& row : termRowsOf(terms, precision, period)) {
+    text += concat({first ? "{" : ",{", "\"term\":", jsonString(row.key), ",\"name\":", jsonString(row.label),
+                    ",\"detail\":", jsonString(row.detail)});
+    if (row.units) text += formatText(",\"units\":%" PRId64, *row.units);
+    text += concat({",\"cost\":", jsonAmount(row.cost, precision), "}"});
+    first = false;
+  }
+  return text + "]";
+}
+
+// The name of the cheapest of the host's own tariff and the others in its currency.
+std::string cheapestMember(const std::string& host, const std::string& currency, int precision,
+                           const TotalResult& total, std::span<const RatedResult> rated) {
+  return jsonString(cheapestName(comparisonOf(currency, precision, total, rated), host, rated));
 }
 
 }  // namespace
@@ -71,7 +94,7 @@ void JsonOutput::beginHost(const HostResult& header) {
            std::isfinite(header.unitPrice) ? jsonNumber(header.unitPrice).c_str() : "null");
   firstHost_ = false;
   if (options_.connections) printOut(",\"connections\":[");
-  costs_.reset(header.unitPrice, header.precision);
+  costs_.reset(header);
   firstConnection_ = true;
 }
 
@@ -126,10 +149,10 @@ void JsonOutput::connection(const HostResult&, const ChargedConnection& connecti
     first = false;
   }
   row.put("},\"units\":");
-  row.putInt(connection.usage.totalUnits);
+  row.putInt(costs_.unitsOf(connection));
   row.put(",\"cost\":");
-  if (costs_.finite(connection.usage.totalUnits)) {
-    costs_.put(row, connection.usage.totalUnits);
+  if (costs_.finite(costs_.unitsOf(connection))) {
+    costs_.putCost(row, connection);
   } else {
     row.put("null");
   }
@@ -152,6 +175,7 @@ void JsonOutput::endHost(const HostResult& result) {
   }
   printOut("],\"total\":{\"seconds\":%" PRId64 ",\"units\":%" PRId64 ",\"cost\":%s}", result.total.seconds,
            result.total.units, jsonAmount(result.total.cost, result.precision).c_str());
+  if (result.terms) printOut(",%s", termsMember(*result.terms, result.precision, isBillingPeriod(result.month)).c_str());
   if (result.days) {
     printOut(",\"days\":[");
     first = true;
@@ -168,12 +192,15 @@ void JsonOutput::endHost(const HostResult& result) {
     printOut(",\"rated_as\":[");
     first = true;
     for (const RatedResult& entry : result.rated) {
-      printOut("%s{\"host\":%s,\"currency\":%s,\"seconds\":%" PRId64 ",\"units\":%" PRId64 ",\"cost\":%s}",
+      printOut("%s{\"host\":%s,\"currency\":%s,\"seconds\":%" PRId64 ",\"units\":%" PRId64 ",\"cost\":%s",
                first ? "" : ",", jsonString(entry.section).c_str(), jsonString(entry.currency).c_str(),
                entry.total.seconds, entry.total.units, jsonAmount(entry.total.cost, entry.precision).c_str());
+      if (entry.terms) printOut(",%s", termsMember(*entry.terms, entry.precision, isBillingPeriod(result.month)).c_str());
+      printOut("}");
       first = false;
     }
-    printOut("]");
+    printOut("],\"cheapest\":%s", cheapestMember(result.host, result.currency, result.precision, result.total,
+                                                  result.rated).c_str());
   }
   if (!result.notes.empty()) {
     printOut(",\"notes\":[");
@@ -230,7 +257,8 @@ void JsonOutput::endRange(const RangeSummary& summary) {
         summary_ += concat({firstRated ? "{" : ",{", figuresMembers(rated.section, rated.currency, rated.precision, rated.total), "}"});
         firstRated = false;
       }
-      summary_ += "]";
+      summary_ += concat({"],\"cheapest\":",
+                          cheapestMember(host.host, host.currency, host.precision, host.total, host.rated)});
     }
     summary_ += "}";
   }

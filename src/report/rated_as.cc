@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "base/format.h"
+
 namespace telmony {
 
 void compareWithOwn(RatedResult& rated, const TotalResult& own, std::string_view ownCurrency, int ownPrecision) {
@@ -21,9 +23,35 @@ RatedResult ratedResultOf(std::string_view section, const TariffPlan& plan, cons
   rated.section = std::string(section);
   rated.currency = plan.currency;
   rated.precision = plan.precision;
-  rated.total = {usage.totalSeconds, usage.totalUnits, costOf(usage.totalUnits, plan.unitPrice)};
+  rated.total = totalOf(plan, usage, rated.terms);
   compareWithOwn(rated, own.total, own.currency, own.precision);
   return rated;
+}
+
+Comparison comparisonOf(std::string_view currency, int precision, const TotalResult& own,
+                        std::span<const RatedResult> rated) {
+  Comparison comparison;
+  comparison.decimals = precision;
+  double cheapest = own.cost;
+  for (std::size_t i = 0; i < rated.size(); ++i) {
+    if (rated[i].precision > comparison.decimals) comparison.decimals = rated[i].precision;
+    if (rated[i].currency == currency && rated[i].total.cost < cheapest) {
+      cheapest = rated[i].total.cost;
+      comparison.cheapest = i + 1;
+    }
+  }
+  return comparison;
+}
+
+std::string cheapestName(const Comparison& comparison, std::string_view host, std::span<const RatedResult> rated) {
+  return std::string(comparison.cheapest == 0 ? host : std::string_view(rated[comparison.cheapest - 1].section));
+}
+
+std::string differenceText(const RatedResult& rated, int decimals) {
+  if (!rated.comparable) return {};
+  const double difference =
+      std::fabs(rated.difference) < 0.5 * std::pow(10.0, -decimals) ? 0.0 : rated.difference;
+  return formatText("%+.*f", decimals, difference);
 }
 
 }  // namespace telmony

@@ -1,6 +1,8 @@
 // A host's log priced under other sections' tariffs, beside what its own tariff makes of it.
 #pragma once
 
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "accounting/charging.h"
@@ -16,5 +18,21 @@ RatedResult ratedResultOf(std::string_view section, const TariffPlan& plan, cons
 
 // The difference of a cost to the host's own cost, where both are in one currency.
 void compareWithOwn(RatedResult& rated, const TotalResult& own, std::string_view ownCurrency, int ownPrecision);
+
+// How a comparison table shows its rows: every cost and difference with `decimals`, the most that
+// any compared tariff prints, and the cheapest row among those in the host's currency: 0 for the
+// host's own tariff, i for rated[i - 1] (the first of equal costs).
+struct Comparison {
+  int decimals = 0;
+  std::size_t cheapest = 0;
+};
+Comparison comparisonOf(std::string_view currency, int precision, const TotalResult& own,
+                        std::span<const RatedResult> rated);
+
+// The name of the comparison's cheapest row: the host's or the other tariff's section.
+std::string cheapestName(const Comparison& comparison, std::string_view host, std::span<const RatedResult> rated);
+
+// A difference with the table's decimals, "+0.00" where it is below the last of them.
+std::string differenceText(const RatedResult& rated, int decimals);
 
 }  // namespace telmony

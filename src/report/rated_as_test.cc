@@ -85,7 +85,34 @@ TEST(RatedAs, TableListsTheHostsOwnTariffFirst) {
             "----------------------------------------------------------------\n"
             "nordnet         DM      19h 17m 10s     427     51.24\n"
             "campus          DM      19h 17m 10s    1174    223.06    +171.82\n"
+            "----------------------------------------------------------------\n"
+            "Cheapest: nordnet\n"
             "****************************************************************\n");
+}
+
+TEST(RatedAs, TableShowsEveryAmountWithTheMostDecimalsAndNamesTheCheapestInTheHostsCurrency) {
+  HostResult own = ownResult("DM", 2, 24.3);
+  // A cheaper offer in another currency is no candidate; of equal costs the first one is named.
+  own.rated = {{"fine", "DM", 4, {69430, 427, 21.729}},
+               {"alp", "CHF", 1, {69430, 427, 1.5}},
+               {"twin", "DM", 2, {69430, 427, 21.729}}};
+  for (RatedResult& rated : own.rated) compareWithOwn(rated, own.total, own.currency, own.precision);
+  testing::internal::CaptureStdout();
+  printRatedAs(own);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\nRated as other tariffs: nordnet\n\n"
+            "Tariff of       Cur.     Time (sec)   Units      Cost Difference\n"
+            "----------------------------------------------------------------\n"
+            "nordnet         DM      19h 17m 10s     427   24.3000\n"
+            "fine            DM      19h 17m 10s     427   21.7290    -2.5710\n"
+            "alp             CHF     19h 17m 10s     427    1.5000\n"
+            "twin            DM      19h 17m 10s     427   21.7290    -2.5710\n"
+            "----------------------------------------------------------------\n"
+            "Cheapest: fine\n"
+            "****************************************************************\n");
+  const Comparison comparison = comparisonOf(own.currency, own.precision, own.total, own.rated);
+  EXPECT_EQ(comparison.decimals, 4);
+  EXPECT_EQ(comparison.cheapest, 1u);
 }
 
 TEST(RatedAs, JsonHostGainsRatedAsEvenWhenEmpty) {
@@ -150,11 +177,11 @@ TEST(RatedAs, CsvGainsTheRatedAsColumnOnlyWhenAsked) {
       continue;
     }
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0], "month,year,host,level,name,seconds,seconds_per_unit,units,cost,currency,rated_as");
-    EXPECT_EQ(lines[1], "4,1998,nordnet,a,Day,9411,90,109,13.08,DM,");
-    EXPECT_EQ(lines[2], "4,1998,nordnet,total,Total,69430,,427,51.24,DM,");
-    EXPECT_EQ(lines[3], "4,1998,nordnet,total,Total,69430,,1174,223.06,DM,campus");
-    EXPECT_EQ(lines[4], "4,1998,nordnet,total,Total,69430,,576,57.60,CHF,\"alp,net\"");
+    EXPECT_EQ(lines[0], "month,year,host,level,name,seconds,seconds_per_unit,units,cost,currency,rated_as,cheapest");
+    EXPECT_EQ(lines[1], "4,1998,nordnet,a,Day,9411,90,109,13.08,DM,,");
+    EXPECT_EQ(lines[2], "4,1998,nordnet,total,Total,69430,,427,51.24,DM,,yes");
+    EXPECT_EQ(lines[3], "4,1998,nordnet,total,Total,69430,,1174,223.06,DM,campus,");
+    EXPECT_EQ(lines[4], "4,1998,nordnet,total,Total,69430,,576,57.60,CHF,\"alp,net\",");
   }
 }
 

@@ -9,6 +9,8 @@
 #include "base/format.h"
 #include "base/text.h"
 #include "io/console.h"
+#include "report/rated_as.h"
+#include "report/term_rows.h"
 
 namespace telmony {
 
@@ -48,6 +50,14 @@ void printTotalRow(const char* label, const TotalResult& total, int precision) {
            precision, total.cost);
 }
 
+void printTermRows(const TermsResult& terms, int precision, bool period) {
+  for (const TermRow& row : termRowsOf(terms, precision, period)) {
+    const std::string units = row.units ? std::to_string(*row.units) : std::string();
+    printOut("%-*.*s %*s%*s%*s%*.*lf\n", kTariffWidth, kTariffWidth, row.label.c_str(), kTimeWidth,
+             row.detail.c_str(), kSecondsPerUnitWidth, "", kUnitsWidth, units.c_str(), kCostWidth, precision, row.cost);
+  }
+}
+
 void printHostReport(const HostResult& result) {
   if (isBillingPeriod(result.month)) {
     printOut("\nPeriod: %s\n", periodText(result.month).c_str());
@@ -62,6 +72,7 @@ void printHostReport(const HostResult& result) {
              formatDuration(level.seconds).c_str(), kSecondsPerUnitWidth, level.secondsPerUnit, kUnitsWidth,
              level.units, kCostWidth, result.precision, level.cost);
   }
+  if (result.terms) printTermRows(*result.terms, result.precision, isBillingPeriod(result.month));
   printRule(kRuleWidth, '-');
   printTotalRow("Total", result.total, result.precision);
   printRule(kRuleWidth, '*');
@@ -101,17 +112,21 @@ void printConnectionsHeader(std::string_view host) {
   printRule(kRuleWidth, '-');
 }
 
-std::string connectionLine(const ChargedConnection& connection, std::string_view cost) {
+std::string connectionLine(const ChargedConnection& connection, std::int64_t units, std::string_view cost) {
   return formatText("%*zu %-*s %-*s %-*s %*s%*" PRId64 "%*.*s\n", kLineWidth, connection.line, kDateWidth,
                     loggedDate(connection.fields).c_str(), kClockWidth, loggedStart(connection.fields).c_str(),
                     kClockWidth, loggedEnd(connection.fields).c_str(), kViewTimeWidth,
                     formatDuration(connection.usage.totalSeconds).c_str(), kViewUnitsWidth,
-                    connection.usage.totalUnits, kViewCostWidth, static_cast<int>(cost.size()), cost.data());
+                    units, kViewCostWidth, static_cast<int>(cost.size()), cost.data());
 }
 
 void printConnectionsSums(const HostResult& result) {
   const std::int64_t connections = result.connections;
   printRule(kRuleWidth, '-');
+  if (result.terms && result.terms->offer.periodFee) {
+    printOut("%-*s %*s%*s%*.*f\n", kLineWidth + kDateWidth + 2 * kClockWidth + 3, periodFeeLabel(isBillingPeriod(result.month)),
+             kViewTimeWidth, "", kViewUnitsWidth, "", kViewCostWidth, result.precision, result.terms->periodFee);
+  }
   char label[64];
   std::snprintf(label, sizeof label, "Total of %" PRId64 " connection%s", connections, connections == 1 ? "" : "s");
   printOut("%-*s %*s%*" PRId64 "%*.*f\n", kLineWidth + kDateWidth + 2 * kClockWidth + 3, label, kViewTimeWidth,
@@ -138,6 +153,10 @@ void printDays(const HostResult& result, const DaysResult& days) {
              kDayCostWidth, result.precision, row.cost, bar > 0 ? "  " : "", std::string(bar, '#').c_str());
   }
   printRule(kRuleWidth, '-');
+  if (days.terms && days.terms->offer.periodFee) {
+    printOut("%-*s %*s%*s%*s%*.*f\n", kDayWidth, periodFeeLabel(isBillingPeriod(result.month)), kViewTimeWidth, "",
+             kDayConnectionsWidth, "", kViewUnitsWidth, "", kDayCostWidth, result.precision, days.terms->periodFee);
+  }
   printOut("%-*s %*s%*" PRId64 "%*" PRId64 "%*.*f\n", kDayWidth, "Total", kViewTimeWidth,
            formatDuration(days.seconds).c_str(), kDayConnectionsWidth, days.connections, kViewUnitsWidth, days.units,
            kDayCostWidth, result.precision, days.cost);
@@ -157,20 +176,20 @@ constexpr int kDifferenceWidth = 11;
 
 }  // namespace
 
-std::string ratedLine(const RatedResult& rated) {
-  const std::string difference =
-      rated.comparable ? formatText("%+.*f", rated.differencePrecision, rated.difference) : std::string();
+std::string ratedLine(const RatedResult& rated, int decimals) {
+  const int shown = decimals < 0 ? rated.precision : decimals;
+  const std::string difference = differenceText(rated, decimals < 0 ? rated.differencePrecision : decimals);
   return formatText("%-*.*s %-*.*s%*s%*" PRId64 "%*.*f%*s\n", kRatedNameWidth, kRatedNameWidth, rated.section.c_str(),
                     kRatedCurrencyWidth, kRatedCurrencyWidth, rated.currency.c_str(), kRatedTimeWidth,
                     formatDuration(rated.total.seconds).c_str(), kRatedUnitsWidth, rated.total.units, kRatedCostWidth,
-                    rated.precision, rated.total.cost, difference.empty() ? 0 : kDifferenceWidth, difference.c_str());
+                    shown, rated.total.cost, difference.empty() ? 0 : kDifferenceWidth, difference.c_str());
 }
 
 namespace {
 
 // The comparison table of a host's own figures and those of its other tariffs.
 void printComparison(const std::string& host, const std::string& currency, int precision, const TotalResult& total,
-                     std::span<const RatedResult> rated) {
+                     std::span<const RatedResult> rated, bool range) {
   printOut("\nRated as other tariffs: %s\n\n", host.c_str());
   printOut("%-*s %-*s%*s%*s%*s%*s\n", kRatedNameWidth, "Tariff of", kRatedCurrencyWidth, "Cur.", kRatedTimeWidth,
            "Time (sec)", kRatedUnitsWidth, "Units", kRatedCostWidth, "Cost", kDifferenceWidth, "Difference");
@@ -180,15 +199,18 @@ void printComparison(const std::string& host, const std::string& currency, int p
   ownRow.currency = currency;
   ownRow.precision = precision;
   ownRow.total = total;
-  printOut("%s", ratedLine(ownRow).c_str());
-  for (const RatedResult& entry : rated) printOut("%s", ratedLine(entry).c_str());
+  const Comparison comparison = comparisonOf(currency, precision, total, rated);
+  printOut("%s", ratedLine(ownRow, comparison.decimals).c_str());
+  for (const RatedResult& entry : rated) printOut("%s", ratedLine(entry, comparison.decimals).c_str());
+  printRule(kRuleWidth, '-');
+  printOut("%s: %s\n", range ? "Cheapest over the range" : "Cheapest", cheapestName(comparison, host, rated).c_str());
   printRule(kRuleWidth, '*');
 }
 
 }  // namespace
 
 void printRatedAs(const HostResult& own) {
-  printComparison(own.host, own.currency, own.precision, own.total, own.rated);
+  printComparison(own.host, own.currency, own.precision, own.total, own.rated, false);
 }
 
 void printRangeSummary(const RangeSummary& summary, bool compare) {
@@ -204,7 +226,7 @@ void printRangeSummary(const RangeSummary& summary, bool compare) {
     printRule(kRuleWidth, '-');
     printTotalRow("Total", host.total, host.precision);
     printRule(kRuleWidth, '*');
-    if (compare) printComparison(host.host, host.currency, host.precision, host.total, host.rated);
+    if (compare) printComparison(host.host, host.currency, host.precision, host.total, host.rated, true);
   }
   printCurrencyTable("Total amount all months", summary.totals);
 }
@@ -212,7 +234,7 @@ void printRangeSummary(const RangeSummary& summary, bool compare) {
 void TextOutput::beginHost(const HostResult& host) {
   if (options_.connections) {
     spool_.restart();
-    costs_.reset(host.unitPrice, host.precision);
+    costs_.reset(host);
     file_.clear();
   }
 }
@@ -224,8 +246,8 @@ void TextOutput::connection(const HostResult&, const ChargedConnection& connecti
     spool_.add(concat({"File ", file_, ":\n"}));
   }
   costText_.clear();
-  costs_.put(costText_, connection.usage.totalUnits);
-  const std::string line = connectionLine(connection, costText_.view());
+  costs_.putCost(costText_, connection);
+  const std::string line = connectionLine(connection, costs_.unitsOf(connection), costText_.view());
   spool_.add(line);
 }
 

@@ -21,6 +21,9 @@ namespace telmony {
 // Seconds as "%4dh %2dm %2ds".
 std::string formatDuration(std::int64_t seconds);
 
+// The rows of a plan's money terms, between the levels and the Total of its table.
+void printTermRows(const TermsResult& terms, int precision, bool period);
+
 // Prints the host's cost table on standard output.
 void printHostReport(const HostResult& result);
 
@@ -37,7 +40,7 @@ void printCurrencyTotals(const CurrencyTotalList& list);
 
 // The connections of a host, after its table: a header, a line each, a line with the sums.
 void printConnectionsHeader(std::string_view host);
-std::string connectionLine(const ChargedConnection& connection, std::string_view cost);
+std::string connectionLine(const ChargedConnection& connection, std::int64_t units, std::string_view cost);
 void printConnectionsSums(const HostResult& result);
 
 // The days of a host's month, after its table and its connections.
@@ -45,7 +48,8 @@ void printDays(const HostResult& result, const DaysResult& days);
 
 // A line of the comparison table: the tariff's name, currency, time, units and cost, and its
 // difference to the host's own cost where it has one.
-std::string ratedLine(const RatedResult& rated);
+// Costs and difference with `decimals`, or with the tariff's own precision where it is below 0.
+std::string ratedLine(const RatedResult& rated, int decimals = -1);
 
 // The comparison table after the host's table: its own tariff first, then each other one.
 void printRatedAs(const HostResult& own);

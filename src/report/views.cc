@@ -158,7 +158,12 @@ void addToDays(DaysResult& days, const ReportDays& reportDays, const ChargedConn
   };
   DayResult& start = rowOf(record.startDay);
   ++start.connections;
-  start.units += connection.usage.totalUnits;
+  if (days.terms) {
+    start.units += connection.terms.units - connection.terms.freeUnits;
+    if (connection.terms.paysFee) ++start.feeConnections;
+  } else {
+    start.units += connection.usage.totalUnits;
+  }
   // The seconds of the week count on past the week's end; each day boundary cuts the connection.
   const std::int64_t startDate = floorDiv(record.startSecond, kSecondsPerDay);
   for (std::int64_t at = record.startSecond; at < record.endSecond;) {

@@ -178,6 +178,17 @@ std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostNam
   return plan;
 }
 
+// Charges a connection of the host under another tariff, with that tariff's money terms.
+void chargeRated(Charger& charger, const ChargedConnection& connection, HostUsage& usage) {
+  const std::int64_t seconds = usage.totalSeconds;
+  const std::int64_t units = usage.totalUnits;
+  charger.charge(connection.record, usage);
+  const MoneyTerms& terms = charger.plan().terms;
+  if (terms.any()) {
+    addConnectionTerms(usage.terms, terms, usage.totalSeconds - seconds, usage.totalUnits - units, connection.dated);
+  }
+}
+
 // Charges the host's log and gives every figure of its month: the levels and the Total, and the
 // days, the other tariffs and the single connections where they are asked for.
 // A file that could not be read to its end leaves `failure` set.
@@ -187,7 +198,7 @@ HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, con
   run.output.beginHost(result);
   ReportDays reportDays = reportDaysOf(month.month, month.year, month.billingDay);
   if (run.timeZone) reportDays.timeZone = &*run.timeZone;
-  if (run.options.daily) result.days = daysOf(month);
+  if (run.options.daily) result.days = daysOf(month, &plan);
   // Each other tariff charges the very connections the host's own charging hands on.
   std::vector<std::unique_ptr<Charger>> ratedChargers;
   std::vector<HostUsage> ratedUsage(run.rated.size());
@@ -198,7 +209,7 @@ HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, con
   if (showsConnections || result.days || !ratedChargers.empty()) {
     receiver = [&](const ChargedConnection& connection) {
       if (result.days) addToDays(*result.days, reportDays, connection);
-      for (std::size_t i = 0; i < ratedChargers.size(); ++i) ratedChargers[i]->charge(connection.record, ratedUsage[i]);
+      for (std::size_t i = 0; i < ratedChargers.size(); ++i) chargeRated(*ratedChargers[i], connection, ratedUsage[i]);
       ++result.connections;
       if (showsConnections) run.output.connection(result, connection);
     };

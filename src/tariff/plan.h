@@ -40,6 +40,17 @@ struct TariffLevel {
   std::optional<std::string> name;  // absent while the level is undefined
 };
 
+// The money terms of an offer beyond its unit price, from the section's "$" lines; each is absent
+// while no line gives it. Amounts are in the plan's currency.
+struct MoneyTerms {
+  std::optional<double> connectionFee;       // per connection of more than 0 seconds
+  std::optional<double> periodFee;           // per month or billing period, due without connections too
+  std::optional<std::int64_t> includedUnits;  // units of each month or period that cost nothing
+  std::optional<std::int64_t> minimumUnits;   // units that each connection costs at least
+
+  bool any() const { return connectionFee || periodFee || includedUnits || minimumUnits; }
+};
+
 struct TariffPlan {
   double unitPrice = -1.0;  // -1.0 until a unit line is seen
   std::string currency;     // at most 31 characters
@@ -53,6 +64,7 @@ struct TariffPlan {
   int daysInYear = kDayTableSize;
   HolidayFlags followingHolidays{};
   SpecialDayTypes followingSpecialDays{};
+  MoneyTerms terms;
 };
 
 // The day type of day `day` of one year's tables: a special day wins over a holiday, a holiday over

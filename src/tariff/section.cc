@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "tariff/holidays.h"
 #include "tariff/hours.h"
+#include "tariff/terms.h"
 
 namespace telmony {
 
@@ -46,6 +47,9 @@ constexpr SectionKey kSectionKeys[] = {
              SectionLineFacts* facts) {
        parseSpecialDateLine(line, reportYear, plan.specialDays, diagnostics, facts ? &facts->date : nullptr,
                             &plan.followingSpecialDays);
+     }},
+    {'$', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics, SectionLineFacts*) {
+       parseMoneyTermLine(line, plan.terms, diagnostics);
      }},
 };
 

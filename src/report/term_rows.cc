@@ -1,0 +1,43 @@
+#include "report/term_rows.h"
+
+#include <cinttypes>
+
+#include "base/format.h"
+#include "base/text.h"
+
+namespace telmony {
+
+namespace {
+
+std::string countOf(std::int64_t count, const char* one, const char* many) {
+  return formatText("%" PRId64 " %s", count, count == 1 ? one : many);
+}
+
+}  // namespace
+
+const char* periodFeeLabel(bool period) { return period ? "Period fee" : "Monthly fee"; }
+
+std::vector<TermRow> termRowsOf(const TermsResult& terms, int precision, bool period) {
+  std::vector<TermRow> rows;
+  const MoneyTerms& offer = terms.offer;
+  if (offer.minimumUnits) {
+    rows.push_back({"minimum", concat({"Minimum ", countOf(*offer.minimumUnits, "unit", "units")}),
+                    countOf(terms.usage.raisedConnections, "connection", "connections"), terms.usage.minimumUnits,
+                    terms.minimumCost});
+  }
+  if (offer.includedUnits) {
+    rows.push_back({"included", "Included units",
+                    formatText("%" PRId64 " a %s", *offer.includedUnits, period ? "period" : "month"),
+                    -terms.usage.freeUnits, terms.includedCost});
+  }
+  if (offer.connectionFee) {
+    rows.push_back({"connection_fee", "Connection fee",
+                    formatText("%" PRId64 " x %s", terms.usage.feeConnections,
+                               formatAmount(*offer.connectionFee, precision).c_str()),
+                    std::nullopt, terms.connectionFees});
+  }
+  if (offer.periodFee) rows.push_back({"period_fee", periodFeeLabel(period), "", std::nullopt, terms.periodFee});
+  return rows;
+}
+
+}  // namespace telmony

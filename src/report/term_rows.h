@@ -1,0 +1,29 @@
+// The rows that a plan's money terms add to a host's table, between its levels and its Total, as
+// every output shows them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/host_result.h"
+
+namespace telmony {
+
+struct TermRow {
+  std::string key;     // "minimum", "included", "connection_fee", "period_fee"
+  std::string label;   // "Minimum 2 units", "Included units", "Connection fee", "Monthly fee"
+  std::string detail;  // "3 connections", "20 a month", "4 x 0.06", or empty
+  std::optional<std::int64_t> units;  // the units the term adds (less than 0: takes off); none for a fee
+  double cost = 0.0;
+};
+
+// A row for each term the plan has, in the order they are applied: the minimum, the included units,
+// the connection fee, the fee of the month or billing period (`period`).
+std::vector<TermRow> termRowsOf(const TermsResult& terms, int precision, bool period);
+
+// "Monthly fee" or "Period fee".
+const char* periodFeeLabel(bool period);
+
+}  // namespace telmony

@@ -1,0 +1,25 @@
+// The money terms of a section: the lines whose key is "$", such as "$ connection 0.06".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/diagnostic.h"
+#include "tariff/plan.h"
+
+namespace telmony {
+
+// The words of a money term line, as written after the "$" (compared after lowering).
+inline constexpr std::string_view kConnectionTerm = "connection";  // a fee per connection
+inline constexpr std::string_view kPeriodTerm = "period";          // a fee per month or period
+inline constexpr std::string_view kIncludedTerm = "included";      // units that cost nothing
+inline constexpr std::string_view kMinimumTerm = "minimum";        // units a connection costs at least
+
+// Parses a money term line (line end removed) into the terms: a known word and an amount that is a
+// finite number of at least 0, followed by nothing or by white space; units (included, minimum) must
+// be whole. A later line of the same word replaces an earlier one. A rejected line appends its
+// warning and changes nothing; returns whether the line was accepted.
+bool parseMoneyTermLine(const std::string& line, MoneyTerms& terms, DiagnosticList& diagnostics);
+
+}  // namespace telmony

@@ -1,0 +1,49 @@
+#include "tariff/terms.h"
+
+#include <gtest/gtest.h>
+
+namespace telmony {
+namespace {
+
+TEST(MoneyTermLine, ReadsEachTermAndAWordInAnyCase) {
+  MoneyTerms terms;
+  DiagnosticList diagnostics;
+  for (const char* line : {"$ connection 0.06", "$PERIOD 9.90 DM a month", "$ included 20", "$\tMinimum 2"}) {
+    EXPECT_TRUE(parseMoneyTermLine(line, terms, diagnostics)) << line;
+  }
+  EXPECT_TRUE(diagnostics.empty());
+  EXPECT_DOUBLE_EQ(*terms.connectionFee, 0.06);
+  EXPECT_DOUBLE_EQ(*terms.periodFee, 9.90);
+  EXPECT_EQ(*terms.includedUnits, 20);
+  EXPECT_EQ(*terms.minimumUnits, 2);
+}
+
+TEST(MoneyTermLine, RejectsWhatCannotBeReadAndKeepsTheEarlierTerm) {
+  const char* const rejected[] = {"$ speed 3",         "$ connection -0.5", "$ period",      "$ connection 0,06",
+                                  "$ included 1.5",    "$ minimum nan",     "$ period inf",  "$",
+                                  "$ minimum 2units",  "$ included 1e300"};
+  for (const char* line : rejected) {
+    MoneyTerms terms;
+    terms.connectionFee = 0.1;
+    terms.minimumUnits = 1;
+    DiagnosticList diagnostics;
+    EXPECT_FALSE(parseMoneyTermLine(line, terms, diagnostics)) << line;
+    ASSERT_EQ(diagnostics.size(), 1u) << line;
+    EXPECT_EQ(classicText(diagnostics[0]), std::string("\nWarning: invalid money term line:\n") + line + "\n");
+    EXPECT_DOUBLE_EQ(*terms.connectionFee, 0.1);
+    EXPECT_EQ(*terms.minimumUnits, 1);
+    EXPECT_FALSE(terms.periodFee || terms.includedUnits) << line;
+  }
+}
+
+TEST(MoneyTermLine, ALaterLineReplacesAnEarlierOne) {
+  MoneyTerms terms;
+  DiagnosticList diagnostics;
+  parseMoneyTermLine("$ minimum 2", terms, diagnostics);
+  parseMoneyTermLine("$ minimum 0", terms, diagnostics);
+  EXPECT_EQ(*terms.minimumUnits, 0);
+  EXPECT_TRUE(terms.any());
+}
+
+}  // namespace
+}  // namespace telmony
