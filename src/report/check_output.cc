@@ -4,7 +4,7 @@
 
 #include "base/calendar.h"
 #include "base/format.h"
-#include "io/console.h"
+#include "io/writer.h"
 
 namespace telmony {
 
@@ -33,16 +33,16 @@ std::string dateKind(const PlanDate& date) {
   return kind;
 }
 
-void printPlanText(const PlanDescription& plan) {
+void printPlanText(Writer& out, const PlanDescription& plan) {
   const char* unusable =
       plan.rated ? " (not compared: the plan cannot be charged)" : " (not reported: the plan cannot be charged)";
-  printOut("\nPlan of %s%s as read for %d%s:\n", plan.host.c_str(), plan.rated ? " (--rate-as)" : "", plan.year,
+  out.print("\nPlan of %s%s as read for %d%s:\n", plan.host.c_str(), plan.rated ? " (--rate-as)" : "", plan.year,
            plan.usable ? "" : unusable);
-  if (plan.unitPrice >= 0.0) printOut("  unit      %.*f %s\n", plan.precision, plan.unitPrice, plan.currency.c_str());
-  for (const PlanLevel& level : plan.levels) printOut("  level     %s\n", levelText(level).c_str());
-  for (const PlanDayGroup& group : plan.hours) printOut("  %-9s %s\n", group.days.c_str(), rangesText(group).c_str());
+  if (plan.unitPrice >= 0.0) out.print("  unit      %.*f %s\n", plan.precision, plan.unitPrice, plan.currency.c_str());
+  for (const PlanLevel& level : plan.levels) out.print("  level     %s\n", levelText(level).c_str());
+  for (const PlanDayGroup& group : plan.hours) out.print("  %-9s %s\n", group.days.c_str(), rangesText(group).c_str());
   for (const PlanDate& date : plan.dates) {
-    printOut("  date      %s %02d.%02d.%04d %s\n", weekdayName(date.weekday), date.day, date.month, date.year,
+    out.print("  date      %s %02d.%02d.%04d %s\n", weekdayName(date.weekday), date.day, date.month, date.year,
              dateKind(date).c_str());
   }
 }
@@ -83,30 +83,30 @@ json planJson(const PlanDescription& plan) {
 
 }  // namespace
 
-void printCheckFindings(const CheckFindingList& findings) {
+void printCheckFindings(Writer& out, const CheckFindingList& findings) {
   for (const CheckFinding& finding : findings) {
-    printOut("%s:%zu: %s: %s\n", finding.file.c_str(), finding.line, finding.host.c_str(), finding.message.c_str());
+    out.print("%s:%zu: %s: %s\n", finding.file.c_str(), finding.line, finding.host.c_str(), finding.message.c_str());
   }
 }
 
-void printCheckText(const CheckResult& result) {
-  printCheckFindings(result.findings);
-  for (const PlanDescription& plan : result.plans) printPlanText(plan);
-  printOut("\nFiles used:\n");
+void printCheckText(Writer& out, const CheckResult& result) {
+  printCheckFindings(out, result.findings);
+  for (const PlanDescription& plan : result.plans) printPlanText(out, plan);
+  out.print("\nFiles used:\n");
   for (const UsedFile& file : result.files) {
     if (file.role == UsedFile::Role::tariffs) {
-      printOut("  tariffs        %s\n", file.path.c_str());
+      out.print("  tariffs        %s\n", file.path.c_str());
     } else if (file.host.empty()) {
-      printOut("  configuration  %s\n", file.path.c_str());
+      out.print("  configuration  %s\n", file.path.c_str());
     } else if (file.read) {
-      printOut("  log of %s  %s\n", file.host.c_str(), file.path.c_str());
+      out.print("  log of %s  %s\n", file.host.c_str(), file.path.c_str());
     } else {
-      printOut("  log of %s  none read (%s not found)\n", file.host.c_str(), file.path.c_str());
+      out.print("  log of %s  none read (%s not found)\n", file.host.c_str(), file.path.c_str());
     }
   }
 }
 
-void printCheckJson(const CheckResult& result) {
+void printCheckJson(Writer& out, const CheckResult& result) {
   json document = json::object();
   document["findings"] = json::array();
   for (const CheckFinding& finding : result.findings) {
@@ -123,7 +123,7 @@ void printCheckJson(const CheckResult& result) {
     document["files"].push_back(item);
   }
   const std::string text = document.dump(-1, ' ', false, json::error_handler_t::replace);
-  printOut("%s\n", text.c_str());
+  out.print("%s\n", text.c_str());
 }
 
 }  // namespace telmony

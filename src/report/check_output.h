@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "io/writer.h"
 #include "report/check_report.h"
 
 namespace telmony {
@@ -24,12 +25,12 @@ struct CheckResult {
 };
 
 // "FILE:LINE: host: message" for each finding, then each plan and the files used.
-void printCheckText(const CheckResult& result);
+void printCheckText(Writer& out, const CheckResult& result);
 
 // The findings alone, as the text output prints them, for a check that ends before any host.
-void printCheckFindings(const CheckFindingList& findings);
+void printCheckFindings(Writer& out, const CheckFindingList& findings);
 
 // One JSON document with "findings", "plans" and "files".
-void printCheckJson(const CheckResult& result);
+void printCheckJson(Writer& out, const CheckResult& result);
 
 }  // namespace telmony

@@ -7,7 +7,7 @@
 
 #include "base/format.h"
 #include "base/text.h"
-#include "io/console.h"
+#include "io/writer.h"
 
 namespace telmony {
 
@@ -42,8 +42,9 @@ std::string csvField(std::string_view text) {
   return field;
 }
 
-CsvOutput::CsvOutput(const OutputOptions& options)
-    : table_(options.connections ? CsvTable::connections : options.daily ? CsvTable::days : CsvTable::levels),
+CsvOutput::CsvOutput(const OutputOptions& options, Writer& out)
+    : out_(out),
+      table_(options.connections ? CsvTable::connections : options.daily ? CsvTable::days : CsvTable::levels),
       ratedAs_(table_ == CsvTable::levels && options.ratedAs),
       periods_(options.periods) {}
 
@@ -62,16 +63,16 @@ std::string CsvOutput::refusal(const OutputOptions& options) {
 }
 
 void CsvOutput::begin() {
-  printOut("month,year,%shost,", periods_ ? "first_day,last_day," : "");
+  out_.print("month,year,%shost,", periods_ ? "first_day,last_day," : "");
   switch (table_) {
     case CsvTable::levels:
-      printOut("level,name,seconds,seconds_per_unit,units,cost,currency%s%s", ratedAs_ ? ",rated_as" : "", kLineEnd);
+      out_.print("level,name,seconds,seconds_per_unit,units,cost,currency%s%s", ratedAs_ ? ",rated_as" : "", kLineEnd);
       break;
     case CsvTable::connections:
-      printOut("line,date,start,end,logged_seconds,charged_seconds,units,cost,currency%s", kLineEnd);
+      out_.print("line,date,start,end,logged_seconds,charged_seconds,units,cost,currency%s", kLineEnd);
       break;
     case CsvTable::days:
-      printOut("date,seconds,connections,units,cost,currency%s", kLineEnd);
+      out_.print("date,seconds,connections,units,cost,currency%s", kLineEnd);
       break;
   }
 }
@@ -98,35 +99,35 @@ void CsvOutput::connection(const HostResult&, const ChargedConnection& connectio
   row_.put(',');
   costs_.put(row_, connection.usage.totalUnits);
   row_.put(rowEnd_);
-  if (row_.size() >= kRowsWritten) flushRows(row_);
+  if (row_.size() >= kRowsWritten) flushRows(out_, row_);
 }
 
 void CsvOutput::endHost(const HostResult& result) {
-  flushRows(row_);
+  flushRows(out_, row_);
   const std::string rowStart = rowStartOf(result.month, result.host, periods_);
   const std::string currency = csvField(result.currency);
   if (table_ == CsvTable::levels) {
     const char* ownRated = ratedAs_ ? "," : "";
     for (const LevelResult& level : result.levels) {
-      writeOut(rowStart);
-      printOut(",%c,%s,%" PRId64 ",%s,%" PRId64 ",%s,%s%s%s", level.letter, csvField(level.name).c_str(), level.seconds,
+      out_.write(rowStart);
+      out_.print(",%c,%s,%" PRId64 ",%s,%" PRId64 ",%s,%s%s%s", level.letter, csvField(level.name).c_str(), level.seconds,
                shortestNumber(level.secondsPerUnit).c_str(), level.units, formatAmount(level.cost, result.precision).c_str(),
                currency.c_str(), ownRated, kLineEnd);
     }
-    writeOut(rowStart);
-    printOut(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s%s%s", result.total.seconds, result.total.units,
+    out_.write(rowStart);
+    out_.print(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s%s%s", result.total.seconds, result.total.units,
              formatAmount(result.total.cost, result.precision).c_str(), currency.c_str(), ownRated, kLineEnd);
     for (const RatedResult& entry : result.rated) {
-      writeOut(rowStart);
-      printOut(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s,%s%s", entry.total.seconds, entry.total.units,
+      out_.write(rowStart);
+      out_.print(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s,%s%s", entry.total.seconds, entry.total.units,
                formatAmount(entry.total.cost, entry.precision).c_str(), csvField(entry.currency).c_str(),
                csvField(entry.section).c_str(), kLineEnd);
     }
   } else if (table_ == CsvTable::days && result.days) {
     const DaysResult& days = *result.days;
     for (const DayResult& row : days.rows) {
-      writeOut(rowStart);
-      printOut(",%s,%" PRId64 ",%" PRId64 ",%" PRId64 ",%s,%s%s", isoDate(row).c_str(), row.seconds,
+      out_.write(rowStart);
+      out_.print(",%s,%" PRId64 ",%" PRId64 ",%" PRId64 ",%s,%s%s", isoDate(row).c_str(), row.seconds,
                row.connections, row.units, formatAmount(row.cost, result.precision).c_str(),
                currency.c_str(), kLineEnd);
     }

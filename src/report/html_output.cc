@@ -9,7 +9,7 @@
 #include "base/text.h"
 #include "base/month.h"
 #include "base/version.h"
-#include "io/console.h"
+#include "io/writer.h"
 
 namespace telmony {
 
@@ -417,29 +417,29 @@ std::string htmlRange(const RangeSummary& summary) {
 }
 
 void HtmlOutput::begin() {
-  writeOut(
+  out_.write(
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
       // Nothing is fetched and nothing runs: a browser refuses both, and says so.
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n");
-  writeOut("<meta name=\"generator\" content=\"telmony " + htmlText(kVersion) + "\">\n");
-  writeOut("<title>telmony: cost of connections</title>\n");
-  writeOut(kStyle);
-  writeOut("</head>\n<body>\n<h1>Cost of connections</h1>\n");
+  out_.write("<meta name=\"generator\" content=\"telmony " + htmlText(kVersion) + "\">\n");
+  out_.write("<title>telmony: cost of connections</title>\n");
+  out_.write(kStyle);
+  out_.write("</head>\n<body>\n<h1>Cost of connections</h1>\n");
 }
 
 void HtmlOutput::beginMonth(const ReportMonth& month) {
-  writeOut(concat({"<section class=\"month\">\n<h2>", isBillingPeriod(month) ? "Period: " : "Month: ", spanText(month),
+  out_.write(concat({"<section class=\"month\">\n<h2>", isBillingPeriod(month) ? "Period: " : "Month: ", spanText(month),
                    "</h2>\n"}));
 }
 
 void HtmlOutput::beginHost(const HostResult& host) {
   ++hostNumber_;
-  writeOut("<section class=\"host\">\n<h3>Host definition: " + htmlText(host.host) + "</h3>\n");
+  out_.write("<section class=\"host\">\n<h3>Host definition: " + htmlText(host.host) + "</h3>\n");
   if (!options_.connections) return;
-  writeOut(formatText("<p class=\"note\"><a href=\"#host%d-total\">Levels and total</a> after the connections</p>\n",
+  out_.write(formatText("<p class=\"note\"><a href=\"#host%d-total\">Levels and total</a> after the connections</p>\n",
                       hostNumber_));
-  writeOut(std::string(kConnectionsHead) + costHeading(host.currency) + "</th></tr></thead>\n<tbody>\n");
+  out_.write(std::string(kConnectionsHead) + costHeading(host.currency) + "</th></tr></thead>\n<tbody>\n");
   costs_.reset(host.unitPrice, host.precision);
   connections_ = 0;
 }
@@ -458,21 +458,21 @@ void HtmlOutput::connection(const HostResult&, const ChargedConnection& connecti
   costs_.put(row, connection.usage.totalUnits);
   row.put("</td></tr>\n");
   ++connections_;
-  if (row.size() >= kRowsWritten) flushRows(row);
+  if (row.size() >= kRowsWritten) flushRows(out_, row);
 }
 
 void HtmlOutput::endHost(const HostResult& host) {
   if (options_.connections) {
-    flushRows(rows_);
-    writeOut(formatText("</tbody>\n<tfoot><tr><th scope=\"row\" colspan=\"4\">Total of %" PRId64 " connection%s</th>",
+    flushRows(out_, rows_);
+    out_.write(formatText("</tbody>\n<tfoot><tr><th scope=\"row\" colspan=\"4\">Total of %" PRId64 " connection%s</th>",
                         connections_, connections_ == 1 ? "" : "s") +
              totalCells(host.total, host.precision) + "</tr></tfoot>\n</table>\n");
-    writeOut(formatText("<h4 id=\"host%d-total\">Levels and total</h4>\n", hostNumber_));
+    out_.write(formatText("<h4 id=\"host%d-total\">Levels and total</h4>\n", hostNumber_));
   }
-  writeOut(htmlLevelTable(host));
-  if (options_.daily && host.days) writeOut(htmlDays(host, *host.days));
-  if (options_.ratedAs) writeOut(htmlRatedAs(host));
-  writeOut("</section>\n");
+  out_.write(htmlLevelTable(host));
+  if (options_.daily && host.days) out_.write(htmlDays(host, *host.days));
+  if (options_.ratedAs) out_.write(htmlRatedAs(host));
+  out_.write("</section>\n");
 }
 
 void HtmlOutput::skipHost(std::string_view host, std::string_view problem) {
@@ -486,19 +486,15 @@ void HtmlOutput::endMonth(const CurrencyTotalList& totals, std::size_t hostCount
       html +=
           "<li><span class=\"host\">" + htmlText(skipped.host) + "</span>: " + htmlText(skipped.problem) + "</li>\n";
     }
-    writeOut(html + "</ul>\n</section>\n");
+    out_.write(html + "</ul>\n</section>\n");
     skipped_.clear();
   }
-  if (hostCount > 1 && !totals.entries.empty()) writeOut(htmlCurrencyTable("Total amount all hosts", totals));
-  writeOut("</section>\n");
+  if (hostCount > 1 && !totals.entries.empty()) out_.write(htmlCurrencyTable("Total amount all hosts", totals));
+  out_.write("</section>\n");
 }
 
-void HtmlOutput::endRange(const RangeSummary& summary) { writeOut(htmlRange(summary)); }
+void HtmlOutput::endRange(const RangeSummary& summary) { out_.write(htmlRange(summary)); }
 
-void HtmlOutput::end(const CurrencyTotalList&) { writeOut("</body>\n</html>\n"); }
-
-std::unique_ptr<ReportOutput> makeHtmlOutput(const OutputOptions& options) {
-  return std::make_unique<HtmlOutput>(options);
-}
+void HtmlOutput::end(const CurrencyTotalList&) { out_.write("</body>\n</html>\n"); }
 
 }  // namespace telmony

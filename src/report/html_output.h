@@ -45,7 +45,7 @@ std::string htmlRangeChart(const RangeHost& host);
 
 class HtmlOutput : public ReportOutput {
  public:
-  explicit HtmlOutput(const OutputOptions& options) : options_(options) {}
+  HtmlOutput(const OutputOptions& options, Writer& out) : options_(options), out_(out) {}
 
   bool showsConnections() const override { return options_.connections; }
   void begin() override;
@@ -66,13 +66,12 @@ class HtmlOutput : public ReportOutput {
   };
 
   OutputOptions options_;
+  Writer& out_;
   std::vector<Skipped> skipped_;  // of the month being written
   RowText rows_;                  // connection rows not yet written
   CostTexts costs_;
   std::int64_t connections_ = 0;  // of the host
   int hostNumber_ = 0;            // of the page, for the host's anchors
 };
-
-std::unique_ptr<ReportOutput> makeHtmlOutput(const OutputOptions& options);
 
 }  // namespace telmony

@@ -23,7 +23,7 @@ std::string jsonAmount(double amount, int precision);
 
 class JsonOutput : public ReportOutput {
  public:
-  explicit JsonOutput(const OutputOptions& options) : options_(options) {}
+  JsonOutput(const OutputOptions& options, Writer& out) : options_(options), out_(out) {}
 
   bool showsConnections() const override { return options_.connections; }
   void begin() override;
@@ -45,6 +45,7 @@ class JsonOutput : public ReportOutput {
     std::string message;
   };
   OutputOptions options_;
+  Writer& out_;
   std::vector<Problem> problems_;
   std::string summary_;  // the member "summary" of a range, written after "months"
   RowText row_;  // the connection being written

@@ -10,6 +10,7 @@
 
 #include "accounting/log_charging.h"
 #include "base/month.h"
+#include "io/writer.h"
 #include "report/currency_totals.h"
 #include "report/host_result.h"
 #include "report/range_summary.h"
@@ -55,7 +56,7 @@ class ReportOutput {
 // A format that --format names: its name and how to make its output.
 struct OutputFormatEntry {
   std::string_view name;
-  std::unique_ptr<ReportOutput> (*make)(const OutputOptions& options);
+  std::unique_ptr<ReportOutput> (*make)(const OutputOptions& options, Writer& out);
   // The message that refuses a combination of views the format cannot show, naming the option;
   // empty when it can show them all.
   std::string (*refusal)(const OutputOptions& options);

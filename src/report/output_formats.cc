@@ -12,8 +12,8 @@ namespace telmony {
 namespace {
 
 template <typename Output>
-std::unique_ptr<ReportOutput> make(const OutputOptions& options) {
-  return std::make_unique<Output>(options);
+std::unique_ptr<ReportOutput> make(const OutputOptions& options, Writer& out) {
+  return std::make_unique<Output>(options, out);
 }
 
 std::string noRefusal(const OutputOptions&) { return {}; }

@@ -93,7 +93,7 @@ std::optional<DataFileLookup> openCheckConfig(const Options& options, const std:
   DataFileLookup lookup = lookUpDataFile(kConfigName, ".cfg");
   if (lookup.reader) return lookup;
   checkOtherCase({"../", ""}, lookup.name, host, "the configuration", findings);
-  printCheckFindings(findings);
+  printCheckFindings(standardOutput(), findings);
   printError("\nError: Configuration file ../%s or %s not found.\n", lookup.name.c_str(), lookup.name.c_str());
   return std::nullopt;
 }
@@ -179,9 +179,9 @@ void checkRatedSections(CheckRun& run, const RatedSource& source, const std::vec
 
 void printResult(const Options& options, const CheckResult& result) {
   if (options.format == "json") {
-    printCheckJson(result);
+    printCheckJson(standardOutput(), result);
   } else {
-    printCheckText(result);
+    printCheckText(standardOutput(), result);
   }
 }
 
@@ -227,9 +227,9 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
   const StringList hosts = listMatchingHosts(config.lines, hostArgument);
   if (hosts.names.empty()) {
     if (options.format == "json") {
-      if (!findings.empty()) printCheckJson(run.result);
+      if (!findings.empty()) printCheckJson(standardOutput(), run.result);
     } else {
-      printCheckFindings(findings);
+      printCheckFindings(standardOutput(), findings);
     }
     printNoMatchingHost(configFile->path, hostArgument);
     return kStatusFailure;

@@ -19,6 +19,7 @@
 #include "report/host_result.h"
 #include "report/output.h"
 #include "report/range_summary.h"
+#include "report/text_report.h"
 #include "report/rated_as.h"
 #include "report/views.h"
 #include "run/check.h"
@@ -287,7 +288,7 @@ int runReport(const Options& options, const std::optional<std::string>& monthTex
   const std::optional<ReportMonth> lastMonth = lastMonthOf(options, *month);
   if (!lastMonth) return kStatusUsage;
 
-  const std::unique_ptr<ReportOutput> output = format.make(outputOptionsOf(options));
+  const std::unique_ptr<ReportOutput> output = format.make(outputOptionsOf(options), standardOutput());
   RangeSummary range{*month, *lastMonth, {}, {}};
   RunContext run{options, config, source->shownName, tariffs ? *tariffs : config, *output, {},
                  options.toMonth ? &range : nullptr, {}};
@@ -323,7 +324,7 @@ int runTelmony(int argc, const char* const* argv, std::FILE* input) {
   // The list is for reading by scripts as well: no banner, no prompt.
   if (options.listHosts && !options.help) return runListHosts(options);
   // A document on standard output holds the document alone; the banner is the text report's.
-  if (options.help || !findOutputFormat(options.format)->document) printBanner();
+  if (options.help || !findOutputFormat(options.format)->document) printBanner(standardOutput());
   if (options.help) {
     printHelp();
     return kStatusSuccess;

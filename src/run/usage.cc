@@ -5,14 +5,6 @@
 
 namespace telmony {
 
-void printBanner() {
-  printRule(kRuleWidth, '*');
-  printOut("%s%.*s%s", "**  Telmony - Monthly online telephone cost calculator v", static_cast<int>(kVersion.size()),
-           kVersion.data(), "  **\n");
-  printOut("%s\n", "**  Costs of dial-up connections, per host and tariff level   **");
-  printRule(kRuleWidth, '*');
-}
-
 void printUsage() {
   static const char* const texts[] = {
       "Usage:\n\n",
