@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "io/writer.h"
-#include "report/check_report.h"
+#include "check/check_report.h"
 
 namespace telmony {
 

@@ -7,7 +7,7 @@
 
 #include "base/month.h"
 #include "io/line_reader.h"
-#include "report/check_report.h"
+#include "check/check_report.h"
 
 namespace telmony {
 
