@@ -5,12 +5,13 @@
 #include "base/calendar.h"
 #include "base/format.h"
 #include "io/writer.h"
+#include "report/json_document.h"
+#include "report/text_report.h"
 
 namespace telmony {
 
 namespace {
 
-using json = nlohmann::ordered_json;
 
 std::string levelText(const PlanLevel& level) {
   return formatText("%c %s s %s", level.letter, formatText("%g", level.secondsPerUnit).c_str(), level.name.c_str());
@@ -83,31 +84,31 @@ json planJson(const PlanDescription& plan) {
 
 }  // namespace
 
-void printCheckFindings(Writer& out, const CheckFindingList& findings) {
-  for (const CheckFinding& finding : findings) {
-    out.print("%s:%zu: %s: %s\n", finding.file.c_str(), finding.line, finding.host.c_str(), finding.message.c_str());
-  }
-}
+void TextCheckOutput::start() { printBanner(out_); }
 
-void printCheckText(Writer& out, const CheckResult& result) {
-  printCheckFindings(out, result.findings);
-  for (const PlanDescription& plan : result.plans) printPlanText(out, plan);
-  out.print("\nFiles used:\n");
+void TextCheckOutput::end(const CheckResult& result) {
+  for (const CheckFinding& finding : result.findings) {
+    out_.print("%s:%zu: %s: %s\n", finding.file.c_str(), finding.line, finding.host.c_str(), finding.message.c_str());
+  }
+  for (const PlanDescription& plan : result.plans) printPlanText(out_, plan);
+  // A check that ended before its files has none to show.
+  if (result.files.empty()) return;
+  out_.print("\nFiles used:\n");
   for (const UsedFile& file : result.files) {
     if (file.role == UsedFile::Role::tariffs) {
-      out.print("  tariffs        %s\n", file.path.c_str());
+      out_.print("  tariffs        %s\n", file.path.c_str());
     } else if (file.host.empty()) {
-      out.print("  configuration  %s\n", file.path.c_str());
+      out_.print("  configuration  %s\n", file.path.c_str());
     } else if (file.read) {
-      out.print("  log of %s  %s\n", file.host.c_str(), file.path.c_str());
+      out_.print("  log of %s  %s\n", file.host.c_str(), file.path.c_str());
     } else {
-      out.print("  log of %s  none read (%s not found)\n", file.host.c_str(), file.path.c_str());
+      out_.print("  log of %s  none read (%s not found)\n", file.host.c_str(), file.path.c_str());
     }
   }
 }
 
-void printCheckJson(Writer& out, const CheckResult& result) {
-  json document = json::object();
+void JsonCheckOutput::end(const CheckResult& result) {
+  json document = documentHead("check");
   document["findings"] = json::array();
   for (const CheckFinding& finding : result.findings) {
     document["findings"].push_back(
@@ -122,8 +123,10 @@ void printCheckJson(Writer& out, const CheckResult& result) {
     if (!file.host.empty()) item["host"] = file.host;
     document["files"].push_back(item);
   }
+  document["problems"] = json::array();
+  for (const Diagnostic& problem : problems_) document["problems"].push_back(problemJson(problem, result.month));
   const std::string text = document.dump(-1, ' ', false, json::error_handler_t::replace);
-  out.print("%s\n", text.c_str());
+  out_.print("%s\n", text.c_str());
 }
 
 }  // namespace telmony

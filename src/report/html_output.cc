@@ -426,6 +426,7 @@ void HtmlOutput::begin() {
   out_.write("<title>telmony: cost of connections</title>\n");
   out_.write(kStyle);
   out_.write("</head>\n<body>\n<h1>Cost of connections</h1>\n");
+  begun_ = true;
 }
 
 void HtmlOutput::beginMonth(const ReportMonth& month) {
@@ -475,26 +476,32 @@ void HtmlOutput::endHost(const HostResult& host) {
   out_.write("</section>\n");
 }
 
-void HtmlOutput::skipHost(std::string_view host, std::string_view problem) {
-  skipped_.push_back({std::string(host), std::string(problem)});
+void HtmlOutput::problem(const Diagnostic& problem) { skipped_.push_back({problem.host, problemText(problem)}); }
+
+void HtmlOutput::writeSkipped() {
+  if (skipped_.empty()) return;
+  std::string html = "<section class=\"skipped\">\n<h3>Not reported</h3>\n<ul>\n";
+  for (const Skipped& skipped : skipped_) {
+    const std::string host =
+        skipped.host.empty() ? std::string() : "<span class=\"host\">" + htmlText(skipped.host) + "</span>: ";
+    html += "<li>" + host + htmlText(skipped.problem) + "</li>\n";
+  }
+  out_.write(html + "</ul>\n</section>\n");
+  skipped_.clear();
 }
 
 void HtmlOutput::endMonth(const CurrencyTotalList& totals, std::size_t hostCount) {
-  if (!skipped_.empty()) {
-    std::string html = "<section class=\"skipped\">\n<h3>Not reported</h3>\n<ul>\n";
-    for (const Skipped& skipped : skipped_) {
-      html +=
-          "<li><span class=\"host\">" + htmlText(skipped.host) + "</span>: " + htmlText(skipped.problem) + "</li>\n";
-    }
-    out_.write(html + "</ul>\n</section>\n");
-    skipped_.clear();
-  }
+  writeSkipped();
   if (hostCount > 1 && !totals.entries.empty()) out_.write(htmlCurrencyTable("Total amount all hosts", totals));
   out_.write("</section>\n");
 }
 
 void HtmlOutput::endRange(const RangeSummary& summary) { out_.write(htmlRange(summary)); }
 
-void HtmlOutput::end(const CurrencyTotalList&) { out_.write("</body>\n</html>\n"); }
+void HtmlOutput::end(const CurrencyTotalList&) {
+  if (!begun_) begin();
+  writeSkipped();
+  out_.write("</body>\n</html>\n");
+}
 
 }  // namespace telmony

@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "base/version.h"
 #include "io/writer.h"
+#include "report/json_document.h"
 
 namespace telmony {
 
@@ -43,7 +44,12 @@ std::string jsonAmount(double amount, int precision) {
   return formatAmount(amount, precision);
 }
 
-void JsonOutput::begin() { out_.print("{\"program\":\"telmony\",\"version\":%s,\"months\":[", jsonString(kVersion).c_str()); }
+void JsonOutput::begin() {
+  std::string head = documentHead("report").dump();
+  head.pop_back();
+  out_.print("%s,\"months\":[", head.c_str());
+  begun_ = true;
+}
 
 void JsonOutput::beginMonth(const ReportMonth& month) {
   out_.print("%s\n{\"month\":%d,\"year\":%d,", firstMonth_ ? "" : ",", month.month, month.year);
@@ -53,6 +59,8 @@ void JsonOutput::beginMonth(const ReportMonth& month) {
   }
   out_.print("\"hosts\":[");
   firstMonth_ = false;
+  month_ = month;
+  for (std::size_t i = unplaced_; i < problems_.size(); ++i) problems_[i].month = month;
   firstHost_ = true;
 }
 
@@ -162,11 +170,11 @@ void JsonOutput::endHost(const HostResult& result) {
   out_.print("}");
 }
 
-void JsonOutput::skipHost(std::string_view host, std::string_view problem) {
-  problems_.push_back({std::string(host), std::string(problem)});
-}
+void JsonOutput::problem(const Diagnostic& problem) { problems_.push_back({problem, month_}); }
 
 void JsonOutput::endMonth(const CurrencyTotalList& totals, std::size_t) {
+  month_.reset();
+  unplaced_ = problems_.size();
   out_.print("],");
   printTotals(out_, totals);
   out_.print("}");
@@ -215,13 +223,14 @@ void JsonOutput::endRange(const RangeSummary& summary) {
 }
 
 void JsonOutput::end(const CurrencyTotalList& totals) {
+  if (!begun_) begin();
   out_.print("],\n%s", summary_.c_str());
   printTotals(out_, totals);
   out_.print(",\"problems\":[");
   bool first = true;
   for (const Problem& problem : problems_) {
-    out_.print("%s{\"host\":%s,\"message\":%s}", first ? "" : ",", jsonString(problem.host).c_str(),
-             jsonString(problem.message).c_str());
+    const std::string text = problemJson(problem.diagnostic, problem.month).dump(-1, ' ', false, json::error_handler_t::replace);
+    out_.print("%s%s", first ? "" : ",", text.c_str());
     first = false;
   }
   out_.print("]}\n");

@@ -67,6 +67,7 @@ class TextOutput : public ReportOutput {
   TextOutput(const OutputOptions& options, Writer& out) : options_(options), out_(out) {}
 
   bool showsConnections() const override { return options_.connections; }
+  void start() override { printBanner(out_); }
   void beginHost(const HostResult& host) override;
   void connection(const HostResult& host, const ChargedConnection& connection) override;
   void endHost(const HostResult& result) override;

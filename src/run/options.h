@@ -24,11 +24,13 @@ struct Options {
   std::vector<std::string> rateAs;          // --rate-as: sections whose tariffs price each log too
   std::optional<std::string> tariffsFile;   // --tariffs: where the sections of --rate-as are read
   int billingDay = 1;                       // --billing-day: the day each period begins, 1 to 28
+  std::optional<std::string> outputFile;    // --output, -o: the file that takes what standard output would
 };
 
 // Reads the command line. Only words that begin with "--" are options ("--name" or
 // "--name=value"; a value may also follow as the next word), anywhere among the arguments, and "--"
-// ends them; "-h" as the first word asks for help as it always has. Every other word is an
+// ends them; "-h" as the first word asks for help as it always has, and "-o FILE" is
+// "--output FILE". Every other word is an
 // argument. False, with a message that names the option and what it takes, when an option is
 // unknown, lacks its value or has a bad one, or when options that exclude each other are combined.
 bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error);

@@ -57,9 +57,11 @@ void printHelp() {
       "      --log-dir=DIR      read the host logs from DIR, with no lookup\n"
       "      --list-hosts       print the section names that HOST matches (all without\n"
       "                         HOST), one per line, instead of reporting\n"
+      "  -o, --output=FILE      write the report, document or check to FILE instead of\n"
+      "                         standard output; FILE is replaced only by a whole one\n"
       "  -h, --help             show this help and exit\n"
       "      --version          show the version and exit\n"
-      "Only words that begin with '--' are options; '--' ends them.\n"
+      "Only words that begin with '--', and -h and -o, are options; '--' ends them.\n"
       "\n"
       "Files:\n"
       "  telmony.cfg is read from the parent directory if it is there, else from the\n"
@@ -83,6 +85,8 @@ void printHelp() {
       "                                        every host also under cheap of offers.cfg\n"
       "  telmony home 4.98 --billing-day=15    the period 15.04.1998 to 14.05.1998\n"
       "  telmony --check '*' 4.98              what the reading of April 1998 passes over\n"
+      "  telmony '*' 4.98 --format=json -o april.json\n"
+      "                                        the JSON document, written to april.json\n"
       "\n"
       "See telmony(1).\n";
   printOut("%s", kHelp);
