@@ -10,6 +10,7 @@
 
 #include "base/month.h"
 #include "io/config_file.h"
+#include "io/data_file.h"
 #include "tariff/plan.h"
 
 namespace telmony {
@@ -82,14 +83,6 @@ CheckFindingList checkSection(const ConfigFile& config, const std::string& confi
 
 // Checks what the configuration file as a whole holds: a byte order mark in front of its first
 // line, and the headers with text behind their "]" whose name, meant or as read, `isChecked`.
-// A file the check read, or looked for.
-struct UsedFile {
-  enum class Role { hostFile, tariffs };  // the configuration or a host's log; the file of --tariffs
-  std::string host;  // empty for the configuration file and the file of --tariffs
-  std::string path;  // as opened, or as looked for when not read
-  bool read = false;
-  Role role = Role::hostFile;
-};
 
 // Everything a check found: the findings, the plans as read, the files used.
 struct CheckResult {

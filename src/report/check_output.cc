@@ -58,7 +58,7 @@ json planJson(const PlanDescription& plan) {
   entry["levels"] = json::array();
   for (const PlanLevel& level : plan.levels) {
     entry["levels"].push_back(
-        {{"level", std::string(1, level.letter)}, {"secondsPerUnit", level.secondsPerUnit}, {"name", level.name}});
+        {{"level", std::string(1, level.letter)}, {"seconds_per_unit", level.secondsPerUnit}, {"name", level.name}});
   }
   entry["hours"] = json::array();
   for (const PlanDayGroup& group : plan.hours) {
@@ -117,12 +117,7 @@ void JsonCheckOutput::end(const CheckResult& result) {
   document["plans"] = json::array();
   for (const PlanDescription& plan : result.plans) document["plans"].push_back(planJson(plan));
   document["files"] = json::array();
-  for (const UsedFile& file : result.files) {
-    const char* role = file.role == UsedFile::Role::tariffs ? "tariffs" : file.host.empty() ? "configuration" : "log";
-    json item = {{"role", role}, {"path", file.path}, {"read", file.read}};
-    if (!file.host.empty()) item["host"] = file.host;
-    document["files"].push_back(item);
-  }
+  for (const UsedFile& file : result.files) document["files"].push_back(usedFileJson(file));
   document["problems"] = json::array();
   for (const Diagnostic& problem : problems_) document["problems"].push_back(problemJson(problem, result.month));
   const std::string text = document.dump(-1, ' ', false, json::error_handler_t::replace);

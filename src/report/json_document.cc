@@ -19,6 +19,13 @@ json documentHead(const char* kind) {
           {"document", kind}};
 }
 
+json usedFileJson(const UsedFile& file) {
+  const char* role = file.role == UsedFile::Role::tariffs ? "tariffs" : file.host.empty() ? "configuration" : "log";
+  json item = {{"role", role}, {"path", file.path}, {"read", file.read}};
+  if (!file.host.empty()) item["host"] = file.host;
+  return item;
+}
+
 json problemJson(const Diagnostic& problem, const std::optional<ReportMonth>& month) {
   json item = {{"kind", kindName(problem.kind)}, {"host", textOrNull(problem.host)}};
   item["month"] = month ? json{{"month", month->month}, {"year", month->year}} : json();

@@ -7,6 +7,7 @@
 
 #include "base/diagnostic.h"
 #include "base/month.h"
+#include "io/data_file.h"
 
 namespace telmony {
 
@@ -18,6 +19,10 @@ inline constexpr int kDocumentFormatVersion = 1;
 
 // {"program":"telmony","version":"0.14","format_version":1,"document":<kind>}: "report" or "check".
 json documentHead(const char* kind);
+
+// A file of a document's "files": its role (configuration, log, tariffs), path, whether it was read,
+// and the host of a log.
+json usedFileJson(const UsedFile& file);
 
 // A problem of a document: its kind, host, month (null outside one), file, line (null where no line
 // is at fault) and its message.

@@ -170,6 +170,13 @@ void JsonOutput::endHost(const HostResult& result) {
   out_.print("}");
 }
 
+void JsonOutput::usedFile(const UsedFile& file) {
+  for (const UsedFile& listed : files_) {
+    if (listed.host == file.host && listed.path == file.path && listed.role == file.role) return;
+  }
+  files_.push_back(file);
+}
+
 void JsonOutput::problem(const Diagnostic& problem) { problems_.push_back({problem, month_}); }
 
 void JsonOutput::endMonth(const CurrencyTotalList& totals, std::size_t) {
@@ -226,7 +233,11 @@ void JsonOutput::end(const CurrencyTotalList& totals) {
   if (!begun_) begin();
   out_.print("],\n%s", summary_.c_str());
   printTotals(out_, totals);
-  out_.print(",\"problems\":[");
+  out_.print(",\"files\":[");
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    out_.print("%s%s", i == 0 ? "" : ",", usedFileJson(files_[i]).dump(-1, ' ', false, json::error_handler_t::replace).c_str());
+  }
+  out_.print("],\"problems\":[");
   bool first = true;
   for (const Problem& problem : problems_) {
     const std::string text = problemJson(problem.diagnostic, problem.month).dump(-1, ' ', false, json::error_handler_t::replace);

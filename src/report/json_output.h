@@ -35,6 +35,8 @@ class JsonOutput : public ReportOutput {
   void abandonHost(const HostResult& partial) override { endHost(partial); }
   // Every problem is listed under "problems", with the month it belongs to.
   void problem(const Diagnostic& problem) override;
+  // Listed under "files", each once.
+  void usedFile(const UsedFile& file) override;
   void endMonth(const CurrencyTotalList& totals, std::size_t hostCount) override;
   // The range's figures per host: written after the months as "summary".
   void endRange(const RangeSummary& summary) override;
@@ -48,6 +50,7 @@ class JsonOutput : public ReportOutput {
   OutputOptions options_;
   Writer& out_;
   std::vector<Problem> problems_;
+  std::vector<UsedFile> files_;
   std::string summary_;  // the member "summary" of a range, written after "months"
   RowText row_;  // the connection being written
   CostTexts costs_;

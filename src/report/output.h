@@ -11,6 +11,7 @@
 #include "accounting/log_charging.h"
 #include "base/diagnostic.h"
 #include "base/month.h"
+#include "io/data_file.h"
 #include "io/writer.h"
 #include "report/currency_totals.h"
 #include "report/host_result.h"
@@ -34,6 +35,8 @@ class Output {
 
   // The run begins, before any file is looked for: the text output prints its banner.
   virtual void start() {}
+  // A file the run read, or looked for in vain (a log): a document lists each once.
+  virtual void usedFile(const UsedFile&) {}
   // An error that the error stream shows as well: a file missing or unreadable, no host matching,
   // a host or a section of --rate-as that was skipped (its `host` says which). A document lists it.
   virtual void problem(const Diagnostic&) {}

@@ -137,6 +137,9 @@ bool readRatedPlans(RunContext& run, const ReportMonth& month) {
 std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostName, const ReportMonth& month,
                                      DataFileLookup& log) {
   DataFileLookup lookup = run.files.openLog(hostName);
+  run.output.usedFile({.host = hostName,
+                       .path = lookup.reader ? lookup.path : run.files.logLookedFor(lookup),
+                       .read = lookup.reader.has_value()});
   if (!lookup.reader) {
     skipHost(run, hostName, run.files.logNotFound(hostName, lookup));
     return nullptr;
@@ -259,11 +262,18 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
   std::optional<ConfigFile> tariffs;
   if (setting.files.tariffsPath()) {
     tariffs = setting.files.loadTariffs(setting.sink);
-    if (!tariffs) return kStatusFailure;
+    if (!tariffs) {
+      output.end({});
+      return kStatusFailure;
+    }
+    output.usedFile({.host = {}, .path = *setting.files.tariffsPath(), .read = true, .role = UsedFile::Role::tariffs});
   }
   const std::optional<ReportMonth> month = selectReportMonth(
       setting.monthText, setting.input, currentLocalYear(), options.billingDay, setting.promptStream, setting.sink);
-  if (!month) return kStatusFailure;
+  if (!month) {
+    output.end({});
+    return kStatusFailure;
+  }
   const std::optional<ReportMonth> lastMonth = lastMonthOf(options, *month);
   if (!lastMonth) return kStatusUsage;
 
@@ -300,6 +310,7 @@ int runReport(const RunSetting& setting, ReportOutput& output) {
     config = loadConfigFile(*configFile->reader);
     if (!configFileWasRead(*configFile, setting.sink)) config.reset();
   }
+  if (configFile) output.usedFile({.host = {}, .path = configFile->path, .read = true});
   StringList hosts;
   const std::string hostArgument = lowered(setting.options.arguments[0]);
   if (config) hosts = listMatchingHosts(config->lines, hostArgument);
