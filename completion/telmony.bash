@@ -150,6 +150,8 @@ _telmony() {
         tariffs=$word
       fi
       pending=''
+    elif ((!ended && i != cword)) && [[ $word == -o ]]; then
+      pending=--output
     elif ((!ended)) && [[ $word == --* || ($word == -* && i -eq cword) ]]; then
       if ((i == cword)); then
         if [[ $word == --*=* ]]; then
@@ -207,7 +209,7 @@ _telmony() {
           done
           _telmony_reply "$head" quote
           ;;
-        --config | --log-dir | --tariffs)
+        --config | --log-dir | --tariffs | --output)
           local action=-f
           [[ $option == --log-dir ]] && action=-d
           mapfile -t candidates < <(compgen "$action" -- "$value" 2>/dev/null)

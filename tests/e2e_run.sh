@@ -7,6 +7,8 @@
 #   setup             optional bash script, run in root before the case, to generate large inputs
 #   stdin             optional standard input (otherwise /dev/null)
 #   expected/stdout, expected/stderr, expected/merged (2>&1), expected/status
+#   expected/files/NAME  optional: a file that the run writes (--output) in root/parent/cwd, as it
+#                        must read after the run; the only change the run may make to the tree
 # In the expected files, @YEAR@ stands for the current year of the local calendar.
 # The program runs with root/parent/cwd as working directory; afterwards no file in the tree
 # may have been created, removed or changed.
@@ -32,7 +34,21 @@ if [[ -s "$case_dir/args" ]]; then mapfile -t args < "$case_dir/args"; fi
 stdin_file=/dev/null
 [[ -f "$case_dir/stdin" ]] && stdin_file="$case_dir/stdin"
 
-snapshot() { (cd "$root" && find . -printf '%p %y %s %m\n' | LC_ALL=C sort && find . -type f -exec md5sum {} + | LC_ALL=C sort); }
+# The files the run is expected to write, as the snapshot names them.
+written=()
+if [[ -d "$case_dir/expected/files" ]]; then
+  for file in "$case_dir/expected/files"/*; do written+=("./parent/cwd/$(basename "$file")"); done
+fi
+without_written() {
+  local line path keep
+  while IFS= read -r line; do
+    keep=1
+    for path in "${written[@]}"; do [[ $line == "$path "* || $line == *"  $path" ]] && keep=0; done
+    ((keep)) && printf '%s\n' "$line"
+  done
+  return 0
+}
+snapshot() { (cd "$root" && find . -printf '%p %y %s %m\n' | LC_ALL=C sort && find . -type f -exec md5sum {} + | LC_ALL=C sort) | without_written; }
 before=$(snapshot)
 
 status=0
@@ -45,6 +61,7 @@ after=$(snapshot)
 if ((record)); then
   mkdir -p "$case_dir/expected"
   for stream in stdout stderr merged status; do cp "$work/$stream" "$case_dir/expected/$stream"; done
+  for path in "${written[@]}"; do cp "$root/${path#./}" "$case_dir/expected/files/$(basename "$path")"; done
   echo "recorded $case_dir: status $status -- read every expected file before committing it"
   exit 0
 fi
@@ -60,6 +77,12 @@ for stream in stdout stderr merged status; do
   if ! cmp -s "$work/expected.$stream" "$work/$stream"; then
     echo "--- $stream differs (expected, then actual):"
     diff <(od -c "$work/expected.$stream" | head -c 20000) <(od -c "$work/$stream" | head -c 20000) | head -40 || true
+    failed=1
+  fi
+done
+for path in "${written[@]}"; do
+  if ! cmp -s "$case_dir/expected/files/$(basename "$path")" "$root/${path#./}"; then
+    echo "--- the written file ${path#./parent/cwd/} differs from expected/files (or is missing)"
     failed=1
   fi
 done

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Fails when a folder of src/ includes a header of a folder above it. The folders from the bottom:
-# base, io, tariff, accounting, report, run; every include points to its own folder or one below.
+# base, io, tariff, accounting, check, report, run; every include points to its own folder or one below.
 # Tests may include anything; they sit beside their module but are not part of the layers.
 set -euo pipefail
 src=${1:?usage: layers_check.sh SRC_DIR}
-layers=(base io tariff accounting report run)
+layers=(base io tariff accounting check report run)
 declare -A rank
 for i in "${!layers[@]}"; do rank[${layers[$i]}]=$i; done
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The example data named outright by --config and --log-dir from an empty directory gives the same
 # report, and the same check, as the lookup run in the data's own directory; only the paths that
-# the check lists as used differ.
+# the check and the JSON documents list as used differ.
 set -euo pipefail
 binary=$(realpath "$1")
 examples=$(realpath "$2")
@@ -18,11 +18,10 @@ compare() {  # label, then the options for the named run, then the arguments of 
   local classic named
   classic=$(cd "$work/data" && "$binary" "$@" 2>&1; echo "status $?")
   named=$(cd "$work/empty" && "$binary" --config=../data/telmony.cfg --log-dir=../data "$@" 2>&1; echo "status $?")
-  if [[ "$label" == check ]]; then
-    # The list of files used names the real paths; everything before it must match.
-    classic=$(sed -e '/^Files used:/,$d' -e 's/,"files":.*//' <<<"$classic")
-    named=$(sed -e '/^Files used:/,$d' -e 's/,"files":.*//' <<<"$named")
-  fi
+  # The list of files used (of the check, and of every JSON document) names the real paths;
+  # everything before it must match.
+  classic=$(sed -e '/^Files used:/,$d' -e 's/,"files":.*//' <<<"$classic")
+  named=$(sed -e '/^Files used:/,$d' -e 's/,"files":.*//' <<<"$named")
   if [[ "$classic" != "$named" ]]; then
     echo "$label: the named files give another output than the lookup"
     diff <(echo "$classic") <(echo "$named") || true

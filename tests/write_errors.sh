@@ -81,6 +81,24 @@ for entry in "${cases[@]}"; do
   set +f
 done
 
+# With --output, a failed write names the file instead: "telmony: FILE: <reason>", status 1, once,
+# and nothing on standard output. (--help and --version print on standard output alone.)
+for entry in "${cases[@]}"; do
+  label=${entry%%|*}
+  [[ $label == *help* || $label == version ]] && continue
+  read -r -a arguments <<<"${entry#*|}"
+  set -f
+  status=0
+  (cd "$data" && "$binary" "${arguments[@]}" --output=/dev/full >"$work/stdout" 2>"$work/stderr" <<<"4.98") || status=$?
+  set +f
+  expected="telmony: /dev/full: No space left on device"
+  if ((status != 1)) || [[ $(tail -n 1 "$work/stderr") != "$expected" ]] || [[ -s $work/stdout ]] ||
+    (($(grep -c "No space left" "$work/stderr") != 1)); then
+    echo "output file, $label: status $status, not 1 with '$expected' once and nothing on standard output:"
+    cat "$work/stderr"; failed=1
+  fi
+done
+
 # The same runs with a writable output succeed: the failures above come from the output alone.
 for entry in "${cases[@]}"; do
   label=${entry%%|*}

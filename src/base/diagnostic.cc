@@ -21,7 +21,63 @@ const char* rejectedLineKind(DiagnosticKind kind) {
   }
 }
 
+struct KindName {
+  DiagnosticKind kind;
+  const char* name;
+};
+
+constexpr KindName kKindNames[] = {
+    {DiagnosticKind::unitLine, "unit_line"},
+    {DiagnosticKind::levelLine, "level_line"},
+    {DiagnosticKind::hoursLine, "hours_line"},
+    {DiagnosticKind::holidayLine, "holiday_line"},
+    {DiagnosticKind::specialDateLine, "special_date_line"},
+    {DiagnosticKind::missingUnit, "missing_unit"},
+    {DiagnosticKind::incompletePlan, "incomplete_plan"},
+    {DiagnosticKind::logNotFound, "log_not_found"},
+    {DiagnosticKind::logNotReadable, "log_not_readable"},
+    {DiagnosticKind::hostNotDefined, "host_not_defined"},
+    {DiagnosticKind::sectionNotFound, "section_not_found"},
+    {DiagnosticKind::tariffsSectionNotFound, "tariffs_section_not_found"},
+    {DiagnosticKind::logReadFailed, "log_read_failed"},
+    {DiagnosticKind::configReadFailed, "config_read_failed"},
+    {DiagnosticKind::configNotFound, "config_not_found"},
+    {DiagnosticKind::configNotReadable, "config_not_readable"},
+    {DiagnosticKind::logDirectoryNotReadable, "log_directory_not_readable"},
+    {DiagnosticKind::tariffsNotReadable, "tariffs_not_readable"},
+    {DiagnosticKind::tariffsReadFailed, "tariffs_read_failed"},
+    {DiagnosticKind::noMatchingHost, "no_matching_host"},
+    {DiagnosticKind::invalidMonthArgument, "invalid_month_argument"},
+    {DiagnosticKind::invalidMonthInput, "invalid_month_input"},
+    {DiagnosticKind::noMonthEntered, "no_month_entered"},
+};
+
+// The message a lookup that found nothing prints before the one that skips the host.
+std::string lookupText(const Diagnostic& diagnostic) {
+  switch (diagnostic.kind) {
+    case DiagnosticKind::logNotFound:
+      return concat({"\nError: Host logfile <..\\", diagnostic.file, "> or <", diagnostic.file, "> not found.\n"});
+    case DiagnosticKind::logNotReadable: return concat({"\nError: Host logfile <", diagnostic.file, "> cannot be read.\n"});
+    case DiagnosticKind::hostNotDefined:
+      return concat({"\nError: No section [", diagnostic.subject, "] found in configuration file (", diagnostic.file,
+                     ").\n"});
+    default: return {};
+  }
+}
+
 }  // namespace
+
+const char* kindName(DiagnosticKind kind) {
+  for (const KindName& entry : kKindNames) {
+    if (entry.kind == kind) return entry.name;
+  }
+  return "unknown";
+}
+
+bool isReadFailure(DiagnosticKind kind) {
+  return kind == DiagnosticKind::logReadFailed || kind == DiagnosticKind::configReadFailed ||
+         kind == DiagnosticKind::tariffsReadFailed;
+}
 
 Diagnostic diagnosticOf(DiagnosticKind kind, std::string subject, std::string file) {
   Diagnostic diagnostic;
@@ -37,7 +93,8 @@ std::string problemText(const Diagnostic& diagnostic) {
   switch (diagnostic.kind) {
     case DiagnosticKind::missingUnit: return "Wrong or missing unit in cfgfile.";
     case DiagnosticKind::incompletePlan: return "Wrong or incomplete data in configuration file.";
-    case DiagnosticKind::logNotFound: return concat({"log file ", diagnostic.subject, ".LOG not found"});
+    case DiagnosticKind::logNotFound:
+    case DiagnosticKind::logNotReadable: return concat({"log file ", diagnostic.subject, ".LOG not found"});
     case DiagnosticKind::hostNotDefined: return concat({"host definition for ", diagnostic.subject, " not found"});
     case DiagnosticKind::sectionNotFound:
       return concat({"No section [", diagnostic.subject, "] found in configuration file (", diagnostic.file, ")."});
@@ -47,6 +104,18 @@ std::string problemText(const Diagnostic& diagnostic) {
       return concat({"Host logfile <", diagnostic.file, "> cannot be read: ", diagnostic.subject});
     case DiagnosticKind::configReadFailed:
       return concat({"Configuration file <", diagnostic.file, "> cannot be read: ", diagnostic.subject});
+    case DiagnosticKind::configNotFound:
+      return concat({"Configuration file <..\\", diagnostic.file, "> or <", diagnostic.file, "> not found."});
+    case DiagnosticKind::configNotReadable: return concat({"Configuration file <", diagnostic.file, "> cannot be read."});
+    case DiagnosticKind::logDirectoryNotReadable: return concat({"Log directory <", diagnostic.file, "> cannot be read."});
+    case DiagnosticKind::tariffsNotReadable: return concat({"Tariffs file <", diagnostic.file, "> cannot be read."});
+    case DiagnosticKind::tariffsReadFailed:
+      return concat({"Tariffs file <", diagnostic.file, "> cannot be read: ", diagnostic.subject});
+    case DiagnosticKind::noMatchingHost:
+      return concat({"No defined host in ", diagnostic.file, " corresponds to \"", diagnostic.subject, "\""});
+    case DiagnosticKind::invalidMonthArgument: return concat({"Invalid parameter: <", diagnostic.subject, ">"});
+    case DiagnosticKind::invalidMonthInput: return concat({"Invalid input: <", diagnostic.subject, ">"});
+    case DiagnosticKind::noMonthEntered: return "No month entered.";
     default: return {};
   }
 }
@@ -55,7 +124,7 @@ std::string classicText(const Diagnostic& diagnostic) {
   if (rejectedLineKind(diagnostic.kind) != nullptr) {
     return concat({"\nWarning: ", problemText(diagnostic), ":\n", diagnostic.subject, "\n"});
   }
-  return concat({"\nError: ", problemText(diagnostic), "\n"});
+  return concat({lookupText(diagnostic), "\nError: ", problemText(diagnostic), "\n"});
 }
 
 }  // namespace telmony

@@ -3,6 +3,7 @@
 // A diagnostic is a value: what happened and to what. Its text is made from it when it is shown.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -17,15 +18,32 @@ enum class DiagnosticKind {
   specialDateLine,    // a special date line was rejected; subject: the line
   missingUnit,        // the plan has no usable unit line
   incompletePlan,     // a minute of the plan falls on a level that cannot be charged; subject: its letter
-  logNotFound,        // a host's log was found nowhere; subject: the host
-  hostNotDefined,     // a host's section was found nowhere; subject: the host
+  logNotFound,        // a host's log was found nowhere; subject: the host, file: the name looked for
+  logNotReadable,     // a host's log in the directory of --log-dir cannot be read; subject: the
+                      // host, file: its path
+  hostNotDefined,     // a host's section was found nowhere; subject: the host, file: the configuration
   sectionNotFound,    // no header names the section; subject: the section, file: the configuration
   tariffsSectionNotFound,  // no header of the file of other tariffs names the section; subject: the
                            // section, file: that file
   logReadFailed,           // a host's log could not be read to its end; subject: the reason, file: the log
   configReadFailed,        // the configuration could not be read to its end; subject: the reason, file: it
   moneyTermLine,           // a money term line ("$ ...") was rejected; subject: the line
+  configNotFound,          // the lookup found no configuration; file: the name looked for
+  configNotReadable,       // the configuration of --config cannot be read; file: its path
+  logDirectoryNotReadable,  // the directory of --log-dir cannot be read; file: its path
+  tariffsNotReadable,       // the file of --tariffs cannot be read; file: its path
+  tariffsReadFailed,        // the file of --tariffs could not be read to its end; subject: the reason
+  noMatchingHost,           // no section matches the host argument; subject: it, file: the configuration
+  invalidMonthArgument,     // the month of the command line is no month; subject: the text
+  invalidMonthInput,        // a month typed at the prompt is no month; subject: the text
+  noMonthEntered,           // the input ended before a month was typed
 };
+
+// The name of a kind as documents give it: "log_not_found".
+const char* kindName(DiagnosticKind kind);
+
+// True for the kinds of a file that could not be read to its end.
+bool isReadFailure(DiagnosticKind kind);
 
 // Warnings leave a line out and go on; errors skip the host.
 enum class Severity { warning, error };
@@ -37,6 +55,9 @@ struct Diagnostic {
   std::string file;      // the file it comes from, where known
   std::size_t line = 0;  // its line in that file, from 1; 0 where no line is at fault
   std::string host;      // the host whose section or log it concerns, where known
+
+  // Two diagnostics of the same value say the same thing of the same place.
+  auto operator<=>(const Diagnostic&) const = default;
 };
 
 using DiagnosticList = std::vector<Diagnostic>;

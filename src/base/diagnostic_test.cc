@@ -30,10 +30,28 @@ TEST(Diagnostic, ClassicTextAndProblemTextComeFromKindAndSubject) {
        "Wrong or missing unit in cfgfile.", Severity::error},
       {diagnosticOf(DiagnosticKind::incompletePlan, "c"), "\nError: Wrong or incomplete data in configuration file.\n",
        "Wrong or incomplete data in configuration file.", Severity::error},
-      {diagnosticOf(DiagnosticKind::logNotFound, "acme"), "\nError: log file acme.LOG not found\n",
+      // A host skipped for want of its log or section: what was looked for, then the skip.
+      {diagnosticOf(DiagnosticKind::logNotFound, "acme", "acme.log"),
+       "\nError: Host logfile <..\\acme.log> or <acme.log> not found.\n\nError: log file acme.LOG not found\n",
        "log file acme.LOG not found", Severity::error},
-      {diagnosticOf(DiagnosticKind::hostNotDefined, "acme"), "\nError: host definition for acme not found\n",
+      {diagnosticOf(DiagnosticKind::logNotReadable, "acme", "logs/acme.log"),
+       "\nError: Host logfile <logs/acme.log> cannot be read.\n\nError: log file acme.LOG not found\n",
+       "log file acme.LOG not found", Severity::error},
+      {diagnosticOf(DiagnosticKind::hostNotDefined, "acme", "Telmony.CFG"),
+       "\nError: No section [acme] found in configuration file (Telmony.CFG).\n\nError: host definition for acme "
+       "not found\n",
        "host definition for acme not found", Severity::error},
+      // The lookup's and the month reader's messages, in the report's wording for every mode.
+      {diagnosticOf(DiagnosticKind::configNotFound, "", "telmony.cfg"),
+       "\nError: Configuration file <..\\telmony.cfg> or <telmony.cfg> not found.\n",
+       "Configuration file <..\\telmony.cfg> or <telmony.cfg> not found.", Severity::error},
+      {diagnosticOf(DiagnosticKind::noMatchingHost, "x*", "Telmony.CFG"),
+       "\nError: No defined host in Telmony.CFG corresponds to \"x*\"\n",
+       "No defined host in Telmony.CFG corresponds to \"x*\"", Severity::error},
+      {diagnosticOf(DiagnosticKind::invalidMonthInput, "13"), "\nError: Invalid input: <13>\n", "Invalid input: <13>",
+       Severity::error},
+      {diagnosticOf(DiagnosticKind::noMonthEntered, ""), "\nError: No month entered.\n", "No month entered.",
+       Severity::error},
       {diagnosticOf(DiagnosticKind::sectionNotFound, "night", "Telmony.CFG"),
        "\nError: No section [night] found in configuration file (Telmony.CFG).\n",
        "No section [night] found in configuration file (Telmony.CFG).", Severity::error},
@@ -43,6 +61,17 @@ TEST(Diagnostic, ClassicTextAndProblemTextComeFromKindAndSubject) {
     EXPECT_EQ(problemText(c.diagnostic), c.problem);
     EXPECT_EQ(c.diagnostic.severity, c.severity) << c.classic;
   }
+}
+
+TEST(Diagnostic, EveryKindHasANameForDocumentsAndRepeatsCompareByValue) {
+  EXPECT_STREQ(kindName(DiagnosticKind::logNotFound), "log_not_found");
+  EXPECT_STREQ(kindName(DiagnosticKind::noMonthEntered), "no_month_entered");
+  Diagnostic first = diagnosticOf(DiagnosticKind::holidayLine, "h 1.13", "telmony.cfg");
+  first.line = 4;
+  Diagnostic same = first;
+  EXPECT_EQ(first, same);
+  same.line = 5;
+  EXPECT_NE(first, same) << "the same text on another line is no repeat";
 }
 
 }  // namespace

@@ -33,12 +33,11 @@ bool monthTextIsValid(const std::string& text) {
   return (scan.year >= 1 && scan.year <= 189) || (scan.year >= 1991 && scan.year <= 2089);
 }
 
-ReportMonth reportMonthOf(const std::string& text, int currentYear) {
+ReportMonth reportMonthOf(const std::string& text, int currentYear, int billingDay) {
   const MonthScan scan = scanMonthText(text);
-  ReportMonth result;
-  result.month = scan.month;
-  result.year = static_cast<int>(expandedYear(scan.count >= 2 ? scan.year : currentYear));
-  return result;
+  return {.month = scan.month,
+          .year = static_cast<int>(expandedYear(scan.count >= 2 ? scan.year : currentYear)),
+          .billingDay = billingDay};
 }
 
 std::string unreadMonthText(const std::string& text) {

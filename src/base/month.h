@@ -28,8 +28,9 @@ std::chrono::year_month_day lastDateOf(const ReportMonth& month);
 // 1991 to 2089. A number too large for an int makes the text invalid.
 bool monthTextIsValid(const std::string& text);
 
-// The report month of a valid month text, completing a missing or short year.
-ReportMonth reportMonthOf(const std::string& text, int currentYear);
+// The report month of a valid month text, completing a missing or short year; the period from
+// `billingDay` of that month where it is not 1.
+ReportMonth reportMonthOf(const std::string& text, int currentYear, int billingDay = 1);
 
 // The text behind what "%d.%d" reads of a month text, such as "/98" of "4/98": it is not read.
 std::string unreadMonthText(const std::string& text);

@@ -12,8 +12,12 @@
 #include <string_view>
 
 #include "base/diagnostic.h"
+#include "io/writer.h"
 
 namespace telmony {
+
+// Standard output as a writer: what printOut() and writeOut() write to.
+Writer& standardOutput();
 
 // Gives standard output a large buffer and forgets any earlier write error. Call once, before
 // anything is printed.
@@ -42,9 +46,6 @@ int writeError();
 // Flushes and closes standard output; when a write to it failed, prints
 // "telmony: write error: <reason>" on the error stream and returns 1, else `status`.
 int finishConsole(int status);
-
-// The width of every rule line and table of the report.
-inline constexpr int kRuleWidth = 64;
 
 // The character `character` `count` times, then a line end, on standard output.
 void printRule(int count, char character);

@@ -46,7 +46,7 @@ TEST(Console, RemembersTheFirstFailedWriteOfEachWay) {
       {"printf, then the flush", [] { printOut("%s\n", "text"); flushOut(); }},
       {"short text, then the flush", [] { writeOut("text\n"); flushOut(); }},
       {"long text, written directly", [] { writeOut(std::string(std::size_t{1} << 15, 'x')); }},
-      {"rule, then the flush", [] { printRule(kRuleWidth, '*'); flushOut(); }},
+      {"rule, then the flush", [] { printRule(64, '*'); flushOut(); }},
       {"a message flushes the output first", [] { printOut("text"); printError("%s", ""); }},
   };
   for (const WriteCase& c : cases) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/line_reader.h"
 
@@ -13,6 +14,15 @@ struct DataFileLookup {
   std::string name;                  // the lowered name looked for, extension included
   std::optional<LineReader> reader;  // the file found, open; nothing when neither place holds it
   std::string path;                  // where it was found: "../" + name or name
+};
+
+// A file a run read, or looked for: what a document lists under "files".
+struct UsedFile {
+  enum class Role { hostFile, tariffs };  // the configuration or a host's log; the file of --tariffs
+  std::string host;  // empty for the configuration file and the file of --tariffs
+  std::string path;  // as opened, or as looked for when not read
+  bool read = false;
+  Role role = Role::hostFile;
 };
 
 // The name of a data file: lowered, with the extension appended unless the lowered extension already

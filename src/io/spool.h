@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "io/writer.h"
+
 namespace telmony {
 
 class Spool {
@@ -17,16 +19,17 @@ class Spool {
   // Adds the text after what the spool holds.
   void add(std::string_view text);
 
-  // Writes everything the spool holds to standard output, then empties it. A failed write or
-  // read of the temporary file is a failed write of output (see noteWriteError).
-  void copyToOut();
+  // Writes everything the spool holds to `out`, then empties it. A failed write or read of the
+  // temporary file is a failed write of `out`.
+  void copyTo(Writer& out);
 
  private:
   void fail();
+  bool failed() const { return error_ != 0; }
 
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_{nullptr, &std::fclose};
   std::string text_;
-  bool failed_ = false;  // the temporary file failed; nothing more is spooled
+  int error_ = 0;  // the errno of a failed write of the temporary file; nothing more is spooled
 };
 
 }  // namespace telmony

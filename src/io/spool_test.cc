@@ -4,16 +4,16 @@
 
 #include <string>
 
-#include "io/console.h"
+#include "io/writer.h"
 
 namespace telmony {
 namespace {
 
 std::string copied(Spool& spool) {
-  testing::internal::CaptureStdout();
-  spool.copyToOut();
-  flushOut();
-  return testing::internal::GetCapturedStdout();
+  StringWriter out;
+  spool.copyTo(out.writer());
+  EXPECT_EQ(out.writer().error(), 0);
+  return out.text();
 }
 
 TEST(Spool, GivesBackWhatWasAddedInOrderAndStartsEmptyAgain) {
@@ -34,7 +34,6 @@ TEST(Spool, GivesBackWhatWasAddedInOrderAndStartsEmptyAgain) {
   spool.restart();
   spool.add("kept\n");
   EXPECT_EQ(copied(spool), "kept\n") << "a restart drops what the spool held";
-  EXPECT_EQ(writeError(), 0);
 }
 
 }  // namespace

@@ -4,13 +4,14 @@
 
 #include "base/calendar.h"
 #include "base/format.h"
-#include "io/console.h"
+#include "io/writer.h"
+#include "report/json_document.h"
+#include "report/text_report.h"
 
 namespace telmony {
 
 namespace {
 
-using json = nlohmann::ordered_json;
 
 std::string levelText(const PlanLevel& level) {
   return formatText("%c %s s %s", level.letter, formatText("%g", level.secondsPerUnit).c_str(), level.name.c_str());
@@ -33,16 +34,16 @@ std::string dateKind(const PlanDate& date) {
   return kind;
 }
 
-void printPlanText(const PlanDescription& plan) {
+void printPlanText(Writer& out, const PlanDescription& plan) {
   const char* unusable =
       plan.rated ? " (not compared: the plan cannot be charged)" : " (not reported: the plan cannot be charged)";
-  printOut("\nPlan of %s%s as read for %d%s:\n", plan.host.c_str(), plan.rated ? " (--rate-as)" : "", plan.year,
+  out.print("\nPlan of %s%s as read for %d%s:\n", plan.host.c_str(), plan.rated ? " (--rate-as)" : "", plan.year,
            plan.usable ? "" : unusable);
-  if (plan.unitPrice >= 0.0) printOut("  unit      %.*f %s\n", plan.precision, plan.unitPrice, plan.currency.c_str());
-  for (const PlanLevel& level : plan.levels) printOut("  level     %s\n", levelText(level).c_str());
-  for (const PlanDayGroup& group : plan.hours) printOut("  %-9s %s\n", group.days.c_str(), rangesText(group).c_str());
+  if (plan.unitPrice >= 0.0) out.print("  unit      %.*f %s\n", plan.precision, plan.unitPrice, plan.currency.c_str());
+  for (const PlanLevel& level : plan.levels) out.print("  level     %s\n", levelText(level).c_str());
+  for (const PlanDayGroup& group : plan.hours) out.print("  %-9s %s\n", group.days.c_str(), rangesText(group).c_str());
   for (const PlanDate& date : plan.dates) {
-    printOut("  date      %s %02d.%02d.%04d %s\n", weekdayName(date.weekday), date.day, date.month, date.year,
+    out.print("  date      %s %02d.%02d.%04d %s\n", weekdayName(date.weekday), date.day, date.month, date.year,
              dateKind(date).c_str());
   }
 }
@@ -57,7 +58,7 @@ json planJson(const PlanDescription& plan) {
   entry["levels"] = json::array();
   for (const PlanLevel& level : plan.levels) {
     entry["levels"].push_back(
-        {{"level", std::string(1, level.letter)}, {"secondsPerUnit", level.secondsPerUnit}, {"name", level.name}});
+        {{"level", std::string(1, level.letter)}, {"seconds_per_unit", level.secondsPerUnit}, {"name", level.name}});
   }
   entry["hours"] = json::array();
   for (const PlanDayGroup& group : plan.hours) {
@@ -83,31 +84,31 @@ json planJson(const PlanDescription& plan) {
 
 }  // namespace
 
-void printCheckFindings(const CheckFindingList& findings) {
-  for (const CheckFinding& finding : findings) {
-    printOut("%s:%zu: %s: %s\n", finding.file.c_str(), finding.line, finding.host.c_str(), finding.message.c_str());
-  }
-}
+void TextCheckOutput::start() { printBanner(out_); }
 
-void printCheckText(const CheckResult& result) {
-  printCheckFindings(result.findings);
-  for (const PlanDescription& plan : result.plans) printPlanText(plan);
-  printOut("\nFiles used:\n");
+void TextCheckOutput::end(const CheckResult& result) {
+  for (const CheckFinding& finding : result.findings) {
+    out_.print("%s:%zu: %s: %s\n", finding.file.c_str(), finding.line, finding.host.c_str(), finding.message.c_str());
+  }
+  for (const PlanDescription& plan : result.plans) printPlanText(out_, plan);
+  // A check that ended before its files has none to show.
+  if (result.files.empty()) return;
+  out_.print("\nFiles used:\n");
   for (const UsedFile& file : result.files) {
     if (file.role == UsedFile::Role::tariffs) {
-      printOut("  tariffs        %s\n", file.path.c_str());
+      out_.print("  tariffs        %s\n", file.path.c_str());
     } else if (file.host.empty()) {
-      printOut("  configuration  %s\n", file.path.c_str());
+      out_.print("  configuration  %s\n", file.path.c_str());
     } else if (file.read) {
-      printOut("  log of %s  %s\n", file.host.c_str(), file.path.c_str());
+      out_.print("  log of %s  %s\n", file.host.c_str(), file.path.c_str());
     } else {
-      printOut("  log of %s  none read (%s not found)\n", file.host.c_str(), file.path.c_str());
+      out_.print("  log of %s  none read (%s not found)\n", file.host.c_str(), file.path.c_str());
     }
   }
 }
 
-void printCheckJson(const CheckResult& result) {
-  json document = json::object();
+void JsonCheckOutput::end(const CheckResult& result) {
+  json document = documentHead("check");
   document["findings"] = json::array();
   for (const CheckFinding& finding : result.findings) {
     document["findings"].push_back(
@@ -116,14 +117,11 @@ void printCheckJson(const CheckResult& result) {
   document["plans"] = json::array();
   for (const PlanDescription& plan : result.plans) document["plans"].push_back(planJson(plan));
   document["files"] = json::array();
-  for (const UsedFile& file : result.files) {
-    const char* role = file.role == UsedFile::Role::tariffs ? "tariffs" : file.host.empty() ? "configuration" : "log";
-    json item = {{"role", role}, {"path", file.path}, {"read", file.read}};
-    if (!file.host.empty()) item["host"] = file.host;
-    document["files"].push_back(item);
-  }
+  for (const UsedFile& file : result.files) document["files"].push_back(usedFileJson(file));
+  document["problems"] = json::array();
+  for (const Diagnostic& problem : problems_) document["problems"].push_back(problemJson(problem, result.month));
   const std::string text = document.dump(-1, ' ', false, json::error_handler_t::replace);
-  printOut("%s\n", text.c_str());
+  out_.print("%s\n", text.c_str());
 }
 
 }  // namespace telmony

@@ -2,34 +2,45 @@
 // as one JSON document.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "report/check_report.h"
+#include "check/check_report.h"
+#include "io/writer.h"
+#include "report/output.h"
 
 namespace telmony {
 
-struct UsedFile {
-  enum class Role { hostFile, tariffs };  // the configuration or a host's log; the file of --tariffs
-  std::string host;  // empty for the configuration file and the file of --tariffs
-  std::string path;  // as opened, or as looked for when not read
-  bool read = false;
-  Role role = Role::hostFile;
+// An output of the check: told its problems as they come, then the whole result.
+class CheckOutput : public Output {
+ public:
+  // What the check found. A check that ends early (no configuration, no host matching) holds the
+  // findings made so far, and no plan and no file.
+  virtual void end(const CheckResult& result) = 0;
 };
 
-struct CheckResult {
-  CheckFindingList findings;
-  std::vector<PlanDescription> plans;
-  std::vector<UsedFile> files;
+// The findings as "FILE:LINE: host: message", each plan as read and the files used, after the banner.
+class TextCheckOutput : public CheckOutput {
+ public:
+  explicit TextCheckOutput(Writer& out) : out_(out) {}
+  void start() override;
+  void end(const CheckResult& result) override;
+
+ private:
+  Writer& out_;
 };
 
-// "FILE:LINE: host: message" for each finding, then each plan and the files used.
-void printCheckText(const CheckResult& result);
+// One JSON document with "findings", "plans", "files" and "problems".
+class JsonCheckOutput : public CheckOutput {
+ public:
+  explicit JsonCheckOutput(Writer& out) : out_(out) {}
+  void problem(const Diagnostic& problem) override { problems_.push_back(problem); }
+  void end(const CheckResult& result) override;
 
-// The findings alone, as the text output prints them, for a check that ends before any host.
-void printCheckFindings(const CheckFindingList& findings);
-
-// One JSON document with "findings", "plans" and "files".
-void printCheckJson(const CheckResult& result);
+ private:
+  Writer& out_;
+  DiagnosticList problems_;
+};
 
 }  // namespace telmony

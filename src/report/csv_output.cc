@@ -7,7 +7,7 @@
 
 #include "base/format.h"
 #include "base/text.h"
-#include "io/console.h"
+#include "io/writer.h"
 #include "report/json_output.h"
 #include "report/rated_as.h"
 #include "report/term_rows.h"
@@ -51,8 +51,9 @@ std::string csvNameField(std::string_view name) {
   return csvField(text);
 }
 
-CsvOutput::CsvOutput(const OutputOptions& options)
-    : table_(options.connections ? CsvTable::connections : options.daily ? CsvTable::days : CsvTable::levels),
+CsvOutput::CsvOutput(const OutputOptions& options, Writer& out)
+    : out_(out),
+      table_(options.connections ? CsvTable::connections : options.daily ? CsvTable::days : CsvTable::levels),
       ratedAs_(table_ == CsvTable::levels && options.ratedAs),
       periods_(options.periods),
       rotated_(options.rotated) {}
@@ -72,18 +73,18 @@ std::string CsvOutput::refusal(const OutputOptions& options) {
 }
 
 void CsvOutput::begin() {
-  printOut("month,year,%shost,", periods_ ? "first_day,last_day," : "");
+  out_.print("month,year,%shost,", periods_ ? "first_day,last_day," : "");
   switch (table_) {
     case CsvTable::levels:
-      printOut("level,name,seconds,seconds_per_unit,units,cost,currency%s%s", ratedAs_ ? ",rated_as,cheapest" : "",
+      out_.print("level,name,seconds,seconds_per_unit,units,cost,currency%s%s", ratedAs_ ? ",rated_as,cheapest" : "",
                kLineEnd);
       break;
     case CsvTable::connections:
-      printOut("%sline,date,start,end,logged_seconds,charged_seconds,units,cost,currency%s", rotated_ ? "file," : "",
+      out_.print("%sline,date,start,end,logged_seconds,charged_seconds,units,cost,currency%s", rotated_ ? "file," : "",
                kLineEnd);
       break;
     case CsvTable::days:
-      printOut("date,seconds,connections,units,cost,currency%s", kLineEnd);
+      out_.print("date,seconds,connections,units,cost,currency%s", kLineEnd);
       break;
   }
 }
@@ -114,11 +115,11 @@ void CsvOutput::connection(const HostResult&, const ChargedConnection& connectio
   row_.put(',');
   costs_.putCost(row_, connection);
   row_.put(rowEnd_);
-  if (row_.size() >= kRowsWritten) flushRows(row_);
+  if (row_.size() >= kRowsWritten) flushRows(out_, row_);
 }
 
 void CsvOutput::endHost(const HostResult& result) {
-  flushRows(row_);
+  flushRows(out_, row_);
   const std::string rowStart = rowStartOf(result.month, result.host, periods_);
   const std::string currency = csvNameField(result.currency);
   if (table_ == CsvTable::levels) {
@@ -128,8 +129,8 @@ void CsvOutput::endHost(const HostResult& result) {
     const auto cheapest = [&](std::size_t row) { return comparison.cheapest == row ? ",yes" : ","; };
     const char* ownRated = ratedAs_ ? ",," : "";
     for (const LevelResult& level : result.levels) {
-      writeOut(rowStart);
-      printOut(",%c,%s,%" PRId64 ",%s,%" PRId64 ",%s,%s%s%s", level.letter, csvNameField(level.name).c_str(),
+      out_.write(rowStart);
+      out_.print(",%c,%s,%" PRId64 ",%s,%" PRId64 ",%s,%s%s%s", level.letter, csvNameField(level.name).c_str(),
                level.seconds, shortestNumber(level.secondsPerUnit).c_str(), level.units, formatAmount(level.cost, result.precision).c_str(),
                currency.c_str(), ownRated, kLineEnd);
     }
@@ -137,27 +138,27 @@ void CsvOutput::endHost(const HostResult& result) {
       for (const TermRow& row : termRowsOf(*result.terms, result.precision, isBillingPeriod(result.month))) {
         const std::string name = row.detail.empty() ? row.label : concat({row.label, " (", row.detail, ")"});
         const std::string units = row.units ? std::to_string(*row.units) : std::string();
-        writeOut(rowStart);
-        printOut(",%s,%s,,,%s,%s,%s%s%s", row.key.c_str(), csvNameField(name).c_str(), units.c_str(),
+        out_.write(rowStart);
+        out_.print(",%s,%s,,,%s,%s,%s%s%s", row.key.c_str(), csvNameField(name).c_str(), units.c_str(),
                  formatAmount(row.cost, result.precision).c_str(), currency.c_str(), ownRated, kLineEnd);
       }
     }
-    writeOut(rowStart);
-    printOut(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s%s%s", result.total.seconds, result.total.units,
+    out_.write(rowStart);
+    out_.print(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s%s%s", result.total.seconds, result.total.units,
              formatAmount(result.total.cost, totalDecimals).c_str(), currency.c_str(),
              ratedAs_ ? concat({",", cheapest(0)}).c_str() : "", kLineEnd);
     for (std::size_t i = 0; i < result.rated.size(); ++i) {
       const RatedResult& entry = result.rated[i];
-      writeOut(rowStart);
-      printOut(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s,%s%s%s", entry.total.seconds, entry.total.units,
+      out_.write(rowStart);
+      out_.print(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s,%s%s%s", entry.total.seconds, entry.total.units,
                formatAmount(entry.total.cost, comparison.decimals).c_str(), csvNameField(entry.currency).c_str(),
                csvNameField(entry.section).c_str(), cheapest(i + 1), kLineEnd);
     }
   } else if (table_ == CsvTable::days && result.days) {
     const DaysResult& days = *result.days;
     for (const DayResult& row : days.rows) {
-      writeOut(rowStart);
-      printOut(",%s,%" PRId64 ",%" PRId64 ",%" PRId64 ",%s,%s%s", isoDate(row).c_str(), row.seconds,
+      out_.write(rowStart);
+      out_.print(",%s,%" PRId64 ",%" PRId64 ",%" PRId64 ",%s,%s%s", isoDate(row).c_str(), row.seconds,
                row.connections, row.units, formatAmount(row.cost, result.precision).c_str(),
                currency.c_str(), kLineEnd);
     }

@@ -27,7 +27,7 @@ enum class CsvTable { levels, connections, days };
 
 class CsvOutput : public ReportOutput {
  public:
-  explicit CsvOutput(const OutputOptions& options);
+  CsvOutput(const OutputOptions& options, Writer& out);
 
   // A CSV document holds one table: of levels (with the other tariffs' totals), of connections or of
   // days. Empty when the views fit in one, otherwise the message that refuses them.
@@ -38,9 +38,10 @@ class CsvOutput : public ReportOutput {
   void beginHost(const HostResult& host) override;
   void connection(const HostResult& host, const ChargedConnection& connection) override;
   void endHost(const HostResult& result) override;
-  void abandonHost(const HostResult&) override { flushRows(row_); }
+  void abandonHost(const HostResult&) override { flushRows(out_, row_); }
 
  private:
+  Writer& out_;
   CsvTable table_ = CsvTable::levels;
   // The level table gains a last column rated_as: empty on the host's own rows, the section's name
   // on a total row of another tariff.

@@ -3,15 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include "io/writer.h"
+
 #include <string>
 
 namespace telmony {
 namespace {
 
 std::string printed(const CurrencyTotalList& list) {
-  testing::internal::CaptureStdout();
-  printCurrencyTotals(list);
-  return testing::internal::GetCapturedStdout();
+  StringWriter captured;
+  printCurrencyTotals(captured.writer(), list);
+  return captured.text();
 }
 
 const std::string kHead =

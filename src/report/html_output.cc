@@ -10,7 +10,7 @@
 #include "base/text.h"
 #include "base/month.h"
 #include "base/version.h"
-#include "io/console.h"
+#include "io/writer.h"
 #include "report/rated_as.h"
 #include "report/term_rows.h"
 
@@ -446,31 +446,32 @@ std::string htmlRange(const RangeSummary& summary) {
 }
 
 void HtmlOutput::begin() {
-  writeOut(
+  out_.write(
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
       // Nothing is fetched and nothing runs: a browser refuses both, and says so.
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n");
-  writeOut("<meta name=\"generator\" content=\"telmony " + htmlText(kVersion) + "\">\n");
-  writeOut("<title>telmony: cost of connections</title>\n");
-  writeOut(kStyle);
-  writeOut("</head>\n<body>\n<h1>Cost of connections</h1>\n");
+  out_.write("<meta name=\"generator\" content=\"telmony " + htmlText(kVersion) + "\">\n");
+  out_.write("<title>telmony: cost of connections</title>\n");
+  out_.write(kStyle);
+  out_.write("</head>\n<body>\n<h1>Cost of connections</h1>\n");
+  begun_ = true;
 }
 
 void HtmlOutput::beginMonth(const ReportMonth& month) {
-  writeOut(concat({"<section class=\"month\">\n<h2>", isBillingPeriod(month) ? "Period: " : "Month: ", spanText(month),
+  out_.write(concat({"<section class=\"month\">\n<h2>", isBillingPeriod(month) ? "Period: " : "Month: ", spanText(month),
                    "</h2>\n"}));
 }
 
 void HtmlOutput::beginHost(const HostResult& host) {
   ++hostNumber_;
-  writeOut("<section class=\"host\">\n<h3>Host definition: " + htmlText(host.host) + "</h3>\n");
+  out_.write("<section class=\"host\">\n<h3>Host definition: " + htmlText(host.host) + "</h3>\n");
   if (!options_.connections) return;
-  writeOut(formatText("<p class=\"note\"><a href=\"#host%d-total\">Levels and total</a> after the connections</p>\n",
+  out_.write(formatText("<p class=\"note\"><a href=\"#host%d-total\">Levels and total</a> after the connections</p>\n",
                       hostNumber_));
   std::string head(kConnectionsHead);
   if (options_.rotated) head.insert(head.find("<th scope=\"col\">Line</th>"), "<th scope=\"col\">File</th>");
-  writeOut(head + costHeading(host.currency) + "</th></tr></thead>\n<tbody>\n");
+  out_.write(head + costHeading(host.currency) + "</th></tr></thead>\n<tbody>\n");
   costs_.reset(host);
   connections_ = 0;
 }
@@ -493,48 +494,50 @@ void HtmlOutput::connection(const HostResult&, const ChargedConnection& connecti
   costs_.putCost(row, connection);
   row.put("</td></tr>\n");
   ++connections_;
-  if (row.size() >= kRowsWritten) flushRows(row);
+  if (row.size() >= kRowsWritten) flushRows(out_, row);
 }
 
 void HtmlOutput::endHost(const HostResult& host) {
   if (options_.connections) {
-    flushRows(rows_);
-    writeOut(formatText("</tbody>\n<tfoot><tr><th scope=\"row\" colspan=\"%d\">Total of %" PRId64 " connection%s</th>",
+    flushRows(out_, rows_);
+    out_.write(formatText("</tbody>\n<tfoot><tr><th scope=\"row\" colspan=\"%d\">Total of %" PRId64 " connection%s</th>",
                         options_.rotated ? 5 : 4, connections_, connections_ == 1 ? "" : "s") +
              totalCells(host.total, host.precision) + "</tr></tfoot>\n</table>\n");
-    writeOut(formatText("<h4 id=\"host%d-total\">Levels and total</h4>\n", hostNumber_));
+    out_.write(formatText("<h4 id=\"host%d-total\">Levels and total</h4>\n", hostNumber_));
   }
-  writeOut(htmlLevelTable(host));
-  if (options_.daily && host.days) writeOut(htmlDays(host, *host.days));
-  if (options_.ratedAs) writeOut(htmlRatedAs(host));
-  for (const std::string& note : host.notes) writeOut("<p class=\"note\">Note: " + htmlText(note) + "</p>\n");
-  writeOut("</section>\n");
+  out_.write(htmlLevelTable(host));
+  if (options_.daily && host.days) out_.write(htmlDays(host, *host.days));
+  if (options_.ratedAs) out_.write(htmlRatedAs(host));
+  for (const std::string& note : host.notes) out_.write("<p class=\"note\">Note: " + htmlText(note) + "</p>\n");
+  out_.write("</section>\n");
 }
 
-void HtmlOutput::skipHost(std::string_view host, std::string_view problem) {
-  skipped_.push_back({std::string(host), std::string(problem)});
+void HtmlOutput::problem(const Diagnostic& problem) { skipped_.push_back({problem.host, problemText(problem)}); }
+
+void HtmlOutput::writeSkipped() {
+  if (skipped_.empty()) return;
+  std::string html = "<section class=\"skipped\">\n<h3>Not reported</h3>\n<ul>\n";
+  for (const Skipped& skipped : skipped_) {
+    const std::string host =
+        skipped.host.empty() ? std::string() : "<span class=\"host\">" + htmlText(skipped.host) + "</span>: ";
+    html += "<li>" + host + htmlText(skipped.problem) + "</li>\n";
+  }
+  out_.write(html + "</ul>\n</section>\n");
+  skipped_.clear();
 }
 
 void HtmlOutput::endMonth(const CurrencyTotalList& totals, std::size_t hostCount) {
-  if (!skipped_.empty()) {
-    std::string html = "<section class=\"skipped\">\n<h3>Not reported</h3>\n<ul>\n";
-    for (const Skipped& skipped : skipped_) {
-      html +=
-          "<li><span class=\"host\">" + htmlText(skipped.host) + "</span>: " + htmlText(skipped.problem) + "</li>\n";
-    }
-    writeOut(html + "</ul>\n</section>\n");
-    skipped_.clear();
-  }
-  if (hostCount > 1 && !totals.entries.empty()) writeOut(htmlCurrencyTable("Total amount all hosts", totals));
-  writeOut("</section>\n");
+  writeSkipped();
+  if (hostCount > 1 && !totals.entries.empty()) out_.write(htmlCurrencyTable("Total amount all hosts", totals));
+  out_.write("</section>\n");
 }
 
-void HtmlOutput::endRange(const RangeSummary& summary) { writeOut(htmlRange(summary)); }
+void HtmlOutput::endRange(const RangeSummary& summary) { out_.write(htmlRange(summary)); }
 
-void HtmlOutput::end(const CurrencyTotalList&) { writeOut("</body>\n</html>\n"); }
-
-std::unique_ptr<ReportOutput> makeHtmlOutput(const OutputOptions& options) {
-  return std::make_unique<HtmlOutput>(options);
+void HtmlOutput::end(const CurrencyTotalList&) {
+  if (!begun_) begin();
+  writeSkipped();
+  out_.write("</body>\n</html>\n");
 }
 
 }  // namespace telmony

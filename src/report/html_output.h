@@ -45,7 +45,7 @@ std::string htmlRangeChart(const RangeHost& host);
 
 class HtmlOutput : public ReportOutput {
  public:
-  explicit HtmlOutput(const OutputOptions& options) : options_(options) {}
+  HtmlOutput(const OutputOptions& options, Writer& out) : options_(options), out_(out) {}
 
   bool showsConnections() const override { return options_.connections; }
   void begin() override;
@@ -54,7 +54,8 @@ class HtmlOutput : public ReportOutput {
   void connection(const HostResult& host, const ChargedConnection& connection) override;
   void endHost(const HostResult& host) override;
   void abandonHost(const HostResult& partial) override { endHost(partial); }
-  void skipHost(std::string_view host, std::string_view problem) override;
+  // A problem is listed at the end of its month, or of the page where it belongs to no month.
+  void problem(const Diagnostic& problem) override;
   void endMonth(const CurrencyTotalList& totals, std::size_t hostCount) override;
   void endRange(const RangeSummary& summary) override;
   void end(const CurrencyTotalList& totals) override;
@@ -66,13 +67,15 @@ class HtmlOutput : public ReportOutput {
   };
 
   OutputOptions options_;
+  Writer& out_;
+  void writeSkipped();
+
   std::vector<Skipped> skipped_;  // of the month being written
+  bool begun_ = false;
   RowText rows_;                  // connection rows not yet written
   CostTexts costs_;
   std::int64_t connections_ = 0;  // of the host
   int hostNumber_ = 0;            // of the page, for the host's anchors
 };
-
-std::unique_ptr<ReportOutput> makeHtmlOutput(const OutputOptions& options);
 
 }  // namespace telmony

@@ -11,7 +11,8 @@
 #include "base/format.h"
 #include "base/text.h"
 #include "base/version.h"
-#include "io/console.h"
+#include "io/writer.h"
+#include "report/json_document.h"
 #include "report/rated_as.h"
 #include "report/term_rows.h"
 
@@ -25,15 +26,15 @@ std::string jsonNumber(double value) { return nlohmann::json(value).dump(); }
 constexpr DateAndClocksPattern kDateAndClocks =
     dateAndClocksPattern(",\"date\":\"0000-00-00\",\"start\":\"00:00:00\",\"end\":\"00:00:00\",\"logged_seconds\":");
 
-void printTotals(const CurrencyTotalList& totals) {
-  printOut("\"totals\":[");
+void printTotals(Writer& out, const CurrencyTotalList& totals) {
+  out.print("\"totals\":[");
   bool first = true;
   for (const CurrencyTotal& entry : totals.entries) {
-    printOut("%s{\"currency\":%s,\"amount\":%s}", first ? "" : ",", jsonString(entry.currency).c_str(),
+    out.print("%s{\"currency\":%s,\"amount\":%s}", first ? "" : ",", jsonString(entry.currency).c_str(),
              jsonAmount(entry.amount, entry.precision).c_str());
     first = false;
   }
-  printOut("]");
+  out.print("]");
 }
 
 // "terms":[...]: a member per term of the plan, as the rows of the text table show them.
@@ -75,25 +76,32 @@ std::string jsonAmount(double amount, int precision) {
   return formatAmount(amount, precision);
 }
 
-void JsonOutput::begin() { printOut("{\"program\":\"telmony\",\"version\":%s,\"months\":[", jsonString(kVersion).c_str()); }
+void JsonOutput::begin() {
+  std::string head = documentHead("report").dump();
+  head.pop_back();
+  out_.print("%s,\"months\":[", head.c_str());
+  begun_ = true;
+}
 
 void JsonOutput::beginMonth(const ReportMonth& month) {
-  printOut("%s\n{\"month\":%d,\"year\":%d,", firstMonth_ ? "" : ",", month.month, month.year);
+  out_.print("%s\n{\"month\":%d,\"year\":%d,", firstMonth_ ? "" : ",", month.month, month.year);
   if (options_.periods) {
-    printOut("\"first_day\":\"%s\",\"last_day\":\"%s\",", isoDate(firstDateOf(month)).c_str(),
+    out_.print("\"first_day\":\"%s\",\"last_day\":\"%s\",", isoDate(firstDateOf(month)).c_str(),
              isoDate(lastDateOf(month)).c_str());
   }
-  printOut("\"hosts\":[");
+  out_.print("\"hosts\":[");
   firstMonth_ = false;
+  month_ = month;
+  for (std::size_t i = unplaced_; i < problems_.size(); ++i) problems_[i].month = month;
   firstHost_ = true;
 }
 
 void JsonOutput::beginHost(const HostResult& header) {
-  printOut("%s\n{\"host\":%s,\"currency\":%s,\"precision\":%d,\"unit_price\":%s", firstHost_ ? "" : ",",
+  out_.print("%s\n{\"host\":%s,\"currency\":%s,\"precision\":%d,\"unit_price\":%s", firstHost_ ? "" : ",",
            jsonString(header.host).c_str(), jsonString(header.currency).c_str(), header.precision,
            std::isfinite(header.unitPrice) ? jsonNumber(header.unitPrice).c_str() : "null");
   firstHost_ = false;
-  if (options_.connections) printOut(",\"connections\":[");
+  if (options_.connections) out_.print(",\"connections\":[");
   costs_.reset(header);
   firstConnection_ = true;
 }
@@ -157,69 +165,76 @@ void JsonOutput::connection(const HostResult&, const ChargedConnection& connecti
     row.put("null");
   }
   row.put('}');
-  if (row.size() >= kRowsWritten) flushRows(row);
+  if (row.size() >= kRowsWritten) flushRows(out_, row);
 }
 
 void JsonOutput::endHost(const HostResult& result) {
-  flushRows(row_);
-  if (options_.connections) printOut("]");
-  printOut(",\"levels\":[");
+  flushRows(out_, row_);
+  if (options_.connections) out_.print("]");
+  out_.print(",\"levels\":[");
   bool first = true;
   for (const LevelResult& level : result.levels) {
-    printOut("%s{\"level\":\"%c\",\"name\":%s,\"seconds\":%" PRId64 ",\"seconds_per_unit\":%s,\"units\":%" PRId64
+    out_.print("%s{\"level\":\"%c\",\"name\":%s,\"seconds\":%" PRId64 ",\"seconds_per_unit\":%s,\"units\":%" PRId64
              ",\"cost\":%s}",
              first ? "" : ",", level.letter, jsonString(level.name).c_str(), level.seconds,
              std::isfinite(level.secondsPerUnit) ? jsonNumber(level.secondsPerUnit).c_str() : "null", level.units,
              jsonAmount(level.cost, result.precision).c_str());
     first = false;
   }
-  printOut("],\"total\":{\"seconds\":%" PRId64 ",\"units\":%" PRId64 ",\"cost\":%s}", result.total.seconds,
+  out_.print("],\"total\":{\"seconds\":%" PRId64 ",\"units\":%" PRId64 ",\"cost\":%s}", result.total.seconds,
            result.total.units, jsonAmount(result.total.cost, result.precision).c_str());
-  if (result.terms) printOut(",%s", termsMember(*result.terms, result.precision, isBillingPeriod(result.month)).c_str());
+  if (result.terms) out_.print(",%s", termsMember(*result.terms, result.precision, isBillingPeriod(result.month)).c_str());
   if (result.days) {
-    printOut(",\"days\":[");
+    out_.print(",\"days\":[");
     first = true;
     for (const DayResult& row : result.days->rows) {
-      printOut("%s{\"date\":\"%s\",\"seconds\":%" PRId64 ",\"connections\":%" PRId64 ",\"units\":%" PRId64
+      out_.print("%s{\"date\":\"%s\",\"seconds\":%" PRId64 ",\"connections\":%" PRId64 ",\"units\":%" PRId64
                ",\"cost\":%s}",
                first ? "" : ",", isoDate(row).c_str(), row.seconds, row.connections,
                row.units, jsonAmount(row.cost, result.precision).c_str());
       first = false;
     }
-    printOut("]");
+    out_.print("]");
   }
   if (options_.ratedAs) {
-    printOut(",\"rated_as\":[");
+    out_.print(",\"rated_as\":[");
     first = true;
     for (const RatedResult& entry : result.rated) {
-      printOut("%s{\"host\":%s,\"currency\":%s,\"seconds\":%" PRId64 ",\"units\":%" PRId64 ",\"cost\":%s",
+      out_.print("%s{\"host\":%s,\"currency\":%s,\"seconds\":%" PRId64 ",\"units\":%" PRId64 ",\"cost\":%s",
                first ? "" : ",", jsonString(entry.section).c_str(), jsonString(entry.currency).c_str(),
                entry.total.seconds, entry.total.units, jsonAmount(entry.total.cost, entry.precision).c_str());
-      if (entry.terms) printOut(",%s", termsMember(*entry.terms, entry.precision, isBillingPeriod(result.month)).c_str());
-      printOut("}");
+      if (entry.terms) out_.print(",%s", termsMember(*entry.terms, entry.precision, isBillingPeriod(result.month)).c_str());
+      out_.print("}");
       first = false;
     }
-    printOut("],\"cheapest\":%s", cheapestMember(result.host, result.currency, result.precision, result.total,
+    out_.print("],\"cheapest\":%s", cheapestMember(result.host, result.currency, result.precision, result.total,
                                                   result.rated).c_str());
   }
   if (!result.notes.empty()) {
-    printOut(",\"notes\":[");
+    out_.print(",\"notes\":[");
     for (std::size_t i = 0; i < result.notes.size(); ++i) {
-      printOut("%s%s", i == 0 ? "" : ",", jsonString(result.notes[i]).c_str());
+      out_.print("%s%s", i == 0 ? "" : ",", jsonString(result.notes[i]).c_str());
     }
-    printOut("]");
+    out_.print("]");
   }
-  printOut("}");
+  out_.print("}");
 }
 
-void JsonOutput::skipHost(std::string_view host, std::string_view problem) {
-  problems_.push_back({std::string(host), std::string(problem)});
+void JsonOutput::usedFile(const UsedFile& file) {
+  for (const UsedFile& listed : files_) {
+    if (listed.host == file.host && listed.path == file.path && listed.role == file.role) return;
+  }
+  files_.push_back(file);
 }
+
+void JsonOutput::problem(const Diagnostic& problem) { problems_.push_back({problem, month_}); }
 
 void JsonOutput::endMonth(const CurrencyTotalList& totals, std::size_t) {
-  printOut("],");
-  printTotals(totals);
-  printOut("}");
+  month_.reset();
+  unplaced_ = problems_.size();
+  out_.print("],");
+  printTotals(out_, totals);
+  out_.print("}");
 }
 
 namespace {
@@ -266,16 +281,21 @@ void JsonOutput::endRange(const RangeSummary& summary) {
 }
 
 void JsonOutput::end(const CurrencyTotalList& totals) {
-  printOut("],\n%s", summary_.c_str());
-  printTotals(totals);
-  printOut(",\"problems\":[");
+  if (!begun_) begin();
+  out_.print("],\n%s", summary_.c_str());
+  printTotals(out_, totals);
+  out_.print(",\"files\":[");
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    out_.print("%s%s", i == 0 ? "" : ",", usedFileJson(files_[i]).dump(-1, ' ', false, json::error_handler_t::replace).c_str());
+  }
+  out_.print("],\"problems\":[");
   bool first = true;
   for (const Problem& problem : problems_) {
-    printOut("%s{\"host\":%s,\"message\":%s}", first ? "" : ",", jsonString(problem.host).c_str(),
-             jsonString(problem.message).c_str());
+    const std::string text = problemJson(problem.diagnostic, problem.month).dump(-1, ' ', false, json::error_handler_t::replace);
+    out_.print("%s%s", first ? "" : ",", text.c_str());
     first = false;
   }
-  printOut("]}\n");
+  out_.print("]}\n");
 }
 
 }  // namespace telmony

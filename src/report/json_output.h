@@ -2,6 +2,7 @@
 // long a log is.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,7 +27,7 @@ std::string jsonAmount(double amount, int precision);
 
 class JsonOutput : public ReportOutput {
  public:
-  explicit JsonOutput(const OutputOptions& options) : options_(options) {}
+  JsonOutput(const OutputOptions& options, Writer& out) : options_(options), out_(out) {}
 
   bool showsConnections() const override { return options_.connections; }
   void begin() override;
@@ -35,8 +36,10 @@ class JsonOutput : public ReportOutput {
   void connection(const HostResult& host, const ChargedConnection& connection) override;
   void endHost(const HostResult& result) override;
   void abandonHost(const HostResult& partial) override { endHost(partial); }
-  // A skipped host, or a section of --rate-as that could not be read: listed under "problems".
-  void skipHost(std::string_view host, std::string_view problem) override;
+  // Every problem is listed under "problems", with the month it belongs to.
+  void problem(const Diagnostic& problem) override;
+  // Listed under "files", each once.
+  void usedFile(const UsedFile& file) override;
   void endMonth(const CurrencyTotalList& totals, std::size_t hostCount) override;
   // The range's figures per host: written after the months as "summary".
   void endRange(const RangeSummary& summary) override;
@@ -44,14 +47,21 @@ class JsonOutput : public ReportOutput {
 
  private:
   struct Problem {
-    std::string host;
-    std::string message;
+    Diagnostic diagnostic;
+    std::optional<ReportMonth> month;
   };
   OutputOptions options_;
+  Writer& out_;
   std::vector<Problem> problems_;
+  std::vector<UsedFile> files_;
   std::string summary_;  // the member "summary" of a range, written after "months"
   RowText row_;  // the connection being written
   CostTexts costs_;
+  std::optional<ReportMonth> month_;  // of the month being written
+  // The problems from this one on came before the month they belong to (a section of --rate-as is
+  // read before its month begins).
+  std::size_t unplaced_ = 0;
+  bool begun_ = false;
   bool firstMonth_ = true;
   bool firstHost_ = true;
   bool firstConnection_ = true;

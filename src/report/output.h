@@ -9,7 +9,10 @@
 #include <string_view>
 
 #include "accounting/log_charging.h"
+#include "base/diagnostic.h"
 #include "base/month.h"
+#include "io/data_file.h"
+#include "io/writer.h"
 #include "report/currency_totals.h"
 #include "report/host_result.h"
 #include "report/range_summary.h"
@@ -26,9 +29,22 @@ struct OutputOptions {
   bool rotated = false;      // a host's log and its rotations: each connection names its file
 };
 
-class ReportOutput {
+// What every output is told, of a report or of a check.
+class Output {
  public:
-  virtual ~ReportOutput() = default;
+  virtual ~Output() = default;
+
+  // The run begins, before any file is looked for: the text output prints its banner.
+  virtual void start() {}
+  // A file the run read, or looked for in vain (a log): a document lists each once.
+  virtual void usedFile(const UsedFile&) {}
+  // An error that the error stream shows as well: a file missing or unreadable, no host matching,
+  // a host or a section of --rate-as that was skipped (its `host` says which). A document lists it.
+  virtual void problem(const Diagnostic&) {}
+};
+
+class ReportOutput : public Output {
+ public:
 
   // True when the output shows single connections: only then is each one handed to connection().
   virtual bool showsConnections() const { return false; }
@@ -41,22 +57,26 @@ class ReportOutput {
   // Every figure of the host's month: levels, Total, days and rated results where asked for.
   virtual void endHost(const HostResult&) {}
   // A host whose log failed to be read part-way, with the figures of what was read: the output ends
-  // what it has begun of the host, if anything; skipHost() follows.
+  // what it has begun of the host, if anything; problem() follows.
   virtual void abandonHost(const HostResult&) {}
-  // A host that was not reported, or a section of --rate-as that could not be read, with the
-  // reason as one line.
-  virtual void skipHost(std::string_view /*host*/, std::string_view /*problem*/) {}
   // The month's totals per currency; `hostCount` hosts matched the host argument.
   virtual void endMonth(const CurrencyTotalList& /*totals*/, std::size_t /*hostCount*/) {}
   virtual void endRange(const RangeSummary&) {}
-  // The totals per currency of the whole run.
+  // The totals per currency of the whole run. A run that ends before its first month (no
+  // configuration, no host matching) calls end() after start() and its problems alone: a document
+  // is whole all the same.
   virtual void end(const CurrencyTotalList&) {}
 };
+
+class CheckOutput;
 
 // A format that --format names: its name and how to make its output.
 struct OutputFormatEntry {
   std::string_view name;
-  std::unique_ptr<ReportOutput> (*make)(const OutputOptions& options);
+  std::string_view title;  // as messages name it: "text", "CSV"
+  std::unique_ptr<ReportOutput> (*make)(const OutputOptions& options, Writer& out);
+  // The output of --check in this format; null where the format has none.
+  std::unique_ptr<CheckOutput> (*makeCheck)(Writer& out);
   // The message that refuses a combination of views the format cannot show, naming the option;
   // empty when it can show them all.
   std::string (*refusal)(const OutputOptions& options);
@@ -68,5 +88,8 @@ std::span<const OutputFormatEntry> outputFormats();
 
 // The entry of the format named `name`, or null.
 const OutputFormatEntry* findOutputFormat(std::string_view name);
+
+// The format of a call without --format: the classic text.
+const OutputFormatEntry& defaultOutputFormat();
 
 }  // namespace telmony

@@ -1,6 +1,7 @@
 // The formats of --format: a new format is a module beside these and a line in this table.
 #include <array>
 
+#include "report/check_output.h"
 #include "report/csv_output.h"
 #include "report/html_output.h"
 #include "report/json_output.h"
@@ -12,22 +13,29 @@ namespace telmony {
 namespace {
 
 template <typename Output>
-std::unique_ptr<ReportOutput> make(const OutputOptions& options) {
-  return std::make_unique<Output>(options);
+std::unique_ptr<ReportOutput> make(const OutputOptions& options, Writer& out) {
+  return std::make_unique<Output>(options, out);
+}
+
+template <typename Output>
+std::unique_ptr<CheckOutput> makeCheck(Writer& out) {
+  return std::make_unique<Output>(out);
 }
 
 std::string noRefusal(const OutputOptions&) { return {}; }
 
 constexpr std::array kFormats = {
-    OutputFormatEntry{"text", &make<TextOutput>, &noRefusal, false},
-    OutputFormatEntry{"csv", &make<CsvOutput>, &CsvOutput::refusal, true},
-    OutputFormatEntry{"json", &make<JsonOutput>, &noRefusal, true},
-    OutputFormatEntry{"html", &make<HtmlOutput>, &noRefusal, true},
+    OutputFormatEntry{"text", "text", &make<TextOutput>, &makeCheck<TextCheckOutput>, &noRefusal, false},
+    OutputFormatEntry{"csv", "CSV", &make<CsvOutput>, nullptr, &CsvOutput::refusal, true},
+    OutputFormatEntry{"json", "JSON", &make<JsonOutput>, &makeCheck<JsonCheckOutput>, &noRefusal, true},
+    OutputFormatEntry{"html", "HTML", &make<HtmlOutput>, nullptr, &noRefusal, true},
 };
 
 }  // namespace
 
 std::span<const OutputFormatEntry> outputFormats() { return kFormats; }
+
+const OutputFormatEntry& defaultOutputFormat() { return kFormats.front(); }
 
 const OutputFormatEntry* findOutputFormat(std::string_view name) {
   for (const OutputFormatEntry& entry : kFormats) {

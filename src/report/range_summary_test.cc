@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "io/writer.h"
+
 #include <string>
 
 namespace telmony {
@@ -51,9 +53,9 @@ TEST(RangeSummary, PrintsAHostsMonthsUnderTheColumnsOfItsTable) {
   RangeSummary summary{{12, 1998}, {1, 1999}, {}, {}};
   addToRange(summary, monthOf("nordnet", "DM", 2, {12, 1998}, 9300, 59, 7.08));
   addToRange(summary, monthOf("nordnet", "DM", 2, {1, 1999}, 2400, 19, 2.28));
-  testing::internal::CaptureStdout();
-  printRangeSummary(summary);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  StringWriter captured;
+  printRangeSummary(captured.writer(), summary);
+  EXPECT_EQ(captured.text(),
             "\nSummary: December 1998 to January 1999\n"
             "\nHost definition: nordnet\n\n"
             "Month                 Time (sec)              Units   Cost ( DM)\n"
@@ -102,9 +104,9 @@ TEST(RangeSummary, SumsEachOtherTariffOverTheMonthsAndComparesTheSums) {
   EXPECT_EQ(host.rated[1].total.units, 90);
   EXPECT_FALSE(host.rated[1].comparable);
 
-  testing::internal::CaptureStdout();
-  printRangeSummary(summary, true);
-  const std::string text = testing::internal::GetCapturedStdout();
+  StringWriter captured;
+  printRangeSummary(captured.writer(), summary, true);
+  const std::string text = captured.text();
   EXPECT_NE(text.find("Total                 3h 15m  0s                 78         9.36\n"
                       "****************************************************************\n"
                       "\nRated as other tariffs: nordnet\n\n"
@@ -122,9 +124,9 @@ TEST(RangeSummary, NamesBillingPeriodsByTheirDates) {
   RangeSummary summary{{12, 1998, 10}, {1, 1999, 10}, {}, {}};
   addToRange(summary, monthOf("home", "DM", 2, {12, 1998, 10}, 3600, 40, 4.80));
   addToRange(summary, monthOf("home", "DM", 2, {1, 1999, 10}, 1200, 9, 1.08));
-  testing::internal::CaptureStdout();
-  printRangeSummary(summary);
-  const std::string text = testing::internal::GetCapturedStdout();
+  StringWriter captured;
+  printRangeSummary(captured.writer(), summary);
+  const std::string text = captured.text();
   EXPECT_TRUE(text.starts_with("\nSummary: 10.12.1998 to 09.02.1999\n"
                                "\nHost definition: home\n\n"
                                "Period from           Time (sec)              Units   Cost ( DM)\n"

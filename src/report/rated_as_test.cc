@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "io/writer.h"
+
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -77,9 +79,9 @@ TEST(RatedAs, TableListsTheHostsOwnTariffFirst) {
   HostResult own = ownResult("DM", 2, 51.24);
   own.rated = {{"campus", "DM", 2, {69430, 1174, 223.06}}};
   compareWithOwn(own.rated[0], own.total, own.currency, own.precision);
-  testing::internal::CaptureStdout();
-  printRatedAs(own);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  StringWriter captured;
+  printRatedAs(captured.writer(), own);
+  EXPECT_EQ(captured.text(),
             "\nRated as other tariffs: nordnet\n\n"
             "Tariff of       Cur.     Time (sec)   Units      Cost Difference\n"
             "----------------------------------------------------------------\n"
@@ -97,9 +99,9 @@ TEST(RatedAs, TableShowsEveryAmountWithTheMostDecimalsAndNamesTheCheapestInTheHo
                {"alp", "CHF", 1, {69430, 427, 1.5}},
                {"twin", "DM", 2, {69430, 427, 21.729}}};
   for (RatedResult& rated : own.rated) compareWithOwn(rated, own.total, own.currency, own.precision);
-  testing::internal::CaptureStdout();
-  printRatedAs(own);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  StringWriter captured;
+  printRatedAs(captured.writer(), own);
+  EXPECT_EQ(captured.text(),
             "\nRated as other tariffs: nordnet\n\n"
             "Tariff of       Cur.     Time (sec)   Units      Cost Difference\n"
             "----------------------------------------------------------------\n"
@@ -124,9 +126,9 @@ TEST(RatedAs, JsonHostGainsRatedAsEvenWhenEmpty) {
     std::size_t count;
   } cases[] = {{rated, 2}, {{}, 0}};
   for (const auto& c : cases) {
-    JsonOutput json({.ratedAs = true});
+    StringWriter captured;
+    JsonOutput json({.ratedAs = true}, captured.writer());
     own.rated = c.rated;
-    testing::internal::CaptureStdout();
     json.begin();
     json.beginMonth(own.month);
     json.beginHost(own);
@@ -134,7 +136,7 @@ TEST(RatedAs, JsonHostGainsRatedAsEvenWhenEmpty) {
     CurrencyTotalList totals;
     json.endMonth(totals, 1);
     json.end(totals);
-    const nlohmann::json document = nlohmann::json::parse(testing::internal::GetCapturedStdout());
+    const nlohmann::json document = nlohmann::json::parse(captured.text());
     const nlohmann::json& list = document["months"][0]["hosts"][0]["rated_as"];
     ASSERT_TRUE(list.is_array());
     ASSERT_EQ(list.size(), c.count);
@@ -164,12 +166,12 @@ TEST(RatedAs, CsvGainsTheRatedAsColumnOnlyWhenAsked) {
   const std::vector<RatedResult> rated = {{"campus", "DM", 2, {69430, 1174, 223.06}},
                                           {"alp,net", "CHF", 2, {69430, 576, 57.6}}};
   for (const bool ratedAs : {false, true}) {
-    CsvOutput csv({.ratedAs = ratedAs});
+    StringWriter captured;
+    CsvOutput csv({.ratedAs = ratedAs}, captured.writer());
     own.rated = ratedAs ? rated : std::vector<RatedResult>();
-    testing::internal::CaptureStdout();
     csv.begin();
     csv.endHost(own);
-    const std::vector<std::string> lines = csvLines(testing::internal::GetCapturedStdout());
+    const std::vector<std::string> lines = csvLines(captured.text());
     if (!ratedAs) {
       ASSERT_EQ(lines.size(), 3u);
       EXPECT_EQ(lines[0], "month,year,host,level,name,seconds,seconds_per_unit,units,cost,currency");

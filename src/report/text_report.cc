@@ -8,7 +8,8 @@
 
 #include "base/format.h"
 #include "base/text.h"
-#include "io/console.h"
+#include "base/version.h"
+#include "io/writer.h"
 #include "report/rated_as.h"
 #include "report/term_rows.h"
 
@@ -37,56 +38,64 @@ std::string formatDuration(std::int64_t seconds) {
   return std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0);
 }
 
-void printTableHead(const char* firstTitle, const char* secondsPerUnitTitle, const std::string& currency) {
-  printOut("%-*.*s %*s%*s%*s%*s%*s%*s\n", kTariffWidth, kTariffWidth, firstTitle, kTimeWidth, "Time (sec)",
+void printTableHead(Writer& out, const char* firstTitle, const char* secondsPerUnitTitle, const std::string& currency) {
+  out.print("%-*.*s %*s%*s%*s%*s%*s%*s\n", kTariffWidth, kTariffWidth, firstTitle, kTimeWidth, "Time (sec)",
            kSecondsPerUnitWidth, secondsPerUnitTitle, kUnitsWidth, "Units", kCostWidth - kCurrencyWidth - 1, "Cost (",
            kCurrencyWidth, currency.c_str(), 1, ")");
-  printRule(kRuleWidth, '-');
+  out.rule(kRuleWidth, '-');
 }
 
-void printTotalRow(const char* label, const TotalResult& total, int precision) {
-  printOut("%-*.*s %*s%*s%*" PRId64 "%*.*lf\n", kTariffWidth, kTariffWidth, label, kTimeWidth,
+void printTotalRow(Writer& out, const char* label, const TotalResult& total, int precision) {
+  out.print("%-*.*s %*s%*s%*" PRId64 "%*.*lf\n", kTariffWidth, kTariffWidth, label, kTimeWidth,
            formatDuration(total.seconds).c_str(), kSecondsPerUnitWidth, "", kUnitsWidth, total.units, kCostWidth,
            precision, total.cost);
 }
 
-void printTermRows(const TermsResult& terms, int precision, bool period) {
+void printTermRows(Writer& out, const TermsResult& terms, int precision, bool period) {
   for (const TermRow& row : termRowsOf(terms, precision, period)) {
     const std::string units = row.units ? std::to_string(*row.units) : std::string();
-    printOut("%-*.*s %*s%*s%*s%*.*lf\n", kTariffWidth, kTariffWidth, row.label.c_str(), kTimeWidth,
+    out.print("%-*.*s %*s%*s%*s%*.*lf\n", kTariffWidth, kTariffWidth, row.label.c_str(), kTimeWidth,
              row.detail.c_str(), kSecondsPerUnitWidth, "", kUnitsWidth, units.c_str(), kCostWidth, precision, row.cost);
   }
 }
 
-void printHostReport(const HostResult& result) {
+void printHostReport(Writer& out, const HostResult& result) {
   if (isBillingPeriod(result.month)) {
-    printOut("\nPeriod: %s\n", periodText(result.month).c_str());
+    out.print("\nPeriod: %s\n", periodText(result.month).c_str());
   } else {
-    printOut("\nMonth: %s\n", monthAndYear(result.month).c_str());
+    out.print("\nMonth: %s\n", monthAndYear(result.month).c_str());
   }
-  printOut("Host definition: %s\n", result.host.c_str());
-  printOut("\n");
-  printTableHead("Tariff", "Sec/Unit", result.currency);
+  out.print("Host definition: %s\n", result.host.c_str());
+  out.print("\n");
+  printTableHead(out, "Tariff", "Sec/Unit", result.currency);
   for (const LevelResult& level : result.levels) {
-    printOut("%-*.*s %*s%*.2lf%*" PRId64 "%*.*lf\n", kTariffWidth, kTariffWidth, level.name.c_str(), kTimeWidth,
+    out.print("%-*.*s %*s%*.2lf%*" PRId64 "%*.*lf\n", kTariffWidth, kTariffWidth, level.name.c_str(), kTimeWidth,
              formatDuration(level.seconds).c_str(), kSecondsPerUnitWidth, level.secondsPerUnit, kUnitsWidth,
              level.units, kCostWidth, result.precision, level.cost);
   }
-  if (result.terms) printTermRows(*result.terms, result.precision, isBillingPeriod(result.month));
-  printRule(kRuleWidth, '-');
-  printTotalRow("Total", result.total, result.precision);
-  printRule(kRuleWidth, '*');
+  if (result.terms) printTermRows(out, *result.terms, result.precision, isBillingPeriod(result.month));
+  out.rule(kRuleWidth, '-');
+  printTotalRow(out, "Total", result.total, result.precision);
+  out.rule(kRuleWidth, '*');
 }
 
-void printCurrencyTotals(const CurrencyTotalList& list) { printCurrencyTable("Total amount all hosts", list); }
+void printBanner(Writer& out) {
+  out.rule(kRuleWidth, '*');
+  out.print("%s%.*s%s", "**  Telmony - Monthly online telephone cost calculator v", static_cast<int>(kVersion.size()),
+            kVersion.data(), "  **\n");
+  out.print("%s\n", "**  Costs of dial-up connections, per host and tariff level   **");
+  out.rule(kRuleWidth, '*');
+}
 
-void printCurrencyTable(const char* title, const CurrencyTotalList& list) {
-  printOut("\n%s\n", title);
-  printRule(kRuleWidth, '-');
+void printCurrencyTotals(Writer& out, const CurrencyTotalList& list) { printCurrencyTable(out, "Total amount all hosts", list); }
+
+void printCurrencyTable(Writer& out, const char* title, const CurrencyTotalList& list) {
+  out.print("\n%s\n", title);
+  out.rule(kRuleWidth, '-');
   for (const CurrencyTotal& entry : list.entries) {
-    printOut("%12.*lf  %s\n", entry.precision, entry.amount, entry.currency.c_str());
+    out.print("%12.*lf  %s\n", entry.precision, entry.amount, entry.currency.c_str());
   }
-  printRule(kRuleWidth, '*');
+  out.rule(kRuleWidth, '*');
 }
 
 namespace {
@@ -105,11 +114,11 @@ constexpr int kBarWidth = 12;
 
 }  // namespace
 
-void printConnectionsHeader(std::string_view host) {
-  printOut("\nConnections: %.*s\n\n", static_cast<int>(host.size()), host.data());
-  printOut("%*s %-*s %-*s %-*s %*s%*s%*s\n", kLineWidth, "Line", kDateWidth, "Date", kClockWidth, "Start", kClockWidth,
+void printConnectionsHeader(Writer& out, std::string_view host) {
+  out.print("\nConnections: %.*s\n\n", static_cast<int>(host.size()), host.data());
+  out.print("%*s %-*s %-*s %-*s %*s%*s%*s\n", kLineWidth, "Line", kDateWidth, "Date", kClockWidth, "Start", kClockWidth,
            "End", kViewTimeWidth, "Time (sec)", kViewUnitsWidth, "Units", kViewCostWidth, "Cost");
-  printRule(kRuleWidth, '-');
+  out.rule(kRuleWidth, '-');
 }
 
 std::string connectionLine(const ChargedConnection& connection, std::int64_t units, std::string_view cost) {
@@ -120,26 +129,26 @@ std::string connectionLine(const ChargedConnection& connection, std::int64_t uni
                     units, kViewCostWidth, static_cast<int>(cost.size()), cost.data());
 }
 
-void printConnectionsSums(const HostResult& result) {
+void printConnectionsSums(Writer& out, const HostResult& result) {
   const std::int64_t connections = result.connections;
-  printRule(kRuleWidth, '-');
+  out.rule(kRuleWidth, '-');
   if (result.terms && result.terms->offer.periodFee) {
-    printOut("%-*s %*s%*s%*.*f\n", kLineWidth + kDateWidth + 2 * kClockWidth + 3, periodFeeLabel(isBillingPeriod(result.month)),
+    out.print("%-*s %*s%*s%*.*f\n", kLineWidth + kDateWidth + 2 * kClockWidth + 3, periodFeeLabel(isBillingPeriod(result.month)),
              kViewTimeWidth, "", kViewUnitsWidth, "", kViewCostWidth, result.precision, result.terms->periodFee);
   }
   char label[64];
   std::snprintf(label, sizeof label, "Total of %" PRId64 " connection%s", connections, connections == 1 ? "" : "s");
-  printOut("%-*s %*s%*" PRId64 "%*.*f\n", kLineWidth + kDateWidth + 2 * kClockWidth + 3, label, kViewTimeWidth,
+  out.print("%-*s %*s%*" PRId64 "%*.*f\n", kLineWidth + kDateWidth + 2 * kClockWidth + 3, label, kViewTimeWidth,
            formatDuration(result.total.seconds).c_str(), kViewUnitsWidth, result.total.units, kViewCostWidth,
            result.precision, result.total.cost);
-  printRule(kRuleWidth, '*');
+  out.rule(kRuleWidth, '*');
 }
 
-void printDays(const HostResult& result, const DaysResult& days) {
-  printOut("\nDays: %s\n\n", result.host.c_str());
-  printOut("%-*s %*s%*s%*s%*s  %s\n", kDayWidth, "Day", kViewTimeWidth, "Time (sec)", kDayConnectionsWidth, "Conn.",
+void printDays(Writer& out, const HostResult& result, const DaysResult& days) {
+  out.print("\nDays: %s\n\n", result.host.c_str());
+  out.print("%-*s %*s%*s%*s%*s  %s\n", kDayWidth, "Day", kViewTimeWidth, "Time (sec)", kDayConnectionsWidth, "Conn.",
            kViewUnitsWidth, "Units", kDayCostWidth, "Cost", "Chart");
-  printRule(kRuleWidth, '-');
+  out.rule(kRuleWidth, '-');
   for (const DayResult& row : days.rows) {
     // Cost is units times one price, so the day of most units is the day of the highest cost.
     std::size_t bar = 0;
@@ -148,19 +157,19 @@ void printDays(const HostResult& result, const DaysResult& days) {
       bar = static_cast<std::size_t>(std::lround(share * kBarWidth));
       if (bar == 0) bar = 1;
     }
-    printOut("%-*s %*s%*" PRId64 "%*" PRId64 "%*.*f%s%s\n", kDayWidth, dayLabel(days, row).c_str(), kViewTimeWidth,
+    out.print("%-*s %*s%*" PRId64 "%*" PRId64 "%*.*f%s%s\n", kDayWidth, dayLabel(days, row).c_str(), kViewTimeWidth,
              formatDuration(row.seconds).c_str(), kDayConnectionsWidth, row.connections, kViewUnitsWidth, row.units,
              kDayCostWidth, result.precision, row.cost, bar > 0 ? "  " : "", std::string(bar, '#').c_str());
   }
-  printRule(kRuleWidth, '-');
+  out.rule(kRuleWidth, '-');
   if (days.terms && days.terms->offer.periodFee) {
-    printOut("%-*s %*s%*s%*s%*.*f\n", kDayWidth, periodFeeLabel(isBillingPeriod(result.month)), kViewTimeWidth, "",
+    out.print("%-*s %*s%*s%*s%*.*f\n", kDayWidth, periodFeeLabel(isBillingPeriod(result.month)), kViewTimeWidth, "",
              kDayConnectionsWidth, "", kViewUnitsWidth, "", kDayCostWidth, result.precision, days.terms->periodFee);
   }
-  printOut("%-*s %*s%*" PRId64 "%*" PRId64 "%*.*f\n", kDayWidth, "Total", kViewTimeWidth,
+  out.print("%-*s %*s%*" PRId64 "%*" PRId64 "%*.*f\n", kDayWidth, "Total", kViewTimeWidth,
            formatDuration(days.seconds).c_str(), kDayConnectionsWidth, days.connections, kViewUnitsWidth, days.units,
            kDayCostWidth, result.precision, days.cost);
-  printRule(kRuleWidth, '*');
+  out.rule(kRuleWidth, '*');
 }
 
 namespace {
@@ -188,47 +197,47 @@ std::string ratedLine(const RatedResult& rated, int decimals) {
 namespace {
 
 // The comparison table of a host's own figures and those of its other tariffs.
-void printComparison(const std::string& host, const std::string& currency, int precision, const TotalResult& total,
+void printComparison(Writer& out, const std::string& host, const std::string& currency, int precision, const TotalResult& total,
                      std::span<const RatedResult> rated, bool range) {
-  printOut("\nRated as other tariffs: %s\n\n", host.c_str());
-  printOut("%-*s %-*s%*s%*s%*s%*s\n", kRatedNameWidth, "Tariff of", kRatedCurrencyWidth, "Cur.", kRatedTimeWidth,
+  out.print("\nRated as other tariffs: %s\n\n", host.c_str());
+  out.print("%-*s %-*s%*s%*s%*s%*s\n", kRatedNameWidth, "Tariff of", kRatedCurrencyWidth, "Cur.", kRatedTimeWidth,
            "Time (sec)", kRatedUnitsWidth, "Units", kRatedCostWidth, "Cost", kDifferenceWidth, "Difference");
-  printRule(kRuleWidth, '-');
+  out.rule(kRuleWidth, '-');
   RatedResult ownRow;
   ownRow.section = host;
   ownRow.currency = currency;
   ownRow.precision = precision;
   ownRow.total = total;
   const Comparison comparison = comparisonOf(currency, precision, total, rated);
-  printOut("%s", ratedLine(ownRow, comparison.decimals).c_str());
-  for (const RatedResult& entry : rated) printOut("%s", ratedLine(entry, comparison.decimals).c_str());
-  printRule(kRuleWidth, '-');
-  printOut("%s: %s\n", range ? "Cheapest over the range" : "Cheapest", cheapestName(comparison, host, rated).c_str());
-  printRule(kRuleWidth, '*');
+  out.print("%s", ratedLine(ownRow, comparison.decimals).c_str());
+  for (const RatedResult& entry : rated) out.print("%s", ratedLine(entry, comparison.decimals).c_str());
+  out.rule(kRuleWidth, '-');
+  out.print("%s: %s\n", range ? "Cheapest over the range" : "Cheapest", cheapestName(comparison, host, rated).c_str());
+  out.rule(kRuleWidth, '*');
 }
 
 }  // namespace
 
-void printRatedAs(const HostResult& own) {
-  printComparison(own.host, own.currency, own.precision, own.total, own.rated, false);
+void printRatedAs(Writer& out, const HostResult& own) {
+  printComparison(out, own.host, own.currency, own.precision, own.total, own.rated, false);
 }
 
-void printRangeSummary(const RangeSummary& summary, bool compare) {
+void printRangeSummary(Writer& out, const RangeSummary& summary, bool compare) {
   // A billing period is named by its dates; each row by the day its period begins.
   const bool periods = isBillingPeriod(summary.first);
-  printOut("\nSummary: %s to %s\n", rangeStartText(summary.first).c_str(), rangeEndText(summary.last).c_str());
+  out.print("\nSummary: %s to %s\n", rangeStartText(summary.first).c_str(), rangeEndText(summary.last).c_str());
   for (const RangeHost& host : summary.hosts) {
-    printOut("\nHost definition: %s\n\n", host.host.c_str());
-    printTableHead(periods ? "Period from" : "Month", "", host.currency);
+    out.print("\nHost definition: %s\n\n", host.host.c_str());
+    printTableHead(out, periods ? "Period from" : "Month", "", host.currency);
     for (const RangeRow& row : host.rows) {
-      printTotalRow(rangeStartText(row.month).c_str(), row.total, host.precision);
+      printTotalRow(out, rangeStartText(row.month).c_str(), row.total, host.precision);
     }
-    printRule(kRuleWidth, '-');
-    printTotalRow("Total", host.total, host.precision);
-    printRule(kRuleWidth, '*');
-    if (compare) printComparison(host.host, host.currency, host.precision, host.total, host.rated, true);
+    out.rule(kRuleWidth, '-');
+    printTotalRow(out, "Total", host.total, host.precision);
+    out.rule(kRuleWidth, '*');
+    if (compare) printComparison(out, host.host, host.currency, host.precision, host.total, host.rated, true);
   }
-  printCurrencyTable("Total amount all months", summary.totals);
+  printCurrencyTable(out, "Total amount all months", summary.totals);
 }
 
 void TextOutput::beginHost(const HostResult& host) {
@@ -252,18 +261,18 @@ void TextOutput::connection(const HostResult&, const ChargedConnection& connecti
 }
 
 void TextOutput::endHost(const HostResult& result) {
-  printHostReport(result);
+  printHostReport(out_, result);
   if (options_.connections) {
-    printConnectionsHeader(result.host);
-    spool_.copyToOut();
-    printConnectionsSums(result);
+    printConnectionsHeader(out_, result.host);
+    spool_.copyTo(out_);
+    printConnectionsSums(out_, result);
   }
-  if (result.days) printDays(result, *result.days);
-  if (options_.ratedAs) printRatedAs(result);
+  if (result.days) printDays(out_, result, *result.days);
+  if (options_.ratedAs) printRatedAs(out_, result);
 }
 
 void TextOutput::endMonth(const CurrencyTotalList& totals, std::size_t hostCount) {
-  if (hostCount > 1 && !totals.entries.empty()) printCurrencyTotals(totals);
+  if (hostCount > 1 && !totals.entries.empty()) printCurrencyTotals(out_, totals);
 }
 
 }  // namespace telmony

@@ -10,6 +10,7 @@
 
 #include "accounting/log_charging.h"
 #include "io/spool.h"
+#include "io/writer.h"
 #include "report/currency_totals.h"
 #include "report/host_result.h"
 #include "report/output.h"
@@ -18,33 +19,39 @@
 
 namespace telmony {
 
+// The width of every rule line and table of the report.
+inline constexpr int kRuleWidth = 64;
+
 // Seconds as "%4dh %2dm %2ds".
 std::string formatDuration(std::int64_t seconds);
 
 // The rows of a plan's money terms, between the levels and the Total of its table.
-void printTermRows(const TermsResult& terms, int precision, bool period);
+void printTermRows(Writer& out, const TermsResult& terms, int precision, bool period);
 
-// Prints the host's cost table on standard output.
-void printHostReport(const HostResult& result);
+// The banner that the text output begins with: the program, its version and what it does.
+void printBanner(Writer& out);
+
+// Prints the host's cost table on `out`.
+void printHostReport(Writer& out, const HostResult& result);
 
 // The parts of a host's table, for the tables of the same columns: the head with the titles of
 // the first and the Sec/Unit columns and the currency, and a row like the Total row (no Sec/Unit).
-void printTableHead(const char* firstTitle, const char* secondsPerUnitTitle, const std::string& currency);
-void printTotalRow(const char* label, const TotalResult& total, int precision);
+void printTableHead(Writer& out, const char* firstTitle, const char* secondsPerUnitTitle, const std::string& currency);
+void printTotalRow(Writer& out, const char* label, const TotalResult& total, int precision);
 
 // A closing table of the amount per currency under its title.
-void printCurrencyTable(const char* title, const CurrencyTotalList& list);
+void printCurrencyTable(Writer& out, const char* title, const CurrencyTotalList& list);
 
-// Prints the closing table "Total amount all hosts" on standard output.
-void printCurrencyTotals(const CurrencyTotalList& list);
+// Prints the closing table "Total amount all hosts" on `out`.
+void printCurrencyTotals(Writer& out, const CurrencyTotalList& list);
 
 // The connections of a host, after its table: a header, a line each, a line with the sums.
-void printConnectionsHeader(std::string_view host);
+void printConnectionsHeader(Writer& out, std::string_view host);
 std::string connectionLine(const ChargedConnection& connection, std::int64_t units, std::string_view cost);
-void printConnectionsSums(const HostResult& result);
+void printConnectionsSums(Writer& out, const HostResult& result);
 
 // The days of a host's month, after its table and its connections.
-void printDays(const HostResult& result, const DaysResult& days);
+void printDays(Writer& out, const HostResult& result, const DaysResult& days);
 
 // A line of the comparison table: the tariff's name, currency, time, units and cost, and its
 // difference to the host's own cost where it has one.
@@ -52,26 +59,28 @@ void printDays(const HostResult& result, const DaysResult& days);
 std::string ratedLine(const RatedResult& rated, int decimals = -1);
 
 // The comparison table after the host's table: its own tariff first, then each other one.
-void printRatedAs(const HostResult& own);
+void printRatedAs(Writer& out, const HostResult& own);
 
 // The summary of a range: per host a line per month and the range's total, with the comparison of
 // its other tariffs over the range when `compare` asks for it, then the totals per currency over the
 // range.
-void printRangeSummary(const RangeSummary& summary, bool compare = false);
+void printRangeSummary(Writer& out, const RangeSummary& summary, bool compare = false);
 
 class TextOutput : public ReportOutput {
  public:
-  explicit TextOutput(const OutputOptions& options) : options_(options) {}
+  TextOutput(const OutputOptions& options, Writer& out) : options_(options), out_(out) {}
 
   bool showsConnections() const override { return options_.connections; }
+  void start() override { printBanner(out_); }
   void beginHost(const HostResult& host) override;
   void connection(const HostResult& host, const ChargedConnection& connection) override;
   void endHost(const HostResult& result) override;
   void endMonth(const CurrencyTotalList& totals, std::size_t hostCount) override;
-  void endRange(const RangeSummary& summary) override { printRangeSummary(summary, options_.ratedAs); }
+  void endRange(const RangeSummary& summary) override { printRangeSummary(out_, summary, options_.ratedAs); }
 
  private:
   OutputOptions options_;
+  Writer& out_;
   // The connection lines wait here until the host's table is printed: a file, so that a log of
   // any length takes no memory; a string where no temporary file can be made.
   Spool spool_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "io/writer.h"
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,9 +61,9 @@ std::string reportOf(const Host& host, const ReportMonth& month = {4, 1998}, std
   }
   usage.totalSeconds = host.totalSeconds;
   usage.totalUnits = host.totalUnits;
-  testing::internal::CaptureStdout();
-  printHostReport(hostResultOf(month, name, plan, usage));
-  return testing::internal::GetCapturedStdout();
+  StringWriter captured;
+  printHostReport(captured.writer(), hostResultOf(month, name, plan, usage));
+  return captured.text();
 }
 
 std::vector<std::string> linesOf(const std::string& text) {

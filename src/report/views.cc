@@ -7,7 +7,7 @@
 #include "base/arith.h"
 #include "base/calendar.h"
 #include "base/format.h"
-#include "io/console.h"
+#include "io/writer.h"
 
 namespace telmony {
 
@@ -69,9 +69,9 @@ std::string textOf(const RowText& row) { return std::string(row.view()); }
 
 }  // namespace
 
-void flushRows(RowText& rows) {
+void flushRows(Writer& out, RowText& rows) {
   if (rows.size() == 0) return;
-  writeOut(rows.view());
+  out.write(rows.view());
   rows.clear();
 }
 

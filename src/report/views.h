@@ -10,6 +10,7 @@
 #include "accounting/record.h"
 #include "base/format.h"
 #include "base/month.h"
+#include "io/writer.h"
 #include "report/host_result.h"
 
 namespace telmony {
@@ -25,7 +26,7 @@ std::int64_t loggedSeconds(const ConnectionFields& fields);  // DURATION as seco
 inline constexpr std::size_t kRowsWritten = std::size_t{1} << 15;
 
 // Writes the rows gathered so far to standard output and empties the text.
-void flushRows(RowText& rows);
+void flushRows(Writer& out, RowText& rows);
 
 // A piece of a row that holds a connection's ISO date and its two clocks: "0000-00-00" and then two
 // "00:00:00" within the text, each filled in at its place.

@@ -15,11 +15,12 @@
 #include "io/config_file.h"
 #include "io/console.h"
 #include "io/data_file.h"
+#include "check/check_log.h"
 #include "io/rotations.h"
-#include "report/check_log.h"
 #include "report/check_output.h"
-#include "report/check_report.h"
+#include "check/check_report.h"
 #include "run/files.h"
+#include "run/setting.h"
 #include "run/host_pattern.h"
 #include "run/month.h"
 
@@ -64,13 +65,6 @@ void checkOtherCase(const std::vector<std::string>& directories, const std::stri
   }
 }
 
-std::vector<std::string> logDirectories(const Options& options) {
-  if (!options.logDirectory) return {"../", ""};
-  std::string directory = *options.logDirectory;
-  if (directory.back() != '/') directory += '/';
-  return {directory};
-}
-
 // A month text of which "%d.%d" leaves something unread, such as "4/98".
 void checkMonthText(const std::string& monthText, const ReportMonth& month, const std::string& host,
                     CheckFindingList& findings) {
@@ -82,25 +76,8 @@ void checkMonthText(const std::string& monthText, const ReportMonth& month, cons
                                  monthText.c_str(), month.month, month.year, unread.c_str())});
 }
 
-// The configuration file, or nothing after its message; a file of the same name in another case
-// that the lookup passes over is a finding.
-std::optional<DataFileLookup> openCheckConfig(const Options& options, const std::string& host,
-                                              CheckFindingList& findings) {
-  if (options.configFile) {
-    std::optional<ConfigSource> source = openConfigSource(options);
-    if (!source) return std::nullopt;
-    return std::move(source->file);
-  }
-  DataFileLookup lookup = lookUpDataFile(kConfigName, ".cfg");
-  if (lookup.reader) return lookup;
-  checkOtherCase({"../", ""}, lookup.name, host, "the configuration", findings);
-  printCheckFindings(findings);
-  printError("\nError: Configuration file ../%s or %s not found.\n", lookup.name.c_str(), lookup.name.c_str());
-  return std::nullopt;
-}
-
 struct CheckRun {
-  const Options& options;
+  const RunSetting& setting;
   const ConfigFile& config;
   const std::string& configPath;
   std::optional<ReportMonth> month;
@@ -119,7 +96,9 @@ bool checkLogFile(CheckRun& run, const std::string& hostName, DataFileLookup& fi
   file.reader->close();
   if (file.reader->failed()) {
     // What was read of a log that failed part-way says nothing of the log: the host is left out.
-    printError("%s", classicText(readFailure(DiagnosticKind::logReadFailed, file)).c_str());
+    Diagnostic failure = readFailure(DiagnosticKind::logReadFailed, file);
+    failure.host = hostName;
+    run.setting.sink.report(failure);
     run.failed = true;
     return false;
   }
@@ -131,15 +110,17 @@ bool checkLogFile(CheckRun& run, const std::string& hostName, DataFileLookup& fi
 // files used, the older first; otherwise each is a finding, since the report does not read it.
 bool checkRotations(CheckRun& run, const std::string& hostName, const DataFileLookup& log) {
   for (const Rotation& rotation : run.rotationFinder.find(directoryOf(log.path), log.name)) {
-    if (!run.options.rotated) {
+    if (!run.setting.options.rotated) {
       run.result.findings.push_back({rotation.path, 1, hostName,
                                      "a rotation of " + log.name + ", which is not read: --rotated reads it"});
       continue;
     }
     DataFileLookup file{rotation.name, LineReader::open(rotation.path, rotation.coding), rotation.path};
-    run.result.files.push_back({hostName, rotation.path, file.reader.has_value()});
+    run.result.files.push_back({.host = hostName, .path = rotation.path, .read = file.reader.has_value()});
     if (!file.reader) {
-      printError("\nError: Host logfile <%s> cannot be read.\n", rotation.path.c_str());
+      Diagnostic failure = diagnosticOf(DiagnosticKind::logNotReadable, hostName, rotation.path);
+      failure.host = hostName;
+      run.setting.sink.report(failure);
       run.failed = true;
       return false;
     }
@@ -170,37 +151,39 @@ void checkHost(CheckRun& run, const std::string& hostName) {
          checkSection(run.config, run.configPath, *sectionStart, hostName, {run.year, run.month, false}, plan));
   run.result.plans.push_back(std::move(plan));
 
-  DataFileLookup log = findHostLog(run.options, hostName);
-  const std::string looked = run.options.logDirectory ? log.path : "../" + log.name + " or " + log.name;
+  const DataFiles& files = run.setting.files;
+  DataFileLookup log = files.openLog(hostName);
   if (!log.reader) {
-    run.result.files.push_back({hostName, looked, false});
-    checkOtherCase(logDirectories(run.options), log.name, hostName, ("the log of " + hostName).c_str(),
+    run.result.files.push_back({.host = hostName, .path = files.logLookedFor(log), .read = false});
+    checkOtherCase(files.logDirectories(), log.name, hostName, ("the log of " + hostName).c_str(),
                    run.result.findings);
     return;
   }
-  if (!run.options.logDirectory) checkHidden(log, hostName, run.result.findings);
+  if (files.logsLookedUp()) checkHidden(log, hostName, run.result.findings);
   if (!checkRotations(run, hostName, log)) return;
-  run.result.files.push_back({hostName, log.path, true});
+  run.result.files.push_back({.host = hostName, .path = log.path, .read = true});
   checkLogFile(run, hostName, log);
 }
 
 // The file that the sections of --rate-as are read from: the configuration, or the file of --tariffs.
 struct RatedSource {
   const ConfigFile& config;
-  const std::string& path;       // as opened, as the findings name it
-  const std::string& shownName;  // as the message of a missing section names it
+  const std::string& path;  // as opened, as the findings name it
 };
 
 // Checks each section of --rate-as that is no host checked already, as a host's section is checked.
 // A missing one is named by the report's message, and the check ends with status 1.
 void checkRatedSections(CheckRun& run, const RatedSource& source, const std::vector<std::string>& hosts) {
-  for (const std::string& section : ratedSectionNames(run.options)) {
+  const DataFiles& files = run.setting.files;
+  for (const std::string& section : ratedSectionNames(run.setting.options)) {
     if (&source.config == &run.config && contains(hosts, section)) continue;
     const std::optional<std::size_t> sectionStart = findHostSection(source.config, section);
     if (!sectionStart) {
-      const DiagnosticKind kind =
-          run.options.tariffsFile ? DiagnosticKind::tariffsSectionNotFound : DiagnosticKind::sectionNotFound;
-      printError("%s", classicText(diagnosticOf(kind, section, source.shownName)).c_str());
+      Diagnostic missing = files.tariffsPath()
+                               ? diagnosticOf(DiagnosticKind::tariffsSectionNotFound, section, *files.tariffsPath())
+                               : diagnosticOf(DiagnosticKind::sectionNotFound, section, files.configName());
+      missing.host = section;
+      run.setting.sink.report(missing);
       run.failed = true;
       continue;
     }
@@ -211,73 +194,101 @@ void checkRatedSections(CheckRun& run, const RatedSource& source, const std::vec
   }
 }
 
-void printResult(const Options& options, const CheckResult& result) {
-  if (options.format == "json") {
-    printCheckJson(result);
-  } else {
-    printCheckText(result);
-  }
+// Ends a check before its hosts: the output shows what was found so far and lists the problem, then
+// the error stream tells it, after the findings as it always has.
+int endEarly(const RunSetting& setting, CheckOutput& output, const CheckResult& result, const Diagnostic& problem) {
+  output.problem(problem);
+  output.end(result);
+  setting.sink.print(problem);
+  return kStatusFailure;
 }
 
-}  // namespace
-
-int runCheck(const Options& options, const std::optional<std::string>& monthText) {
-  const std::string hostArgument = lowered(options.arguments[0]);
-  CheckFindingList early;
-  std::optional<DataFileLookup> configFile = openCheckConfig(options, hostArgument, early);
-  if (!configFile) return kStatusFailure;
-  if (!checkLogDirectory(options)) return kStatusFailure;
-  const ConfigFile config = loadConfigFile(*configFile->reader);
-  configFile->reader->close();
-
-  if (!configFileWasRead(*configFile)) return kStatusFailure;
-  // The offers that --rate-as names, from a file of their own.
-  std::optional<ConfigFile> tariffs;
-  if (options.tariffsFile) {
-    tariffs = loadTariffsFile(*options.tariffsFile);
-    if (!tariffs) return kStatusFailure;
-  }
-
-  CheckRun run{options, config, configFile->path, std::nullopt, 0, {}, false, {}, {}};
-  if (options.timeZone) run.timeZone = findTimeZone(*options.timeZone);
-  if (monthText) {
-    run.month = reportMonthOf(*monthText, currentLocalYear());
-    run.month->billingDay = options.billingDay;
-  }
-  run.year = run.month ? run.month->year : currentLocalYear();
+// The findings of the files before any host: a configuration hidden or of another case, a byte
+// order mark, a month text read only in part.
+void checkFilesAndArguments(CheckRun& run, const DataFileLookup& configFile, const std::optional<ConfigFile>& tariffs,
+                            const std::string& hostArgument) {
+  const RunSetting& setting = run.setting;
   CheckFindingList& findings = run.result.findings;
-  if (!options.configFile) checkHidden(*configFile, hostArgument, findings);
-  const HostPattern pattern = compileHostPattern(hostArgument, options.exact);
-  const std::vector<std::string> rated = ratedSectionNames(options);
-  append(findings, checkConfigFile(config, configFile->path, hostArgument,
+  if (setting.files.configLookedUp()) checkHidden(configFile, hostArgument, findings);
+  const HostPattern pattern = compileHostPattern(hostArgument, setting.options.exact);
+  append(findings, checkConfigFile(run.config, configFile.path, hostArgument,
                                    [&](const std::string& name) { return matchHostPattern(pattern, name); }));
   // A section of --rate-as is found by the start of its header, text behind the "]" or not: of the
   // file of --tariffs, only a byte order mark, which hides its first header, is a finding.
   if (tariffs) {
-    append(findings, checkConfigFile(*tariffs, *options.tariffsFile, rated.front(),
+    append(findings, checkConfigFile(*tariffs, *setting.files.tariffsPath(), ratedSectionNames(setting.options).front(),
                                      [](const std::string&) { return false; }));
   }
-  if (monthText) checkMonthText(*monthText, *run.month, hostArgument, findings);
+  if (setting.monthText) checkMonthText(*setting.monthText, *run.month, hostArgument, findings);
+}
 
-  const StringList hosts = listMatchingHosts(config.lines, hostArgument, options.exact);
-  if (hosts.names.empty()) {
-    if (options.format == "json") {
-      if (!findings.empty()) printCheckJson(run.result);
-    } else {
-      printCheckFindings(findings);
+// The check of a configuration that was read: its findings, each matching host, the sections of
+// --rate-as.
+int checkConfig(const RunSetting& setting, CheckOutput& output, const DataFileLookup& configFile,
+                const ConfigFile& config) {
+  const DataFiles& files = setting.files;
+  const std::string hostArgument = lowered(setting.options.arguments[0]);
+  // The offers that --rate-as names, from a file of their own.
+  std::optional<ConfigFile> tariffs;
+  if (files.tariffsPath()) {
+    tariffs = files.loadTariffs(setting.sink);
+    if (!tariffs) {
+      output.end({});
+      return kStatusFailure;
     }
-    printNoMatchingHost(configFile->path, hostArgument);
+  }
+  CheckRun run{.setting = setting,
+               .config = config,
+               .configPath = configFile.path,
+               .month = {},
+               .result = {},
+               .rotationFinder = {},
+               .timeZone = {}};
+  if (setting.options.timeZone) run.timeZone = findTimeZone(*setting.options.timeZone);
+  if (setting.monthText) run.month = reportMonthOf(*setting.monthText, currentLocalYear(), setting.options.billingDay);
+  run.year = run.month ? run.month->year : currentLocalYear();
+  run.result.month = run.month;
+  checkFilesAndArguments(run, configFile, tariffs, hostArgument);
+
+  const StringList hosts = listMatchingHosts(config.lines, hostArgument, setting.options.exact);
+  if (hosts.names.empty()) {
+    return endEarly(setting, output, run.result,
+                    diagnosticOf(DiagnosticKind::noMatchingHost, hostArgument, files.configName()));
+  }
+  run.result.files.push_back({.host = {}, .path = configFile.path, .read = true});
+  if (tariffs) run.result.files.push_back(
+        {.host = {}, .path = *files.tariffsPath(), .read = true, .role = UsedFile::Role::tariffs});
+  for (const std::string& hostName : hosts.names) checkHost(run, hostName);
+  checkRatedSections(run, {tariffs ? *tariffs : config, tariffs ? *files.tariffsPath() : configFile.path}, hosts.names);
+  output.end(run.result);
+  return run.result.findings.empty() && !run.failed ? kStatusSuccess : kStatusFailure;
+}
+
+}  // namespace
+
+int runCheck(const RunSetting& setting, CheckOutput& output) {
+  const DataFiles& files = setting.files;
+  DataFileLookup configFile = files.findConfig();
+  if (!configFile.reader) {
+    // A file of the same name in another case, which the lookup passes over, is a finding.
+    CheckResult result;
+    if (files.configLookedUp()) {
+      checkOtherCase(files.configDirectories(), configFile.name, lowered(setting.options.arguments[0]),
+                     "the configuration", result.findings);
+    }
+    return endEarly(setting, output, result, files.configMissing(configFile));
+  }
+  std::optional<ConfigFile> config;
+  if (files.checkLogDirectory(setting.sink)) {
+    config = loadConfigFile(*configFile.reader);
+    configFile.reader->close();
+    if (!configFileWasRead(configFile, setting.sink)) config.reset();
+  }
+  if (!config) {
+    output.end({});
     return kStatusFailure;
   }
-  run.result.files.push_back({"", configFile->path, true});
-  if (tariffs) run.result.files.push_back({"", *options.tariffsFile, true, UsedFile::Role::tariffs});
-  for (const std::string& hostName : hosts.names) checkHost(run, hostName);
-  const std::string configName = options.configFile ? *options.configFile : std::string(kConfigName);
-  checkRatedSections(run, {tariffs ? *tariffs : config, tariffs ? *options.tariffsFile : configFile->path,
-                           tariffs ? *options.tariffsFile : configName},
-                     hosts.names);
-  printResult(options, run.result);
-  return findings.empty() && !run.failed ? kStatusSuccess : kStatusFailure;
+  return checkConfig(setting, output, configFile, *config);
 }
 
 }  // namespace telmony

@@ -3,81 +3,95 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "io/console.h"
-
 namespace telmony {
 
 namespace {
-
-void printNotFound(const char* label, const DataFileLookup& lookup) {
-  printError("\nError: %s <..\\%s> or <%s> not found.\n", label, lookup.name.c_str(), lookup.name.c_str());
-}
 
 bool isDirectory(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-}  // namespace
-
-std::optional<ConfigSource> openConfigSource(const Options& options) {
-  if (!options.configFile) {
-    DataFileLookup lookup = lookUpDataFile(kConfigName, ".cfg");
-    if (!lookup.reader) {
-      printNotFound("Configuration file", lookup);
-      return std::nullopt;
-    }
-    return ConfigSource{std::move(lookup), kConfigName};
-  }
+// A file named outright, opened where it is named.
+DataFileLookup openNamed(std::string name, std::string path) {
   DataFileLookup named;
-  named.name = *options.configFile;
-  named.path = *options.configFile;
+  named.name = std::move(name);
+  named.path = std::move(path);
   named.reader = LineReader::open(named.path);
-  if (!named.reader) {
-    printError("\nError: Configuration file <%s> cannot be read.\n", named.path.c_str());
-    return std::nullopt;
-  }
-  return ConfigSource{std::move(named), *options.configFile};
+  return named;
 }
 
-std::optional<ConfigFile> loadTariffsFile(const std::string& path) {
-  std::optional<LineReader> reader = LineReader::open(path);
+}  // namespace
+
+DataFiles::DataFiles(const Options& options)
+    : configPath_(options.configFile),
+      logDirectory_(options.logDirectory),
+      logDirectoryGiven_(options.logDirectory),
+      tariffsPath_(options.tariffsFile),
+      configName_(options.configFile ? *options.configFile : std::string(kConfigName)) {
+  if (logDirectory_ && logDirectory_->back() != '/') *logDirectory_ += '/';
+}
+
+DataFileLookup DataFiles::findConfig() const {
+  return configPath_ ? openNamed(*configPath_, *configPath_) : lookUpDataFile(kConfigName, ".cfg");
+}
+
+Diagnostic DataFiles::configMissing(const DataFileLookup& config) const {
+  if (configPath_) return diagnosticOf(DiagnosticKind::configNotReadable, {}, config.path);
+  return diagnosticOf(DiagnosticKind::configNotFound, {}, config.name);
+}
+
+std::optional<DataFileLookup> DataFiles::openConfig(DiagnosticSink& sink) const {
+  DataFileLookup file = findConfig();
+  if (file.reader) return file;
+  sink.report(configMissing(file));
+  return std::nullopt;
+}
+
+std::optional<ConfigFile> DataFiles::loadTariffs(DiagnosticSink& sink) const {
+  std::optional<LineReader> reader = LineReader::open(*tariffsPath_);
   if (!reader) {
-    printError("\nError: Tariffs file <%s> cannot be read.\n", path.c_str());
+    sink.report(diagnosticOf(DiagnosticKind::tariffsNotReadable, {}, *tariffsPath_));
     return std::nullopt;
   }
   ConfigFile file = loadConfigFile(*reader);
   reader->close();
   if (reader->failed()) {
-    printError("\nError: Tariffs file <%s> cannot be read: %s\n", path.c_str(), reader->errorText().c_str());
+    sink.report(diagnosticOf(DiagnosticKind::tariffsReadFailed, reader->errorText(), *tariffsPath_));
     return std::nullopt;
   }
   return file;
 }
 
-DataFileLookup findHostLog(const Options& options, const std::string& hostName) {
-  if (!options.logDirectory) return lookUpDataFile(hostName, ".log");
-  DataFileLookup named;
-  named.name = dataFileName(hostName, ".log");
-  std::string directory = *options.logDirectory;
-  if (directory.back() != '/') directory += '/';
-  named.path = directory + named.name;
-  named.reader = LineReader::open(named.path);
-  return named;
+DataFileLookup DataFiles::openLog(const std::string& hostName) const {
+  if (!logDirectory_) return lookUpDataFile(hostName, ".log");
+  std::string name = dataFileName(hostName, ".log");
+  return openNamed(name, *logDirectory_ + name);
 }
 
-void printLogNotFound(const Options& options, const DataFileLookup& lookup) {
-  if (!options.logDirectory) {
-    printNotFound("Host logfile", lookup);
-  } else {
-    printError("\nError: Host logfile <%s> cannot be read.\n", lookup.path.c_str());
-  }
+Diagnostic DataFiles::logNotFound(const std::string& hostName, const DataFileLookup& log) const {
+  Diagnostic problem = logDirectory_ ? diagnosticOf(DiagnosticKind::logNotReadable, hostName, log.path)
+                                     : diagnosticOf(DiagnosticKind::logNotFound, hostName, log.name);
+  problem.host = hostName;
+  return problem;
 }
 
-bool checkLogDirectory(const Options& options) {
-  if (!options.logDirectory) return true;
-  if (isDirectory(*options.logDirectory) && ::access(options.logDirectory->c_str(), R_OK | X_OK) == 0) return true;
-  printError("\nError: Log directory <%s> cannot be read.\n", options.logDirectory->c_str());
+std::string DataFiles::logLookedFor(const DataFileLookup& log) const {
+  return logDirectory_ ? log.path : "../" + log.name + " or " + log.name;
+}
+
+std::vector<std::string> DataFiles::logDirectories() const {
+  if (logDirectory_) return {*logDirectory_};
+  return {"../", ""};
+}
+
+std::vector<std::string> DataFiles::configDirectories() const { return {"../", ""}; }
+
+bool DataFiles::checkLogDirectory(DiagnosticSink& sink) const {
+  if (!logDirectoryGiven_) return true;
+  const std::string& directory = *logDirectoryGiven_;
+  if (isDirectory(directory) && ::access(directory.c_str(), R_OK | X_OK) == 0) return true;
+  sink.report(diagnosticOf(DiagnosticKind::logDirectoryNotReadable, {}, directory));
   return false;
 }
 
@@ -85,14 +99,10 @@ Diagnostic readFailure(DiagnosticKind kind, const DataFileLookup& file) {
   return diagnosticOf(kind, file.reader->errorText(), file.path);
 }
 
-bool configFileWasRead(const DataFileLookup& file) {
+bool configFileWasRead(const DataFileLookup& file, DiagnosticSink& sink) {
   if (!file.reader->failed()) return true;
-  printError("%s", classicText(readFailure(DiagnosticKind::configReadFailed, file)).c_str());
+  sink.report(readFailure(DiagnosticKind::configReadFailed, file));
   return false;
-}
-
-void printNoMatchingHost(const std::string& configName, const std::string& hostArgument) {
-  printError("\nError: No defined host in %s corresponds to \"%s\"\n", configName.c_str(), hostArgument.c_str());
 }
 
 }  // namespace telmony

@@ -1,13 +1,16 @@
-// The data files of a run: found by the lookup in ../ and ./, or named outright by --config and
-// --log-dir.
+// The data files of a run: found by the lookup in ../ and ./, or named outright by --config,
+// --log-dir and --tariffs. Built once from the options; the report, the check and --list-hosts
+// ask it for every file they read.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "io/config_file.h"
 #include "base/diagnostic.h"
+#include "io/config_file.h"
 #include "io/data_file.h"
+#include "io/diagnostic_sink.h"
 #include "run/options.h"
 
 namespace telmony {
@@ -21,37 +24,64 @@ inline constexpr int kStatusSuccess = 0;
 inline constexpr int kStatusFailure = 1;
 inline constexpr int kStatusUsage = 2;
 
-// The configuration a run reads: the file, open, and the name that messages give it.
-struct ConfigSource {
-  DataFileLookup file;
-  std::string shownName;  // kConfigName for the lookup's file, the path as --config named it otherwise
+class DataFiles {
+ public:
+  explicit DataFiles(const Options& options);
+
+  // The configuration file, open: the named one, or the lookup's. Nothing, after its diagnostic,
+  // when it cannot be opened.
+  std::optional<DataFileLookup> openConfig(DiagnosticSink& sink) const;
+
+  // The configuration file as openConfig() looks for it, without a message: its reader is empty
+  // when it cannot be opened, and configMissing() says why.
+  DataFileLookup findConfig() const;
+  Diagnostic configMissing(const DataFileLookup& config) const;
+
+  // The name that messages give the configuration: kConfigName for the lookup's file, the path of
+  // --config otherwise.
+  const std::string& configName() const { return configName_; }
+
+  // The path of --tariffs, where it is given.
+  const std::optional<std::string>& tariffsPath() const { return tariffsPath_; }
+
+  // The file of --tariffs, read whole and closed. Nothing, after its diagnostic, when it cannot be
+  // read.
+  std::optional<ConfigFile> loadTariffs(DiagnosticSink& sink) const;
+
+  // A host's log: "<dir>/<host>.log" lowered below --log-dir, or the lookup's. The reader is empty
+  // when the log cannot be read; `name` and `path` say what was looked for.
+  DataFileLookup openLog(const std::string& hostName) const;
+
+  // What skips a host whose log was not opened.
+  Diagnostic logNotFound(const std::string& hostName, const DataFileLookup& log) const;
+
+  // Where a log that was not found was looked for: "../x.log or x.log", or the path below --log-dir.
+  std::string logLookedFor(const DataFileLookup& log) const;
+
+  // The directories that the lookup of a log or of the configuration looks in, as path prefixes:
+  // "../" and "", or the directory named outright.
+  std::vector<std::string> logDirectories() const;
+  std::vector<std::string> configDirectories() const;
+
+  // True when the logs and the configuration are the lookup's (and may hide files of ./).
+  bool logsLookedUp() const { return !logDirectory_; }
+  bool configLookedUp() const { return !configPath_; }
+
+  // False, after its diagnostic, when --log-dir names no directory that can be read.
+  bool checkLogDirectory(DiagnosticSink& sink) const;
+
+ private:
+  std::optional<std::string> configPath_;
+  std::optional<std::string> logDirectory_;  // with its trailing "/"
+  std::optional<std::string> logDirectoryGiven_;  // as --log-dir names it
+  std::optional<std::string> tariffsPath_;
+  std::string configName_;
 };
-
-// The configuration file: the named one, or the lookup's. Prints the classic not-found message, or
-// one with the named path, and gives nothing when it cannot be read.
-std::optional<ConfigSource> openConfigSource(const Options& options);
-
-// The file of --tariffs, read whole and closed. Prints a message with its path and gives nothing when
-// it cannot be read.
-std::optional<ConfigFile> loadTariffsFile(const std::string& path);
-
-// A host's log: "<dir>/<host>.log" lowered below --log-dir, or the lookup's. The reader is
-// empty when the log cannot be read; `name` and `path` say what was looked for.
-DataFileLookup findHostLog(const Options& options, const std::string& hostName);
-
-// False, after a message with its path, when --log-dir names no directory that can be read.
-bool checkLogDirectory(const Options& options);
-
-// The not-found message of the lookup or of the named place, on the error stream.
-void printLogNotFound(const Options& options, const DataFileLookup& lookup);
 
 // What skips a file whose read failed before its end: the log of a host, or the configuration.
 Diagnostic readFailure(DiagnosticKind kind, const DataFileLookup& file);
 
-// False, after its message, when a read of the configuration file failed before its end.
-bool configFileWasRead(const DataFileLookup& file);
-
-// The message for a host argument that no section of the configuration, named as given, matches.
-void printNoMatchingHost(const std::string& configName, const std::string& hostArgument);
+// False, after its diagnostic, when a read of the configuration file failed before its end.
+bool configFileWasRead(const DataFileLookup& file, DiagnosticSink& sink);
 
 }  // namespace telmony

@@ -12,24 +12,26 @@
 
 namespace telmony {
 
-int runListHosts(const Options& options) {
-  if (options.arguments.size() >= 2 && !validateMonthText(options.arguments[1], "parameter")) return kStatusUsage;
-
-  std::optional<ConfigSource> source = openConfigSource(options);
-  if (!source) return kStatusFailure;
-  const ConfigFile config = loadConfigFile(*source->file.reader);
-  const bool closed = source->file.reader->close();
-  if (!configFileWasRead(source->file)) return kStatusFailure;
+int runListHosts(const Options& options, const DataFiles& files, DiagnosticSink& sink, Writer& out) {
+  if (options.arguments.size() >= 2 &&
+      !validateMonthText(options.arguments[1], DiagnosticKind::invalidMonthArgument, sink)) {
+    return kStatusUsage;
+  }
+  std::optional<DataFileLookup> configFile = files.openConfig(sink);
+  if (!configFile) return kStatusFailure;
+  const ConfigFile config = loadConfigFile(*configFile->reader);
+  const bool closed = configFile->reader->close();
+  if (!configFileWasRead(*configFile, sink)) return kStatusFailure;
 
   const std::string hostArgument = options.arguments.empty() ? "*" : lowered(options.arguments[0]);
   const StringList hosts = listMatchingHosts(config.lines, hostArgument, options.exact);
   if (hosts.names.empty()) {
-    printNoMatchingHost(source->shownName, hostArgument);
+    sink.report(diagnosticOf(DiagnosticKind::noMatchingHost, hostArgument, files.configName()));
     return kStatusFailure;
   }
   for (const std::string& name : hosts.names) {
-    writeOut(name);
-    writeOut("\n");
+    out.write(name);
+    out.write("\n");
   }
   return closed ? kStatusSuccess : kStatusFailure;
 }

@@ -31,9 +31,9 @@ std::optional<std::string> readInputLine(std::FILE* input) {
 
 }  // namespace
 
-bool validateMonthText(const std::string& text, const char* word) {
+bool validateMonthText(const std::string& text, DiagnosticKind kind, DiagnosticSink& sink) {
   if (monthTextIsValid(text)) return true;
-  printError("\nError: Invalid %s: <%s>\n", word, text.c_str());
+  sink.report(diagnosticOf(kind, text));
   return false;
 }
 
@@ -45,8 +45,9 @@ int currentLocalYear() {
 }
 
 std::optional<ReportMonth> selectReportMonth(const std::optional<std::string>& text, std::FILE* input,
-                                             int currentYear, std::FILE* promptStream) {
-  if (text) return reportMonthOf(*text, currentYear);
+                                             int currentYear, int billingDay, std::FILE* promptStream,
+                                             DiagnosticSink& sink) {
+  if (text) return reportMonthOf(*text, currentYear, billingDay);
   const auto say = [promptStream](const char* words) {
     if (promptStream == stdout) {
       printOut("%s", words);
@@ -59,14 +60,14 @@ std::optional<ReportMonth> selectReportMonth(const std::optional<std::string>& t
     flushOut();
     std::optional<std::string> line = readInputLine(input);
     if (!line) {
-      printError("\nError: No month entered.\n");
+      sink.report(diagnosticOf(DiagnosticKind::noMonthEntered, {}));
       return std::nullopt;
     }
     // The line is a C text: whatever follows a NUL byte is not part of it.
     line->resize(std::char_traits<char>::length(line->c_str()));
-    if (validateMonthText(*line, "input")) {
+    if (validateMonthText(*line, DiagnosticKind::invalidMonthInput, sink)) {
       say("\n");
-      return reportMonthOf(*line, currentYear);
+      return reportMonthOf(*line, currentYear, billingDay);
     }
   }
 }

@@ -5,23 +5,26 @@
 #include <optional>
 #include <string>
 
+#include "base/diagnostic.h"
 #include "base/month.h"
+#include "io/diagnostic_sink.h"
 
 namespace telmony {
 
-// True when the text is a valid month or month.year; otherwise prints
-// "\nError: Invalid <word>: <text>\n" and returns false. `word` is "parameter" or "input".
-bool validateMonthText(const std::string& text, const char* word);
+// True when the text is a valid month or month.year; otherwise reports a diagnostic of `kind`
+// (invalidMonthArgument or invalidMonthInput) and returns false.
+bool validateMonthText(const std::string& text, DiagnosticKind kind, DiagnosticSink& sink);
 
 // The year of today's date on the machine's local calendar.
 int currentLocalYear();
 
-// The month of the given text or, without one, prompts on standard output and reads lines of
-// `input` until one is valid. Returns nothing, after "\nError: No month entered.\n", when
-// `input` ends first.
+// The month (or the billing period from `billingDay`) of the given text or, without one, prompts on standard output and reads lines of
+// `input` until one is valid. Returns nothing, after the diagnostic noMonthEntered, when `input`
+// ends first.
 // The prompt goes to `promptStream`: standard output, or the error stream where standard output
 // holds a document.
 std::optional<ReportMonth> selectReportMonth(const std::optional<std::string>& text, std::FILE* input,
-                                             int currentYear, std::FILE* promptStream = stdout);
+                                             int currentYear, int billingDay, std::FILE* promptStream,
+                                             DiagnosticSink& sink);
 
 }  // namespace telmony

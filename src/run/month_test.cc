@@ -65,18 +65,22 @@ INSTANTIATE_TEST_SUITE_P(
         MonthTextCase{"4.2147483648", false, 0, 0}, MonthTextCase{"4.-2147483649", false, 0, 0}));
 
 TEST(MonthTextWord, NamesTheSourceOfTheText) {
-  for (const char* word : {"input", "parameter"}) {
+  const std::pair<DiagnosticKind, const char*> kinds[] = {{DiagnosticKind::invalidMonthInput, "input"},
+                                                          {DiagnosticKind::invalidMonthArgument, "parameter"}};
+  DiagnosticSink sink;
+  for (const auto& [kind, word] : kinds) {
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(validateMonthText("13", word));
+    EXPECT_FALSE(validateMonthText("13", kind, sink));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("\nError: Invalid ") + word + ": <13>\n");
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(validateMonthText("4.98", word));
+    EXPECT_TRUE(validateMonthText("4.98", kind, sink));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   }
 }
 
 TEST(MonthTextAsCText, EndsAtTheFirstNulByte) {
-  EXPECT_TRUE(validateMonthText(std::string("4.98\0" "99999999999", 16), "parameter"));
+  DiagnosticSink sink;
+  EXPECT_TRUE(validateMonthText(std::string("4.98\0" "99999999999", 16), DiagnosticKind::invalidMonthArgument, sink));
   EXPECT_EQ(reportMonthOf(std::string("4\0.98", 5), kCurrentYear).year, kCurrentYear);
 }
 
@@ -100,7 +104,8 @@ PromptRun prompt(std::FILE* input) {
   PromptRun run;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  run.month = selectReportMonth(std::nullopt, input, kCurrentYear);
+  DiagnosticSink sink;
+  run.month = selectReportMonth(std::nullopt, input, kCurrentYear, 1, stdout, sink);
   run.out = testing::internal::GetCapturedStdout();
   run.errors = testing::internal::GetCapturedStderr();
   return run;
@@ -111,7 +116,9 @@ const std::string kPrompt = "Please enter month or month.year: ";
 TEST(MonthPrompt, AGivenTextIsUsedWithoutReadingInput) {
   InputFile input("13\n");
   testing::internal::CaptureStdout();
-  const std::optional<ReportMonth> month = selectReportMonth(std::string("2.90"), input.file.get(), kCurrentYear);
+  DiagnosticSink sink;
+  const std::optional<ReportMonth> month =
+      selectReportMonth(std::string("2.90"), input.file.get(), kCurrentYear, 1, stdout, sink);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   ASSERT_TRUE(month);
   EXPECT_EQ(month->month, 2);

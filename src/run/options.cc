@@ -14,7 +14,7 @@ namespace {
 
 enum class OptionId {
   help, version, connections, daily, check, listHosts, format, config, logDir, to, rateAs, tariffs, billingDay,
-  rotated, exact, timeZone
+  rotated, exact, timeZone, output
 };
 
 struct OptionEntry {
@@ -33,6 +33,7 @@ constexpr OptionEntry kOptions[] = {
     {"billing-day", OptionId::billingDay, true},
     {"rotated", OptionId::rotated, false},
     {"exact", OptionId::exact, false},       {"time-zone", OptionId::timeZone, true},
+    {"output", OptionId::output, true},
 };
 
 const OptionEntry* findOption(std::string_view name) {
@@ -53,6 +54,17 @@ std::string formatNames() {
     names += quoted(formats[i].name);
   }
   return names;
+}
+
+// "text or JSON": the formats that --check prints.
+std::string checkFormatTitles() {
+  std::string titles;
+  for (const OutputFormatEntry& format : outputFormats()) {
+    if (format.makeCheck == nullptr) continue;
+    if (!titles.empty()) titles += " or ";
+    titles += format.title;
+  }
+  return titles;
 }
 
 bool apply(const OptionEntry& entry, const std::string& value, Options& options, std::string& error) {
@@ -99,6 +111,7 @@ bool apply(const OptionEntry& entry, const std::string& value, Options& options,
     case OptionId::to:
     case OptionId::rateAs:
     case OptionId::tariffs:
+    case OptionId::output:
       if (value.empty()) {
         error = "option '--" + std::string(entry.name) + "' needs a value that is not empty";
         return false;
@@ -108,6 +121,7 @@ bool apply(const OptionEntry& entry, const std::string& value, Options& options,
       if (entry.id == OptionId::to) options.toMonth = value;
       if (entry.id == OptionId::rateAs) options.rateAs.push_back(value);
       if (entry.id == OptionId::tariffs) options.tariffsFile = value;
+      if (entry.id == OptionId::output) options.outputFile = value;
       break;
   }
   return true;
@@ -124,7 +138,7 @@ std::string reportOnlyOption(const Options& options) {
   if (options.billingDay != 1) return "--billing-day";
   if (options.rotated) return "--rotated";
   if (options.timeZone) return "--time-zone";
-  if (options.format != "text") return "--format=" + options.format;
+  if (findOutputFormat(options.format) != &defaultOutputFormat()) return "--format=" + options.format;
   return {};
 }
 
@@ -146,8 +160,8 @@ bool checkCombination(const Options& options, std::string& error) {
     error = "'--tariffs' needs '--rate-as': it names the file of the sections that '--rate-as' compares";
     return false;
   }
-  if (options.check && options.format != "text" && options.format != "json") {
-    error = concat({"'--check' prints text or JSON, not '--format=", options.format, "'"});
+  if (options.check && findOutputFormat(options.format)->makeCheck == nullptr) {
+    error = concat({"'--check' prints ", checkFormatTitles(), ", not '--format=", options.format, "'"});
     return false;
   }
   return true;
@@ -163,11 +177,14 @@ OutputOptions outputOptionsOf(const Options& options) {
 bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
-    const std::string_view word = argv[i];
+    std::string_view word = argv[i];
     if (i == 1 && word == "-h") {
       options.help = true;
       continue;
     }
+    // "-o FILE" is "--output FILE".
+    const std::string_view outputWord = "--output";
+    if (!optionsEnded && word == "-o") word = outputWord;
     if (optionsEnded || !word.starts_with("--")) {
       options.arguments.emplace_back(word);
       continue;

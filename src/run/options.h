@@ -27,11 +27,13 @@ struct Options {
   bool rotated = false;                     // --rotated: each log's rotations beside it are read too
   bool exact = false;                       // --exact: the host argument matches whole section names
   std::optional<std::string> timeZone;      // --time-zone: the zone whose clock changes the logs follow
+  std::optional<std::string> outputFile;    // --output, -o: the file that takes what standard output would
 };
 
 // Reads the command line. Only words that begin with "--" are options ("--name" or
 // "--name=value"; a value may also follow as the next word), anywhere among the arguments, and "--"
-// ends them; "-h" as the first word asks for help as it always has. Every other word is an
+// ends them; "-h" as the first word asks for help as it always has, and "-o FILE" is
+// "--output FILE". Every other word is an
 // argument. False, with a message that names the option and what it takes, when an option is
 // unknown, lacks its value or has a bad one, or when options that exclude each other are combined.
 bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error);

@@ -16,13 +16,16 @@
 #include "base/version.h"
 #include "io/config_file.h"
 #include "io/console.h"
+#include "io/output_file.h"
 #include "report/currency_totals.h"
 #include "report/host_result.h"
 #include "report/output.h"
 #include "report/range_summary.h"
+#include "report/text_report.h"
 #include "report/rated_as.h"
 #include "report/views.h"
 #include "run/check.h"
+#include "run/setting.h"
 #include "run/files.h"
 #include "run/host_pattern.h"
 #include "run/list_hosts.h"
@@ -45,16 +48,16 @@ struct RatedPlan {
 
 struct RunContext {
   const Options& options;
+  const DataFiles& files;
   const ConfigFile& config;
-  const std::string& configName;  // as the messages name the configuration
+  const std::string& configPath;  // as opened
   // Where the sections of --rate-as are read: the configuration, or the file of --tariffs.
   const ConfigFile& ratedConfig;
+  const std::string& ratedPath;
   ReportOutput& output;
+  DiagnosticSink& sink;
   std::vector<RatedPlan> rated;    // the sections of --rate-as that could be read for this month
   RangeSummary* range = nullptr;   // with --to: where each host's month is added
-  // How often each message of a section's reading was printed so far: a range reads the sections
-  // again for every month, and prints what it found once.
-  std::map<std::string, int> printed;
   RotationFinder rotationFinder;
   // Per host, the note on its rotations that are not read, made for the run's first month.
   std::map<std::string, std::string> rotationNotes;
@@ -67,62 +70,57 @@ struct HostLog {
   std::vector<Rotation> rotations;
 };
 
-// Prints the message that skips a host, or a section of --rate-as, and hands what it says to the
-// output.
-void skipHost(RunContext& run, const std::string& hostName, const Diagnostic& problem) {
-  printError("%s", classicText(problem).c_str());
-  run.output.skipHost(hostName, problemText(problem));
+// Tells why a host, or a section of --rate-as, is skipped: on the error stream and to the output.
+void skipHost(RunContext& run, const std::string& hostName, Diagnostic problem) {
+  problem.host = hostName;
+  run.sink.report(problem);
 }
 
-// Prints the messages of a reading (a host's section, or a section of --rate-as) that earlier
-// months of the run have not printed yet, in their order.
-void printNewDiagnostics(RunContext& run, const std::string& reading, const DiagnosticList& diagnostics) {
-  DiagnosticList fresh;
-  std::map<std::string, int> seen;
-  for (const Diagnostic& diagnostic : diagnostics) {
-    const std::string key = concat({reading, "\n", classicText(diagnostic)});
-    int& printed = run.printed[key];
-    const int occurrence = ++seen[key];
-    if (occurrence <= printed) continue;
-    printed = occurrence;
-    fresh.push_back(diagnostic);
-  }
-  printDiagnostics(fresh);
-}
+// A section to read: a host's, or one of --rate-as (from the configuration or the file of --tariffs).
+struct SectionReading {
+  const ConfigFile& config;
+  const std::string& path;  // of the file, as opened
+  const std::string& section;
+  std::size_t start;  // the line of its header
+  bool rated;
+};
 
-// Reads a section into a plan for the month's year and prints what the reading found but the
-// refusal; gives the plan when it may be charged, otherwise nothing and the refusal's message.
-std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const ConfigFile& config, const std::string& reading,
-                                            std::size_t sectionStart, const ReportMonth& month, Diagnostic& refusal) {
+// Reads a section into a plan for the month's year and reports what the reading found but the
+// refusal; gives the plan when it may be charged, otherwise nothing and the refusal.
+std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const SectionReading& section, const ReportMonth& month,
+                                            Diagnostic& refusal) {
   // The plan holds 34 minute maps; on the heap it stays off the stack of deep callers.
   auto plan = std::make_unique<TariffPlan>();
   DiagnosticList diagnostics;
-  readTariffSection(std::span<const std::string>(config.lines).subspan(sectionStart), *plan, month.year, diagnostics);
+  readTariffSection(std::span<const std::string>(section.config.lines).subspan(section.start), *plan, month.year,
+                    diagnostics);
   // December's connections of 31 December, and a billing period that begins in December, run on
   // into the following year's days.
   const ChargedYears years = month.month == 12 ? ChargedYears::withFollowingYear : ChargedYears::reportYear;
   const bool valid = validateTariffPlan(*plan, diagnostics, years);
+  for (Diagnostic& diagnostic : diagnostics) {
+    diagnostic.host = section.section;
+    if (diagnostic.file.empty()) diagnostic.file = section.path;
+  }
+  // A section read as a host and as one of --rate-as tells what it found under each.
+  const std::string reading = (section.rated ? "rated " : "host ") + section.section;
   if (!valid && !diagnostics.empty()) {
     refusal = diagnostics.back();
     diagnostics.pop_back();
-    printNewDiagnostics(run, reading, diagnostics);
+    run.sink.reportNew(reading, diagnostics);
     return nullptr;
   }
-  printNewDiagnostics(run, reading, diagnostics);
+  run.sink.reportNew(reading, diagnostics);
   return plan;
-}
-
-Diagnostic sectionNotFound(const RunContext& run, const std::string& section) {
-  return diagnosticOf(DiagnosticKind::sectionNotFound, section, run.configName);
 }
 
 // A section of --rate-as that the file of --tariffs, where it is named, or the configuration lacks.
 Diagnostic ratedSectionNotFound(const RunContext& run, const std::string& section) {
-  if (!run.options.tariffsFile) return sectionNotFound(run, section);
-  return diagnosticOf(DiagnosticKind::tariffsSectionNotFound, section, *run.options.tariffsFile);
+  if (!run.files.tariffsPath()) return diagnosticOf(DiagnosticKind::sectionNotFound, section, run.files.configName());
+  return diagnosticOf(DiagnosticKind::tariffsSectionNotFound, section, *run.files.tariffsPath());
 }
 
-// Reads the sections of --rate-as for a month, printing their messages as a report of each would;
+// Reads the sections of --rate-as for a month, reporting their messages as a report of each would;
 // false when one of them is missing or refused.
 bool readRatedPlans(RunContext& run, const ReportMonth& month) {
   run.rated.clear();
@@ -135,7 +133,7 @@ bool readRatedPlans(RunContext& run, const ReportMonth& month) {
     if (!sectionStart) {
       refusal = ratedSectionNotFound(run, section);
     } else {
-      plan = readSectionPlan(run, run.ratedConfig, "rated " + section, *sectionStart, month, refusal);
+      plan = readSectionPlan(run, {run.ratedConfig, run.ratedPath, section, *sectionStart, true}, month, refusal);
     }
     if (!plan) {
       skipHost(run, section, refusal);
@@ -150,10 +148,12 @@ bool readRatedPlans(RunContext& run, const ReportMonth& month) {
 // The log and the plan of a host, or nothing after the message that skips it.
 std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostName, const ReportMonth& month,
                                      HostLog& log) {
-  DataFileLookup lookup = findHostLog(run.options, hostName);
+  DataFileLookup lookup = run.files.openLog(hostName);
+  run.output.usedFile({.host = hostName,
+                       .path = lookup.reader ? lookup.path : run.files.logLookedFor(lookup),
+                       .read = lookup.reader.has_value()});
   if (!lookup.reader) {
-    printLogNotFound(run.options, lookup);
-    skipHost(run, hostName, diagnosticOf(DiagnosticKind::logNotFound, hostName));
+    skipHost(run, hostName, run.files.logNotFound(hostName, lookup));
     return nullptr;
   }
   if (lookup.reader->failed()) {
@@ -163,17 +163,21 @@ std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostNam
   const std::optional<std::size_t> sectionStart = findHostSection(run.config, hostName);
   if (!sectionStart) {
     lookup.reader->close();
-    printError("%s", classicText(sectionNotFound(run, hostName)).c_str());
-    skipHost(run, hostName, diagnosticOf(DiagnosticKind::hostNotDefined, hostName));
+    skipHost(run, hostName, diagnosticOf(DiagnosticKind::hostNotDefined, hostName, run.files.configName()));
     return nullptr;
   }
   Diagnostic refusal;
-  std::unique_ptr<TariffPlan> plan = readSectionPlan(run, run.config, "host " + hostName, *sectionStart, month, refusal);
+  std::unique_ptr<TariffPlan> plan = readSectionPlan(run, {run.config, run.configPath, hostName, *sectionStart, false}, month, refusal);
   if (!plan) {
     skipHost(run, hostName, refusal);
     return nullptr;
   }
   log.rotations = rotationsOf(run.rotationFinder, lookup);
+  if (run.options.rotated) {
+    for (const Rotation& rotation : log.rotations) {
+      run.output.usedFile({.host = hostName, .path = rotation.path, .read = true});
+    }
+  }
   log.log = std::move(lookup);
   return plan;
 }
@@ -290,8 +294,7 @@ std::string monthNumbers(const ReportMonth& month) {
 // The last month of the run: the first one, or the month of --to, which must not lie before it.
 std::optional<ReportMonth> lastMonthOf(const Options& options, const ReportMonth& first) {
   if (!options.toMonth) return first;
-  ReportMonth last = reportMonthOf(*options.toMonth, currentLocalYear());
-  last.billingDay = first.billingDay;
+  const ReportMonth last = reportMonthOf(*options.toMonth, currentLocalYear(), first.billingDay);
   if (monthIndex(last) < monthIndex(first)) {
     printOptionError("the month of '--to' (" + monthNumbers(last) + ") is before the first month (" +
                      monthNumbers(first) + ")");
@@ -300,43 +303,45 @@ std::optional<ReportMonth> lastMonthOf(const Options& options, const ReportMonth
   return last;
 }
 
-// The reports of every matching host for every month of the run.
-int runReport(const Options& options, const std::optional<std::string>& monthText, std::FILE* input) {
-  const OutputFormatEntry& format = *findOutputFormat(options.format);
-  std::optional<ConfigSource> source = openConfigSource(options);
-  if (!source) return kStatusFailure;
-  if (!checkLogDirectory(options)) return kStatusFailure;
-  const ConfigFile config = loadConfigFile(*source->file.reader);
-  if (!configFileWasRead(source->file)) return kStatusFailure;
-
-  const std::string hostArgument = lowered(options.arguments[0]);
-  const StringList hosts = listMatchingHosts(config.lines, hostArgument, options.exact);
-  if (hosts.names.empty()) {
-    source->file.reader->close();
-    printNoMatchingHost(source->shownName, hostArgument);
-    return kStatusFailure;
-  }
-
+// The reports of every matching host for every month of the run, once the configuration is read.
+int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, const ConfigFile& config,
+                 const StringList& hosts, ReportOutput& output) {
+  const Options& options = setting.options;
   // The offers that --rate-as compares, from a file of their own.
   std::optional<ConfigFile> tariffs;
-  if (options.tariffsFile) {
-    tariffs = loadTariffsFile(*options.tariffsFile);
-    if (!tariffs) return kStatusFailure;
+  if (setting.files.tariffsPath()) {
+    tariffs = setting.files.loadTariffs(setting.sink);
+    if (!tariffs) {
+      output.end({});
+      return kStatusFailure;
+    }
+    output.usedFile({.host = {}, .path = *setting.files.tariffsPath(), .read = true, .role = UsedFile::Role::tariffs});
   }
-
-  std::optional<ReportMonth> month =
-      selectReportMonth(monthText, input, currentLocalYear(), format.document ? stderr : stdout);
-  if (!month) return kStatusFailure;
-  month->billingDay = options.billingDay;
+  const std::optional<ReportMonth> month = selectReportMonth(
+      setting.monthText, setting.input, currentLocalYear(), options.billingDay, setting.promptStream, setting.sink);
+  if (!month) {
+    output.end({});
+    return kStatusFailure;
+  }
   const std::optional<ReportMonth> lastMonth = lastMonthOf(options, *month);
   if (!lastMonth) return kStatusUsage;
 
-  const std::unique_ptr<ReportOutput> output = format.make(outputOptionsOf(options));
   RangeSummary range{*month, *lastMonth, {}, {}};
-  RunContext run{options, config, source->shownName, tariffs ? *tariffs : config, *output, {},
-                 options.toMonth ? &range : nullptr, {}, {}, {}, {}};
+  RunContext run{.options = options,
+                 .files = setting.files,
+                 .config = config,
+                 .configPath = configFile.path,
+                 .ratedConfig = tariffs ? *tariffs : config,
+                 .ratedPath = tariffs ? *setting.files.tariffsPath() : configFile.path,
+                 .output = output,
+                 .sink = setting.sink,
+                 .rated = {},
+                 .range = options.toMonth ? &range : nullptr,
+                 .rotationFinder = {},
+                 .rotationNotes = {},
+                 .timeZone = {}};
+  output.begin();
   if (options.timeZone) run.timeZone = findTimeZone(*options.timeZone);
-  output->begin();
   // The totals over every month of the run; one month's totals where no range is asked for.
   CurrencyTotalList runTotals;
   bool complete = true;
@@ -344,11 +349,89 @@ int runReport(const Options& options, const std::optional<std::string>& monthTex
     if (!reportMonth(run, hosts, current, runTotals)) complete = false;
     if (monthIndex(current) >= monthIndex(*lastMonth)) break;
   }
-  if (run.range) output->endRange(range);
-  output->end(runTotals);
+  if (run.range) output.endRange(range);
+  output.end(runTotals);
+  return complete ? kStatusSuccess : kStatusFailure;
+}
 
-  const bool closed = source->file.reader->close();
-  return (complete && closed) ? kStatusSuccess : kStatusFailure;
+// The report: every matching host for every month of the run. A run that ends before its first
+// month ends its output all the same, so that a document is whole.
+int runReport(const RunSetting& setting, ReportOutput& output) {
+  std::optional<DataFileLookup> configFile = setting.files.openConfig(setting.sink);
+  std::optional<ConfigFile> config;
+  if (configFile && setting.files.checkLogDirectory(setting.sink)) {
+    config = loadConfigFile(*configFile->reader);
+    if (!configFileWasRead(*configFile, setting.sink)) config.reset();
+  }
+  if (configFile) output.usedFile({.host = {}, .path = configFile->path, .read = true});
+  StringList hosts;
+  const std::string hostArgument = lowered(setting.options.arguments[0]);
+  if (config) hosts = listMatchingHosts(config->lines, hostArgument, setting.options.exact);
+  if (config && hosts.names.empty()) {
+    configFile->reader->close();
+    setting.sink.report(diagnosticOf(DiagnosticKind::noMatchingHost, hostArgument, setting.files.configName()));
+  }
+  if (!config || hosts.names.empty()) {
+    output.end({});
+    return kStatusFailure;
+  }
+  const int status = reportMonths(setting, *configFile, *config, hosts, output);
+  const bool closed = configFile->reader->close();
+  return closed ? status : kStatusFailure;
+}
+
+// The month argument and the month of --to: nothing when they are months, otherwise the status of
+// the run after the message.
+std::optional<int> refusedMonths(const Options& options, DiagnosticSink& sink) {
+  if (options.arguments.size() >= 2 &&
+      !validateMonthText(options.arguments[1], DiagnosticKind::invalidMonthArgument, sink)) {
+    return kStatusUsage;
+  }
+  if (options.toMonth && !monthTextIsValid(*options.toMonth)) {
+    printOptionError("invalid argument '" + *options.toMonth +
+                     "' for '--to'; valid arguments are MONTH or MONTH.YEAR, with a month of 1 to 12 and a year of "
+                     "1991 to 2089 or 1 to 189");
+    return kStatusUsage;
+  }
+  return std::nullopt;
+}
+
+// Runs the report or the check into the output of the format, which starts before anything else
+// happens and is told every problem.
+template <typename OutputType>
+int runInto(std::unique_ptr<OutputType> output, const RunSetting& setting,
+            int (*run)(const RunSetting&, OutputType&)) {
+  setting.sink.setListener([&output](const Diagnostic& problem) { output->problem(problem); });
+  output->start();
+  int status = kStatusUsage;
+  if (setting.options.arguments.empty()) {
+    printUsage();
+  } else if (const std::optional<int> refused = refusedMonths(setting.options, setting.sink)) {
+    status = *refused;
+  } else {
+    status = run(setting, *output);
+  }
+  setting.sink.setListener({});
+  return status;
+}
+
+// The file of --output after the run: put in place when the run reached its end (status 0 or 1)
+// and read every file whole; otherwise removed, and an older file of its name stays as it was.
+int finishOutputFile(OutputFile& file, const std::string& path, int status, const DiagnosticSink& sink) {
+  if (status == kStatusUsage || sink.readFailed()) {
+    file.discard();
+    return status;
+  }
+  std::string reason;
+  if (file.commit(reason)) return status;
+  printError("telmony: %s: %s\n", path.c_str(), reason.c_str());
+  return kStatusFailure;
+}
+
+// The report or the check, into the output of its format.
+int runMode(const RunSetting& setting, const OutputFormatEntry& format, Writer& out) {
+  if (setting.options.check) return runInto(format.makeCheck(out), setting, &runCheck);
+  return runInto(format.make(outputOptionsOf(setting.options), out), setting, &runReport);
 }
 
 }  // namespace
@@ -365,32 +448,39 @@ int runTelmony(int argc, const char* const* argv, std::FILE* input) {
     printOut("telmony %.*s\n", static_cast<int>(kVersion.size()), kVersion.data());
     return kStatusSuccess;
   }
-  // The list is for reading by scripts as well: no banner, no prompt.
-  if (options.listHosts && !options.help) return runListHosts(options);
-  // A document on standard output holds the document alone; the banner is the text report's.
-  if (options.help || !findOutputFormat(options.format)->document) printBanner();
+  const DataFiles files(options);
+  DiagnosticSink sink;
   if (options.help) {
+    printBanner(standardOutput());
     printHelp();
     return kStatusSuccess;
   }
-  if (options.arguments.empty()) {
-    printUsage();
-    return kStatusUsage;
+  std::unique_ptr<OutputFile> file;
+  if (options.outputFile) {
+    std::string reason;
+    file = OutputFile::create(*options.outputFile, reason);
+    if (!file) {
+      printError("telmony: %s: %s\n", options.outputFile->c_str(), reason.c_str());
+      return kStatusFailure;
+    }
   }
-
-  std::optional<std::string> monthText;
-  if (options.arguments.size() >= 2) {
-    monthText = options.arguments[1];
-    if (!validateMonthText(*monthText, "parameter")) return kStatusUsage;
+  Writer& out = file ? file->writer() : standardOutput();
+  // The list is for reading by scripts as well: no banner, no prompt.
+  if (options.listHosts) {
+    const int status = runListHosts(options, files, sink, out);
+    return file ? finishOutputFile(*file, *options.outputFile, status, sink) : status;
   }
-  if (options.toMonth && !monthTextIsValid(*options.toMonth)) {
-    printOptionError("invalid argument '" + *options.toMonth +
-                     "' for '--to'; valid arguments are MONTH or MONTH.YEAR, with a month of 1 to 12 and a year of "
-                     "1991 to 2089 or 1 to 189");
-    return kStatusUsage;
-  }
-  if (options.check) return runCheck(options, monthText);
-  return runReport(options, monthText, input);
+  const OutputFormatEntry& format = *findOutputFormat(options.format);
+  const RunSetting setting{.options = options,
+                           .files = files,
+                           .sink = sink,
+                           .monthText = options.arguments.size() >= 2 ? std::optional(options.arguments[1])
+                                                                      : std::nullopt,
+                           // A prompt goes where the text report goes, if that is a terminal's.
+                           .promptStream = format.document || file ? stderr : stdout,
+                           .input = input};
+  const int status = runMode(setting, format, out);
+  return file ? finishOutputFile(*file, *options.outputFile, status, sink) : status;
 }
 
 }  // namespace telmony

@@ -5,14 +5,6 @@
 
 namespace telmony {
 
-void printBanner() {
-  printRule(kRuleWidth, '*');
-  printOut("%s%.*s%s", "**  Telmony - Monthly online telephone cost calculator v", static_cast<int>(kVersion.size()),
-           kVersion.data(), "  **\n");
-  printOut("%s\n", "**  Costs of dial-up connections, per host and tariff level   **");
-  printRule(kRuleWidth, '*');
-}
-
 void printUsage() {
   static const char* const texts[] = {
       "Usage:\n\n",
@@ -75,9 +67,11 @@ constexpr const char* kHelp =
       "      --time-zone=ZONE   charge a connection that runs over a clock change of\n"
       "                         ZONE (a name of the system's time zone database, such\n"
       "                         as Europe/Berlin) for the time its DURATION says\n"
+      "  -o, --output=FILE      write the report, document or check to FILE instead of\n"
+      "                         standard output; FILE is replaced only by a whole one\n"
       "  -h, --help             show this help and exit\n"
       "      --version          show the version and exit\n"
-      "Only words that begin with '--' are options; '--' ends them.\n"
+      "Only words that begin with '--', and -h and -o, are options; '--' ends them.\n"
       "\n"
       "Files:\n"
       "  telmony.cfg is read from the parent directory if it is there, else from the\n"
@@ -102,6 +96,8 @@ constexpr const char* kHelp =
       "  telmony home 4.98 --billing-day=15    the period 15.04.1998 to 14.05.1998\n"
       "  telmony --check '*' 4.98              what the reading of April 1998 passes over\n"
       "  telmony home 4.98 --rotated           April 1998 from home.log and its rotations\n"
+      "  telmony '*' 4.98 --format=json -o april.json\n"
+      "                                        the JSON document, written to april.json\n"
       "\n"
       "See telmony(1).\n";
 

@@ -3,9 +3,6 @@
 
 namespace telmony {
 
-// The four framed lines that open every run.
-void printBanner();
-
 // The usage text, on the error stream.
 void printUsage();
 

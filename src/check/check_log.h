@@ -8,7 +8,7 @@
 #include "accounting/clock_change.h"
 #include "base/month.h"
 #include "io/line_reader.h"
-#include "report/check_report.h"
+#include "check/check_report.h"
 
 namespace telmony {
 

@@ -1,4 +1,4 @@
-#include "report/check_log.h"
+#include "check/check_log.h"
 
 #include <algorithm>
 #include <array>

@@ -10,6 +10,7 @@
 
 #include "base/month.h"
 #include "io/config_file.h"
+#include "io/data_file.h"
 #include "tariff/plan.h"
 
 namespace telmony {
@@ -82,6 +83,15 @@ CheckFindingList checkSection(const ConfigFile& config, const std::string& confi
 
 // Checks what the configuration file as a whole holds: a byte order mark in front of its first
 // line, and the headers with text behind their "]" whose name, meant or as read, `isChecked`.
+
+// Everything a check found: the findings, the plans as read, the files used.
+struct CheckResult {
+  std::optional<ReportMonth> month;  // the month checked, where one is given
+  CheckFindingList findings;
+  std::vector<PlanDescription> plans;
+  std::vector<UsedFile> files;
+};
+
 // Findings that name no host of their own name `hostArgument`.
 CheckFindingList checkConfigFile(const ConfigFile& config, const std::string& configPath,
                                  const std::string& hostArgument,

@@ -1,0 +1,28 @@
+#include "io/diagnostic_sink.h"
+
+#include "io/console.h"
+
+namespace telmony {
+
+void DiagnosticSink::print(const Diagnostic& diagnostic) {
+  printError("%s", classicText(diagnostic).c_str());
+  if (isReadFailure(diagnostic.kind)) readFailed_ = true;
+}
+
+void DiagnosticSink::report(const Diagnostic& diagnostic) {
+  print(diagnostic);
+  if (diagnostic.severity == Severity::error && listener_) listener_(diagnostic);
+}
+
+void DiagnosticSink::reportNew(const std::string& reading, const DiagnosticList& diagnostics) {
+  std::map<Diagnostic, int> seen;
+  for (const Diagnostic& diagnostic : diagnostics) {
+    int& reported = reported_[{reading, diagnostic}];
+    const int occurrence = ++seen[diagnostic];
+    if (occurrence <= reported) continue;
+    reported = occurrence;
+    report(diagnostic);
+  }
+}
+
+}  // namespace telmony

@@ -1,0 +1,43 @@
+// The one place that tells the user what went wrong: every message of the program is a diagnostic,
+// handed to the sink, which prints its classic text on the error stream and hands every error to
+// the listener (the output, where it lists problems in a document of its own).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "base/diagnostic.h"
+
+namespace telmony {
+
+class DiagnosticSink {
+ public:
+  using Listener = std::function<void(const Diagnostic&)>;
+
+  // Every error reported from now on is handed to `listener` as well.
+  void setListener(Listener listener) { listener_ = std::move(listener); }
+
+  // Prints the diagnostic on the error stream and hands an error to the listener.
+  void report(const Diagnostic& diagnostic);
+
+  // Prints the diagnostic alone, for a caller that has handed it to its output itself (to print it
+  // after what the output shows).
+  void print(const Diagnostic& diagnostic);
+
+  // Reports those of `diagnostics` that earlier calls for the same reading have not reported: a
+  // range reads a section again for every month and tells what it found once. Repeats are counted
+  // by value, so a reading that finds the same thing twice tells it twice.
+  void reportNew(const std::string& reading, const DiagnosticList& diagnostics);
+
+  // True once a file could not be read to its end.
+  bool readFailed() const { return readFailed_; }
+
+ private:
+  Listener listener_;
+  std::map<std::pair<std::string, Diagnostic>, int> reported_;
+  bool readFailed_ = false;
+};
+
+}  // namespace telmony
