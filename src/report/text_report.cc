@@ -227,7 +227,7 @@ void printRangeSummary(const RangeSummary& summary, bool compare) {
     printRule(kRuleWidth, '*');
     if (compare) printComparison(host.host, host.currency, host.precision, host.total, host.rated, true);
   }
-  printCurrencyTable("Total amount all months", summary.totals);
+  printCurrencyTable(periods ? "Total amount all periods" : "Total amount all months", summary.totals);
 }
 
 void TextOutput::beginHost(const HostResult& host) {
