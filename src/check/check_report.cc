@@ -110,7 +110,7 @@ bool checkHoursLine(const SectionCheck& check, const SectionLineFacts& line) {
 }
 
 void checkOtherLine(const SectionCheck& check, const SectionLineFacts& line, const std::string& text) {
-  if (line.key == ';' || line.key == '#' || line.key == 't') return;
+  if (line.key == ';' || line.key == '#' || line.key == 't' || line.key == '$') return;
   if (line.key == ' ' || line.key == '\t') {
     check.add(line.line, "indented line read as a comment; a line kind must be its first character");
     return;
@@ -233,6 +233,7 @@ PlanDescription describePlan(const TariffPlan& plan, const std::string& name, co
   description.unitPrice = plan.unitPrice;
   description.currency = plan.currency;
   description.precision = plan.precision;
+  description.terms = plan.terms;
   for (int i = 0; i < kLevelCount; ++i) {
     const TariffLevel& level = plan.levels[static_cast<std::size_t>(i)];
     if (!level.name) continue;

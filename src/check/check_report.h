@@ -59,6 +59,7 @@ struct PlanDescription {
   double unitPrice = -1.0;
   std::string currency;
   int precision = 0;  // decimals of the host's amounts
+  MoneyTerms terms;   // the "$" lines as read
   std::vector<PlanLevel> levels;
   std::vector<PlanDayGroup> hours;
   // In date order: the report year's, then those of the following year that the charging of the

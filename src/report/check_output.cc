@@ -1,5 +1,6 @@
 #include "report/check_output.h"
 
+#include <cinttypes>
 #include <nlohmann/json.hpp>
 
 #include "base/calendar.h"
@@ -40,6 +41,11 @@ void printPlanText(Writer& out, const PlanDescription& plan) {
   out.print("\nPlan of %s%s as read for %d%s:\n", plan.host.c_str(), plan.rated ? " (--rate-as)" : "", plan.year,
            plan.usable ? "" : unusable);
   if (plan.unitPrice >= 0.0) out.print("  unit      %.*f %s\n", plan.precision, plan.unitPrice, plan.currency.c_str());
+  const MoneyTerms& terms = plan.terms;
+  if (terms.connectionFee) out.print("  $ connection %.*f %s\n", plan.precision, *terms.connectionFee, plan.currency.c_str());
+  if (terms.periodFee) out.print("  $ period  %.*f %s\n", plan.precision, *terms.periodFee, plan.currency.c_str());
+  if (terms.includedUnits) out.print("  $ included %" PRId64 " units\n", *terms.includedUnits);
+  if (terms.minimumUnits) out.print("  $ minimum %" PRId64 " units per connection\n", *terms.minimumUnits);
   for (const PlanLevel& level : plan.levels) out.print("  level     %s\n", levelText(level).c_str());
   for (const PlanDayGroup& group : plan.hours) out.print("  %-9s %s\n", group.days.c_str(), rangesText(group).c_str());
   for (const PlanDate& date : plan.dates) {
@@ -55,6 +61,15 @@ json planJson(const PlanDescription& plan) {
   entry["year"] = plan.year;
   entry["usable"] = plan.usable;
   entry["unit"] = plan.unitPrice >= 0.0 ? json{{"price", plan.unitPrice}, {"currency", plan.currency}} : json();
+  // Only a plan with money terms has them: the plans without keep the fields they always had.
+  if (plan.terms.any()) {
+    json terms = json::object();
+    if (plan.terms.connectionFee) terms["connection"] = *plan.terms.connectionFee;
+    if (plan.terms.periodFee) terms["period"] = *plan.terms.periodFee;
+    if (plan.terms.includedUnits) terms["included"] = *plan.terms.includedUnits;
+    if (plan.terms.minimumUnits) terms["minimum"] = *plan.terms.minimumUnits;
+    entry["terms"] = terms;
+  }
   entry["levels"] = json::array();
   for (const PlanLevel& level : plan.levels) {
     entry["levels"].push_back(

@@ -442,7 +442,8 @@ std::string htmlRange(const RangeSummary& summary) {
     }
     html += "</section>\n";
   }
-  return html + htmlCurrencyTable("Total amount all months", summary.totals) + "</section>\n";
+  return html + htmlCurrencyTable(periods ? "Total amount all periods" : "Total amount all months", summary.totals) +
+         "</section>\n";
 }
 
 void HtmlOutput::begin() {

@@ -115,6 +115,8 @@ TEST(RangeSummary, SumsEachOtherTariffOverTheMonthsAndComparesTheSums) {
                       "nordnet         DM       3h 15m  0s      78      9.36\n"
                       "campus          DM       3h 15m  0s     195     37.05     +27.69\n"
                       "alpnet          CHF      2h 35m  0s      90      9.00\n"
+                      "----------------------------------------------------------------\n"
+                      "Cheapest over the range: nordnet\n"
                       "****************************************************************\n"),
             std::string::npos)
       << text;

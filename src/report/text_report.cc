@@ -237,7 +237,7 @@ void printRangeSummary(Writer& out, const RangeSummary& summary, bool compare) {
     out.rule(kRuleWidth, '*');
     if (compare) printComparison(out, host.host, host.currency, host.precision, host.total, host.rated, true);
   }
-  printCurrencyTable(out, "Total amount all months", summary.totals);
+  printCurrencyTable(out, periods ? "Total amount all periods" : "Total amount all months", summary.totals);
 }
 
 void TextOutput::beginHost(const HostResult& host) {
