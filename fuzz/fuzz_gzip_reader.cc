@@ -2,8 +2,9 @@
 //   bit 0 clear: the rest is a text, compressed as gzip writes it (bit 1: as two members), then
 //                cut short (bit 2) or with one byte changed (bit 3) at a place the second byte
 //                chooses. A whole file gives the lines of its text; a cut one is a failed read
-//                whose lines before the last are those of the text; a changed one gives the lines
-//                of the text or fails.
+//                whose lines before the last are those of the text (unless the cut falls where
+//                the first of two members ends: that is a whole file of the first half); a changed
+//                one gives the lines of the text or fails.
 //   bit 0 set:   the rest is the file itself: whatever it holds, the lines keep the reader's
 //                bounds, and however much text it stands for, memory stays fixed (-rss_limit_mb).
 #include <fcntl.h>
@@ -86,15 +87,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     readGzip(rest, false);
     return 0;
   }
-  std::string file = (mode & 2) != 0 ? gzipped(rest.substr(0, rest.size() / 2)) + gzipped(rest.substr(rest.size() / 2))
-                                     : gzipped(rest);
+  const bool twoMembers = (mode & 2) != 0;
+  const std::string_view firstText = twoMembers ? rest.substr(0, rest.size() / 2) : rest;
+  const std::string firstMember = gzipped(firstText);
+  std::string file = twoMembers ? firstMember + gzipped(rest.substr(firstText.size())) : firstMember;
   const std::size_t at = file.size() * place / 256;
-  const bool cut = (mode & 4) != 0;
+  bool cut = (mode & 4) != 0;
   const bool changed = !cut && (mode & 8) != 0;
+  std::vector<std::string> expected = deliveredLines(rest);
   if (cut) file.resize(at);
+  if (cut && twoMembers && at == firstMember.size()) {
+    // Cut where the first member ends: a whole file of the first text.
+    cut = false;
+    expected = deliveredLines(firstText);
+  }
   if (changed) file[at] = static_cast<char>(file[at] ^ (mode | 0x10));
   const Reading reading = readGzip(file, true);
-  const std::vector<std::string> expected = deliveredLines(rest);
   if (cut) {
     FUZZ_REQUIRE(reading.failed);
     FUZZ_REQUIRE(reading.lines.size() <= expected.size());
