@@ -46,9 +46,14 @@ std::string csvField(std::string_view text) {
 }
 
 std::string csvNameField(std::string_view name) {
-  std::string text = validUtf8(name);
-  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) text.insert(0, "'");
-  return csvField(text);
+  const std::string text = validUtf8(name);
+  if (text.empty() || std::string_view("=+-@\t\r").find(text.front()) == std::string_view::npos) return csvField(text);
+  // A spreadsheet reads a cell that begins so as a formula; the apostrophe makes it text.
+  std::string guarded;
+  guarded.reserve(text.size() + 1);
+  guarded += '\'';
+  guarded += text;
+  return csvField(guarded);
 }
 
 CsvOutput::CsvOutput(const OutputOptions& options, Writer& out)
