@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "io/diagnostic_sink.h"
 #include "run/month.h"
 
 namespace telmony::fuzz {
@@ -47,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<ReportMonth> selected;
     {
       CapturedOutput captured;
-      selected = selectReportMonth(text, nothingTyped, currentYear);
+      DiagnosticSink sink;
+      selected = selectReportMonth(text, nothingTyped, currentYear, 1, stdout, sink);
     }
     FUZZ_REQUIRE(selected && selected->month == month.month && selected->year == month.year);
     FUZZ_REQUIRE(CapturedOutput::text().empty());
@@ -58,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<ReportMonth> typed;
   {
     CapturedOutput captured;
-    typed = selectReportMonth(std::nullopt, input, currentYear);
+    DiagnosticSink sink;
+    typed = selectReportMonth(std::nullopt, input, currentYear, 1, stdout, sink);
   }
   std::fclose(input);
   if (typed) requireReportMonth(*typed, currentYear);
