@@ -30,6 +30,7 @@ struct ReportDays {
   std::int64_t monthDay0 = 0; // the day before the 1st of the report month, in days since 1 January 1970
   std::int64_t firstDay = 0;  // first day of the month or period
   std::int64_t lastDay = 0;   // last day of the month or period
+  int monthDays = 0;          // the days of the report month
 };
 
 // The calendar month; with a billing day above 1, the period from that day of the month to the day

@@ -2,6 +2,7 @@
 // written. Values only; the caller prints them.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -16,5 +17,9 @@ namespace telmony {
 // The log as a whole is named when it holds lines but no connection, or binary content.
 CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
                           const std::optional<ReportMonth>& month);
+
+// The number of lines of a host's log that checkLog, for the month, finds read otherwise than
+// written; they are counted, not kept.
+std::size_t countLogLinesReadOtherwise(LineReader& log, const ReportMonth& month);
 
 }  // namespace telmony

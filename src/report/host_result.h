@@ -118,6 +118,9 @@ struct HostResult {
   std::int64_t connections = 0;     // connections charged, where single connections were shown
   std::optional<DaysResult> days;   // with the days of the month
   std::vector<RatedResult> rated;   // with other tariffs, in the order asked for
+  // What the host's section, its log or the files read for it hold that is read otherwise than
+  // written, each a sentence that begins "Note: " and names the check that lists it.
+  std::vector<std::string> notes;
 };
 
 // What is known of a host before its log is read: its name, currency, precision, unit price and the

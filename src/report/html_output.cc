@@ -472,6 +472,7 @@ void HtmlOutput::endHost(const HostResult& host) {
   writeOut(htmlLevelTable(host));
   if (options_.daily && host.days) writeOut(htmlDays(host, *host.days));
   if (options_.ratedAs) writeOut(htmlRatedAs(host));
+  for (const std::string& note : host.notes) writeOut("<p class=\"note read-otherwise\">" + htmlText(note) + "</p>\n");
   writeOut("</section>\n");
 }
 

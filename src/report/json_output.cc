@@ -159,7 +159,11 @@ void JsonOutput::endHost(const HostResult& result) {
     }
     printOut("]");
   }
-  printOut("}");
+  printOut(",\"notes\":[");
+  for (std::size_t i = 0; i < result.notes.size(); ++i) {
+    printOut("%s%s", i == 0 ? "" : ",", jsonString(result.notes[i]).c_str());
+  }
+  printOut("]}");
 }
 
 void JsonOutput::skipHost(std::string_view host, std::string_view problem) {

@@ -37,7 +37,7 @@ void append(CheckFindingList& findings, CheckFindingList more) {
 
 // A file that the lookup found in ../ hides one of the same name in ./, which it never reads.
 void checkHidden(const DataFileLookup& lookup, const std::string& host, CheckFindingList& findings) {
-  if (!lookup.reader || !lookup.path.starts_with("../") || !isRegularFile(lookup.name)) return;
+  if (!hidesFileOfCurrentDirectory(lookup)) return;
   findings.push_back({lookup.path, 1, host, "this file hides " + lookup.name + " in the current directory, which is not read"});
 }
 
@@ -216,6 +216,8 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
   const std::vector<std::string> rated = ratedSectionNames(options);
   append(findings, checkConfigFile(config, configFile->path, hostArgument,
                                    [&](const std::string& name) { return matchHostPattern(pattern, name); }));
+  append(findings, checkRepeatedHeaders(config, configFile->path,
+                                        [&](const std::string& name) { return matchHostPattern(pattern, name); }));
   // A section of --rate-as is found by the start of its header, text behind the "]" or not: of the
   // file of --tariffs, only a byte order mark, which hides its first header, is a finding.
   if (tariffs) {
@@ -236,7 +238,13 @@ int runCheck(const Options& options, const std::optional<std::string>& monthText
   }
   run.result.files.push_back({"", configFile->path, true});
   if (tariffs) run.result.files.push_back({"", *options.tariffsFile, true, UsedFile::Role::tariffs});
-  for (const std::string& hostName : hosts.names) checkHost(run, hostName);
+  // A name listed twice is one section read twice: its second header is a finding of its own.
+  std::vector<std::string> checked;
+  for (const std::string& hostName : hosts.names) {
+    if (contains(checked, hostName)) continue;
+    checked.push_back(hostName);
+    checkHost(run, hostName);
+  }
   const std::string configName = options.configFile ? *options.configFile : std::string(kConfigName);
   checkRatedSections(run, {tariffs ? *tariffs : config, tariffs ? *options.tariffsFile : configFile->path,
                            tariffs ? *options.tariffsFile : configName},

@@ -95,4 +95,10 @@ void printNoMatchingHost(const std::string& configName, const std::string& hostA
   printError("\nError: No defined host in %s corresponds to \"%s\"\n", configName.c_str(), hostArgument.c_str());
 }
 
+bool hidesFileOfCurrentDirectory(const DataFileLookup& lookup) {
+  struct stat status {};
+  return lookup.reader && lookup.path.starts_with("../") && ::stat(lookup.name.c_str(), &status) == 0 &&
+         S_ISREG(status.st_mode);
+}
+
 }  // namespace telmony

@@ -42,6 +42,10 @@ DataFileLookup findHostLog(const Options& options, const std::string& hostName);
 // False, after a message with its path, when --log-dir names no directory that can be read.
 bool checkLogDirectory(const Options& options);
 
+// True when the lookup found its file in the parent directory while the current directory holds
+// one of the same name, which it never reads.
+bool hidesFileOfCurrentDirectory(const DataFileLookup& lookup);
+
 // The not-found message of the lookup or of the named place, on the error stream.
 void printLogNotFound(const Options& options, const DataFileLookup& lookup);
 
