@@ -9,7 +9,7 @@ namespace telmony {
 
 std::size_t repeatedConnection(SeenConnections& seen, std::int64_t start, std::int64_t end, std::size_t line) {
   SeenConnections::Entry& entry =
-      seen.entries[static_cast<std::uint64_t>(start) * 0x9E3779B97F4A7C15u >> 54 & (seen.entries.size() - 1)];
+      seen.entries[static_cast<std::uint64_t>(start) * 0x9E3779B97F4A7C15u >> 52 & (seen.entries.size() - 1)];
   const std::size_t earlier = entry.line != 0 && entry.start == start && entry.end == end ? entry.line : 0;
   entry = {start, end, line};
   return earlier;
@@ -37,10 +37,12 @@ namespace {
 constexpr std::int64_t kSecondsPerWeek = 7 * 86400;
 
 // Where the screening stands: a key of each connection seen, by its place. A key found again is
-// most likely a connection logged twice, which the check then confirms.
+// most likely a connection logged twice, which the check then confirms. The table is small, so that
+// a host of a few connections pays little for it; a month logged twice is still found where some
+// of its connections keep their places until they come again.
 struct Screening {
   std::size_t suspects = 0;
-  std::array<std::uint64_t, 1024> seen{};
+  std::array<std::uint64_t, 256> seen{};
 
   // A connection of the month: its length against DURATION (a second off is the logger's
   // rounding; a connection clipped to the month differs too), a date of another month or past the
@@ -51,7 +53,7 @@ struct Screening {
     const std::uint64_t key = static_cast<std::uint64_t>(record.startDay * kSecondsPerWeek + record.startSecond) *
                                   0x9E3779B97F4A7C15u +
                               static_cast<std::uint64_t>(record.endSecond);
-    std::uint64_t& place = seen[key >> 54];
+    std::uint64_t& place = seen[key >> 56];
     suspects += (static_cast<std::uint64_t>(off + 1) > 2u) |
                 (static_cast<unsigned>(fields.day - 1) >= static_cast<unsigned>(reportDays.monthDays)) |
                 (place == key);

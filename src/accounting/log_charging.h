@@ -34,7 +34,7 @@ struct SeenConnections {
     std::int64_t end = 0;
     std::size_t line = 0;  // 0: an empty place
   };
-  std::array<Entry, 1024> entries{};
+  std::array<Entry, 4096> entries{};
 };
 
 // The line of an earlier connection with the same start and end, or 0; remembers this one, of

@@ -326,14 +326,14 @@ void readLog(LineReader& log, LogCheck& check, const std::optional<ReportMonth>&
 CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
                           const std::optional<ReportMonth>& month) {
   CheckFindingList findings;
-  LogCheck check{&findings, logPath, hostName, std::nullopt, 0, std::nullopt, 0, 0, 0, false};
+  LogCheck check{&findings, logPath, hostName, std::nullopt, 0, std::nullopt, 0, 0, 0, false, 0, 0, {}};
   readLog(log, check, month);
   return findings;
 }
 
 std::size_t countLogLinesReadOtherwise(LineReader& log, const ReportMonth& month) {
   const std::string none;
-  LogCheck check{nullptr, none, none, std::nullopt, 0, std::nullopt, 0, 0, 0, false};
+  LogCheck check{nullptr, none, none, std::nullopt, 0, std::nullopt, 0, 0, 0, false, 0, 0, {}};
   readLog(log, check, month);
   return check.counted;
 }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -497,6 +499,118 @@ CheckFindingList checkSectionLinesRead(const ConfigFile& config, const std::stri
   std::stable_sort(findings.begin(), findings.end(),
                    [](const CheckFinding& a, const CheckFinding& b) { return a.line < b.line; });
   return findings;
+}
+
+namespace {
+
+// The number written at `at`, optional sign and up to 9 digits, or nothing; `at` moves behind it.
+std::optional<long> numberAt(std::string_view text, std::size_t& at) {
+  std::size_t end = at;
+  const bool negative = end < text.size() && text[end] == '-';
+  if (end < text.size() && (text[end] == '-' || text[end] == '+')) ++end;
+  const std::size_t digits = end;
+  long value = 0;
+  while (end < text.size() && end - digits < 9 && isdigit(static_cast<unsigned char>(text[end]))) {
+    value = value * 10 + (text[end++] - '0');
+  }
+  if (end == digits) return std::nullopt;
+  at = end;
+  return negative ? -value : value;
+}
+
+// A holiday or special date line whose day may carry into another month, or whose word behind the
+// month holds a year that a holiday line does not read.
+bool dateMayReadOtherwise(std::string_view text, char key) {
+  std::size_t at = 1;
+  if (key == 's') {  // the type word first
+    at = text.find_first_not_of(" \t\n", at);
+    at = at == std::string_view::npos ? text.size() : text.find_first_of(" \t\n", at);
+    if (at == std::string_view::npos) return false;
+  }
+  at = text.find_first_not_of(" \t\n", at);
+  if (at == std::string_view::npos) return false;
+  const std::optional<long> day = numberAt(text, at);
+  if (!day || at >= text.size() || text[at] != '.') return day.has_value();
+  if (key == 'h' && at + 1 < text.size() && lowerAscii(text[at + 1]) == 'e') return false;  // from Easter
+  if (*day < 1 || *day > 28) return true;
+  const std::size_t wordEnd = text.find_first_of(" \t\n", at + 1);
+  return key == 'h' && text.substr(at + 1, wordEnd - at - 1).find('.') != std::string_view::npos;
+}
+
+// A boundary written with one digit behind the point, such as "7.5".
+bool holdsOneDigitMinutes(std::string_view text) {
+  for (std::size_t at = text.find('.'); at != std::string_view::npos; at = text.find('.', at + 1)) {
+    if (at + 1 < text.size() && isdigit(static_cast<unsigned char>(text[at + 1])) &&
+        (at + 2 >= text.size() || !isdigit(static_cast<unsigned char>(text[at + 2])))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A unit line whose decimals may be counted otherwise than written: a comma, or a first point
+// whose digits are not directly followed by a blank.
+bool unitMayReadOtherwise(std::string_view text) {
+  if (text.find(',') != std::string_view::npos) return true;
+  std::size_t at = text.find('.');
+  if (at == std::string_view::npos) return false;
+  ++at;
+  while (at < text.size() && isdigit(static_cast<unsigned char>(text[at]))) ++at;
+  return at >= text.size() || text[at] != ' ';
+}
+
+bool isKey(char c) { return std::string_view("utdhs").find(lowerAscii(c)) != std::string_view::npos; }
+
+}  // namespace
+
+bool sectionMayReadOtherwise(std::span<const std::string> lines) {
+  int unitLines = 0;
+  std::uint32_t levels = 0;
+  std::uint32_t specialTypes = 0;  // of special date lines
+  std::uint32_t listedTypes = 0;   // the letters of the day-type words of hours lines
+  for (const std::string& delivered : lines) {
+    if (delivered.empty()) continue;
+    const char key = lowerAscii(delivered[0]);
+    if (key == '[') break;
+    if (key != ' ' && key != '\t' && !isKey(key)) continue;  // a comment
+    // The line end stays: every search below takes it for a blank.
+    const std::string_view text(delivered);
+    if (key == ' ' || key == '\t') {
+      const std::size_t first = text.find_first_not_of(" \t\n");
+      if (first != std::string_view::npos && isKey(text[first])) return true;
+      continue;
+    }
+    if (!isKey(key)) continue;
+    if (text.size() > 3 && isalpha(static_cast<unsigned char>(text[1])) && isalpha(static_cast<unsigned char>(text[2]))) {
+      return true;  // a word in the key's place
+    }
+    const std::size_t argument = text.find_first_not_of(" \t\n", 1);
+    const char first = argument == std::string_view::npos ? '\0' : lowerAscii(text[argument]);
+    const std::uint32_t letter = first >= 'a' && first <= 'z' ? std::uint32_t{1} << (first - 'a') : 0;
+    switch (key) {
+      case 'u':
+        if (++unitLines > 1 || unitMayReadOtherwise(text)) return true;
+        break;
+      case 't':
+        if ((levels & letter) != 0 || text.find(',') != std::string_view::npos) return true;
+        levels |= letter;
+        break;
+      case 'd': {
+        if (holdsOneDigitMinutes(text)) return true;
+        const std::size_t end = argument == std::string_view::npos ? text.size() : text.find_first_of(" \t\n", argument);
+        for (std::size_t i = argument; i < std::min(end, text.size()); ++i) {
+          const char c = lowerAscii(text[i]);
+          if (c >= 'a' && c <= 'z') listedTypes |= std::uint32_t{1} << (c - 'a');
+        }
+        break;
+      }
+      default:
+        if (dateMayReadOtherwise(text, key)) return true;
+        if (key == 's') specialTypes |= letter;
+        break;
+    }
+  }
+  return (specialTypes & ~listedTypes) != 0;
 }
 
 std::size_t linesReadOtherwise(const CheckFindingList& findings) {

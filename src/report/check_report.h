@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,11 @@ CheckFindingList checkConfigFile(const ConfigFile& config, const std::string& co
 CheckFindingList checkSectionLinesRead(const ConfigFile& config, const std::string& configPath,
                                        std::size_t sectionStart, const std::string& name, const TariffPlan& plan,
                                        const SectionFacts& facts);
+
+// Whether a section, from the line after its header, may hold a line that checkSectionLinesRead
+// finds read otherwise: a look at the text of each line, far cheaper than reading it with its facts,
+// and true for every such section (and for a few more).
+bool sectionMayReadOtherwise(std::span<const std::string> lines);
 
 // The second and later headers of a name already given, in any case, whose name `isChecked`: the
 // section under such a header is never read.

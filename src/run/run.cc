@@ -140,14 +140,18 @@ std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const ConfigFile& c
   // The plan holds 34 minute maps; on the heap it stays off the stack of deep callers.
   auto plan = std::make_unique<TariffPlan>();
   DiagnosticList diagnostics;
-  SectionFacts facts;
-  const std::span<const std::size_t> numbers =
-      std::span<const std::size_t>(config.lineNumbers).subspan(std::min(sectionStart, config.lineNumbers.size()));
-  readTariffSection(std::span<const std::string>(config.lines).subspan(sectionStart), *plan, month.year, diagnostics,
-                    numbers, readOtherwise ? &facts : nullptr);
-  if (readOtherwise) {
-    *readOtherwise =
-        linesReadOtherwise(checkSectionLinesRead(config, path, sectionStart, section, *plan, facts));
+  const std::span<const std::string> lines = std::span<const std::string>(config.lines).subspan(sectionStart);
+  readTariffSection(lines, *plan, month.year, diagnostics);
+  // The section is read a second time, with the facts of its lines, only when its text may hold a
+  // line read otherwise: nearly every section pays a glance at its text alone.
+  if (readOtherwise != nullptr && sectionMayReadOtherwise(lines)) {
+    auto again = std::make_unique<TariffPlan>();
+    DiagnosticList ignored;
+    SectionFacts facts;
+    readTariffSection(lines, *again, month.year, ignored,
+                      std::span<const std::size_t>(config.lineNumbers).subspan(std::min(sectionStart, config.lineNumbers.size())),
+                      &facts);
+    *readOtherwise = linesReadOtherwise(checkSectionLinesRead(config, path, sectionStart, section, *again, facts));
   }
   // December's connections of 31 December, and a billing period that begins in December, run on
   // into the following year's days.
