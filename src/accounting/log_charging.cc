@@ -75,9 +75,11 @@ void chargeQuietly(LineReader& log, const ReportDays& reportDays, Charger& charg
   ConnectionRecord pending;
   bool hasPending = false;
   Screening screening;
+  // Filled anew by every line that is read as a connection; kept out of the loop so that a line
+  // pays nothing for their construction.
+  ConnectionRecord record;
+  ConnectionFields fields;
   while (log.next(spill, view)) {
-    ConnectionRecord record;
-    ConnectionFields fields;
     const bool hasFields = readConnectionFields(view, fields);
     const bool parsed = hasFields && connectionRecordOf(fields, record, reportDays);
     if (hasPending) charger.charge(pending, usage);

@@ -521,20 +521,38 @@ std::optional<long> numberAt(std::string_view text, std::size_t& at) {
 
 // A holiday or special date line whose day may carry into another month, or whose word behind the
 // month holds a year that a holiday line does not read.
+// The searches of the screening below, as find_first_not_of(" \t\n", at) and
+// find_first_of(" \t\n", at) give them, without a search of the set for every character: every
+// report glances at each section with them.
+constexpr bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// isalpha() of the C locale, without a call.
+constexpr bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::size_t skipBlanks(std::string_view text, std::size_t at) {
+  while (at < text.size() && isBlank(text[at])) ++at;
+  return at < text.size() ? at : std::string_view::npos;
+}
+
+std::size_t findBlank(std::string_view text, std::size_t at) {
+  while (at < text.size() && !isBlank(text[at])) ++at;
+  return at < text.size() ? at : std::string_view::npos;
+}
+
 bool dateMayReadOtherwise(std::string_view text, char key) {
   std::size_t at = 1;
   if (key == 's') {  // the type word first
-    at = text.find_first_not_of(" \t\n", at);
-    at = at == std::string_view::npos ? text.size() : text.find_first_of(" \t\n", at);
+    at = skipBlanks(text, at);
+    at = at == std::string_view::npos ? text.size() : findBlank(text, at);
     if (at == std::string_view::npos) return false;
   }
-  at = text.find_first_not_of(" \t\n", at);
+  at = skipBlanks(text, at);
   if (at == std::string_view::npos) return false;
   const std::optional<long> day = numberAt(text, at);
   if (!day || at >= text.size() || text[at] != '.') return day.has_value();
   if (key == 'h' && at + 1 < text.size() && lowerAscii(text[at + 1]) == 'e') return false;  // from Easter
   if (*day < 1 || *day > 28) return true;
-  const std::size_t wordEnd = text.find_first_of(" \t\n", at + 1);
+  const std::size_t wordEnd = findBlank(text, at + 1);
   return key == 'h' && text.substr(at + 1, wordEnd - at - 1).find('.') != std::string_view::npos;
 }
 
@@ -560,7 +578,12 @@ bool unitMayReadOtherwise(std::string_view text) {
   return at >= text.size() || text[at] != ' ';
 }
 
-bool isKey(char c) { return std::string_view("utdhs").find(lowerAscii(c)) != std::string_view::npos; }
+bool isKey(char c) {
+  switch (lowerAscii(c)) {
+    case 'u': case 't': case 'd': case 'h': case 's': return true;
+    default: return false;
+  }
+}
 
 }  // namespace
 
@@ -577,15 +600,15 @@ bool sectionMayReadOtherwise(std::span<const std::string> lines) {
     // The line end stays: every search below takes it for a blank.
     const std::string_view text(delivered);
     if (key == ' ' || key == '\t') {
-      const std::size_t first = text.find_first_not_of(" \t\n");
+      const std::size_t first = skipBlanks(text, 0);
       if (first != std::string_view::npos && isKey(text[first])) return true;
       continue;
     }
     if (!isKey(key)) continue;
-    if (text.size() > 3 && isalpha(static_cast<unsigned char>(text[1])) && isalpha(static_cast<unsigned char>(text[2]))) {
+    if (text.size() > 3 && isAsciiLetter(text[1]) && isAsciiLetter(text[2])) {
       return true;  // a word in the key's place
     }
-    const std::size_t argument = text.find_first_not_of(" \t\n", 1);
+    const std::size_t argument = skipBlanks(text, 1);
     const char first = argument == std::string_view::npos ? '\0' : lowerAscii(text[argument]);
     const std::uint32_t letter = first >= 'a' && first <= 'z' ? std::uint32_t{1} << (first - 'a') : 0;
     switch (key) {
@@ -598,7 +621,7 @@ bool sectionMayReadOtherwise(std::span<const std::string> lines) {
         break;
       case 'd': {
         if (holdsOneDigitMinutes(text)) return true;
-        const std::size_t end = argument == std::string_view::npos ? text.size() : text.find_first_of(" \t\n", argument);
+        const std::size_t end = argument == std::string_view::npos ? text.size() : findBlank(text, argument);
         for (std::size_t i = argument; i < std::min(end, text.size()); ++i) {
           const char c = lowerAscii(text[i]);
           if (c >= 'a' && c <= 'z') listedTypes |= std::uint32_t{1} << (c - 'a');
