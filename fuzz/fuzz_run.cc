@@ -14,7 +14,9 @@
 // Standard output is captured. Whatever the input, the status is 0, 1 or 2; a refused command
 // line prints nothing on it; and a CSV or JSON document is the document alone: JSON that parses,
 // or CSV whose records all have the fields of its header. A run that fails before the document
-// begins prints nothing.
+// begins prints nothing. A line with digits that gives no connection, added to the end of a log,
+// changes at most the error stream (where a note may name it): a text or CSV report of the same
+// command prints the same and ends with the same status.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -188,6 +190,13 @@ void requireOutput(const std::vector<const char*>& argv, int status, const std::
   if (options.format == "csv") requireCsvDocument(output);
 }
 
+// Whether a line added to the end of the log stays a line of its own, the lines before it as they
+// were: not so in text that may be read as UTF-16 or gzip, where bytes pair up otherwise.
+bool logKeepsItsLines(std::string_view log) {
+  return log.find('\0') == std::string_view::npos && !log.starts_with("\xFF\xFE") && !log.starts_with("\xFE\xFF") &&
+         !log.starts_with("\x1F\x8B");
+}
+
 }  // namespace
 }  // namespace telmony::fuzz
 
@@ -227,8 +236,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int status = runInDirectory(tree().cwd, argc, argv.data(), parts[5]);
 
   FUZZ_REQUIRE(status == 0 || status == 1 || status == 2);
-  requireOutput(argv, status, CapturedOutput::text());
+  const std::string output = CapturedOutput::text();
+  requireOutput(argv, status, output);
   requireTreeUnchanged(entries);
+  if (entries.size() > 1 && !log.directory && (optionBits & 3) != 3 && logKeepsItsLines(parts[4])) {
+    place(entries[1], std::string(parts[4]) + "\n1 x 2\n");
+    const int again = runInDirectory(tree().cwd, argc, argv.data(), parts[5]);
+    FUZZ_REQUIRE(again == status);
+    FUZZ_REQUIRE(CapturedOutput::text() == output);
+    requireTreeUnchanged(entries);
+  }
   for (const Entry& entry : entries) {
     if (entry.directory) {
       ::rmdir(entry.path.c_str());

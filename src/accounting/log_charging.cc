@@ -1,6 +1,7 @@
 #include "accounting/log_charging.h"
 
 #include <bit>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -8,10 +9,63 @@
 
 namespace telmony {
 
+std::size_t repeatedConnection(SeenConnections& seen, std::int64_t start, std::int64_t end, std::size_t line) {
+  SeenConnections::Entry& entry =
+      seen.entries[static_cast<std::uint64_t>(start) * 0x9E3779B97F4A7C15u >> 52 & (seen.entries.size() - 1)];
+  const std::size_t earlier = entry.line != 0 && entry.start == start && entry.end == end ? entry.line : 0;
+  entry = {start, end, line};
+  return earlier;
+}
+
+bool rejectedLineIsSuspect(std::string_view line, bool hasFields, const ConnectionFields& fields,
+                           const ReportDays& reportDays) {
+  if (hasFields) {
+    // Written for the report month, or with a day or month that carries into another date.
+    return fields.month == reportDays.month || (fields.year >= 0 && fields.year < 100) || fields.day < 1 ||
+           fields.day > 28 || fields.month < 1 || fields.month > 12;
+  }
+  if (line.starts_with("\xFF\xFE") || line.starts_with("\xFE\xFF")) return true;
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= '0' && byte <= '9') || byte == 0x7F || (byte < 0x20 && !(byte >= 0x09 && byte <= 0x0D) && byte != 0x1A)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 namespace {
 
+constexpr std::int64_t kSecondsPerWeek = 7 * 86400;
+
+// Where the screening stands: a key of each connection seen, by its place. A key found again is
+// most likely a connection logged twice, which the check then confirms. The table is small, so that
+// a host of a few connections pays little for it; a month logged twice is still found where some
+// of its connections keep their places until they come again.
+struct Screening {
+  std::size_t suspects = 0;
+  std::array<std::uint64_t, 256> seen{};
+
+  // A connection of the month: its length against DURATION (a second off is the logger's
+  // rounding; a connection clipped to the month differs too), a date of another month or past the
+  // month's days, and whether the log held it before.
+  void connection(const ConnectionFields& fields, const ConnectionRecord& record, const ReportDays& reportDays) {
+    const std::int64_t off = record.endSecond - record.startSecond -
+                             (std::int64_t{fields.durationMinutes} * 60 + fields.durationSeconds);
+    const std::uint64_t key = static_cast<std::uint64_t>(record.startDay * kSecondsPerWeek + record.startSecond) *
+                                  0x9E3779B97F4A7C15u +
+                              static_cast<std::uint64_t>(record.endSecond);
+    std::uint64_t& place = seen[key >> 56];
+    suspects += (static_cast<std::uint64_t>(off + 1) > 2u) |
+                (static_cast<unsigned>(fields.day - 1) >= static_cast<unsigned>(reportDays.monthDays)) |
+                (place == key);
+    place = key;
+  }
+};
+
 // The classic report: nothing but the sums.
-void chargeQuietly(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage) {
+void chargeQuietly(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
+                   LogScreen* screen) {
   std::string spill;
   spill.reserve(kLineBufferSize);
   std::string_view view;
@@ -20,14 +74,25 @@ void chargeQuietly(LineReader& log, const ReportDays& reportDays, Charger& charg
   // chains of work. Connections are still charged one by one in the order of the log.
   ConnectionRecord pending;
   bool hasPending = false;
+  Screening screening;
+  // Filled anew by every line that is read as a connection; kept out of the loop so that a line
+  // pays nothing for their construction.
+  ConnectionRecord record;
+  ConnectionFields fields;
   while (log.next(spill, view)) {
-    ConnectionRecord record;
-    const bool parsed = parseConnectionLine(view, record, reportDays);
+    const bool hasFields = readConnectionFields(view, fields);
+    const bool parsed = hasFields && connectionRecordOf(fields, record, reportDays);
     if (hasPending) charger.charge(pending, usage);
     hasPending = parsed;
-    if (parsed) pending = record;
+    if (parsed) {
+      pending = record;
+      screening.connection(fields, record, reportDays);
+    } else if (rejectedLineIsSuspect(view.substr(0, view.find('\n')), hasFields, fields, reportDays)) {
+      ++screening.suspects;
+    }
   }
   if (hasPending) charger.charge(pending, usage);
+  if (screen != nullptr) screen->suspects += screening.suspects;
 }
 
 // Every connection on its own as well, with its line number and its fields as written; with
@@ -35,7 +100,7 @@ void chargeQuietly(LineReader& log, const ReportDays& reportDays, Charger& charg
 // DURATION says (a loop of its own, so that the plain one pays nothing for it).
 template <bool kClockChanges>
 void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
-                const ConnectionReceiver& receiver, std::string_view file) {
+                const ConnectionReceiver& receiver, std::string_view file, LogScreen* screen) {
   std::string spill;
   spill.reserve(kLineBufferSize);
   std::string_view view;
@@ -46,17 +111,26 @@ void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger,
   [[maybe_unused]] ConnectionFields shifted;  // the fields as charged, over a clock change
   const MoneyTerms& terms = charger.plan().terms;
   const bool hasTerms = terms.any();
+  Screening screening;
   while (log.next(spill, view)) {
     if (lineEnded) ++lineNumber;
     lineEnded = view.back() == '\n';
-    if (!readConnectionFields(view, connection.fields)) continue;
+    const bool hasFields = readConnectionFields(view, connection.fields);
+    bool charged = hasFields;
     if constexpr (kClockChanges) {
       // The fields stay as written; the record is made of the fields as charged.
-      const bool shiftedEnd = readOverClockChange(*reportDays.timeZone, connection.fields, shifted);
-      if (!connectionRecordOf(shiftedEnd ? shifted : connection.fields, connection.record, reportDays)) continue;
-    } else if (!connectionRecordOf(connection.fields, connection.record, reportDays)) {
+      const bool shiftedEnd = charged && readOverClockChange(*reportDays.timeZone, connection.fields, shifted);
+      charged = charged && connectionRecordOf(shiftedEnd ? shifted : connection.fields, connection.record, reportDays);
+    } else {
+      charged = charged && connectionRecordOf(connection.fields, connection.record, reportDays);
+    }
+    if (!charged) {
+      if (rejectedLineIsSuspect(view.substr(0, view.find('\n')), hasFields, connection.fields, reportDays)) {
+        ++screening.suspects;
+      }
       continue;
     }
+    screening.connection(connection.fields, connection.record, reportDays);
     connection.line = lineNumber;
     // Only the levels of the last connection need clearing.
     for (LevelSet levels = connection.levels; levels != 0; levels &= levels - 1) {
@@ -75,20 +149,21 @@ void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger,
     }
     if (receiver) receiver(connection);
   }
+  if (screen != nullptr) screen->suspects += screening.suspects;
 }
 
 }  // namespace
 
 void chargeLog(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
-               const ConnectionReceiver& receiver, std::string_view file) {
+               const ConnectionReceiver& receiver, std::string_view file, LogScreen* screen) {
   if (reportDays.timeZone != nullptr) {
     // The quiet loop reads every line as written; a clock change needs the fields first.
-    chargeEach<true>(log, reportDays, charger, usage, receiver, file);
+    chargeEach<true>(log, reportDays, charger, usage, receiver, file, screen);
   } else if (receiver || charger.plan().terms.any()) {
     // Money terms look at each connection on its own.
-    chargeEach<false>(log, reportDays, charger, usage, receiver, file);
+    chargeEach<false>(log, reportDays, charger, usage, receiver, file, screen);
   } else {
-    chargeQuietly(log, reportDays, charger, usage);
+    chargeQuietly(log, reportDays, charger, usage, screen);
   }
 }
 

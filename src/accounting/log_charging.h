@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -26,10 +28,41 @@ struct ChargedConnection {
 
 using ConnectionReceiver = std::function<void(const ChargedConnection&)>;
 
+// The connections of a log seen so far, by their start, in memory of a fixed size: finds a
+// connection that the log holds twice, such as a month appended again. One whose place a later
+// connection took is not found again.
+struct SeenConnections {
+  struct Entry {
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    std::size_t line = 0;  // 0: an empty place
+  };
+  std::array<Entry, 4096> entries{};
+};
+
+// The line of an earlier connection with the same start and end, or 0; remembers this one, of
+// line `line` (not 0).
+std::size_t repeatedConnection(SeenConnections& seen, std::int64_t start, std::int64_t end, std::size_t line);
+
+// The screening of a log while it is charged: lines that the check mode may find read otherwise
+// than written (a connection whose length is not its DURATION, a date that carries over, a
+// connection logged twice, a line with digits that gives no connection, one
+// written for the report month that is not charged in it). Counted, never kept: a clean log costs
+// a few comparisons per line, and the check is asked only when the count is not 0.
+struct LogScreen {
+  std::size_t suspects = 0;
+};
+
+// Whether a line that gives no connection of the month may be one that the check finds read
+// otherwise: `fields` are those read from it, when `hasFields`.
+bool rejectedLineIsSuspect(std::string_view line, bool hasFields, const ConnectionFields& fields,
+                           const ReportDays& reportDays);
+
 // Charges every connection of the report month that the log holds, in the order of the log, into
 // `usage`, and hands each to `receiver` when one is given, named by `file` and its line. The plan's
 // money terms, where it has any, are applied to each connection and summed in `usage.terms`.
+// `screen`, when given, counts the lines to look at closer.
 void chargeLog(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
-               const ConnectionReceiver& receiver = {}, std::string_view file = {});
+               const ConnectionReceiver& receiver = {}, std::string_view file = {}, LogScreen* screen = nullptr);
 
 }  // namespace telmony

@@ -21,6 +21,7 @@ ReportDays reportDaysOf(int month, int year, int billingDay) {
   days.monthDay0 = civilDays(0, month, year);
   days.firstDay = civilDays(billingDay, month, year) - days.newYear;
   days.lastDay = civilDays(billingDay, std::int64_t{month} + 1, year) - days.newYear - 1;
+  days.monthDays = static_cast<int>(civilDays(0, std::int64_t{month} + 1, year) - days.monthDay0);
   return days;
 }
 

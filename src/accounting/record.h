@@ -33,6 +33,7 @@ struct ReportDays {
   std::int64_t firstDay = 0;  // first day of the month or period
   std::int64_t lastDay = 0;   // last day of the month or period
   const TimeZone* timeZone = nullptr;  // whose clock changes a connection may run over (see clock_change.h)
+  int monthDays = 0;          // the days of the report month
 };
 
 // The calendar month; with a billing day above 1, the period from that day of the month to the day

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "accounting/log_charging.h"
 #include "accounting/log_line.h"
 #include "accounting/record.h"
 #include "base/arith.h"
@@ -147,7 +148,7 @@ struct Span {
 
 // The reading of one log, line by line.
 struct LogCheck {
-  CheckFindingList& findings;
+  CheckFindingList* findings;  // where the findings go; none when they are only counted
   const std::string& logPath;
   const std::string& hostName;
   std::optional<ReportDays> reportDays;
@@ -158,8 +159,20 @@ struct LogCheck {
   std::size_t connections = 0;       // lines read as a connection, in any month
   std::size_t firstContentLine = 0;  // the first line with a digit that is no connection
   bool binary = false;               // binary content was named
+  std::size_t counted = 0;           // lines read otherwise, when findings are only counted
+  std::size_t lastCounted = 0;
+  SeenConnections seen;              // the connections of the month read so far
 
-  void add(std::string message) const { findings.push_back({logPath, number, hostName, std::move(message)}); }
+  // Every finding of a log but the order of its lines is of a line that gives no connection, or
+  // gives another than written.
+  void add(std::string message, bool readOtherwise = true) {
+    if (findings == nullptr) {
+      if (readOtherwise && number != lastCounted) ++counted;
+      if (readOtherwise) lastCounted = number;
+      return;
+    }
+    findings->push_back({logPath, number, hostName, std::move(message), readOtherwise});
+  }
 };
 
 // A line that gives no connection: lower-case keywords, another layout of our fields, another
@@ -200,7 +213,7 @@ void checkOtherLine(LogCheck& check, std::string_view line) {
 }
 
 // Clock fields out of range carry into the next minute, hour or day.
-void checkClocks(const LogCheck& check, const ConnectionFields& fields, const RecordFacts& facts) {
+void checkClocks(LogCheck& check, const ConnectionFields& fields, const RecordFacts& facts) {
   const auto checkClock = [&](const char* word, int hour, int minute, int second) {
     const std::int64_t seconds = facts.dateDays * kSecondsPerDay + clockSeconds(hour, minute, second);
     check.add(formatText("%s %s is read as %s", word, writtenClock(hour, minute, second).c_str(),
@@ -219,7 +232,7 @@ bool offByClockChange(std::int64_t off) {
 }
 
 // The length that is charged against what DURATION says; a second off is the logger's rounding.
-void checkLength(const LogCheck& check, const ConnectionFields& fields, const RecordFacts& facts) {
+void checkLength(LogCheck& check, const ConnectionFields& fields, const RecordFacts& facts) {
   const std::int64_t off = facts.chargedSeconds - facts.durationSeconds;
   if (std::llabs(off) <= 1) return;
   const std::string end = writtenClock(fields.endHour, fields.endMinute, fields.endSecond);
@@ -241,7 +254,7 @@ void checkLength(const LogCheck& check, const ConnectionFields& fields, const Re
 }
 
 // What is said of a line's DATE in the month it was written for as well as in the month it is read in.
-void checkDate(const LogCheck& check, const ConnectionFields& fields, const RecordFacts& facts) {
+void checkDate(LogCheck& check, const ConnectionFields& fields, const RecordFacts& facts) {
   if (facts.dateCarried) {
     check.add(formatText("date %02d.%02d.%04d is read as %s", fields.day, fields.month, fields.year,
                          dateTextOf(civilDate(facts.dateDays)).c_str()));
@@ -284,14 +297,22 @@ void checkConnection(LogCheck& check, const ConnectionFields& written) {
   if (inMonth && overClockChange) {
     check.add(formatText("END %s is read over a clock change of %s: the connection is charged %s, as DURATION says",
                          writtenClock(written.endHour, written.endMinute, written.endSecond).c_str(),
-                         check.timeZone->name.c_str(), lengthText(facts.chargedSeconds).c_str()));
+                         check.timeZone->name.c_str(), lengthText(facts.chargedSeconds).c_str()),
+              false);  // read as --time-zone asks
   }
   if (inMonth) {
     checkClocks(check, fields, facts);
     checkLength(check, fields, facts);
     if (check.previous && span.start < check.previous->end) {
       check.add(formatText("connection begins at %s, before the one of line %zu ended (%s)",
-                           momentText(span.start).c_str(), check.previousLine, momentText(check.previous->end).c_str()));
+                           momentText(span.start).c_str(), check.previousLine, momentText(check.previous->end).c_str()),
+                false);
+    }
+    if (readAsConnection) {
+      if (const std::size_t earlier = repeatedConnection(check.seen, span.start, span.end, check.number)) {
+        check.add(formatText("the same connection as line %zu (%s to %s): it is charged twice", earlier,
+                             momentText(span.start).c_str(), momentText(span.end).c_str()));
+      }
     }
   }
   if (readAsConnection) {
@@ -300,12 +321,8 @@ void checkConnection(LogCheck& check, const ConnectionFields& written) {
   }
 }
 
-}  // namespace
-
-CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
-                          const std::optional<ReportMonth>& month, const TimeZone* timeZone) {
-  CheckFindingList findings;
-  LogCheck check{findings, logPath, hostName, std::nullopt, timeZone, 0, std::nullopt, 0, 0, 0, false};
+// Reads the log line by line into `check`.
+void readLog(LineReader& log, LogCheck& check, const std::optional<ReportMonth>& month) {
   if (month) check.reportDays = reportDaysOf(month->month, month->year, month->billingDay);
   std::string text;
   bool continuation = false;  // the line delivered before did not end
@@ -324,7 +341,23 @@ CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std
     check.number = check.firstContentLine;
     check.add(concat({"no line of the log is read as a connection (the form is ", kLineForm, ")"}));
   }
+}
+
+}  // namespace
+
+CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
+                          const std::optional<ReportMonth>& month, const TimeZone* timeZone) {
+  CheckFindingList findings;
+  LogCheck check{&findings, logPath, hostName, std::nullopt, timeZone, 0, std::nullopt, 0, 0, 0, false, 0, 0, {}};
+  readLog(log, check, month);
   return findings;
+}
+
+std::size_t countLogLinesReadOtherwise(LineReader& log, const ReportMonth& month, const TimeZone* timeZone) {
+  const std::string none;
+  LogCheck check{nullptr, none, none, std::nullopt, timeZone, 0, std::nullopt, 0, 0, 0, false, 0, 0, {}};
+  readLog(log, check, month);
+  return check.counted;
 }
 
 }  // namespace telmony

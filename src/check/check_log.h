@@ -2,6 +2,7 @@
 // written. Values only; the caller prints them.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -18,5 +19,9 @@ namespace telmony {
 // time zone, a connection over one of its clock changes is read as DURATION says, and named.
 CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
                           const std::optional<ReportMonth>& month, const TimeZone* timeZone = nullptr);
+
+// The number of lines of a host's log that checkLog, for the month, finds read otherwise than
+// written (with `timeZone` as checkLog); they are counted, not kept.
+std::size_t countLogLinesReadOtherwise(LineReader& log, const ReportMonth& month, const TimeZone* timeZone = nullptr);
 
 }  // namespace telmony

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -47,9 +49,16 @@ struct SectionCheck {
   const std::string& hostName;
   const char* notUsed;  // what becomes of a section whose plan cannot be charged
 
-  void add(std::size_t line, std::string message) const {
-    findings.push_back({configPath, line, hostName, std::move(message)});
+  void add(std::size_t line, std::string message, bool readOtherwise = false) const {
+    findings.push_back({configPath, line, hostName, std::move(message), readOtherwise});
   }
+};
+
+// What the lines read before the current one left that later lines are checked against.
+struct SectionSoFar {
+  std::size_t unitLine = 0;                    // the last unit line, 0 before the first
+  std::array<std::size_t, kLevelCount> levelLines{};  // the last level line of each letter
+  std::uint64_t dayTypesSet = 0;               // the day types that accepted hours lines list
 };
 
 // A decimal comma ends the price and begins the currency; decimals that are counted otherwise than
@@ -60,9 +69,11 @@ void checkUnitLine(const SectionCheck& check, const SectionLineFacts& line, cons
   if (unit.currency.size() > 1 && unit.currency[0] == ',' && unit.currency[1] >= '0' && unit.currency[1] <= '9') {
     std::string meant = text;
     meant[unit.currencyAt] = '.';
-    check.add(line.line, formatText("decimal comma: the price is read as %g and the currency as '%s'; probably "
-                                    "meant: %s",
-                                    unit.price, unit.currency.c_str(), meant.c_str()));
+    check.add(line.line,
+              formatText("decimal comma: the price is read as %g and the currency as '%s'; probably "
+                         "meant: %s",
+                         unit.price, unit.currency.c_str(), meant.c_str()),
+              true);
     return;
   }
   if (unit.pointAt == UnitLineFacts::kNone || unit.writtenDecimals == 0) return;
@@ -72,14 +83,18 @@ void checkUnitLine(const SectionCheck& check, const SectionLineFacts& line, cons
   const std::size_t decimalsEnd = unit.pointAt + 1 + static_cast<std::size_t>(unit.writtenDecimals);
   if (precision == 0 && unit.currencyAt >= decimalsEnd && unit.currencyAt != UnitLineFacts::kNone) {
     const std::string meant = text.substr(0, decimalsEnd) + " " + text.substr(unit.currencyAt);
-    check.add(line.line, formatText("the price has %d decimals, but amounts are printed without decimals (they are "
-                                    "counted up to a blank behind the price); probably meant: %s",
-                                    unit.writtenDecimals, meant.c_str()));
+    check.add(line.line,
+              formatText("the price has %d decimals, but amounts are printed without decimals (they are "
+                         "counted up to a blank behind the price); probably meant: %s",
+                         unit.writtenDecimals, meant.c_str()),
+              true);
     return;
   }
-  check.add(line.line, formatText("amounts are printed with %d decimals: the characters '%s' behind the point, up "
-                                  "to the next blank, are counted as decimals",
-                                  precision, text.substr(unit.pointAt + 1, static_cast<std::size_t>(precision)).c_str()));
+  check.add(line.line,
+            formatText("amounts are printed with %d decimals: the characters '%s' behind the point, up "
+                       "to the next blank, are counted as decimals",
+                       precision, text.substr(unit.pointAt + 1, static_cast<std::size_t>(precision)).c_str()),
+            true);
 }
 
 void checkDateLine(const SectionCheck& check, const SectionLineFacts& line) {
@@ -87,20 +102,25 @@ void checkDateLine(const SectionCheck& check, const SectionLineFacts& line) {
   const bool holiday = line.key == 'h';
   if (holiday && date.unreadText.size() > 1 && date.unreadText[0] == '.' && date.unreadText[1] >= '0' &&
       date.unreadText[1] <= '9') {
-    check.add(line.line, formatText("the year '%s' of holiday %d.%d is not read: a holiday line holds for every "
-                                    "year (a special date line can name one year)",
-                                    date.unreadText.substr(1).c_str(), date.writtenDay, date.writtenMonth));
+    check.add(line.line,
+              formatText("the year '%s' of holiday %d.%d is not read: a holiday line holds for every "
+                         "year (a special date line can name one year)",
+                         date.unreadText.substr(1).c_str(), date.writtenDay, date.writtenMonth),
+              true);
   }
   if (!date.marked || date.easter || !date.carried) return;
-  check.add(line.line, formatText("%s %d.%d is read as %s", holiday ? "holiday" : "special date", date.writtenDay,
-                                  date.writtenMonth, dateTextOf(civilDate(date.markedDate)).c_str()));
+  check.add(line.line,
+            formatText("%s %d.%d is read as %s", holiday ? "holiday" : "special date", date.writtenDay,
+                       date.writtenMonth, dateTextOf(civilDate(date.markedDate)).c_str()),
+            true);
 }
 
 // True when the line used a level that cannot be charged: it is named at the line.
 bool checkHoursLine(const SectionCheck& check, const SectionLineFacts& line) {
   bool found = false;
+  if (!line.hours.reason.empty()) return false;  // a rejected line applies nothing
   for (int level = 0; level < kLevelCount; ++level) {
-    if ((line.levelsUsed >> level & 1u) == 0) continue;
+    if ((line.hours.levelsUsed >> level & 1u) == 0) continue;
     const TariffLevel& defined = check.plan.levels[static_cast<std::size_t>(level)];
     if (isChargeable(defined)) continue;
     check.add(line.line, levelProblem(defined, static_cast<char>('a' + level)));
@@ -112,7 +132,11 @@ bool checkHoursLine(const SectionCheck& check, const SectionLineFacts& line) {
 void checkOtherLine(const SectionCheck& check, const SectionLineFacts& line, const std::string& text) {
   if (line.key == ';' || line.key == '#' || line.key == 't' || line.key == '$') return;
   if (line.key == ' ' || line.key == '\t') {
-    check.add(line.line, "indented line read as a comment; a line kind must be its first character");
+    // An indented line of a kind is a line left out; an indented remark is a comment as meant.
+    const std::size_t first = text.find_first_not_of(" \t");
+    const bool ofAKind = first != std::string::npos && std::string_view("utdhsUTDHS").find(text[first]) !=
+                                                          std::string_view::npos;
+    check.add(line.line, "indented line read as a comment; a line kind must be its first character", ofAKind);
     return;
   }
   check.add(line.line, formatText("line read as a comment: '%c' is no line kind (u, t, d, h, s); comments begin "
@@ -120,25 +144,151 @@ void checkOtherLine(const SectionCheck& check, const SectionLineFacts& line, con
                                   text[0]));
 }
 
+// A decimal comma in the seconds of a level line ends the number: "7,5" buys 7 seconds.
+void checkLevelLine(const SectionCheck& check, const SectionLineFacts& line, const std::string& text) {
+  const LevelLineFacts& level = line.level;
+  const std::size_t comma = level.secondsWord.find(',');
+  if (!level.accepted || comma == std::string::npos || comma == 0 || comma + 1 >= level.secondsWord.size() ||
+      !isdigit(static_cast<unsigned char>(level.secondsWord[comma - 1])) ||
+      !isdigit(static_cast<unsigned char>(level.secondsWord[comma + 1]))) {
+    return;
+  }
+  std::string meant = text;
+  const std::size_t at = meant.find(level.secondsWord);
+  if (at != std::string::npos) meant[at + comma] = '.';
+  check.add(line.line,
+            formatText("decimal comma: the seconds per unit '%s' of level %c are read as %g; probably meant: %s",
+                       level.secondsWord.c_str(), level.letter, level.seconds, meant.c_str()),
+            true);
+}
+
+// A boundary such as "7.5" reads as 07:05: behind the point stand minutes, not a fraction of an hour.
+void checkHoursMinutes(const SectionCheck& check, const SectionLineFacts& line) {
+  const HoursLineFacts& hours = line.hours;
+  if (hours.oneDigitMinutes.empty()) return;
+  const int digit = hours.oneDigitMinutes.back() - '0';
+  check.add(line.line,
+            formatText("time %s is read as %s (behind the point stand minutes); half past seven is written 7.30; "
+                       "probably meant: %d.%02d",
+                       hours.oneDigitMinutes.c_str(), clockText(hours.oneDigitAt).c_str(), hours.oneDigitAt / 60,
+                       digit * 6),
+            true);
+}
+
+bool isAccepted(const SectionLineFacts& line) {
+  switch (line.key) {
+    case 'u': return line.unit.accepted;
+    case 't': return line.level.accepted;
+    case 'd': return line.hours.reason.empty();
+    case 'h':
+    case 's': return line.date.reason.empty();
+    default: return false;
+  }
+}
+
+// A word such as "Silvester" or "Holiday" in the key's place: its first letter makes the line one
+// of a kind. Only a line that is read that way is named; a rejected one has its warning.
+void checkKeyWord(const SectionCheck& check, const SectionLineFacts& line, const std::string& text) {
+  std::size_t end = 0;
+  while (end < text.size() && isalpha(static_cast<unsigned char>(text[end]))) ++end;
+  if (!isAccepted(line) || end < 3 || (end < text.size() && text[end] != ' ' && text[end] != '\t')) return;
+  static constexpr std::array<std::pair<char, const char*>, 5> kKinds = {
+      {{'u', "a unit line"}, {'t', "a tariff level line"}, {'d', "a tariff hours line"}, {'h', "a holiday line"},
+       {'s', "a special date line"}}};
+  for (const auto& [key, kind] : kKinds) {
+    if (key != line.key) continue;
+    std::string as = kind;
+    if (key == 's') as += formatText(" of day type %c", line.date.special);
+    check.add(line.line,
+              formatText("the word '%s' is read as %s (a line's first character is its kind); a comment begins "
+                         "with ';' or '#'",
+                         text.substr(0, end).c_str(), as.c_str()),
+              true);
+  }
+}
+
+// A second unit line, or level line of a letter, replaces the earlier one: only the last counts.
+void checkReplaced(const SectionCheck& check, const SectionLineFacts& line, SectionSoFar& soFar) {
+  if (line.key == 'u') {
+    if (soFar.unitLine != 0) {
+      check.add(line.line,
+                formatText("this unit line replaces the one of line %zu: only the last unit line of a section "
+                           "counts",
+                           soFar.unitLine),
+                true);
+    }
+    soFar.unitLine = line.line;
+    return;
+  }
+  if (line.key != 't' || !line.level.accepted) return;
+  std::size_t& earlier = soFar.levelLines[static_cast<std::size_t>(line.level.letter - 'a')];
+  if (earlier != 0) {
+    check.add(line.line,
+              formatText("this line replaces level %c of line %zu: only the last line of a level counts",
+                         line.level.letter, earlier),
+              true);
+  }
+  earlier = line.line;
+}
+
+// A special date of a day type that no tariff hours line lists keeps the fresh map: level a all day.
+void checkSpecialTypes(const SectionCheck& check, const SectionFacts& facts, std::uint64_t dayTypesSet) {
+  for (const SectionLineFacts& line : facts.lines) {
+    if (line.key != 's' || !line.date.marked || line.date.special < 'a' || line.date.special > 'z') continue;
+    const int type = kFirstSpecialDayType + (line.date.special - 'a');
+    if ((dayTypesSet >> type & 1u) != 0) continue;
+    check.add(line.line,
+              formatText("special day type %c: no tariff hours line lists it, so %s is charged at level a all day; "
+                         "probably meant a line such as: d %c <level>",
+                         line.date.special, dateTextOf(civilDate(line.date.markedDate)).c_str(), line.date.special),
+              true);
+  }
+}
+
 // What the section's lines say, line by line. Returns whether a unit line and a level finding
 // were met.
 std::pair<bool, bool> checkSectionLines(const SectionCheck& check, const SectionFacts& facts) {
   bool unitLine = false;
   bool levelFinding = false;
+  SectionSoFar soFar;
   for (const SectionLineFacts& line : facts.lines) {
     const std::string text = lineText(check.config, check.sectionStart + line.index);
+    checkKeyWord(check, line, text);
+    checkReplaced(check, line, soFar);
     switch (line.key) {
       case 'u':
         unitLine = true;
         checkUnitLine(check, line, text);
         break;
-      case 'd': levelFinding = checkHoursLine(check, line) || levelFinding; break;
+      case 't': checkLevelLine(check, line, text); break;
+      case 'd':
+        levelFinding = checkHoursLine(check, line) || levelFinding;
+        checkHoursMinutes(check, line);
+        soFar.dayTypesSet |= line.hours.dayTypesSet;
+        break;
       case 'h':
       case 's': checkDateLine(check, line); break;
       default: checkOtherLine(check, line, text); break;
     }
   }
+  checkSpecialTypes(check, facts, soFar.dayTypesSet);
   return {unitLine, levelFinding};
+}
+
+// Why a rejected line breaks its rule, from the facts of its reading.
+std::string reasonOf(const SectionFacts& facts, std::size_t line) {
+  for (const SectionLineFacts& entry : facts.lines) {
+    if (entry.line != line) continue;
+    switch (entry.key) {
+      case 'u': return entry.unit.reason;
+      case 't': return entry.level.reason;
+      case 'd': return entry.hours.reason;
+      case 'h':
+      case 's': return entry.date.reason;
+      default: return {};
+    }
+  }
+  return {};
 }
 
 std::vector<PlanRange> rangesOf(const TariffPlan& plan, DayType type) {
@@ -223,6 +373,17 @@ int followingDaysCharged(const SectionCheckFor& checkFor) {
   return static_cast<int>((lastDay - newYear).count()) + 2;
 }
 
+// The names that holiday and special date lines give behind their dates, on the dates they mark.
+void nameDates(const SectionFacts& facts, std::vector<PlanDate>& dates) {
+  for (PlanDate& date : dates) {
+    const std::int64_t days = civilDays(date.day, date.month, date.year);
+    for (const SectionLineFacts& line : facts.lines) {
+      const bool kind = date.special != '\0' ? line.key == 's' && line.date.special == date.special : line.key == 'h';
+      if (kind && line.date.marked && line.date.markedDate == days && !line.date.name.empty()) date.name = line.date.name;
+    }
+  }
+}
+
 PlanDescription describePlan(const TariffPlan& plan, const std::string& name, const SectionCheckFor& checkFor,
                              bool usable) {
   PlanDescription description;
@@ -246,17 +407,44 @@ PlanDescription describePlan(const TariffPlan& plan, const std::string& name, co
   return description;
 }
 
-// What the classic reading says of the plan as a whole, named at the section's header.
-void checkWholePlan(const SectionCheck& check, std::size_t headerLine, bool unitLine, bool levelFinding,
+// Where the validation stops: the first minute, in the order it scans them, whose level cannot be
+// charged, as "on Mondays at 00:00". Empty when there is none.
+std::string unchargeableAt(const TariffPlan& plan, ChargedYears years) {
+  static constexpr std::array<const char*, 8> kDayTypes = {"Sundays", "Mondays", "Tuesdays", "Wednesdays",
+                                                           "Thursdays", "Fridays", "Saturdays", "holidays"};
+  std::array<bool, kLevelCount + 1> typeUsed{};
+  for (const std::uint8_t special : plan.specialDays) typeUsed[special <= kLevelCount ? special : 0] = true;
+  if (years == ChargedYears::withFollowingYear) {
+    for (const std::uint8_t special : plan.followingSpecialDays) typeUsed[special <= kLevelCount ? special : 0] = true;
+  }
+  for (DayType type = 0; type < kFirstSpecialDayType + kLevelCount; ++type) {
+    if (type >= kFirstSpecialDayType && !typeUsed[static_cast<std::size_t>(type - kHolidayDayType)]) continue;
+    for (int minute = 0; minute < kMinutesPerDay; ++minute) {
+      const std::uint8_t level = plan.dayMaps[static_cast<std::size_t>(type * kMinutesPerDay + minute)];
+      if (isChargeable(plan.levels[level < kLevelCount ? level : 0])) continue;
+      const std::string day = type < kFirstSpecialDayType
+                                  ? std::string(kDayTypes[static_cast<std::size_t>(type)])
+                                  : formatText("special days %c", static_cast<char>('a' + type - kFirstSpecialDayType));
+      return formatText("on %s at %s", day.c_str(), clockText(minute).c_str());
+    }
+  }
+  return {};
+}
+
+// What the classic reading says of the plan as a whole, named at the section's header: for a plan
+// that cannot be charged, the day type, the minute and the level that no line makes chargeable.
+void checkWholePlan(const SectionCheck& check, std::size_t headerLine, bool unitLine, ChargedYears years,
                     const DiagnosticList& validation) {
   if (!unitLine) {
     check.add(headerLine, concat({"section without unit line; ", check.notUsed}));
     return;
   }
-  if (validation.empty() || validation.back().kind != DiagnosticKind::incompletePlan || levelFinding) return;
+  if (validation.empty() || validation.back().kind != DiagnosticKind::incompletePlan) return;
   const char level = validation.back().subject.empty() ? 'a' : validation.back().subject[0];
   const bool defined = level >= 'a' && level <= 'z' && check.plan.levels[static_cast<std::size_t>(level - 'a')].name;
-  check.add(headerLine, formatText("level %c applies where no tariff hours line says otherwise, but %s; %s", level,
+  check.add(headerLine, formatText("the plan cannot be charged: %s level %c applies, but %s (a level applies where "
+                                   "no tariff hours line says otherwise); %s",
+                                   unchargeableAt(check.plan, years).c_str(), level,
                                    defined ? "its seconds per unit are below 0.001" : "no line defines it",
                                    check.notUsed));
 }
@@ -281,22 +469,205 @@ CheckFindingList checkSection(const ConfigFile& config, const std::string& confi
   const SectionCheck check{config, sectionStart, *plan, findings, configPath, name,
                            checkFor.rated ? "the section is not compared" : "the host is not reported"};
   for (const Diagnostic& diagnostic : diagnostics) {
-    check.add(diagnostic.line, problemText(diagnostic) + "; the line is left out");
+    const std::string reason = reasonOf(facts, diagnostic.line);
+    check.add(diagnostic.line,
+              concat({problemText(diagnostic), reason.empty() ? "" : ": ", reason, "; the line is left out"}));
   }
-  const auto [unitLine, levelFinding] = checkSectionLines(check, facts);
+  const bool unitLine = checkSectionLines(check, facts).first;
 
   std::size_t headerLine = 1;
   if (sectionStart > 0) {
     headerLine = sectionStart - 1 < config.lineNumbers.size() ? config.lineNumbers[sectionStart - 1] : sectionStart;
   }
   DiagnosticList validation;
-  const bool usable = validateTariffPlan(*plan, validation,
-                                         followingDaysCharged(checkFor) > 0 ? ChargedYears::withFollowingYear
-                                                                            : ChargedYears::reportYear);
-  checkWholePlan(check, headerLine, unitLine, levelFinding, validation);
+  const ChargedYears years =
+      followingDaysCharged(checkFor) > 0 ? ChargedYears::withFollowingYear : ChargedYears::reportYear;
+  const bool usable = validateTariffPlan(*plan, validation, years);
+  checkWholePlan(check, headerLine, unitLine, years, validation);
   std::stable_sort(findings.begin(), findings.end(),
                    [](const CheckFinding& a, const CheckFinding& b) { return a.line < b.line; });
   description = describePlan(*plan, name, checkFor, usable);
+  nameDates(facts, description.dates);
+  return findings;
+}
+
+CheckFindingList checkSectionLinesRead(const ConfigFile& config, const std::string& configPath,
+                                       std::size_t sectionStart, const std::string& name, const TariffPlan& plan,
+                                       const SectionFacts& facts) {
+  CheckFindingList findings;
+  const SectionCheck check{config, sectionStart, plan, findings, configPath, name, ""};
+  checkSectionLines(check, facts);
+  std::stable_sort(findings.begin(), findings.end(),
+                   [](const CheckFinding& a, const CheckFinding& b) { return a.line < b.line; });
+  return findings;
+}
+
+namespace {
+
+// The number written at `at`, optional sign and up to 9 digits, or nothing; `at` moves behind it.
+std::optional<long> numberAt(std::string_view text, std::size_t& at) {
+  std::size_t end = at;
+  const bool negative = end < text.size() && text[end] == '-';
+  if (end < text.size() && (text[end] == '-' || text[end] == '+')) ++end;
+  const std::size_t digits = end;
+  long value = 0;
+  while (end < text.size() && end - digits < 9 && isdigit(static_cast<unsigned char>(text[end]))) {
+    value = value * 10 + (text[end++] - '0');
+  }
+  if (end == digits) return std::nullopt;
+  at = end;
+  return negative ? -value : value;
+}
+
+// A holiday or special date line whose day may carry into another month, or whose word behind the
+// month holds a year that a holiday line does not read.
+// The searches of the screening below, as find_first_not_of(" \t\n", at) and
+// find_first_of(" \t\n", at) give them, without a search of the set for every character: every
+// report glances at each section with them.
+constexpr bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// isalpha() of the C locale, without a call.
+constexpr bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::size_t skipBlanks(std::string_view text, std::size_t at) {
+  while (at < text.size() && isBlank(text[at])) ++at;
+  return at < text.size() ? at : std::string_view::npos;
+}
+
+std::size_t findBlank(std::string_view text, std::size_t at) {
+  while (at < text.size() && !isBlank(text[at])) ++at;
+  return at < text.size() ? at : std::string_view::npos;
+}
+
+bool dateMayReadOtherwise(std::string_view text, char key) {
+  std::size_t at = 1;
+  if (key == 's') {  // the type word first
+    at = skipBlanks(text, at);
+    at = at == std::string_view::npos ? text.size() : findBlank(text, at);
+    if (at == std::string_view::npos) return false;
+  }
+  at = skipBlanks(text, at);
+  if (at == std::string_view::npos) return false;
+  const std::optional<long> day = numberAt(text, at);
+  if (!day || at >= text.size() || text[at] != '.') return day.has_value();
+  if (key == 'h' && at + 1 < text.size() && lowerAscii(text[at + 1]) == 'e') return false;  // from Easter
+  if (*day < 1 || *day > 28) return true;
+  const std::size_t wordEnd = findBlank(text, at + 1);
+  return key == 'h' && text.substr(at + 1, wordEnd - at - 1).find('.') != std::string_view::npos;
+}
+
+// A boundary written with one digit behind the point, such as "7.5".
+bool holdsOneDigitMinutes(std::string_view text) {
+  for (std::size_t at = text.find('.'); at != std::string_view::npos; at = text.find('.', at + 1)) {
+    if (at + 1 < text.size() && isdigit(static_cast<unsigned char>(text[at + 1])) &&
+        (at + 2 >= text.size() || !isdigit(static_cast<unsigned char>(text[at + 2])))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A unit line whose decimals may be counted otherwise than written: a comma, or a first point
+// whose digits are not directly followed by a blank.
+bool unitMayReadOtherwise(std::string_view text) {
+  if (text.find(',') != std::string_view::npos) return true;
+  std::size_t at = text.find('.');
+  if (at == std::string_view::npos) return false;
+  ++at;
+  while (at < text.size() && isdigit(static_cast<unsigned char>(text[at]))) ++at;
+  return at >= text.size() || text[at] != ' ';
+}
+
+bool isKey(char c) {
+  switch (lowerAscii(c)) {
+    case 'u': case 't': case 'd': case 'h': case 's': return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool sectionMayReadOtherwise(std::span<const std::string> lines) {
+  int unitLines = 0;
+  std::uint32_t levels = 0;
+  std::uint32_t specialTypes = 0;  // of special date lines
+  std::uint32_t listedTypes = 0;   // the letters of the day-type words of hours lines
+  for (const std::string& delivered : lines) {
+    if (delivered.empty()) continue;
+    const char key = lowerAscii(delivered[0]);
+    if (key == '[') break;
+    if (key != ' ' && key != '\t' && !isKey(key)) continue;  // a comment
+    // The line end stays: every search below takes it for a blank.
+    const std::string_view text(delivered);
+    if (key == ' ' || key == '\t') {
+      const std::size_t first = skipBlanks(text, 0);
+      if (first != std::string_view::npos && isKey(text[first])) return true;
+      continue;
+    }
+    if (!isKey(key)) continue;
+    if (text.size() > 3 && isAsciiLetter(text[1]) && isAsciiLetter(text[2])) {
+      return true;  // a word in the key's place
+    }
+    const std::size_t argument = skipBlanks(text, 1);
+    const char first = argument == std::string_view::npos ? '\0' : lowerAscii(text[argument]);
+    const std::uint32_t letter = first >= 'a' && first <= 'z' ? std::uint32_t{1} << (first - 'a') : 0;
+    switch (key) {
+      case 'u':
+        if (++unitLines > 1 || unitMayReadOtherwise(text)) return true;
+        break;
+      case 't':
+        if ((levels & letter) != 0 || text.find(',') != std::string_view::npos) return true;
+        levels |= letter;
+        break;
+      case 'd': {
+        if (holdsOneDigitMinutes(text)) return true;
+        const std::size_t end = argument == std::string_view::npos ? text.size() : findBlank(text, argument);
+        for (std::size_t i = argument; i < std::min(end, text.size()); ++i) {
+          const char c = lowerAscii(text[i]);
+          if (c >= 'a' && c <= 'z') listedTypes |= std::uint32_t{1} << (c - 'a');
+        }
+        break;
+      }
+      default:
+        if (dateMayReadOtherwise(text, key)) return true;
+        if (key == 's') specialTypes |= letter;
+        break;
+    }
+  }
+  return (specialTypes & ~listedTypes) != 0;
+}
+
+std::size_t linesReadOtherwise(const CheckFindingList& findings) {
+  std::size_t count = 0;
+  const CheckFinding* last = nullptr;
+  for (const CheckFinding& finding : findings) {
+    if (!finding.readOtherwise) continue;
+    if (last == nullptr || last->line != finding.line || last->file != finding.file) ++count;
+    last = &finding;
+  }
+  return count;
+}
+
+CheckFindingList checkRepeatedHeaders(const ConfigFile& config, const std::string& configPath,
+                                      const std::function<bool(const std::string&)>& isChecked) {
+  CheckFindingList findings;
+  const auto lineOf = [&](std::size_t index) {
+    return index < config.lineNumbers.size() ? config.lineNumbers[index] : index + 1;
+  };
+  // A section is found by its first header; the index holds every header of a name, in file order.
+  for (const auto& [name, headers] : config.headerIndex) {
+    if (headers.size() < 2 || !isChecked(name)) continue;
+    for (std::size_t i = 1; i < headers.size(); ++i) {
+      findings.push_back({configPath, lineOf(headers[i]), name,
+                          formatText("a second section %s of host %s (the first begins at line %zu) is never read: "
+                                     "every report of %s uses the first, and a pattern reports the host twice",
+                                     lineText(config, headers[i]).c_str(), name.c_str(), lineOf(headers[0]),
+                                     name.c_str()),
+                          true});
+    }
+  }
+  std::sort(findings.begin(), findings.end(),
+            [](const CheckFinding& a, const CheckFinding& b) { return a.line < b.line; });
   return findings;
 }
 

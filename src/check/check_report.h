@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "io/config_file.h"
 #include "io/data_file.h"
 #include "tariff/plan.h"
+#include "tariff/section.h"
 
 namespace telmony {
 
@@ -20,6 +22,9 @@ struct CheckFinding {
   std::size_t line = 0;  // from 1
   std::string host;
   std::string message;  // one line, no line end
+  // The line is read otherwise than written in a way that changes the bill or drops a connection,
+  // and the report says nothing of it: the report's note counts such lines.
+  bool readOtherwise = false;
 };
 
 using CheckFindingList = std::vector<CheckFinding>;
@@ -49,6 +54,7 @@ struct PlanDate {
   int weekday = 0;      // 0 = Sunday
   char special = '\0';  // the special day type, '\0' for a public holiday
   bool holiday = false;  // a public holiday (a special type wins over it)
+  std::string name;      // the text behind the date of its line, such as "Christmas Day"
 };
 
 struct PlanDescription {
@@ -97,6 +103,27 @@ struct CheckResult {
 CheckFindingList checkConfigFile(const ConfigFile& config, const std::string& configPath,
                                  const std::string& hostArgument,
                                  const std::function<bool(const std::string&)>& isChecked);
+
+// The findings of the lines of a section that is read for a report: those of checkSection but the
+// ones about the plan as a whole, which the report's own messages cover. `facts` are those of the
+// reading that made `plan`.
+CheckFindingList checkSectionLinesRead(const ConfigFile& config, const std::string& configPath,
+                                       std::size_t sectionStart, const std::string& name, const TariffPlan& plan,
+                                       const SectionFacts& facts);
+
+// Whether a section, from the line after its header, may hold a line that checkSectionLinesRead
+// finds read otherwise: a look at the text of each line, far cheaper than reading it with its facts,
+// and true for every such section (and for a few more).
+bool sectionMayReadOtherwise(std::span<const std::string> lines);
+
+// The second and later headers of a name already given, in any case, whose name `isChecked`: the
+// section under such a header is never read.
+CheckFindingList checkRepeatedHeaders(const ConfigFile& config, const std::string& configPath,
+                                      const std::function<bool(const std::string&)>& isChecked);
+
+// The number of distinct lines among `findings` that are read otherwise (see CheckFinding); the
+// findings of a line stand together.
+std::size_t linesReadOtherwise(const CheckFindingList& findings);
 
 // "hh:mm" of a minute of the day (1440 gives "24:00").
 std::string clockText(int minute);

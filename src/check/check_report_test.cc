@@ -48,6 +48,7 @@ struct SectionCase {
 };
 
 TEST(CheckSection, FindsEveryLineReadOtherwiseThanWritten) {
+  const std::string R4 = "4: this unit line replaces the one of line 2: only the last unit line of a section counts";
   const std::vector<SectionCase> cases = {
       {"comments and empty lines", {"; a comment", "# another", "", "[next]", "f after the section"}, 1998, {}},
       {"mistyped line kind", {"f 12345 a 18 b"}, 1998,
@@ -57,7 +58,7 @@ TEST(CheckSection, FindsEveryLineReadOtherwiseThanWritten) {
       {"indented by a tab", {"\th 1.1"}, 1998,
        {"4: indented line read as a comment; a line kind must be its first character"}},
       {"classic warning at its line", {"t b 90 Evening", "d 0 a 25 b"}, 1998,
-       {"5: invalid tariff hours line; the line is left out"}},
+       {"5: invalid tariff hours line: item 'a 25': the hour is not 0 to 23; the line is left out"}},
       {"holiday carried into July", {"h 31.6"}, 1998, {"4: holiday 31.6 is read as 01.07.1998"}},
       {"29 February of a common year", {"H 29.2"}, 1998, {"4: holiday 29.2 is read as 01.03.1998"}},
       {"29 February of a leap year", {"h 29.2"}, 2000, {}},
@@ -67,24 +68,63 @@ TEST(CheckSection, FindsEveryLineReadOtherwiseThanWritten) {
        {"5: special date 31.4 is read as 01.05.1998"}},
       {"special date of another year changes nothing", {"d x a", "s x 31.4.1999"}, 1998, {}},
       {"level used but undefined, at its use", {"d 12345 a 18 c", "d 06 a"}, 1998,
-       {"4: level c is used but no line defines it"}},
+       {"1: the plan cannot be charged: on Mondays at 18:00 level c applies, but no line defines it (a level applies "
+        "where no tariff hours line says otherwise); the host is not reported",
+        "4: level c is used but no line defines it"}},
       {"level defined after its use", {"d 0 a 12 b", "t b 60 Later"}, 1998, {}},
       {"level with no seconds", {"t b 0 Free", "d 0 a 12 b"}, 1998,
-       {"5: level b is used but its seconds per unit (0) are below 0.001"}},
+       {"1: the plan cannot be charged: on Sundays at 12:00 level b applies, but its seconds per unit are below "
+        "0.001 (a level applies where no tariff hours line says otherwise); the host is not reported",
+        "5: level b is used but its seconds per unit (0) are below 0.001"}},
       {"decimal comma", {"u 0,12 DM"}, 1998,
-       {"4: decimal comma: the price is read as 0 and the currency as ',12'; probably meant: u 0.12 DM"}},
-      {"a comma behind the currency is no decimal comma", {"u 1 DM,-"}, 1998, {}},
+       {R4, "4: decimal comma: the price is read as 0 and the currency as ',12'; probably meant: u 0.12 DM"}},
+      {"a comma behind the currency is no decimal comma", {"u 1 DM,-"}, 1998, {R4}},
       {"decimals glued to the currency", {"u 0.12DM"}, 1998,
-       {"4: the price has 2 decimals, but amounts are printed without decimals (they are counted up to a blank "
+       {R4, "4: the price has 2 decimals, but amounts are printed without decimals (they are counted up to a blank "
         "behind the price); probably meant: u 0.12 DM"}},
       {"the currency counted as decimals", {"u 0.12DM per unit"}, 1998,
-       {"4: amounts are printed with 4 decimals: the characters '12DM' behind the point, up to the next blank, are "
+       {R4, "4: amounts are printed with 4 decimals: the characters '12DM' behind the point, up to the next blank, are "
         "counted as decimals"}},
-      {"a price without decimals", {"u 1 DM", "U 0.120 DM"}, 1998, {}},
+      {"a price without decimals", {"u 1 DM", "U 0.120 DM"}, 1998,
+       {R4, "5: this unit line replaces the one of line 4: only the last unit line of a section counts"}},
       {"a year on a holiday line", {"h 25.12.1998 Christmas"}, 1998,
        {"4: the year '1998' of holiday 25.12 is not read: a holiday line holds for every year (a special date line "
         "can name one year)"}},
       {"text behind a holiday", {"h 1.1 New Year's Day", "h 3.10. Unity"}, 1998, {}},
+      {"decimal comma in the seconds", {"t b 7,5 Night"}, 1998,
+       {"4: decimal comma: the seconds per unit '7,5' of level b are read as 7; probably meant: t b 7.5 Night"}},
+      {"a level line replaces an earlier one", {"t A 60 Again"}, 1998,
+       {"4: this line replaces level a of line 3: only the last line of a level counts"}},
+      {"hours with one digit behind the point", {"d 12345 a 7.5 a"}, 1998,
+       {"4: time 7.5 is read as 07:05 (behind the point stand minutes); half past seven is written 7.30; probably "
+        "meant: 7.30"}},
+      {"two digits behind the point are minutes as meant", {"d 12345 a 7.30 a"}, 1998, {}},
+      {"a word in the key's place", {"Silvester 31.12 like a holiday: night"}, 1998,
+       {"4: the word 'Silvester' is read as a special date line of day type i (a line's first character is its "
+        "kind); a comment begins with ';' or '#'",
+        "4: special day type i: no tariff hours line lists it, so 31.12.1998 is charged at level a all day; "
+        "probably meant a line such as: d i <level>"}},
+      {"a special date whose type no hours line lists", {"s e 24.12 Christmas Eve"}, 1998,
+       {"4: special day type e: no tariff hours line lists it, so 24.12.1998 is charged at level a all day; "
+        "probably meant a line such as: d e <level>"}},
+      {"reasons of rejected lines",
+       {"d 1 a 8.60 b", "d 1 a 8 b 8 a", "d 1 5", "d 9 a", "d 1 a 24 b", "h 25.13", "h 25 .12", "s a 24.13",
+        "t 5 60 x", "u 0.12"},
+       1998,
+       {"4: invalid tariff hours line: item 'a 8.60': the minutes are over 59; the line is left out",
+        "5: invalid tariff hours line: item 'b 8': the times must rise from item to item; the line is left out",
+        "6: invalid tariff hours line: item '5': the level is not a letter a to z; the line is left out",
+        "7: invalid tariff hours line: day types '9': '9' is none (0-6 Sunday-Saturday, 7 holidays, a-z special "
+        "days, written together); the line is left out",
+        "8: invalid tariff hours line: item 'a 24': hour 24 is never written (a bare level runs to 24:00); the line "
+        "is left out",
+        "9: invalid holiday line: month 13 does not exist (1 to 12); the line is left out",
+        "10: invalid holiday line: a holiday line is: h day.month, or h days.e for days from Easter Sunday (a point "
+        "directly behind the day); the line is left out",
+        "11: invalid special date line: month 13 does not exist (1 to 12); the line is left out",
+        "12: invalid tariff level line: the level is not a letter a to z; the line is left out",
+        "13: invalid tariff unit line: no currency behind the price; the line is left out",
+        "13: this unit line replaces the one of line 2: only the last unit line of a section counts"}},
   };
   for (const SectionCase& c : cases) {
     std::vector<std::string> lines = {"[acme]", "u 0.12 DM", "t a 90 Day"};
@@ -96,17 +136,23 @@ TEST(CheckSection, FindsEveryLineReadOtherwiseThanWritten) {
 TEST(CheckSection, ALevelThatNoLineDefinesIsNamedOnceWhereItIsUsed) {
   // Level a, the level of every map that no hours line sets, holds the special day type x.
   EXPECT_EQ(sectionFindings({"[acme]", "u 1 EUR", "t b 60 Any", "d 01234567 b", "s x 24.12"}, 1998),
-            Messages{"1: level a applies where no tariff hours line says otherwise, but no line defines it; the "
-                     "host is not reported"});
+            (Messages{"1: the plan cannot be charged: on special days x at 00:00 level a applies, but no line defines "
+                      "it (a level applies where no tariff hours line says otherwise); the host is not reported",
+                      "5: special day type x: no tariff hours line lists it, so 24.12.1998 is charged at level a all "
+                      "day; probably meant a line such as: d x <level>"}));
   EXPECT_EQ(sectionFindings({"[acme]", "u 1 EUR", "t b 60 Any", "d 01234567 c"}, 1998),
-            Messages{"4: level c is used but no line defines it"});
+            (Messages{"1: the plan cannot be charged: on Sundays at 00:00 level c applies, but no line defines it (a "
+                      "level applies where no tariff hours line says otherwise); the host is not reported",
+                      "4: level c is used but no line defines it"}));
 }
 
 TEST(CheckSection, ADecemberIsCheckedWithTheFollowingYearsDaysThatItsChargingReaches) {
   // Level a, which no line defines, holds the special day type x, dated 1 January 1999 alone: the
   // report refuses the plan for a December 1998, whose last connections run into that day.
   const ConfigFile config = configOf({"[acme]", "u 1 EUR", "t b 60 Any", "d 01234567 b", "h 6.1", "s x 1.1.1999"});
-  const std::string refused = "1: level a applies where no tariff hours line says otherwise, but no line defines it; ";
+  const std::string refused =
+      "1: the plan cannot be charged: on special days x at 00:00 level a applies, but no line defines it (a level "
+      "applies where no tariff hours line says otherwise); ";
   const struct {
     const char* name;
     std::optional<ReportMonth> month;
@@ -208,8 +254,8 @@ TEST(CheckSection, ASectionWithoutUnitOrChargeableLevelIsNamedAtItsHeader) {
   EXPECT_EQ(sectionFindings({"[acme]", "t a 60 Any"}, 1998),
             Messages{"1: section without unit line; the host is not reported"});
   EXPECT_EQ(sectionFindings({"[acme]", "u 1 EUR"}, 1998),
-            Messages{"1: level a applies where no tariff hours line says otherwise, but no line defines it; the "
-                     "host is not reported"});
+            Messages{"1: the plan cannot be charged: on Sundays at 00:00 level a applies, but no line defines it (a "
+                     "level applies where no tariff hours line says otherwise); the host is not reported"});
 }
 
 TEST(CheckSection, FindingsCarryTheLineOfTheFile) {

@@ -1,10 +1,10 @@
 #include "io/rotations.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <memory>
 #include <tuple>
 
 namespace telmony {
@@ -94,9 +94,14 @@ std::vector<Rotation> RotationFinder::find(const std::string& directory, const s
   auto [listing, fresh] = listed_.try_emplace(directory);
   std::vector<std::string>& names = listing->second;
   if (fresh) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(directory.empty() ? "." : directory, error)) {
-      std::string name = entry.path().filename().string();
+    // The names as the directory gives them, without a path made for each: a directory of many
+    // logs is listed once per run, and every entry that is no rotation is passed over cheaply.
+    // A directory that cannot be listed holds no rotations.
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.empty() ? "." : directory.c_str()), &::closedir);
+    while (dir) {
+      const dirent* entry = ::readdir(dir.get());
+      if (entry == nullptr) break;
+      std::string name(entry->d_name);
       if (endsAsRotation(name)) names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end());

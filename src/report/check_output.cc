@@ -29,9 +29,9 @@ std::string rangesText(const PlanDayGroup& group) {
 }
 
 std::string dateKind(const PlanDate& date) {
-  if (date.special == '\0') return "public holiday";
-  std::string kind = std::string("special day ") + date.special;
-  if (date.holiday) kind += " (also a public holiday)";
+  std::string kind = date.special == '\0' ? std::string("public holiday") : std::string("special day ") + date.special;
+  if (date.special != '\0' && date.holiday) kind += " (also a public holiday)";
+  if (!date.name.empty()) kind += ": " + date.name;
   return kind;
 }
 
@@ -92,6 +92,7 @@ json planJson(const PlanDescription& plan) {
                  {"weekday", weekdayName(date.weekday)},
                  {"holiday", date.holiday}};
     item["special"] = date.special == '\0' ? json() : json(std::string(1, date.special));
+    item["name"] = date.name.empty() ? json() : json(date.name);
     entry["dates"].push_back(item);
   }
   return entry;

@@ -39,7 +39,7 @@ void append(CheckFindingList& findings, CheckFindingList more) {
 
 // A file that the lookup found in ../ hides one of the same name in ./, which it never reads.
 void checkHidden(const DataFileLookup& lookup, const std::string& host, CheckFindingList& findings) {
-  if (!lookup.reader || !lookup.path.starts_with("../") || !isRegularFile(lookup.name)) return;
+  if (!hidesFileOfCurrentDirectory(lookup)) return;
   findings.push_back({lookup.path, 1, host, "this file hides " + lookup.name + " in the current directory, which is not read"});
 }
 
@@ -213,6 +213,8 @@ void checkFilesAndArguments(CheckRun& run, const DataFileLookup& configFile, con
   const HostPattern pattern = compileHostPattern(hostArgument, setting.options.exact);
   append(findings, checkConfigFile(run.config, configFile.path, hostArgument,
                                    [&](const std::string& name) { return matchHostPattern(pattern, name); }));
+  append(findings, checkRepeatedHeaders(run.config, configFile.path,
+                                        [&](const std::string& name) { return matchHostPattern(pattern, name); }));
   // A section of --rate-as is found by the start of its header, text behind the "]" or not: of the
   // file of --tariffs, only a byte order mark, which hides its first header, is a finding.
   if (tariffs) {
@@ -258,7 +260,13 @@ int checkConfig(const RunSetting& setting, CheckOutput& output, const DataFileLo
   run.result.files.push_back({.host = {}, .path = configFile.path, .read = true});
   if (tariffs) run.result.files.push_back(
         {.host = {}, .path = *files.tariffsPath(), .read = true, .role = UsedFile::Role::tariffs});
-  for (const std::string& hostName : hosts.names) checkHost(run, hostName);
+  // A name listed twice is one section read twice: its second header is a finding of its own.
+  std::vector<std::string> checked;
+  for (const std::string& hostName : hosts.names) {
+    if (contains(checked, hostName)) continue;
+    checked.push_back(hostName);
+    checkHost(run, hostName);
+  }
   checkRatedSections(run, {tariffs ? *tariffs : config, tariffs ? *files.tariffsPath() : configFile.path}, hosts.names);
   output.end(run.result);
   return run.result.findings.empty() && !run.failed ? kStatusSuccess : kStatusFailure;

@@ -105,4 +105,10 @@ bool configFileWasRead(const DataFileLookup& file, DiagnosticSink& sink) {
   return false;
 }
 
+bool hidesFileOfCurrentDirectory(const DataFileLookup& lookup) {
+  struct stat status {};
+  return lookup.reader && lookup.path.starts_with("../") && ::stat(lookup.name.c_str(), &status) == 0 &&
+         S_ISREG(status.st_mode);
+}
+
 }  // namespace telmony

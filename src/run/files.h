@@ -78,6 +78,10 @@ class DataFiles {
   std::string configName_;
 };
 
+// True when the lookup found its file in the parent directory while the current directory holds
+// one of the same name, which it never reads.
+bool hidesFileOfCurrentDirectory(const DataFileLookup& lookup);
+
 // What skips a file whose read failed before its end: the log of a host, or the configuration.
 Diagnostic readFailure(DiagnosticKind kind, const DataFileLookup& file);
 

@@ -28,6 +28,23 @@ std::string shellWord(const std::string& word) {
   return quoted + "'";
 }
 
+// The options that choose the files read, the hosts and the days, each after a space.
+std::string readingOptions(const Options& options) {
+  std::string words;
+  if (options.configFile) words += " --config=" + shellWord(*options.configFile);
+  if (options.logDirectory) words += " --log-dir=" + shellWord(*options.logDirectory);
+  if (options.billingDay != 1) words += " --billing-day=" + std::to_string(options.billingDay);
+  if (options.exact) words += " --exact";
+  if (options.timeZone) words += " --time-zone=" + shellWord(*options.timeZone);
+  return words;
+}
+
+// The host and the month, last on the command line; a host that reads as an option after "--".
+std::string hostAndMonth(const std::string& hostName, const ReportMonth& month) {
+  return concat({hostName.starts_with("-") ? " -- " : " ", shellWord(hostName), " ", std::to_string(month.month), ".",
+                 std::to_string(month.year)});
+}
+
 }  // namespace
 
 std::vector<Rotation> rotationsOf(RotationFinder& finder, const DataFileLookup& log) {
@@ -35,13 +52,19 @@ std::vector<Rotation> rotationsOf(RotationFinder& finder, const DataFileLookup& 
 }
 
 std::string rotatedCommand(const Options& options, const std::string& hostName, const ReportMonth& month) {
-  std::string command = "telmony --rotated";
-  if (options.configFile) command += " --config=" + shellWord(*options.configFile);
-  if (options.logDirectory) command += " --log-dir=" + shellWord(*options.logDirectory);
-  if (options.billingDay != 1) command += " --billing-day=" + std::to_string(options.billingDay);
+  std::string command = "telmony --rotated" + readingOptions(options);
   if (options.toMonth) command += " --to=" + shellWord(*options.toMonth);
-  return concat({command, " ", shellWord(hostName), " ", std::to_string(month.month), ".",
-                 std::to_string(month.year)});
+  return command + hostAndMonth(hostName, month);
+}
+
+std::string checkCommand(const Options& options, const std::string& hostName, const ReportMonth& month, bool rated) {
+  std::string command = "telmony --check" + readingOptions(options);
+  if (options.rotated) command += " --rotated";
+  if (rated) {
+    if (options.tariffsFile) command += " --tariffs=" + shellWord(*options.tariffsFile);
+    for (const std::string& section : options.rateAs) command += " --rate-as=" + shellWord(section);
+  }
+  return command + hostAndMonth(hostName, month);
 }
 
 std::string unreadRotationsNote(const std::string& logName, const std::vector<Rotation>& rotations,
@@ -60,7 +83,8 @@ std::string unreadRotationsNote(const std::string& logName, const std::vector<Ro
 void printNote(const std::string& note) { printError("\nNote: %s\n", note.c_str()); }
 
 bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, const ReportDays& reportDays,
-                      Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver, Diagnostic& failure) {
+                      Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver, Diagnostic& failure,
+                      LogScreen* screen) {
   for (const Rotation& rotation : rotations) {
     errno = 0;
     std::optional<LineReader> reader = LineReader::open(rotation.path, rotation.coding);
@@ -77,7 +101,7 @@ bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& lo
       return false;
     }
   }
-  chargeLog(*log.reader, reportDays, charger, usage, receiver, log.path);
+  chargeLog(*log.reader, reportDays, charger, usage, receiver, log.path, screen);
   if (!log.reader->failed()) return true;
   failure = readFailure(DiagnosticKind::logReadFailed, log);
   return false;

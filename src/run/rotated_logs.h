@@ -18,8 +18,14 @@ namespace telmony {
 std::vector<Rotation> rotationsOf(RotationFinder& finder, const DataFileLookup& log);
 
 // The command that reports `hostName` as the options and `month` ask, with the rotations read:
-// "telmony --rotated home 4.1998", with --config, --log-dir, --billing-day and --to as given.
+// "telmony --rotated home 4.1998", with --config, --log-dir, --billing-day, --exact, --time-zone and
+// --to as given.
 std::string rotatedCommand(const Options& options, const std::string& hostName, const ReportMonth& month);
+
+// The check that lists what a note names: "telmony --check home 4.1998", with the options that
+// choose the files read, the hosts and the days as given, --rotated, and with `rated` the sections
+// of --rate-as and the file of --tariffs.
+std::string checkCommand(const Options& options, const std::string& hostName, const ReportMonth& month, bool rated);
 
 // The note on rotations that are not read, without "Note: ": "2 rotations of home.log lie beside
 // it and are not read (home.log.1, home.log.2.gz): telmony --rotated home 4.1998 reads them".
@@ -31,7 +37,9 @@ void printNote(const std::string& note);
 
 // Charges the rotations, the older first, and then the log, each connection named by its file.
 // False after the first file that cannot be opened or read to its end, with `failure` its message.
+// `screen`, when given, counts the lines of the log itself to look at closer.
 bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, const ReportDays& reportDays,
-                      Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver, Diagnostic& failure);
+                      Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver, Diagnostic& failure,
+                      LogScreen* screen = nullptr);
 
 }  // namespace telmony

@@ -1,8 +1,10 @@
 #include "run/run.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,10 +14,13 @@
 #include "accounting/log_charging.h"
 #include "accounting/record.h"
 #include "base/diagnostic.h"
+#include "base/format.h"
 #include "base/text.h"
 #include "base/version.h"
 #include "io/config_file.h"
 #include "io/console.h"
+#include "check/check_log.h"
+#include "check/check_report.h"
 #include "io/output_file.h"
 #include "report/currency_totals.h"
 #include "report/host_result.h"
@@ -62,6 +67,10 @@ struct RunContext {
   // Per host, the note on its rotations that are not read, made for the run's first month.
   std::map<std::string, std::string> rotationNotes;
   std::optional<TimeZone> timeZone;  // --time-zone: whose clock changes the logs may run over
+  CheckFindingList repeatedHeaders;  // the headers of matching hosts that are never read
+  std::vector<std::string> configNotes;  // of the configuration itself, for every host
+  std::vector<std::string> ratedNotes;   // of the sections of --rate-as, this month
+  std::set<std::string> notesPrinted;    // the keys of the notes printed so far
 };
 
 // A host's log, open, and the rotations beside it.
@@ -69,6 +78,21 @@ struct HostLog {
   DataFileLookup log;
   std::vector<Rotation> rotations;
 };
+
+// "3 lines of home.log are read otherwise than written: telmony --check home 4.1998 lists them".
+std::string linesNote(std::size_t count, const std::string& where, const std::string& command) {
+  return formatText("%zu line%s of %s %s read otherwise than written: %s lists %s", count, count == 1 ? "" : "s",
+                    where.c_str(), count == 1 ? "is" : "are", command.c_str(), count == 1 ? "it" : "them");
+}
+
+std::string hiddenNote(const DataFileLookup& lookup, const std::string& command) {
+  return concat({lookup.path, " is read in place of ", lookup.name, " in the current directory: ", command, " lists it"});
+}
+
+// Prints a note once per key: a range reports every month, and says each thing once.
+void printNote(RunContext& run, const std::string& key, const std::string& note) {
+  if (run.notesPrinted.insert(key).second) telmony::printNote(note);
+}
 
 // Tells why a host, or a section of --rate-as, is skipped: on the error stream and to the output.
 void skipHost(RunContext& run, const std::string& hostName, Diagnostic problem) {
@@ -83,17 +107,32 @@ struct SectionReading {
   const std::string& section;
   std::size_t start;  // the line of its header
   bool rated;
+  std::size_t listed = 0;  // a host's place in the list of matching hosts
 };
 
 // Reads a section into a plan for the month's year and reports what the reading found but the
 // refusal; gives the plan when it may be charged, otherwise nothing and the refusal.
+// `readOtherwise`, when given, receives the number of the section's lines that are read otherwise
+// than written, as the check finds them.
 std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const SectionReading& section, const ReportMonth& month,
-                                            Diagnostic& refusal) {
+                                            Diagnostic& refusal, std::size_t* readOtherwise = nullptr) {
   // The plan holds 34 minute maps; on the heap it stays off the stack of deep callers.
   auto plan = std::make_unique<TariffPlan>();
   DiagnosticList diagnostics;
-  readTariffSection(std::span<const std::string>(section.config.lines).subspan(section.start), *plan, month.year,
-                    diagnostics);
+  const std::span<const std::string> lines = std::span<const std::string>(section.config.lines).subspan(section.start);
+  readTariffSection(lines, *plan, month.year, diagnostics);
+  // The section is read a second time, with the facts of its lines, only when its text may hold a
+  // line read otherwise: nearly every section pays a glance at its text alone.
+  if (readOtherwise != nullptr && sectionMayReadOtherwise(lines)) {
+    auto again = std::make_unique<TariffPlan>();
+    DiagnosticList ignored;
+    SectionFacts facts;
+    const std::vector<std::size_t>& numbers = section.config.lineNumbers;
+    readTariffSection(lines, *again, month.year, ignored,
+                      std::span<const std::size_t>(numbers).subspan(std::min(section.start, numbers.size())), &facts);
+    *readOtherwise = linesReadOtherwise(
+        checkSectionLinesRead(section.config, section.path, section.start, section.section, *again, facts));
+  }
   // December's connections of 31 December, and a billing period that begins in December, run on
   // into the following year's days.
   const ChargedYears years = month.month == 12 ? ChargedYears::withFollowingYear : ChargedYears::reportYear;
@@ -103,7 +142,9 @@ std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const SectionReadin
     if (diagnostic.file.empty()) diagnostic.file = section.path;
   }
   // A section read as a host and as one of --rate-as tells what it found under each.
-  const std::string reading = (section.rated ? "rated " : "host ") + section.section;
+  // A name listed twice (two sections of one name) is two hosts, each with its own messages.
+  const std::string reading = section.rated ? "rated " + section.section
+                                            : concat({"host ", std::to_string(section.listed), " ", section.section});
   if (!valid && !diagnostics.empty()) {
     refusal = diagnostics.back();
     diagnostics.pop_back();
@@ -122,18 +163,27 @@ Diagnostic ratedSectionNotFound(const RunContext& run, const std::string& sectio
 
 // Reads the sections of --rate-as for a month, reporting their messages as a report of each would;
 // false when one of them is missing or refused.
-bool readRatedPlans(RunContext& run, const ReportMonth& month) {
+bool readRatedPlans(RunContext& run, const ReportMonth& month, const std::string& firstHost) {
   run.rated.clear();
+  run.ratedNotes.clear();
   bool allRead = true;
   for (const std::string& name : run.options.rateAs) {
     const std::string section = lowered(name);
     const std::optional<std::size_t> sectionStart = findHostSection(run.ratedConfig, section);
     Diagnostic refusal;
     std::unique_ptr<TariffPlan> plan;
+    std::size_t readOtherwise = 0;
     if (!sectionStart) {
       refusal = ratedSectionNotFound(run, section);
     } else {
-      plan = readSectionPlan(run, {run.ratedConfig, run.ratedPath, section, *sectionStart, true}, month, refusal);
+      plan = readSectionPlan(run, {run.ratedConfig, run.ratedPath, section, *sectionStart, true}, month, refusal,
+                             &readOtherwise);
+    }
+    if (readOtherwise > 0) {
+      const std::string note = linesNote(readOtherwise, concat({"the section [", section, "] in ", run.ratedPath}),
+                                         checkCommand(run.options, firstHost, month, true));
+      run.ratedNotes.push_back(note);
+      printNote(run, "rated " + section, note);
     }
     if (!plan) {
       skipHost(run, section, refusal);
@@ -146,8 +196,8 @@ bool readRatedPlans(RunContext& run, const ReportMonth& month) {
 }
 
 // The log and the plan of a host, or nothing after the message that skips it.
-std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostName, const ReportMonth& month,
-                                     HostLog& log) {
+std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostName, std::size_t listed,
+                                     const ReportMonth& month, HostLog& log, std::size_t& sectionReadOtherwise) {
   DataFileLookup lookup = run.files.openLog(hostName);
   run.output.usedFile({.host = hostName,
                        .path = lookup.reader ? lookup.path : run.files.logLookedFor(lookup),
@@ -167,7 +217,10 @@ std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostNam
     return nullptr;
   }
   Diagnostic refusal;
-  std::unique_ptr<TariffPlan> plan = readSectionPlan(run, {run.config, run.configPath, hostName, *sectionStart, false}, month, refusal);
+  // Keyed by the host's place in the list: a name listed twice (two sections of one name) is two
+  // hosts, each of which reports its section's messages once over the months of a range.
+  std::unique_ptr<TariffPlan> plan = readSectionPlan(
+      run, {run.config, run.configPath, hostName, *sectionStart, false, listed}, month, refusal, &sectionReadOtherwise);
   if (!plan) {
     skipHost(run, hostName, refusal);
     return nullptr;
@@ -195,9 +248,10 @@ void chargeRated(Charger& charger, const ChargedConnection& connection, HostUsag
 
 // Charges the host's log and gives every figure of its month: the levels and the Total, and the
 // days, the other tariffs and the single connections where they are asked for.
-// A file that could not be read to its end leaves `failure` set.
+// A file that could not be read to its end leaves `failure` set; `screen` counts the log's lines
+// to look at closer.
 HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, const ReportMonth& month,
-                      const std::string& hostName, std::optional<Diagnostic>& failure) {
+                      const std::string& hostName, std::optional<Diagnostic>& failure, LogScreen& screen) {
   HostResult result = hostHeaderOf(month, hostName, plan);
   run.output.beginHost(result);
   ReportDays reportDays = reportDaysOf(month.month, month.year, month.billingDay);
@@ -222,9 +276,11 @@ HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, con
   Charger charger(plan);
   if (run.options.rotated) {
     Diagnostic problem;
-    if (!chargeRotatedLog(log.rotations, log.log, reportDays, charger, usage, receiver, problem)) failure = problem;
+    if (!chargeRotatedLog(log.rotations, log.log, reportDays, charger, usage, receiver, problem, &screen)) {
+      failure = problem;
+    }
   } else {
-    chargeLog(*log.log.reader, reportDays, charger, usage, receiver);
+    chargeLog(*log.log.reader, reportDays, charger, usage, receiver, {}, &screen);
     if (log.log.reader->failed()) failure = readFailure(DiagnosticKind::logReadFailed, log.log);
   }
 
@@ -236,32 +292,76 @@ HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, con
   return result;
 }
 
+// What the host's reading holds that is read otherwise than written, each note with the key that
+// prints it once: a second header of the host's name, a configuration or log that hides another,
+// the section's lines, the log's lines (counted by the check only when the screening of the
+// charging found some to look at), its rotations that are not read and the sections of --rate-as.
+std::vector<std::pair<std::string, std::string>> notesOf(RunContext& run, const std::string& hostName,
+                                                         std::size_t listed, const ReportMonth& month,
+                                                         const HostLog& log, std::size_t sectionReadOtherwise,
+                                                         const LogScreen& screen) {
+  std::vector<std::pair<std::string, std::string>> notes;
+  const auto command = [&] { return checkCommand(run.options, hostName, month, false); };
+  const std::string host = "host " + std::to_string(listed) + " ";
+  for (const CheckFinding& header : run.repeatedHeaders) {
+    if (header.host != hostName) continue;
+    notes.emplace_back(concat({host, "header ", std::to_string(header.line)}),
+                       formatText("the section at line %zu of %s is never read (a second section of host %s): %s "
+                                  "lists it",
+                                  header.line, run.configPath.c_str(), hostName.c_str(), command().c_str()));
+  }
+  for (const std::string& note : run.configNotes) notes.emplace_back(note, note);
+  if (sectionReadOtherwise > 0) {
+    notes.emplace_back(host + "section",
+                       linesNote(sectionReadOtherwise, concat({"the section [", hostName, "] in ", run.configPath}),
+                                 command()));
+  }
+  if (run.files.logsLookedUp() && hidesFileOfCurrentDirectory(log.log)) {
+    notes.emplace_back(host + "hidden log", hiddenNote(log.log, command()));
+  }
+  if (screen.suspects > 0) {
+    DataFileLookup again = run.files.openLog(hostName);
+    const TimeZone* timeZone = run.timeZone ? &*run.timeZone : nullptr;
+    const std::size_t count = again.reader ? countLogLinesReadOtherwise(*again.reader, month, timeZone) : 0;
+    if (count > 0) {
+      const std::string note = linesNote(count, log.log.path, command());
+      notes.emplace_back(host + note, note);
+    }
+  }
+  if (!run.options.rotated && !log.rotations.empty()) {
+    // Made for the run's first month, and printed once.
+    auto [entry, isNew] = run.rotationNotes.try_emplace(hostName);
+    if (isNew) {
+      entry->second = unreadRotationsNote(log.log.name, log.rotations, rotatedCommand(run.options, hostName, month));
+    }
+    notes.emplace_back("rotations " + hostName, entry->second);
+  }
+  for (const std::string& note : run.ratedNotes) notes.emplace_back("rated", note);
+  return notes;
+}
+
 // Treats one matching host: its log, its section, its plan, its connections and its report. False
 // when the host was skipped.
-bool reportHost(RunContext& run, const std::string& hostName, const ReportMonth& month, CurrencyTotalList& totals) {
+bool reportHost(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
+                CurrencyTotalList& totals) {
   HostLog log;
-  const std::unique_ptr<TariffPlan> plan = openHost(run, hostName, month, log);
+  std::size_t sectionReadOtherwise = 0;
+  const std::unique_ptr<TariffPlan> plan = openHost(run, hostName, listed, month, log, sectionReadOtherwise);
   if (!plan) return false;
   std::optional<Diagnostic> failure;
-  HostResult result = chargeHost(run, log, *plan, month, hostName, failure);
+  LogScreen screen;
+  HostResult result = chargeHost(run, log, *plan, month, hostName, failure, screen);
   if (failure) {
     // What was read of a log that failed part-way says nothing of the month: the host is skipped.
     run.output.abandonHost(result);
     skipHost(run, hostName, *failure);
     return false;
   }
-  bool noteIsNew = false;
-  if (!run.options.rotated && !log.rotations.empty()) {
-    auto [entry, isNew] = run.rotationNotes.try_emplace(hostName);
-    if (isNew) {
-      entry->second = unreadRotationsNote(log.log.name, log.rotations, rotatedCommand(run.options, hostName, month));
-    }
-    result.notes.push_back(entry->second);
-    noteIsNew = isNew;
-  }
+  const auto notes = notesOf(run, hostName, listed, month, log, sectionReadOtherwise, screen);
+  for (const auto& note : notes) result.notes.push_back(note.second);
   run.output.endHost(result);
-  // Once per host, after the host's messages.
-  if (noteIsNew) printNote(result.notes.back());
+  // Standard output is the report's alone: the notes follow the host's other messages, once each.
+  for (const auto& [key, note] : notes) printNote(run, key, note);
   addCurrencyTotal(totals, result.total.cost, result.currency, result.precision);
   if (run.range) addToRange(*run.range, result);
   return true;
@@ -270,11 +370,11 @@ bool reportHost(RunContext& run, const std::string& hostName, const ReportMonth&
 // Reports every host for one month, adding the month's totals to the run's; false when a host or a
 // section of --rate-as was skipped.
 bool reportMonth(RunContext& run, const StringList& hosts, const ReportMonth& month, CurrencyTotalList& runTotals) {
-  bool complete = run.options.rateAs.empty() || readRatedPlans(run, month);
+  bool complete = run.options.rateAs.empty() || readRatedPlans(run, month, hosts.names.front());
   run.output.beginMonth(month);
   CurrencyTotalList totals;
-  for (const std::string& hostName : hosts.names) {
-    if (!reportHost(run, hostName, month, totals)) complete = false;
+  for (std::size_t listed = 0; listed < hosts.names.size(); ++listed) {
+    if (!reportHost(run, hosts.names[listed], listed, month, totals)) complete = false;
   }
   run.output.endMonth(totals, hosts.names.size());
   for (const CurrencyTotal& entry : totals.entries) {
@@ -339,7 +439,18 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
                  .range = options.toMonth ? &range : nullptr,
                  .rotationFinder = {},
                  .rotationNotes = {},
-                 .timeZone = {}};
+                 .timeZone = {},
+                 .repeatedHeaders = checkRepeatedHeaders(config, configFile.path,
+                                                         [&](const std::string& name) {
+                                                           return std::find(hosts.names.begin(), hosts.names.end(),
+                                                                            name) != hosts.names.end();
+                                                         }),
+                 .configNotes = {},
+                 .ratedNotes = {},
+                 .notesPrinted = {}};
+  if (setting.files.configLookedUp() && hidesFileOfCurrentDirectory(configFile)) {
+    run.configNotes.push_back(hiddenNote(configFile, checkCommand(options, hosts.names.front(), *month, false)));
+  }
   output.begin();
   if (options.timeZone) run.timeZone = findTimeZone(*options.timeZone);
   // The totals over every month of the run; one month's totals where no range is asked for.

@@ -1,10 +1,13 @@
 #include "tariff/holidays.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <string_view>
 
 #include "base/arith.h"
 #include "base/calendar.h"
+#include "base/format.h"
 #include "base/scan.h"
 #include "base/text.h"
 #include "tariff/section.h"
@@ -49,6 +52,15 @@ void noteMarkedDate(DateLineFacts* facts, int day, int month, int reportYear) {
   facts->carried = date.day != day || date.month != month;
 }
 
+// The text behind a date, its blanks around it dropped: the name of the day, such as "Christmas Day".
+std::string nameBehind(std::string_view arguments, std::size_t end) {
+  constexpr std::string_view kBlanks = " \t\v\f\r\n";
+  const std::string_view rest = arguments.substr(std::min(end, arguments.size()));
+  const std::size_t first = rest.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return std::string(rest.substr(first, rest.find_last_not_of(kBlanks) - first + 1));
+}
+
 // A holiday line as read: a day and month, or a count of days from Easter Sunday.
 struct HolidayDate {
   bool fromEaster = false;
@@ -61,8 +73,17 @@ struct HolidayDate {
 std::optional<HolidayDate> readHolidayDate(const std::string& line, DateLineFacts* facts) {
   HolidayDate date;
   std::string word;
-  const ScanResult scan = scanText(lineArguments(line), "%d.%s", {&date.day, &word});
-  if (scan.values != 2 || scan.intOutOfRange) return std::nullopt;
+  std::size_t wordEnd = 0;
+  const std::string_view arguments = lineArguments(line);
+  const ScanResult scan = scanText(arguments, "%d.%s%n", {&date.day, &word, &wordEnd});
+  if (scan.values != 2 || scan.intOutOfRange) {
+    if (facts != nullptr) {
+      facts->reason = "a holiday line is: h day.month, or h days.e for days from Easter Sunday (a point directly "
+                      "behind the day)";
+    }
+    return std::nullopt;
+  }
+  if (facts != nullptr) facts->name = nameBehind(arguments, wordEnd);
   if (lowerAscii(word[0]) == 'e') {
     date.fromEaster = true;
     if (facts != nullptr) facts->easter = true;
@@ -71,7 +92,13 @@ std::optional<HolidayDate> readHolidayDate(const std::string& line, DateLineFact
   std::size_t monthEnd = 0;
   // Where the month number ends matters only to the facts.
   const ScanResult monthScan = scanText(word, facts != nullptr ? "%d%n" : "%d", {&date.month, &monthEnd});
-  if (monthScan.values != 1 || monthScan.intOutOfRange || date.month < 1 || date.month > 12) return std::nullopt;
+  if (monthScan.values != 1 || monthScan.intOutOfRange || date.month < 1 || date.month > 12) {
+    if (facts != nullptr) {
+      facts->reason = monthScan.values != 1 ? concat({"'", word, "' is neither a month number nor e (Easter)"})
+                                            : concat({"month ", word.substr(0, monthEnd), " does not exist (1 to 12)"});
+    }
+    return std::nullopt;
+  }
   if (facts != nullptr) facts->unreadText = word.substr(monthEnd);
   return date;
 }
@@ -96,15 +123,32 @@ struct SpecialDate {
   std::optional<std::int64_t> year;  // two-digit years expanded
 };
 
+// Why a special date line cannot be read.
+std::string specialDateReason(const ScanResult& scan, char type, int month) {
+  if (scan.intOutOfRange) return "a number is too large";
+  if (scan.values < 3) return "a special date line is: s type day.month[.year]";
+  if (month < 1 || month > 12) return formatText("month %d does not exist (1 to 12)", month);
+  return formatText("type '%c' is not a letter a to z", type);
+}
+
 // Reads a special date line; nothing when the line cannot be read.
-std::optional<SpecialDate> readSpecialDate(const std::string& line) {
+std::optional<SpecialDate> readSpecialDate(const std::string& line, DateLineFacts* facts) {
   std::string typeWord;
   SpecialDate date;
   int year = 0;
-  const ScanResult scan = scanText(lineArguments(line), "%s %d.%d.%d", {&typeWord, &date.day, &date.month, &year});
+  std::size_t end = 0;
+  std::size_t yearEnd = 0;
+  const std::string_view arguments = lineArguments(line);
+  const ScanResult scan =
+      scanText(arguments, "%s %d.%d%n.%d%n", {&typeWord, &date.day, &date.month, &end, &year, &yearEnd});
   const char type = scan.values >= 1 ? lowerAscii(typeWord[0]) : '\0';
   const bool valid = !scan.intOutOfRange && (scan.values == 3 || scan.values == 4) && date.month >= 1 &&
                      date.month <= 12 && type >= 'a' && type <= 'z';
+  if (facts != nullptr) {
+    if (!valid) facts->reason = specialDateReason(scan, type, date.month);
+    facts->special = type;
+    facts->name = nameBehind(arguments, scan.values == 4 ? yearEnd : end);
+  }
   if (!valid) return std::nullopt;
   date.type = static_cast<std::uint8_t>(type - 'a' + 1);
   if (scan.values == 4) date.year = expandedYear(year);
@@ -126,11 +170,17 @@ bool parseHolidayLine(const std::string& line, int reportYear, HolidayFlags& hol
   const std::optional<HolidayDate> date = readHolidayDate(line, facts);
   const std::optional<int> index = date ? holidayIndex(*date, reportYear) : std::nullopt;
   if (!index) {
+    if (date && facts != nullptr) facts->reason = formatText("day %d from Easter Sunday lies outside the year", date->day);
     warnInvalidLine(diagnostics, DiagnosticKind::holidayLine, line);
     return false;
   }
   holidays[static_cast<std::size_t>(*index)] = 1;
-  if (!date->fromEaster) noteMarkedDate(facts, date->day, date->month, reportYear);
+  if (!date->fromEaster) {
+    noteMarkedDate(facts, date->day, date->month, reportYear);
+  } else if (facts != nullptr) {
+    facts->marked = true;
+    facts->markedDate = civilDays(1, 1, reportYear) + *index;
+  }
   if (followingHolidays != nullptr) {
     const std::optional<int> following = holidayIndex(*date, reportYear + 1);
     if (following) (*followingHolidays)[static_cast<std::size_t>(*following)] = 1;
@@ -140,7 +190,7 @@ bool parseHolidayLine(const std::string& line, int reportYear, HolidayFlags& hol
 
 bool parseSpecialDateLine(const std::string& line, int reportYear, SpecialDayTypes& specialDays,
                           DiagnosticList& diagnostics, DateLineFacts* facts, SpecialDayTypes* followingSpecialDays) {
-  const std::optional<SpecialDate> date = readSpecialDate(line);
+  const std::optional<SpecialDate> date = readSpecialDate(line, facts);
   if (!date) {
     warnInvalidLine(diagnostics, DiagnosticKind::specialDateLine, line);
     return false;

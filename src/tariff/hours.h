@@ -9,10 +9,12 @@
 
 namespace telmony {
 
+struct HoursLineFacts;
+
 // Parses a tariff hours line (line end removed) and overwrites the maps of every day type it
 // lists; a rejected line appends its warning and changes nothing. Returns whether it was accepted.
-// `levelsUsed`, when given, receives the levels that an accepted line applies: bit i for level i.
+// `facts`, when given, receives how the line was read.
 bool parseTariffHoursLine(const std::string& line, DayMapBlock& dayMaps, DiagnosticList& diagnostics,
-                          std::uint32_t* levelsUsed = nullptr);
+                          HoursLineFacts* facts = nullptr);
 
 }  // namespace telmony

@@ -29,11 +29,11 @@ constexpr SectionKey kSectionKeys[] = {
     {'u', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics, SectionLineFacts* facts) {
        plan.unitPrice = parseUnitLine(line, plan.currency, plan.precision, diagnostics, facts ? &facts->unit : nullptr);
      }},
-    {'t', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics, SectionLineFacts*) {
-       parseTariffLevelLine(line, plan.levels, diagnostics);
+    {'t', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics, SectionLineFacts* facts) {
+       parseTariffLevelLine(line, plan.levels, diagnostics, facts ? &facts->level : nullptr);
      }},
     {'d', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics, SectionLineFacts* facts) {
-       parseTariffHoursLine(line, plan.dayMaps, diagnostics, facts ? &facts->levelsUsed : nullptr);
+       parseTariffHoursLine(line, plan.dayMaps, diagnostics, facts ? &facts->hours : nullptr);
      }},
     // Holidays and special dates also fill the following year's tables, from the one reading of
     // the line. A line rejected for the report year is rejected for both; one that the following
@@ -80,6 +80,7 @@ std::size_t readTariffSection(std::span<const std::string> lines, TariffPlan& pl
                               SectionFacts* facts) {
   plan.daysInYear = static_cast<int>(civilDays(1, 1, std::int64_t{reportYear} + 1) - civilDays(1, 1, reportYear));
   std::size_t consumed = 0;
+  if (facts != nullptr) facts->lines.reserve(32);
   for (const std::string& delivered : lines) {
     ++consumed;
     const std::string line = delivered.substr(0, delivered.find('\n'));
@@ -105,6 +106,11 @@ double parseUnitLine(const std::string& line, std::string& currency, int& precis
   std::string word;
   const ScanResult scan = scanText(lineArguments(line), "%lf %s", {&price, &word});
   if (scan.values < 2 || !std::isfinite(price)) {
+    if (facts != nullptr) {
+      facts->reason = scan.values == 0   ? "the price is no number (a unit line is: u price currency)"
+                      : scan.values == 1 ? "no currency behind the price"
+                                         : "the price is too large";
+    }
     currency.clear();
     warnInvalidLine(diagnostics, DiagnosticKind::unitLine, line);
     return 0.0;
@@ -141,7 +147,7 @@ double parseUnitLine(const std::string& line, std::string& currency, int& precis
 }
 
 bool parseTariffLevelLine(const std::string& line, std::array<TariffLevel, kLevelCount>& levels,
-                          DiagnosticList& diagnostics) {
+                          DiagnosticList& diagnostics, LevelLineFacts* facts) {
   const std::string_view arguments = lineArguments(line);
   std::string letterWord;
   std::string secondsWord;
@@ -153,8 +159,19 @@ bool parseTariffLevelLine(const std::string& line, std::array<TariffLevel, kLeve
   const bool valid = scan.values == 3 && letter >= 'a' && letter <= 'z' &&
                      scanText(secondsWord, "%lf", {&seconds}).values == 1 && std::isfinite(seconds);
   if (!valid) {
+    if (facts != nullptr) {
+      facts->reason = scan.values < 3                  ? "a level line is: t letter seconds name (the name is needed)"
+                      : !(letter >= 'a' && letter <= 'z') ? "the level is not a letter a to z"
+                                                          : "the seconds per unit are no number";
+    }
     warnInvalidLine(diagnostics, DiagnosticKind::levelLine, line);
     return false;
+  }
+  if (facts != nullptr) {
+    facts->accepted = true;
+    facts->letter = letter;
+    facts->seconds = seconds;
+    facts->secondsWord = secondsWord;
   }
   std::string name(arguments.substr(nameStart));
   while (!name.empty() && (name.back() == ' ' || name.back() == '\n')) name.pop_back();

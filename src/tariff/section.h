@@ -25,6 +25,26 @@ struct UnitLineFacts {
   std::size_t precisionEnd = kNone;  // the white space that ended the count of decimals
   std::size_t currencyAt = kNone;    // where the currency word begins
   int writtenDecimals = 0;           // digits written directly after the point
+  std::string reason;                // a rejected line: the rule it breaks
+};
+
+// A tariff level line.
+struct LevelLineFacts {
+  bool accepted = false;
+  char letter = '\0';       // the level it defines
+  double seconds = 0.0;     // as read
+  std::string secondsWord;  // the seconds as written, such as "7,5"
+  std::string reason;       // a rejected line: the rule it breaks
+};
+
+// A tariff hours line.
+struct HoursLineFacts {
+  std::uint32_t levelsUsed = 0;   // an accepted line: bit i set for each level i it applies
+  std::uint64_t dayTypesSet = 0;  // an accepted line: bit t set for each day type t it lists
+  // The first boundary written with a single digit behind the point, such as "7.5" (07:05).
+  std::string oneDigitMinutes;
+  int oneDigitAt = 0;  // that boundary, in minutes of the day
+  std::string reason;  // a rejected line: the item and the rule it breaks
 };
 
 // A holiday or special date line.
@@ -36,6 +56,9 @@ struct DateLineFacts {
   std::int64_t markedDate = 0;  // the date marked, in days since 1 January 1970
   bool carried = false;         // the written day or month lies outside its range and carried over
   std::string unreadText;       // holiday: what follows the month number in its word, such as ".1998"
+  char special = '\0';          // special date: its type
+  std::string name;             // the text behind the date, such as "Christmas Day"
+  std::string reason;           // a rejected line: the rule it breaks
 };
 
 struct SectionLineFacts {
@@ -44,7 +67,8 @@ struct SectionLineFacts {
   char key = '\0';        // the first character, lowered
   UnitLineFacts unit;
   DateLineFacts date;
-  std::uint32_t levelsUsed = 0;  // an accepted tariff hours line: bit i set for each level i it applies
+  LevelLineFacts level;
+  HoursLineFacts hours;
 };
 
 struct SectionFacts {
@@ -69,7 +93,7 @@ double parseUnitLine(const std::string& line, std::string& currency, int& precis
 // Parses a tariff level line into its level; a rejected line appends its warning and changes
 // nothing. Returns whether the line was accepted.
 bool parseTariffLevelLine(const std::string& line, std::array<TariffLevel, kLevelCount>& levels,
-                          DiagnosticList& diagnostics);
+                          DiagnosticList& diagnostics, LevelLineFacts* facts = nullptr);
 
 // The arguments of a section line: its visible text from the second character on.
 std::string_view lineArguments(const std::string& line);

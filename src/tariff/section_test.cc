@@ -328,7 +328,7 @@ TEST(TariffSection, FactsTellHowEachLineWasRead) {
   EXPECT_EQ(unit.unit.currencyAt, 6u);
   EXPECT_EQ(unit.unit.writtenDecimals, 2);
   EXPECT_EQ(unit.unit.precisionEnd, UnitLineFacts::kNone);  // no blank behind the price: no decimals printed
-  EXPECT_EQ(facts.lines[1].levelsUsed, 0b110u);               // levels b and c
+  EXPECT_EQ(facts.lines[1].hours.levelsUsed, 0b110u);               // levels b and c
   const DateLineFacts& holiday = facts.lines[2].date;
   EXPECT_TRUE(holiday.marked && holiday.carried);
   EXPECT_EQ(civilDate(holiday.markedDate).month, 7);  // 31 June is 1 July
