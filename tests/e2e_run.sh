@@ -48,7 +48,12 @@ without_written() {
   done
   return 0
 }
-snapshot() { (cd "$root" && find . -printf '%p %y %s %m\n' | LC_ALL=C sort && find . -type f -exec md5sum {} + | LC_ALL=C sort) | without_written; }
+# A directory's size is left out: some file systems (tmpfs, overlays) count it by its entries, so a
+# file written and renamed away in it would change it; what a directory holds is listed anyway.
+snapshot() {
+  (cd "$root" && { find . -type d -printf '%p %y %m\n'; find . ! -type d -printf '%p %y %s %m\n'; } | LC_ALL=C sort &&
+    find . -type f -exec md5sum {} + | LC_ALL=C sort) | without_written
+}
 before=$(snapshot)
 
 status=0
