@@ -36,10 +36,6 @@ Instants instantsOf(const date::time_zone& zone, std::int64_t localSeconds) {
   return instants;
 }
 
-constexpr bool clockInRange(int hour, int minute, int second) {
-  return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
-}
-
 // The length the plain reading gives the fields, as the report charges it before the month's bounds.
 std::int64_t plainLength(const ConnectionFields& fields) {
   static const ReportDays anyMonth = reportDaysOf(1, 1970);

@@ -20,6 +20,11 @@ struct ConnectionFields {
   int durationSeconds = 0;
 };
 
+// A clock as written: each field within its range, so that nothing carries over into the next one.
+constexpr bool clockInRange(int hour, int minute, int second) {
+  return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+}
+
 // Reads the fields "DATE dd.mm.yyyy", "START hh:mm:ss", "END hh:mm:ss" and
 // "DURATION m min, s sec", each at the first occurrence of its keyword, in any order. False when
 // a keyword is missing, a field lacks a number, or a number does not fit in an int. The line ends

@@ -27,10 +27,6 @@ ReportDays reportDaysOf(int month, int year, int billingDay) {
 
 namespace {
 
-constexpr bool clockInRange(int hour, int minute, int second) {
-  return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
-}
-
 // The facts of the connection as placed before the month's bounds; see RecordFacts.
 void noteFacts(const ConnectionFields& fields, std::int64_t dateDays, std::int64_t weekdayStart,
                std::int64_t startSecond, std::int64_t endSecond, bool rolledOver, RecordFacts& facts) {
