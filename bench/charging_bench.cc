@@ -77,7 +77,7 @@ BENCHMARK(BM_ChargeConnection_MonthLong);
 void BM_ChargeConnection_GeneratedMonth(benchmark::State& state) {
   const TariffPlan plan = benchmarkPlan();
   const telmony::ReportDays reportDays =
-      telmony::reportDaysOf(telmony::bench::kReportMonth, telmony::bench::kReportYear);
+      telmony::reportDaysOf({.month = telmony::bench::kReportMonth, .year = telmony::bench::kReportYear, .billingDay = 1});
   telmony::bench::Random random(1);
   std::vector<ConnectionRecord> records;
   while (records.size() < 4096) {

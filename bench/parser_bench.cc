@@ -15,7 +15,7 @@ namespace {
 using telmony::ConnectionRecord;
 using telmony::parseConnectionLine;
 
-const telmony::ReportDays kReportDays = telmony::reportDaysOf(telmony::bench::kReportMonth, telmony::bench::kReportYear);
+const telmony::ReportDays kReportDays = telmony::reportDaysOf({.month = telmony::bench::kReportMonth, .year = telmony::bench::kReportYear, .billingDay = 1});
 
 void BM_ParseConnectionLine(benchmark::State& state, std::string_view line) {
   ConnectionRecord record;

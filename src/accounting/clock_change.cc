@@ -38,7 +38,7 @@ Instants instantsOf(const date::time_zone& zone, std::int64_t localSeconds) {
 
 // The length the plain reading gives the fields, as the report charges it before the month's bounds.
 std::int64_t plainLength(const ConnectionFields& fields) {
-  static const ReportDays anyMonth = reportDaysOf(1, 1970);
+  static const ReportDays anyMonth = reportDaysOf({.month = 1, .year = 1970, .billingDay = 1});
   ConnectionRecord record;
   RecordFacts facts;
   connectionRecordOf(fields, record, anyMonth, facts);

@@ -56,7 +56,7 @@ TEST(ClockChange, AConnectionOverAClockChangeIsChargedAsDurationSays) {
               c.endHour * 3600 + c.endMinute * 60 + c.endSecond)
         << c.what;
     ConnectionRecord record;
-    const ReportDays month = reportDaysOf(c.fields.month, c.fields.year);
+    const ReportDays month = reportDaysOf({.month = c.fields.month, .year = c.fields.year, .billingDay = 1});
     ASSERT_TRUE(connectionRecordOf(read, record, month)) << c.what;
     EXPECT_EQ(record.endSecond - record.startSecond, c.charged) << c.what;
   }

@@ -104,8 +104,7 @@ void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger,
   std::string spill;
   spill.reserve(kLineBufferSize);
   std::string_view view;
-  std::size_t lineNumber = 0;
-  bool lineEnded = true;  // a long line arrives in pieces; its number is that of its first piece
+  LineNumbering numbering;
   ChargedConnection connection;
   connection.file = file;
   [[maybe_unused]] ConnectionFields shifted;  // the fields as charged, over a clock change
@@ -113,8 +112,7 @@ void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger,
   const bool hasTerms = terms.any();
   Screening screening;
   while (log.next(spill, view)) {
-    if (lineEnded) ++lineNumber;
-    lineEnded = view.back() == '\n';
+    const std::size_t lineNumber = numbering.next(view);
     const bool hasFields = readConnectionFields(view, connection.fields);
     bool charged = hasFields;
     if constexpr (kClockChanges) {

@@ -96,7 +96,7 @@ TEST_F(PeriodCharging, FiguresAreTheSumsOfTheConnectionsMonthReports) {
       const TariffPlan plan = planFor(static_cast<int>(c.date.year));
       Charger charger(plan);
       ConnectionRecord record;
-      ASSERT_TRUE(parseConnectionLine(c.line, record, reportDaysOf(c.date.month, static_cast<int>(c.date.year))))
+      ASSERT_TRUE(parseConnectionLine(c.line, record, reportDaysOf({.month = c.date.month, .year = static_cast<int>(c.date.year), .billingDay = 1})))
           << c.line;
       HostUsage own;
       addUsage(expected, own, charger.charge(record, own));
@@ -107,7 +107,7 @@ TEST_F(PeriodCharging, FiguresAreTheSumsOfTheConnectionsMonthReports) {
     HostUsage usage;
     std::optional<LineReader> reader = LineReader::open("host.log");
     ASSERT_TRUE(reader);
-    chargeLog(*reader, reportDaysOf(p.period.month, p.period.year, p.period.billingDay), charger, usage);
+    chargeLog(*reader, reportDaysOf(p.period), charger, usage);
 
     EXPECT_EQ(usage.secondsPerLevel, expected.secondsPerLevel) << p.what;
     EXPECT_EQ(usage.unitsPerLevel, expected.unitsPerLevel) << p.what;

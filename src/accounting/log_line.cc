@@ -110,14 +110,14 @@ struct Keywords {
   void check(const char* p, const char* lineEnd) {
     switch (*p) {
       case 'D':
-        if (date == nullptr && startsWith(p, lineEnd, "DATE")) date = p;
-        if (duration == nullptr && startsWith(p, lineEnd, "DURATION")) duration = p;
+        if (date == nullptr && startsWith(p, lineEnd, log_layout::kDate)) date = p;
+        if (duration == nullptr && startsWith(p, lineEnd, log_layout::kDuration)) duration = p;
         break;
       case 'S':
-        if (start == nullptr && startsWith(p, lineEnd, "START")) start = p;
+        if (start == nullptr && startsWith(p, lineEnd, log_layout::kStart)) start = p;
         break;
       case 'E':
-        if (end == nullptr && startsWith(p, lineEnd, "END")) end = p;
+        if (end == nullptr && startsWith(p, lineEnd, log_layout::kEnd)) end = p;
         break;
       default:
         break;
@@ -159,7 +159,7 @@ Keywords findKeywords(const char* begin, const char* end) {
 // other D, S or E stands before it), and every number of DATE, START and END is written with all
 // its digits, so the fields can be read at fixed places. The layout is checked eight bytes at a
 // time: the literal bytes must match exactly, the others must be digits.
-constexpr std::string_view kUsualLayout = "DATE 00.00.0000 START 00:00:00 END 00:00:00 DURATION";
+constexpr std::string_view kUsualLayout = log_layout::kUsual;
 constexpr std::size_t kUsualWords = (kUsualLayout.size() + 7) / 8;
 
 struct LayoutWords {
@@ -241,7 +241,7 @@ inline const char* readPlainDigits(const char* begin, const char* p, const char*
 // " min, " and plain digits. What the general scan reads from such text, read directly; any
 // other text goes the general way from the start.
 bool scanUsualDuration(const char* begin, const char* p, const char* end, int& minutes, int& seconds) {
-  constexpr std::string_view kMiddle = " min, ";
+  constexpr std::string_view kMiddle = log_layout::kDurationMiddle;
   if (p == end || *p != ' ') return scanDuration(p, end, minutes, seconds);
   const char* q = readPlainDigits(begin, p + 1, end, minutes);
   if (q == nullptr || static_cast<std::size_t>(end - q) < kMiddle.size() ||

@@ -1,9 +1,32 @@
 // The fast scanner of a host log's line: the numbers of its four keyword fields, as written.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 namespace telmony {
+
+// The layout of a host log's line, for the parser and for everything that tells of it.
+namespace log_layout {
+
+// The keywords of the four fields, in the order the dial-up program writes them.
+inline constexpr std::string_view kDate = "DATE";
+inline constexpr std::string_view kStart = "START";
+inline constexpr std::string_view kEnd = "END";
+inline constexpr std::string_view kDuration = "DURATION";
+inline constexpr std::array<std::string_view, 4> kFieldWords = {kDate, kStart, kEnd, kDuration};
+
+// The line as the dial-up program writes it, with every digit a 0: up to DURATION, each field
+// stands at a fixed place with all its digits.
+inline constexpr std::string_view kUsual = "DATE 00.00.0000 START 00:00:00 END 00:00:00 DURATION";
+// What stands between the duration's minutes and its seconds, and behind the seconds.
+inline constexpr std::string_view kDurationMiddle = " min, ";
+inline constexpr std::string_view kDurationEnd = " sec";
+
+// The form of a line, as messages show it.
+inline constexpr std::string_view kForm = "DATE dd.mm.yyyy START hh:mm:ss END hh:mm:ss DURATION m min, s sec";
+
+}  // namespace log_layout
 
 // The numbers of the four keyword fields of a log line, as written: no range is checked.
 struct ConnectionFields {

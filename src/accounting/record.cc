@@ -13,7 +13,10 @@ constexpr std::int64_t kHalfDay = kSecondsPerDay / 2;
 
 }  // namespace
 
-ReportDays reportDaysOf(int month, int year, int billingDay) {
+ReportDays reportDaysOf(const ReportMonth& report) {
+  const int month = report.month;
+  const int year = report.year;
+  const int billingDay = report.billingDay;
   ReportDays days;
   days.month = month;
   days.year = year;
@@ -126,7 +129,7 @@ bool connectionRecordOf(const ConnectionFields& fields, ConnectionRecord& record
 }
 
 bool connectionRecordOf(const ConnectionFields& fields, ConnectionRecord& record, int month, int year) {
-  return connectionRecordOf(fields, record, reportDaysOf(month, year));
+  return connectionRecordOf(fields, record, reportDaysOf({.month = month, .year = year, .billingDay = 1}));
 }
 
 bool parseConnectionLine(std::string_view line, ConnectionRecord& record, const ReportDays& report) {
@@ -135,7 +138,7 @@ bool parseConnectionLine(std::string_view line, ConnectionRecord& record, const 
 }
 
 bool parseConnectionLine(std::string_view line, ConnectionRecord& record, int month, int year) {
-  return parseConnectionLine(line, record, reportDaysOf(month, year));
+  return parseConnectionLine(line, record, reportDaysOf({.month = month, .year = year, .billingDay = 1}));
 }
 
 }  // namespace telmony

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "accounting/log_line.h"
+#include "base/month.h"
 
 namespace telmony {
 
@@ -38,7 +39,7 @@ struct ReportDays {
 
 // The calendar month; with a billing day above 1, the period from that day of the month to the day
 // before it in the next month.
-ReportDays reportDaysOf(int month, int year, int billingDay = 1);
+ReportDays reportDaysOf(const ReportMonth& month);
 
 // Whether a connection's end lies on the day after its start, both given as clock times of the same
 // day (in seconds) and the duration in seconds: an end before the start always does; an end equal

@@ -390,7 +390,7 @@ TEST(ConnectionRecord, LinesGiveTheRecordsOfTheReportMonth) {
   };
   for (const RecordCase& c : cases) {
     ConnectionRecord record;
-    const bool accepted = parseConnectionLine(c.line, record, reportDaysOf(c.month, c.year, c.billingDay));
+    const bool accepted = parseConnectionLine(c.line, record, reportDaysOf({.month = c.month, .year = c.year, .billingDay = c.billingDay}));
     ASSERT_EQ(accepted, c.accepted) << c.what;
     if (!accepted) continue;
     EXPECT_EQ(record.startSecond, c.expected.startSecond) << c.what;
@@ -467,7 +467,7 @@ TEST(ConnectionRecord, MatchesTheStepByStepComputationOnRandomFields) {
     f.durationSeconds = field(0, 59, -3000000, 3000000);
     ConnectionRecord fast;
     ConnectionRecord slow;
-    const bool fastAccepted = connectionRecordOf(f, fast, reportDaysOf(month, year, billingDay));
+    const bool fastAccepted = connectionRecordOf(f, fast, reportDaysOf({.month = month, .year = year, .billingDay = billingDay}));
     ASSERT_EQ(fastAccepted, referenceRecord(f, slow, month, year, billingDay)) << i;
     if (!fastAccepted) continue;
     ++accepted;
@@ -502,7 +502,7 @@ TEST(ConnectionRecord, FactsPlaceTheConnectionBeforeTheMonthsBounds) {
   for (const Case& c : cases) {
     ConnectionRecord record;
     RecordFacts facts;
-    connectionRecordOf(c.fields, record, reportDaysOf(12, 2030), facts);  // a month that holds none of them
+    connectionRecordOf(c.fields, record, reportDaysOf({.month = 12, .year = 2030, .billingDay = 1}), facts);  // a month that holds none of them
     EXPECT_EQ(facts.chargedSeconds, c.charged) << c.name;
     EXPECT_EQ(facts.endAt - facts.startAt, c.charged) << c.name;
     EXPECT_EQ(facts.rolledOver, c.rolledOver) << c.name;
@@ -513,7 +513,7 @@ TEST(ConnectionRecord, FactsPlaceTheConnectionBeforeTheMonthsBounds) {
   }
   ConnectionRecord record;
   RecordFacts facts;
-  connectionRecordOf(cases[0].fields, record, reportDaysOf(4, 1998), facts);
+  connectionRecordOf(cases[0].fields, record, reportDaysOf({.month = 4, .year = 1998, .billingDay = 1}), facts);
   EXPECT_EQ(facts.startAt, civilDays(7, 4, 1998) * 86400 + 36000);
 }
 

@@ -39,7 +39,7 @@ TEST(TermsCharging, MinimumFirstThenIncludedUnitsInOrderAndFeesOnlyForDatedConne
 }
 
 TEST(TermsCharging, AConnectionIsDatedInThePeriodOfItsDate) {
-  const ReportDays period = reportDaysOf(4, 1998, 15);  // 15.04. to 14.05.1998
+  const ReportDays period = reportDaysOf({.month = 4, .year = 1998, .billingDay = 15});  // 15.04. to 14.05.1998
   ConnectionFields fields;
   fields.year = 1998;
   for (const auto& [day, month, dated] : {std::tuple{14, 4, false}, {15, 4, true}, {14, 5, true}, {31, 3, false}}) {

@@ -22,9 +22,8 @@ namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr std::int64_t kHalfDay = kSecondsPerDay / 2;
-constexpr std::array<std::string_view, 4> kFieldWords = {"DATE", "START", "END", "DURATION"};
-constexpr std::string_view kLineForm =
-    "DATE dd.mm.yyyy START hh:mm:ss END hh:mm:ss DURATION m min, s sec";
+using log_layout::kFieldWords;
+constexpr std::string_view kLineForm = log_layout::kForm;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -278,7 +277,7 @@ void checkConnection(LogCheck& check, const ConnectionFields& written) {
   ConnectionRecord record;
   RecordFacts facts;
   const bool readAsConnection =
-      connectionRecordOf(fields, record, reportDaysOf(date.month, static_cast<int>(date.year)), facts);
+      connectionRecordOf(fields, record, reportDaysOf({.month = date.month, .year = static_cast<int>(date.year), .billingDay = 1}), facts);
   bool inMonth = true;
   bool meantForMonth = true;
   if (const std::optional<ReportDays>& month = check.reportDays) {
@@ -323,12 +322,11 @@ void checkConnection(LogCheck& check, const ConnectionFields& written) {
 
 // Reads the log line by line into `check`.
 void readLog(LineReader& log, LogCheck& check, const std::optional<ReportMonth>& month) {
-  if (month) check.reportDays = reportDaysOf(month->month, month->year, month->billingDay);
+  if (month) check.reportDays = reportDaysOf(*month);
   std::string text;
-  bool continuation = false;  // the line delivered before did not end
+  LineNumbering numbering;
   while (log.next(text)) {
-    if (!continuation) ++check.number;  // the pieces of a long line share its number
-    continuation = text.empty() || text.back() != '\n';
+    check.number = numbering.next(text);
     const std::string_view line = visibleText(std::string_view(text).substr(0, text.find('\n')));
     ConnectionFields fields;
     if (readConnectionFields(line, fields)) {
@@ -348,14 +346,40 @@ void readLog(LineReader& log, LogCheck& check, const std::optional<ReportMonth>&
 CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
                           const std::optional<ReportMonth>& month, const TimeZone* timeZone) {
   CheckFindingList findings;
-  LogCheck check{&findings, logPath, hostName, std::nullopt, timeZone, 0, std::nullopt, 0, 0, 0, false, 0, 0, {}};
+  LogCheck check{.findings = &findings,
+                 .logPath = logPath,
+                 .hostName = hostName,
+                 .reportDays = std::nullopt,
+                 .timeZone = timeZone,
+                 .number = 0,
+                 .previous = std::nullopt,
+                 .previousLine = 0,
+                 .connections = 0,
+                 .firstContentLine = 0,
+                 .binary = false,
+                 .counted = 0,
+                 .lastCounted = 0,
+                 .seen = {}};
   readLog(log, check, month);
   return findings;
 }
 
 std::size_t countLogLinesReadOtherwise(LineReader& log, const ReportMonth& month, const TimeZone* timeZone) {
   const std::string none;
-  LogCheck check{nullptr, none, none, std::nullopt, timeZone, 0, std::nullopt, 0, 0, 0, false, 0, 0, {}};
+  LogCheck check{.findings = nullptr,
+                 .logPath = none,
+                 .hostName = none,
+                 .reportDays = std::nullopt,
+                 .timeZone = timeZone,
+                 .number = 0,
+                 .previous = std::nullopt,
+                 .previousLine = 0,
+                 .connections = 0,
+                 .firstContentLine = 0,
+                 .binary = false,
+                 .counted = 0,
+                 .lastCounted = 0,
+                 .seen = {}};
   readLog(log, check, month);
   return check.counted;
 }

@@ -7,11 +7,10 @@ namespace telmony {
 ConfigFile loadConfigFile(LineReader& file) {
   ConfigFile config;
   std::string line;
-  std::size_t lineNumber = 1;
+  LineNumbering numbering;
   while (file.next(line)) {
     config.lines.push_back(line);
-    config.lineNumbers.push_back(lineNumber);
-    if (line.back() == '\n') ++lineNumber;
+    config.lineNumbers.push_back(numbering.next(line));
   }
   for (std::size_t i = 0; i < config.lines.size(); ++i) {
     const std::string& text = config.lines[i];

@@ -73,4 +73,23 @@ class LineReader {
   std::size_t plainEnd_ = 0;
 };
 
+// The numbers of the lines a LineReader delivers, from 1: the pieces of a long line share the number
+// of the line they belong to. Every reader that names lines counts them with this.
+class LineNumbering {
+ public:
+  // The number of the line that `piece`, the next piece delivered, belongs to.
+  std::size_t next(std::string_view piece) {
+    if (lineEnded_) ++number_;
+    lineEnded_ = !piece.empty() && piece.back() == '\n';
+    return number_;
+  }
+
+  // The number of the last piece's line; 0 before the first.
+  std::size_t current() const { return number_; }
+
+ private:
+  std::size_t number_ = 0;
+  bool lineEnded_ = true;
+};
+
 }  // namespace telmony

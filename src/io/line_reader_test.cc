@@ -207,5 +207,20 @@ TEST_F(TempTreeTest, ReadLineTellsAFailedReadFromTheEnd) {
   EXPECT_EQ(whole->errorText(), "");
 }
 
+// The pieces of a long line share its number; a last line without a line feed still counts.
+TEST_F(TempTreeTest, LineNumberingGivesEveryPieceTheNumberOfItsLine) {
+  writeFile("case.log", "first\n" + std::string(2500, 'x') + "\n\nlast");
+  std::optional<LineReader> reader = LineReader::open("case.log");
+  ASSERT_TRUE(reader.has_value());
+  LineNumbering numbering;
+  EXPECT_EQ(numbering.current(), 0u);
+  std::vector<std::size_t> numbers;
+  std::string line;
+  while (reader->next(line)) numbers.push_back(numbering.next(line));
+  // The 2,500 characters arrive as pieces of 1023, 1023 and 455 with the line feed.
+  EXPECT_EQ(numbers, (std::vector<std::size_t>{1, 2, 2, 2, 3, 4}));
+  EXPECT_EQ(numbering.current(), 4u);
+}
+
 }  // namespace
 }  // namespace telmony

@@ -26,9 +26,9 @@ std::string shortestNumber(double value) {
 }
 
 // The columns every row begins with.
-std::string rowStartOf(const ReportMonth& month, std::string_view host, bool periods) {
+std::string rowStartOf(const ReportMonth& month, std::string_view host) {
   std::string start = std::to_string(month.month) + "," + std::to_string(month.year) + ",";
-  if (periods) start += concat({isoDate(firstDateOf(month)), ",", isoDate(lastDateOf(month)), ","});
+  if (isBillingPeriod(month)) start += concat({isoDate(firstDateOf(month)), ",", isoDate(lastDateOf(month)), ","});
   return start + csvNameField(host);
 }
 
@@ -60,7 +60,6 @@ CsvOutput::CsvOutput(const OutputOptions& options, Writer& out)
     : out_(out),
       table_(options.connections ? CsvTable::connections : options.daily ? CsvTable::days : CsvTable::levels),
       ratedAs_(table_ == CsvTable::levels && options.ratedAs),
-      periods_(options.periods),
       rotated_(options.rotated) {}
 
 std::string CsvOutput::refusal(const OutputOptions& options) {
@@ -77,8 +76,12 @@ std::string CsvOutput::refusal(const OutputOptions& options) {
   return concat({list, " cannot be combined with '--format=csv': a CSV document holds one table"});
 }
 
-void CsvOutput::begin() {
-  out_.print("month,year,%shost,", periods_ ? "first_day,last_day," : "");
+// The header row, with the run's first month: billing periods give every row first_day and
+// last_day after month and year.
+void CsvOutput::beginMonth(const ReportMonth& month) {
+  if (headed_) return;
+  headed_ = true;
+  out_.print("month,year,%shost,", isBillingPeriod(month) ? "first_day,last_day," : "");
   switch (table_) {
     case CsvTable::levels:
       out_.print("level,name,seconds,seconds_per_unit,units,cost,currency%s%s", ratedAs_ ? ",rated_as,cheapest" : "",
@@ -95,7 +98,7 @@ void CsvOutput::begin() {
 }
 
 void CsvOutput::beginHost(const HostResult& host) {
-  rowStart_ = rowStartOf(host.month, host.host, periods_);
+  rowStart_ = rowStartOf(host.month, host.host);
   rowEnd_ = concat({",", csvNameField(host.currency), kLineEnd});
   costs_.reset(host);
 }
@@ -125,7 +128,7 @@ void CsvOutput::connection(const HostResult&, const ChargedConnection& connectio
 
 void CsvOutput::endHost(const HostResult& result) {
   flushRows(out_, row_);
-  const std::string rowStart = rowStartOf(result.month, result.host, periods_);
+  const std::string rowStart = rowStartOf(result.month, result.host);
   const std::string currency = csvNameField(result.currency);
   if (table_ == CsvTable::levels) {
     // The own Total and the other tariffs' are one comparison: one number of decimals, the cheapest marked.

@@ -34,7 +34,7 @@ class CsvOutput : public ReportOutput {
   static std::string refusal(const OutputOptions& options);
 
   bool showsConnections() const override { return table_ == CsvTable::connections; }
-  void begin() override;
+  void beginMonth(const ReportMonth& month) override;
   void beginHost(const HostResult& host) override;
   void connection(const HostResult& host, const ChargedConnection& connection) override;
   void endHost(const HostResult& result) override;
@@ -46,8 +46,7 @@ class CsvOutput : public ReportOutput {
   // The level table gains a last column rated_as: empty on the host's own rows, the section's name
   // on a total row of another tariff.
   bool ratedAs_ = false;
-  // Billing periods: every row gains first_day and last_day after month and year.
-  bool periods_ = false;
+  bool headed_ = false;  // the header row is written, with the run's first month
   bool rotated_ = false;  // each connection names the file it was read from
   // What every connection row of the host begins and ends with, and the row being written.
   std::string rowStart_;

@@ -507,7 +507,7 @@ void HtmlOutput::endHost(const HostResult& host) {
     out_.write(formatText("<h4 id=\"host%d-total\">Levels and total</h4>\n", hostNumber_));
   }
   out_.write(htmlLevelTable(host));
-  if (options_.daily && host.days) out_.write(htmlDays(host, *host.days));
+  if (host.days) out_.write(htmlDays(host, *host.days));
   if (options_.ratedAs) out_.write(htmlRatedAs(host));
   for (const std::string& note : host.notes) out_.write("<p class=\"note\">Note: " + htmlText(note) + "</p>\n");
   out_.write("</section>\n");

@@ -85,7 +85,7 @@ void JsonOutput::begin() {
 
 void JsonOutput::beginMonth(const ReportMonth& month) {
   out_.print("%s\n{\"month\":%d,\"year\":%d,", firstMonth_ ? "" : ",", month.month, month.year);
-  if (options_.periods) {
+  if (isBillingPeriod(month)) {
     out_.print("\"first_day\":\"%s\",\"last_day\":\"%s\",", isoDate(firstDateOf(month)).c_str(),
              isoDate(lastDateOf(month)).c_str());
   }

@@ -20,12 +20,13 @@
 namespace telmony {
 
 // The views a run was asked for, as every output sees them.
+// The views a command line asks for, which an output must know before the first host: the shape
+// of its table, or a combination it refuses. Everything else an output shows follows from the model
+// (a host's days, a range's summary, a billing period's dates).
 struct OutputOptions {
   bool connections = false;  // a row per charged connection
   bool daily = false;        // a row per day of the month
   bool ratedAs = false;      // the host's log priced under other tariffs as well
-  bool range = false;        // several months, with a summary at the end
-  bool periods = false;      // billing periods, named by their first and last days
   bool rotated = false;      // a host's log and its rotations: each connection names its file
 };
 

@@ -170,6 +170,7 @@ TEST(RatedAs, CsvGainsTheRatedAsColumnOnlyWhenAsked) {
     CsvOutput csv({.ratedAs = ratedAs}, captured.writer());
     own.rated = ratedAs ? rated : std::vector<RatedResult>();
     csv.begin();
+    csv.beginMonth(own.month);
     csv.endHost(own);
     const std::vector<std::string> lines = csvLines(captured.text());
     if (!ratedAs) {

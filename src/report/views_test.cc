@@ -42,7 +42,7 @@ TEST(DaysResult, ListsTheDaysOfABillingPeriodAcrossTheYearsEnd) {
   EXPECT_EQ(isoDate(days.rows[22]), "1999-01-01");
   EXPECT_EQ(daysOf({2, 2000, 28}).rows.size(), 29u);  // 28.02.2000 to 27.03.2000
 
-  const ReportDays reportDays = reportDaysOf(12, 1998, 10);
+  const ReportDays reportDays = reportDaysOf({.month = 12, .year = 1998, .billingDay = 10});
   DaysResult tally = daysOf({12, 1998, 10});
   addToDays(tally, reportDays, charged("DATE 01.01.1999 START 10:00:00 END 11:00:00 DURATION 60 min, 0 sec", reportDays, 2));
   EXPECT_EQ(tally.rows[22].seconds, 3600);
@@ -54,7 +54,7 @@ TEST(DaysResult, ListsTheDaysOfABillingPeriodAcrossTheYearsEnd) {
 }
 
 TEST(DaysResult, SplitsTimeAtMidnightAndCountsAConnectionOnItsFirstDay) {
-  const ReportDays reportDays = reportDaysOf(4, 1998);
+  const ReportDays reportDays = reportDaysOf({.month = 4, .year = 1998, .billingDay = 1});
   DaysResult days = daysOf({4, 1998});
   addToDays(days, reportDays, charged("DATE 09.04.1998 START 23:55:30 END 00:04:30 DURATION 9 min, 0 sec", reportDays, 5));
   EXPECT_EQ(days.rows[8].seconds, 270);
@@ -65,7 +65,7 @@ TEST(DaysResult, SplitsTimeAtMidnightAndCountsAConnectionOnItsFirstDay) {
 }
 
 TEST(DaysResult, KeepsEverySecondOfTheMonthAtItsEdges) {
-  const ReportDays reportDays = reportDaysOf(4, 1998);
+  const ReportDays reportDays = reportDaysOf({.month = 4, .year = 1998, .billingDay = 1});
   DaysResult days = daysOf({4, 1998});
   // Begun in March: counted on 1 April with the seconds from April's first midnight.
   const ChargedConnection fromMarch =

@@ -170,8 +170,10 @@ bool checkCombination(const Options& options, std::string& error) {
 }  // namespace
 
 OutputOptions outputOptionsOf(const Options& options) {
-  return {options.connections, options.daily, !options.rateAs.empty(), options.toMonth.has_value(),
-          options.billingDay != 1, options.rotated};
+  return {.connections = options.connections,
+          .daily = options.daily,
+          .ratedAs = !options.rateAs.empty(),
+          .rotated = options.rotated};
 }
 
 bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error) {

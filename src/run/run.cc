@@ -23,6 +23,7 @@
 #include "check/check_report.h"
 #include "io/output_file.h"
 #include "report/currency_totals.h"
+#include "report/host_charging.h"
 #include "report/host_result.h"
 #include "report/output.h"
 #include "report/range_summary.h"
@@ -44,12 +45,6 @@
 namespace telmony {
 
 namespace {
-
-// A section of --rate-as, read for the year of the month being reported.
-struct RatedPlan {
-  std::string section;
-  std::unique_ptr<TariffPlan> plan;
-};
 
 struct RunContext {
   const Options& options;
@@ -235,61 +230,28 @@ std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostNam
   return plan;
 }
 
-// Charges a connection of the host under another tariff, with that tariff's money terms.
-void chargeRated(Charger& charger, const ChargedConnection& connection, HostUsage& usage) {
-  const std::int64_t seconds = usage.totalSeconds;
-  const std::int64_t units = usage.totalUnits;
-  charger.charge(connection.record, usage);
-  const MoneyTerms& terms = charger.plan().terms;
-  if (terms.any()) {
-    addConnectionTerms(usage.terms, terms, usage.totalSeconds - seconds, usage.totalUnits - units, connection.dated);
-  }
-}
-
 // Charges the host's log and gives every figure of its month: the levels and the Total, and the
 // days, the other tariffs and the single connections where they are asked for.
 // A file that could not be read to its end leaves `failure` set; `screen` counts the log's lines
 // to look at closer.
 HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, const ReportMonth& month,
                       const std::string& hostName, std::optional<Diagnostic>& failure, LogScreen& screen) {
-  HostResult result = hostHeaderOf(month, hostName, plan);
-  run.output.beginHost(result);
-  ReportDays reportDays = reportDaysOf(month.month, month.year, month.billingDay);
-  if (run.timeZone) reportDays.timeZone = &*run.timeZone;
-  if (run.options.daily) result.days = daysOf(month, &plan);
-  // Each other tariff charges the very connections the host's own charging hands on.
-  std::vector<std::unique_ptr<Charger>> ratedChargers;
-  std::vector<HostUsage> ratedUsage(run.rated.size());
-  for (const RatedPlan& rated : run.rated) ratedChargers.push_back(std::make_unique<Charger>(*rated.plan));
-
-  const bool showsConnections = run.output.showsConnections();
-  ConnectionReceiver receiver;
-  if (showsConnections || result.days || !ratedChargers.empty()) {
-    receiver = [&](const ChargedConnection& connection) {
-      if (result.days) addToDays(*result.days, reportDays, connection);
-      for (std::size_t i = 0; i < ratedChargers.size(); ++i) chargeRated(*ratedChargers[i], connection, ratedUsage[i]);
-      ++result.connections;
-      if (showsConnections) run.output.connection(result, connection);
-    };
-  }
-  HostUsage usage;
-  Charger charger(plan);
+  HostCharging charging(plan, month, hostName,
+                        {.days = run.options.daily, .rated = run.rated, .output = &run.output},
+                        run.timeZone ? &*run.timeZone : nullptr);
+  run.output.beginHost(charging.result());
+  const ConnectionReceiver receiver = charging.receiver();
   if (run.options.rotated) {
     Diagnostic problem;
-    if (!chargeRotatedLog(log.rotations, log.log, reportDays, charger, usage, receiver, problem, &screen)) {
+    if (!chargeRotatedLog(log.rotations, log.log, charging.reportDays(), charging.charger(), charging.usage(), receiver,
+                          problem, &screen)) {
       failure = problem;
     }
   } else {
-    chargeLog(*log.log.reader, reportDays, charger, usage, receiver, {}, &screen);
+    chargeLog(*log.log.reader, charging.reportDays(), charging.charger(), charging.usage(), receiver, {}, &screen);
     if (log.log.reader->failed()) failure = readFailure(DiagnosticKind::logReadFailed, log.log);
   }
-
-  setFigures(result, plan, usage);
-  if (result.days) finishDays(*result.days, plan.unitPrice);
-  for (std::size_t i = 0; i < run.rated.size(); ++i) {
-    result.rated.push_back(ratedResultOf(run.rated[i].section, *run.rated[i].plan, ratedUsage[i], result));
-  }
-  return result;
+  return charging.finish();
 }
 
 // What the host's reading holds that is read otherwise than written, each note with the key that
