@@ -32,6 +32,7 @@ constexpr KindName kKindNames[] = {
     {DiagnosticKind::hoursLine, "hours_line"},
     {DiagnosticKind::holidayLine, "holiday_line"},
     {DiagnosticKind::specialDateLine, "special_date_line"},
+    {DiagnosticKind::moneyTermLine, "money_term_line"},
     {DiagnosticKind::missingUnit, "missing_unit"},
     {DiagnosticKind::incompletePlan, "incomplete_plan"},
     {DiagnosticKind::logNotFound, "log_not_found"},

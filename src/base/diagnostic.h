@@ -36,7 +36,7 @@ enum class DiagnosticKind {
   noMatchingHost,           // no section matches the host argument; subject: it, file: the configuration
   invalidMonthArgument,     // the month of the command line is no month; subject: the text
   invalidMonthInput,        // a month typed at the prompt is no month; subject: the text
-  noMonthEntered,           // the input ended before a month was typed
+  noMonthEntered,           // the input ended before a month was typed; the last kind
 };
 
 // The name of a kind as documents give it: "log_not_found".

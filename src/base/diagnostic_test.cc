@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,13 @@ TEST(Diagnostic, ClassicTextAndProblemTextComeFromKindAndSubject) {
 TEST(Diagnostic, EveryKindHasANameForDocumentsAndRepeatsCompareByValue) {
   EXPECT_STREQ(kindName(DiagnosticKind::logNotFound), "log_not_found");
   EXPECT_STREQ(kindName(DiagnosticKind::noMonthEntered), "no_month_entered");
+  // Every kind, from the first to the last of the enumeration, has a name of its own.
+  std::set<std::string> names;
+  for (int kind = 0; kind <= static_cast<int>(DiagnosticKind::noMonthEntered); ++kind) {
+    const std::string name = kindName(static_cast<DiagnosticKind>(kind));
+    EXPECT_NE(name, "unknown") << "kind " << kind;
+    EXPECT_TRUE(names.insert(name).second) << name << " names two kinds";
+  }
   Diagnostic first = diagnosticOf(DiagnosticKind::holidayLine, "h 1.13", "telmony.cfg");
   first.line = 4;
   Diagnostic same = first;

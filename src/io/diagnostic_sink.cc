@@ -11,7 +11,7 @@ void DiagnosticSink::print(const Diagnostic& diagnostic) {
 
 void DiagnosticSink::report(const Diagnostic& diagnostic) {
   print(diagnostic);
-  if (diagnostic.severity == Severity::error && listener_) listener_(diagnostic);
+  if (listener_) listener_(diagnostic);
 }
 
 void DiagnosticSink::reportNew(const std::string& reading, const DiagnosticList& diagnostics) {

@@ -1,6 +1,6 @@
 // The one place that tells the user what went wrong: every message of the program is a diagnostic,
-// handed to the sink, which prints its classic text on the error stream and hands every error to
-// the listener (the output, where it lists problems in a document of its own).
+// handed to the sink, which prints its classic text on the error stream and hands it to the
+// listener (the output, where it lists problems and warnings in a document of its own).
 #pragma once
 
 #include <functional>
@@ -16,10 +16,10 @@ class DiagnosticSink {
  public:
   using Listener = std::function<void(const Diagnostic&)>;
 
-  // Every error reported from now on is handed to `listener` as well.
+  // Every diagnostic reported from now on is handed to `listener` as well.
   void setListener(Listener listener) { listener_ = std::move(listener); }
 
-  // Prints the diagnostic on the error stream and hands an error to the listener.
+  // Prints the diagnostic on the error stream and hands it to the listener.
   void report(const Diagnostic& diagnostic);
 
   // Prints the diagnostic alone, for a caller that has handed it to its output itself (to print it

@@ -288,12 +288,16 @@ void JsonOutput::end(const CurrencyTotalList& totals) {
   for (std::size_t i = 0; i < files_.size(); ++i) {
     out_.print("%s%s", i == 0 ? "" : ",", usedFileJson(files_[i]).dump(-1, ' ', false, json::error_handler_t::replace).c_str());
   }
-  out_.print("],\"problems\":[");
-  bool first = true;
-  for (const Problem& problem : problems_) {
-    const std::string text = problemJson(problem.diagnostic, problem.month).dump(-1, ' ', false, json::error_handler_t::replace);
-    out_.print("%s%s", first ? "" : ",", text.c_str());
-    first = false;
+  for (const Severity severity : {Severity::error, Severity::warning}) {
+    out_.print(severity == Severity::error ? "],\"problems\":[" : "],\"warnings\":[");
+    bool first = true;
+    for (const Problem& problem : problems_) {
+      if (problem.diagnostic.severity != severity) continue;
+      const std::string text =
+          problemJson(problem.diagnostic, problem.month).dump(-1, ' ', false, json::error_handler_t::replace);
+      out_.print("%s%s", first ? "" : ",", text.c_str());
+      first = false;
+    }
   }
   out_.print("]}\n");
 }

@@ -38,6 +38,8 @@ class JsonOutput : public ReportOutput {
   void abandonHost(const HostResult& partial) override { endHost(partial); }
   // Every problem is listed under "problems", with the month it belongs to.
   void problem(const Diagnostic& problem) override;
+  // Every warning is listed under "warnings", in the same form.
+  void warning(const Diagnostic& warning) override { problem(warning); }
   // Listed under "files", each once.
   void usedFile(const UsedFile& file) override;
   void endMonth(const CurrencyTotalList& totals, std::size_t hostCount) override;

@@ -42,6 +42,9 @@ class Output {
   // An error that the error stream shows as well: a file missing or unreadable, no host matching,
   // a host or a section of --rate-as that was skipped (its `host` says which). A document lists it.
   virtual void problem(const Diagnostic&) {}
+  // A line that the reading leaves out, and goes on (an invalid line of a section): the error stream
+  // shows it, and a document lists it.
+  virtual void warning(const Diagnostic&) {}
 };
 
 class ReportOutput : public Output {

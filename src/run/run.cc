@@ -115,16 +115,17 @@ std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const SectionReadin
   auto plan = std::make_unique<TariffPlan>();
   DiagnosticList diagnostics;
   const std::span<const std::string> lines = std::span<const std::string>(section.config.lines).subspan(section.start);
-  readTariffSection(lines, *plan, month.year, diagnostics);
+  const std::vector<std::size_t>& numbers = section.config.lineNumbers;
+  const std::span<const std::size_t> lineNumbers =
+      std::span<const std::size_t>(numbers).subspan(std::min(section.start, numbers.size()));
+  readTariffSection(lines, *plan, month.year, diagnostics, lineNumbers);
   // The section is read a second time, with the facts of its lines, only when its text may hold a
   // line read otherwise: nearly every section pays a glance at its text alone.
   if (readOtherwise != nullptr && sectionMayReadOtherwise(lines)) {
     auto again = std::make_unique<TariffPlan>();
     DiagnosticList ignored;
     SectionFacts facts;
-    const std::vector<std::size_t>& numbers = section.config.lineNumbers;
-    readTariffSection(lines, *again, month.year, ignored,
-                      std::span<const std::size_t>(numbers).subspan(std::min(section.start, numbers.size())), &facts);
+    readTariffSection(lines, *again, month.year, ignored, lineNumbers, &facts);
     *readOtherwise = linesReadOtherwise(
         checkSectionLinesRead(section.config, section.path, section.start, section.section, *again, facts));
   }
@@ -474,7 +475,13 @@ std::optional<int> refusedMonths(const Options& options, DiagnosticSink& sink) {
 template <typename OutputType>
 int runInto(std::unique_ptr<OutputType> output, const RunSetting& setting,
             int (*run)(const RunSetting&, OutputType&)) {
-  setting.sink.setListener([&output](const Diagnostic& problem) { output->problem(problem); });
+  setting.sink.setListener([&output](const Diagnostic& diagnostic) {
+    if (diagnostic.severity == Severity::error) {
+      output->problem(diagnostic);
+    } else {
+      output->warning(diagnostic);
+    }
+  });
   output->start();
   int status = kStatusUsage;
   if (setting.options.arguments.empty()) {
