@@ -50,6 +50,7 @@ constexpr KindName kKindNames[] = {
     {DiagnosticKind::noMatchingHost, "no_matching_host"},
     {DiagnosticKind::invalidMonthArgument, "invalid_month_argument"},
     {DiagnosticKind::invalidMonthInput, "invalid_month_input"},
+    {DiagnosticKind::readOtherwise, "read_otherwise"},
     {DiagnosticKind::noMonthEntered, "no_month_entered"},
 };
 
@@ -83,7 +84,9 @@ bool isReadFailure(DiagnosticKind kind) {
 Diagnostic diagnosticOf(DiagnosticKind kind, std::string subject, std::string file) {
   Diagnostic diagnostic;
   diagnostic.kind = kind;
-  diagnostic.severity = rejectedLineKind(kind) != nullptr ? Severity::warning : Severity::error;
+  diagnostic.severity = rejectedLineKind(kind) != nullptr           ? Severity::warning
+                        : kind == DiagnosticKind::readOtherwise ? Severity::note
+                                                                : Severity::error;
   diagnostic.subject = std::move(subject);
   diagnostic.file = std::move(file);
   return diagnostic;
@@ -117,6 +120,7 @@ std::string problemText(const Diagnostic& diagnostic) {
     case DiagnosticKind::invalidMonthArgument: return concat({"Invalid parameter: <", diagnostic.subject, ">"});
     case DiagnosticKind::invalidMonthInput: return concat({"Invalid input: <", diagnostic.subject, ">"});
     case DiagnosticKind::noMonthEntered: return "No month entered.";
+    case DiagnosticKind::readOtherwise: return diagnostic.subject;
     default: return {};
   }
 }
@@ -125,6 +129,7 @@ std::string classicText(const Diagnostic& diagnostic) {
   if (rejectedLineKind(diagnostic.kind) != nullptr) {
     return concat({"\nWarning: ", problemText(diagnostic), ":\n", diagnostic.subject, "\n"});
   }
+  if (diagnostic.severity == Severity::note) return concat({"\nNote: ", problemText(diagnostic), "\n"});
   return concat({lookupText(diagnostic), "\nError: ", problemText(diagnostic), "\n"});
 }
 

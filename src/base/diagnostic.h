@@ -36,6 +36,8 @@ enum class DiagnosticKind {
   noMatchingHost,           // no section matches the host argument; subject: it, file: the configuration
   invalidMonthArgument,     // the month of the command line is no month; subject: the text
   invalidMonthInput,        // a month typed at the prompt is no month; subject: the text
+  readOtherwise,            // a note: what a host's reading holds that is read otherwise than
+                            // written, and the command that lists it; subject: the note
   noMonthEntered,           // the input ended before a month was typed; the last kind
 };
 
@@ -45,8 +47,8 @@ const char* kindName(DiagnosticKind kind);
 // True for the kinds of a file that could not be read to its end.
 bool isReadFailure(DiagnosticKind kind);
 
-// Warnings leave a line out and go on; errors skip the host.
-enum class Severity { warning, error };
+// Warnings leave a line out and go on; errors skip the host; notes tell what to look at closer.
+enum class Severity { warning, error, note };
 
 struct Diagnostic {
   DiagnosticKind kind = DiagnosticKind::unitLine;

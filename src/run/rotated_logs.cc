@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "base/text.h"
-#include "io/console.h"
 #include "run/files.h"
 
 namespace telmony {
@@ -80,7 +79,6 @@ std::string unreadRotationsNote(const std::string& logName, const std::vector<Ro
                  command, one ? " reads it" : " reads them"});
 }
 
-void printNote(const std::string& note) { printError("\nNote: %s\n", note.c_str()); }
 
 bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, const ReportDays& reportDays,
                       Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver, Diagnostic& failure,

@@ -32,9 +32,6 @@ std::string checkCommand(const Options& options, const std::string& hostName, co
 std::string unreadRotationsNote(const std::string& logName, const std::vector<Rotation>& rotations,
                                 const std::string& command);
 
-// Prints a note on the error stream: an empty line, then "Note: " and the note.
-void printNote(const std::string& note);
-
 // Charges the rotations, the older first, and then the log, each connection named by its file.
 // False after the first file that cannot be opened or read to its end, with `failure` its message.
 // `screen`, when given, counts the lines of the log itself to look at closer.

@@ -86,7 +86,7 @@ std::string hiddenNote(const DataFileLookup& lookup, const std::string& command)
 
 // Prints a note once per key: a range reports every month, and says each thing once.
 void printNote(RunContext& run, const std::string& key, const std::string& note) {
-  if (run.notesPrinted.insert(key).second) telmony::printNote(note);
+  if (run.notesPrinted.insert(key).second) run.sink.report(diagnosticOf(DiagnosticKind::readOtherwise, note));
 }
 
 // Tells why a host, or a section of --rate-as, is skipped: on the error stream and to the output.
@@ -476,9 +476,10 @@ template <typename OutputType>
 int runInto(std::unique_ptr<OutputType> output, const RunSetting& setting,
             int (*run)(const RunSetting&, OutputType&)) {
   setting.sink.setListener([&output](const Diagnostic& diagnostic) {
+    // A note reaches the output with its host's figures.
     if (diagnostic.severity == Severity::error) {
       output->problem(diagnostic);
-    } else {
+    } else if (diagnostic.severity == Severity::warning) {
       output->warning(diagnostic);
     }
   });
