@@ -49,6 +49,9 @@ class ReportOutput : public Output {
   // True when the output shows single connections: only then is each one handed to connection().
   virtual bool showsConnections() const { return false; }
 
+  // The first and the last month of the run (the same one without a range), just before begin():
+  // a document's title names them.
+  virtual void runMonths(const ReportMonth& /*first*/, const ReportMonth& /*last*/) {}
   virtual void begin() {}
   virtual void beginMonth(const ReportMonth&) {}
   // The host's name, currency, precision, unit price and level names are set; its figures are not.

@@ -77,6 +77,7 @@ struct RunContext {
 struct HostLog {
   DataFileLookup log;
   std::vector<Rotation> rotations;
+  std::size_t sectionStart = 0;  // the first line of the host's section, after its header
 };
 
 // "3 lines of home.log are read otherwise than written: telmony --check home 4.1998 lists them".
@@ -232,6 +233,7 @@ std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostNam
     }
   }
   log.log = std::move(lookup);
+  log.sectionStart = *sectionStart;
   return plan;
 }
 
@@ -256,7 +258,10 @@ HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, con
   run.output.beginHost(result);
   ReportDays reportDays = reportDaysOf(month.month, month.year, month.billingDay);
   if (run.timeZone) reportDays.timeZone = &*run.timeZone;
-  if (run.options.daily) result.days = daysOf(month, &plan);
+  if (run.options.daily) {
+    result.days = daysOf(month, &plan);
+    nameDays(*result.days, std::span<const std::string>(run.config.lines).subspan(log.sectionStart));
+  }
   // Each other tariff charges the very connections the host's own charging hands on.
   std::vector<std::unique_ptr<Charger>> ratedChargers;
   std::vector<HostUsage> ratedUsage(run.rated.size());
@@ -451,6 +456,7 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
   if (setting.files.configLookedUp() && hidesFileOfCurrentDirectory(configFile)) {
     run.configNotes.push_back(hiddenNote(configFile, checkCommand(options, hosts.names.front(), *month, false)));
   }
+  output.runMonths(*month, *lastMonth);
   output.begin();
   if (options.timeZone) run.timeZone = findTimeZone(*options.timeZone);
   // The totals over every month of the run; one month's totals where no range is asked for.
