@@ -29,7 +29,8 @@ h3 { font-size: 1.12em; margin: 1.4em 0 .4em; }
 h4 { font-size: 1em; margin: 1em 0 .3em; color: #3a4356; }
 table { border-collapse: collapse; margin: .3em 0 1em; font-variant-numeric: tabular-nums; }
 th, td { padding: .22em .7em; border-bottom: 1px solid #dde1ea; }
-thead th { background: #e9eef6; border-bottom: 2px solid #8d9bb5; text-align: right; font-weight: 600; }
+thead th { background: #e9eef6; border-bottom: 2px solid #8d9bb5; text-align: right; font-weight: 600;
+  white-space: nowrap; }
 thead th:first-child, tbody th, tfoot th { text-align: left; }
 table.connections thead th:first-child { text-align: right; }
 tbody th { font-weight: normal; white-space: nowrap; }
