@@ -54,6 +54,7 @@ svg .grid { stroke: #c5cddb; stroke-width: 1; stroke-dasharray: 3 3; }
 .overview { background: #f4f7fb; border: 1px solid #dde1ea; border-radius: 6px; padding: 0 1.2em .4em;
   margin-top: 1em; }
 .overview h2 { margin-top: .8em; }
+.overview h3 { font-size: 1em; margin: .8em 0 .3em; }
 .overview tbody tr:nth-child(even) { background: #eaf0f7; }
 .skip { margin: 0; }
 .skip a { position: absolute; left: -999em; }
@@ -555,34 +556,35 @@ std::vector<std::string> htmlSummaryIds(const RangeSummary& summary) {
   return ids;
 }
 
-std::string htmlRange(const RangeSummary& summary) {
+std::string htmlRangeHost(const RangeHost& host, const std::string& id, bool periods) {
+  std::string html = "<section class=\"host\" id=\"" + id + "\">\n<h3>Host definition: " + htmlText(host.host) + "</h3>\n";
+  if (!host.rows.empty()) html += htmlRangeChart(host);
+  html += "<table class=\"months\">\n<thead><tr><th scope=\"col\">" + std::string(periods ? "Period from" : "Month") +
+          "</th><th scope=\"col\">Time</th>"
+          "<th scope=\"col\">Units</th><th scope=\"col\">" +
+          costHeading(host.currency) + "</th></tr></thead>\n<tbody>\n";
+  for (const RangeRow& row : host.rows) {
+    html += "<tr>" + linkedHeading(htmlHostId(row.month, host.host), rangeStartText(row.month)) +
+            totalCells(row.total, host.precision) + "</tr>\n";
+  }
+  html += "</tbody>\n<tfoot><tr><th scope=\"row\">Total</th>" + totalCells(host.total, host.precision) +
+          "</tr></tfoot>\n</table>\n";
+  if (!host.rated.empty()) {
+    html += "<h4>Rated as other tariffs over the range</h4>\n" +
+            htmlComparisonTable(host.host, host.currency, host.precision, host.total, host.rated);
+  }
+  return html + "</section>\n";
+}
+
+void writeRange(Writer& out, const RangeSummary& summary) {
   const bool periods = isBillingPeriod(summary.first);
   const std::vector<std::string> ids = htmlSummaryIds(summary);
-  std::string html = "<section class=\"range\" id=\"summary\">\n<h2>Summary: " + rangeStartText(summary.first) +
-                     " to " + rangeEndText(summary.last) + "</h2>\n";
-  for (std::size_t i = 0; i < summary.hosts.size(); ++i) {
-    const RangeHost& host = summary.hosts[i];
-    html += "<section class=\"host\" id=\"" + ids[i] + "\">\n<h3>Host definition: " + htmlText(host.host) + "</h3>\n";
-    if (!host.rows.empty()) html += htmlRangeChart(host);
-    html +=
-        "<table class=\"months\">\n<thead><tr><th scope=\"col\">" + std::string(periods ? "Period from" : "Month") +
-        "</th><th scope=\"col\">Time</th>"
-        "<th scope=\"col\">Units</th><th scope=\"col\">" +
-        costHeading(host.currency) + "</th></tr></thead>\n<tbody>\n";
-    for (const RangeRow& row : host.rows) {
-      html += "<tr>" + linkedHeading(htmlHostId(row.month, host.host), rangeStartText(row.month)) +
-              totalCells(row.total, host.precision) + "</tr>\n";
-    }
-    html += "</tbody>\n<tfoot><tr><th scope=\"row\">Total</th>" + totalCells(host.total, host.precision) +
-            "</tr></tfoot>\n</table>\n";
-    if (!host.rated.empty()) {
-      html += "<h4>Rated as other tariffs over the range</h4>\n" +
-              htmlComparisonTable(host.host, host.currency, host.precision, host.total, host.rated);
-    }
-    html += "</section>\n";
-  }
-  return html + htmlCurrencyTable(periods ? "Total amount all periods" : "Total amount all months", summary.totals) +
-         "</section>\n";
+  out.write("<section class=\"range\" id=\"summary\">\n<h2>Summary: " + rangeStartText(summary.first) + " to " +
+            rangeEndText(summary.last) + "</h2>\n");
+  // Host by host: the summary of many hosts is not held twice.
+  for (std::size_t i = 0; i < summary.hosts.size(); ++i) out.write(htmlRangeHost(summary.hosts[i], ids[i], periods));
+  out.write(htmlCurrencyTable(periods ? "Total amount all periods" : "Total amount all months", summary.totals) +
+            "</section>\n");
 }
 
 namespace {
@@ -675,13 +677,9 @@ std::string htmlOverview(const HtmlOverview& overview) {
             (isBillingPeriod(month.month) ? " in the period " : " in ") + "<a href=\"#" + htmlMonthId(month.month) +
             "\">" + spanText(month.month) + "</a>.</p>\n";
   }
-  if (overview.range && !overview.months.empty()) {
-    html += overviewMonths(overview) +
-            "<p>Each host's months, their chart and its comparison over the range are in the <a "
-            "href=\"#summary\">summary</a>; each host below links to its own.</p>\n";
-  }
-  if (!overview.hosts.empty()) html += overviewHosts(overview);
-  if (!overview.problems.empty()) html += overviewProblems(overview);
+  if (overview.range && !overview.months.empty()) html += overviewMonths(overview);
+  // What is short comes first, the list of every host last: a page of many hosts says at its top
+  // what they cost together and which were not reported.
   if (!overview.totals.entries.empty()) {
     const bool periods = !overview.months.empty() && isBillingPeriod(overview.months.front().month);
     html += htmlCurrencyTable(!overview.range ? "Total amount all hosts"
@@ -689,6 +687,12 @@ std::string htmlOverview(const HtmlOverview& overview) {
                                               : "Total amount all months",
                               overview.totals);
   }
+  if (!overview.problems.empty()) html += overviewProblems(overview);
+  if (overview.range && !overview.hosts.empty()) {
+    html += "<p>Each host's months, their chart and its comparison over the range are in the <a "
+            "href=\"#summary\">summary</a>; each host below links to its own.</p>\n";
+  }
+  if (!overview.hosts.empty()) html += overviewHosts(overview);
   return html + "</section>\n";
 }
 
@@ -815,7 +819,7 @@ void HtmlOutput::endMonth(const CurrencyTotalList& totals, std::size_t hostCount
 }
 
 void HtmlOutput::endRange(const RangeSummary& summary) {
-  out_.write(htmlRange(summary));
+  writeRange(out_, summary);
   const std::vector<std::string> ids = htmlSummaryIds(summary);
   for (std::size_t i = 0; i < summary.hosts.size(); ++i) {
     const RangeHost& host = summary.hosts[i];

@@ -44,8 +44,9 @@ std::string htmlRatedChart(const HostResult& host);
 // A table of the amount per currency under its title.
 std::string htmlCurrencyTable(std::string_view title, const CurrencyTotalList& totals);
 // The summary of a range of months: per host a chart and a table of its months, each linked to the
-// host's section of that month, then the totals.
-std::string htmlRange(const RangeSummary& summary);
+// host's section of that month (the host's summary has the id `id`), then the totals.
+std::string htmlRangeHost(const RangeHost& host, const std::string& id, bool periods);
+void writeRange(Writer& out, const RangeSummary& summary);
 std::string htmlRangeChart(const RangeHost& host);
 
 // What the page names the run: "April 1998", a billing period's "15.04.1998 to 14.05.1998", a
