@@ -346,5 +346,29 @@ TEST(HtmlOverview, OfARunStoppedBeforeItsFirstMonthSaysWhy) {
   EXPECT_LT(page.find("<section class=\"overview\""), page.find("<li>"));
 }
 
+TEST(HtmlOverview, LeavesOutAHostWhoseLogFailedPartWay) {
+  const ReportMonth april{4, 1998};
+  Diagnostic failed = diagnosticOf(DiagnosticKind::logReadFailed, "home.log");
+  failed.host = "home";
+  const std::string page = pageOf({}, april, april, [&](HtmlOutput& output) {
+    output.beginMonth(april);
+    const HostResult partial = hostOf(april, "home", "DM", {600, 5, 0.6});
+    output.beginHost(partial);
+    output.abandonHost(partial);
+    output.problem(failed);
+    output.endMonth({}, 1);
+    output.end({});
+  });
+  // Its section shows what was read, and says that the host is not reported.
+  const std::size_t section = page.find("<section class=\"host\" id=\"m1998-04-home\">");
+  ASSERT_NE(section, std::string::npos);
+  EXPECT_NE(page.find("<p class=\"note\">Not reported: ", section), std::string::npos);
+  const std::string part = page.substr(page.find("<section class=\"overview\""));
+  EXPECT_NE(part.find("<p>0 hosts reported, 1 not reported, in"), std::string::npos);
+  EXPECT_EQ(part.find("overview-hosts"), std::string::npos);
+  EXPECT_NE(part.find("<li><span class=\"host\">home</span>: " + htmlText(problemText(failed)) + "</li>"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace telmony
