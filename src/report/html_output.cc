@@ -689,8 +689,10 @@ std::string htmlOverview(const HtmlOverview& overview) {
   }
   if (!overview.problems.empty()) html += overviewProblems(overview);
   if (overview.range && !overview.hosts.empty()) {
-    html += "<p>Each host's months, their chart and its comparison over the range are in the <a "
-            "href=\"#summary\">summary</a>; each host below links to its own.</p>\n";
+    const bool periods = !overview.months.empty() && isBillingPeriod(overview.months.front().month);
+    html += std::string("<p>Each host's ") + (periods ? "periods" : "months") +
+            ", their chart and its comparison over the range are in the <a href=\"#summary\">summary</a>; each "
+            "host below links to its own.</p>\n";
   }
   if (!overview.hosts.empty()) html += overviewHosts(overview);
   return html + "</section>\n";
