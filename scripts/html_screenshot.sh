@@ -7,7 +7,9 @@
 #   scripts/html_screenshot.sh TELMONY PICTURE.png [ARGUMENT]...
 #
 # TELMONY is the program, PICTURE.png where the screenshot goes, and the ARGUMENTs are telmony's
-# (--format=html is added), run on a copy of examples/. The picture of the README is made with:
+# (--format=html is added), run on a copy of examples/, or of the directory DATA names. A run that
+# ends with status 1 (a host not reported, which the page says) is rendered as well. The picture of
+# the README is made with:
 #
 #   scripts/html_screenshot.sh build/telmony docs/html-report.png '*' 4.98 --daily --rate-as=campus
 #
@@ -37,10 +39,10 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/data"
-cp "$root"/examples/* "$work/data/"
+cp "${DATA:-$root/examples}"/* "$work/data/"
 status=0
 (cd "$work/data" && "$telmony" "$@" --format=html >"$work/page.html" 2>"$work/telmony.err") || status=$?
-if ((status != 0)); then
+if ((status != 0 && status != 1)); then
   echo "telmony $* --format=html ended with status $status:" >&2
   cat "$work/telmony.err" >&2
   exit 1
@@ -48,6 +50,7 @@ fi
 
 # A profile of its own, so that nothing of another run's browser is used or changed; the log of
 # the page's console goes to the error stream.
+status=0
 timeout 120 "$browser" --headless --no-sandbox --disable-gpu --hide-scrollbars --no-first-run \
   --no-default-browser-check --disable-extensions --user-data-dir="$work/profile" \
   --enable-logging=stderr --v=0 --window-size="$width,$height" --screenshot="$work/picture.png" \

@@ -3,8 +3,12 @@
 parse error) and checks that each is one self-contained document whose tables hold the figures of
 the classic text tables: the Total row of every host, the totals per currency, the days and the
 connections that add up to the Total row, the bars of the charts, the comparison with another
-tariff and the summary of a range. A configuration whose names hold markup characters and bytes
-that are no UTF-8 must come back as the same text.
+tariff and the summary of a range. The overview at the top holds each host's total, the hosts not
+reported, the totals per currency and, for a range, the months and each host's summary with the
+cheapest tariff over the range; every link leads to a section of the page that holds the same
+figures. The days name their public holidays and special days as the check lists them. A
+configuration whose names hold markup characters and bytes that are no UTF-8 must come back as the
+same text.
 
 usage: html_consumers.py TELMONY EXAMPLES_DIR
 """
@@ -102,9 +106,44 @@ def hosts_of(month):
     return found
 
 
+def report_of(document):
+    """The element that holds the page's sections, the overview last."""
+    (report,) = [d for d in document.find("body").findall("div") if d.get("class") == "report"]
+    return report
+
+
 def months_of(document):
-    body = document.find("body")
-    return {text(s.find("h2")): s for s in body.findall("section") if s.get("class") == "month"}
+    return {text(s.find("h2")): s for s in report_of(document).findall("section") if s.get("class") == "month"}
+
+
+def overview_of(document):
+    """The overview: last in the document, so that it can be written when every host is known, and
+    moved to the top of the screen by the style."""
+    sections = report_of(document).findall("section")
+    check(sections and sections[-1].get("class") == "overview" and sections[-1].get("id") == "overview",
+          "the overview ends the report")
+    style = "".join(text(e) for e in document.iter("style"))
+    check(".report > .overview { order: -1; }" in style, "the style shows the overview first")
+    links = [a.get("href") for a in document.find("body").iter("a")]
+    check(links and links[0] == "#overview", "the first link of the document leads to the overview")
+    return sections[-1]
+
+
+def targets(document):
+    """Every element with an id, by its id; each id once."""
+    found = {}
+    for element in document.iter():
+        if isinstance(element.tag, str) and element.get("id") is not None:
+            check(element.get("id") not in found, f"the id {element.get('id')!r} once")
+            found[element.get("id")] = element
+    for link in document.iter("a"):
+        check(link.get("href", "#")[1:] in found, f"the link {link.get('href')!r} leads into the page")
+    return found
+
+
+def target(document, link):
+    href = link.find("a").get("href") if link.tag != "a" else link.get("href")
+    return targets(document)[href[1:]]
 
 
 def total_row(section):
@@ -152,7 +191,7 @@ def check_days(name, host, figures):
     check(len(days) == 30, f"{name}: a row per day of April")
     check(sum(seconds(d[1]) for d in days) == seconds_total, f"{name}: the days' time")
     check(sum(int(d[3]) for d in days) == units_total, f"{name}: the days' units")
-    ((label, time, _, units, total_cost),) = rows(table, "tfoot")
+    ((label, time, _, units, total_cost, *_),) = rows(table, "tfoot")
     check((seconds(time), int(units), total_cost) == figures, f"{name}: the days' Total row")
     svg = chart(host, "Cost per day of ")
     bars = [r for r in svg.iter(SVG + "rect") if r.get("class") == "bar"]
@@ -202,10 +241,64 @@ def check_rated(name, host, own, rated_json):
         check(entry["host"] in labels, f"{name}: a bar for {entry['host']}")
 
 
+def check_overview(document, classic, currencies, month, rated=None):
+    """The overview of one month: a row per host with its Total row, linked to its section, the
+    cheapest tariff where others are compared, and the totals per currency."""
+    overview = overview_of(document)
+    (table,) = [t for t in overview.iter("table") if t.get("class") == "overview-hosts"]
+    body = rows(table, "tbody")
+    check([r[0] for r in body] == list(classic), f"the overview's hosts: {[r[0] for r in body]}")
+    for row, line in zip(body, table.find("tbody").findall("tr")):
+        name, time, units, cost, currency = row[:5]
+        check((seconds(time), int(units), cost) == classic[name], f"{name}: the overview's figures")
+        section = target(document, line.find("th"))
+        check(section in months_of(document)[month].findall("section"), f"{name}: the link into {month}")
+        check(text(section.find("h3")) == "Host definition: " + name, f"{name}: the link leads to its section")
+        check(total_row(section)[2] == cost, f"{name}: the section's Total as the overview's")
+        if rated is not None:
+            (compared,) = [t for t in section.iter("table") if t.get("class") == "rated"]
+            (marked,) = [r[0] for r in rows(compared, "tbody") if r[0].endswith(" (cheapest)")]
+            marked = marked.removesuffix(" (cheapest)")
+            check(row[5] == ("own tariff" if marked == f"{name} (own)" else marked), f"{name}: the cheapest")
+    if currencies:
+        check(currency_table(overview, "Total amount all hosts") == currencies, "the overview's totals")
+    lead = text(overview.find("p"))
+    check(lead == f"{len(classic)} hosts reported in {month.removeprefix('Month: ')}.", f"the overview says {lead!r}")
+    check(target(document, overview.find("p")) is months_of(document)[month], "the overview links to the month")
+
+
+def check_marked_days(telmony, work, document):
+    """Each host's days name the public holidays and special days of April as the check lists the
+    plan's dates, and the day chart marks the same days with the same names."""
+    listed = {}
+    host = None
+    for line in run(telmony, work, "--check", "*", "4.98").splitlines():
+        if line.startswith("Plan of "):
+            host = line.split()[2]
+        m = re.match(r"^  date      (\w+ \d\d\.04\.1998) (.+)$", line)
+        if m:
+            listed.setdefault(host, {})[m.group(1)] = m.group(2)
+    check(listed["nordnet"]["Fri 10.04.1998"] == "public holiday: Good Friday", f"the check's dates: {listed}")
+    for name, host in hosts_of(months_of(document)["Month: April 1998"]).items():
+        (table,) = [t for t in host.iter("table") if t.get("class") == "days"]
+        marked = {row[0]: row[5] for row in rows(table, "tbody") if len(row) > 5 and row[5]}
+        check(marked == listed.get(name, {}), f"{name}: the marked days {marked}")
+        svg = chart(host, "Cost per day of ")
+        slots = {text(r.find(SVG + "title")) for r in svg.iter(SVG + "rect") if r.get("class") in ("holiday", "special")}
+        check(slots == {f"{day}: {kind}" for day, kind in marked.items()}, f"{name}: the chart's marked days {slots}")
+        caption = text(host.find("figure").find("figcaption")) if marked else ""
+        for day, kind in marked.items():
+            named = kind.split(": ", 1)[1] if ": " in kind else ""
+            check(day in caption and named in caption, f"{name}: the chart's key names {day}")
+
+
 def check_examples(telmony, work):
     classic, currencies = classic_totals(run(telmony, work, "*", "4.98"))
     check(len(classic) == 3 and len(currencies) == 2, "the classic report of the examples")
-    check_month(page(telmony, work, "*", "4.98"), classic, currencies, "Month: April 1998")
+    document = page(telmony, work, "*", "4.98")
+    check_month(document, classic, currencies, "Month: April 1998")
+    check_overview(document, classic, currencies, "Month: April 1998")
+    check(text(document.find("head").find("title")) == "telmony: April 1998", "the page's title names the month")
 
     document = page(telmony, work, "*", "4.98", "--connections", "--daily", "--rate-as=campus")
     hosts = check_month(document, classic, currencies, "Month: April 1998")
@@ -217,20 +310,23 @@ def check_examples(telmony, work):
         check_connections(name, host, classic[name])
         check_rated(name, host, classic[name], rated[name])
     check(charged_days > 0, "some day has a bar")
+    check_overview(document, classic, currencies, "Month: April 1998", rated)
+    check_marked_days(telmony, work, document)
 
 
 def check_range(telmony, work):
     months = {title: classic_totals(run(telmony, work, "*", number))
               for title, number in (("February 1998", "2.98"), ("March 1998", "3.98"), ("April 1998", "4.98"))}
-    document = page(telmony, work, "*", "2.98", "--to=4.98")
+    document = page(telmony, work, "*", "2.98", "--to=4.98", "--rate-as=campus")
+    check(text(document.find("head").find("title")) == "telmony: February 1998 to April 1998", "the range's title")
     for title, (classic, currencies) in months.items():
         check_month(document, classic, currencies, "Month: " + title)
-    (summary,) = [s for s in document.find("body").findall("section") if s.get("class") == "range"]
+    (summary,) = [s for s in report_of(document).findall("section") if s.get("class") == "range"]
     check(text(summary.find("h2")) == "Summary: February 1998 to April 1998", "the range's title")
     hosts = hosts_of(summary)
     check(set(hosts) == set(months["April 1998"][0]), "a summary per host")
     for name, host in hosts.items():
-        (table,) = host.iter("table")
+        table = host.find("table")
         body = rows(table, "tbody")
         check([r[0] for r in body] == list(months), f"{name}: a row per month")
         for row, (classic, _) in zip(body, months.values()):
@@ -243,6 +339,38 @@ def check_range(telmony, work):
         check(len(bars) == sum(1 for r in body if float(r[3]) > 0), f"{name}: a bar per month with a cost")
     totals = currency_table(summary, "Total amount all months")
     check(totals is not None and set(totals) == set(months["April 1998"][1]), "the totals over the range")
+    check_range_overview(document, months, hosts, totals)
+
+
+def check_range_overview(document, months, summaries, totals):
+    """The overview of a range: a row per month linked to its section, a row per host linked to its
+    summary with the same figures, and the totals over the range."""
+    overview = overview_of(document)
+    (table,) = [t for t in overview.iter("table") if t.get("class") == "overview-months"]
+    body = rows(table, "tbody")
+    check([r[0] for r in body] == list(months), f"the overview's months: {[r[0] for r in body]}")
+    for row, link, (title, (classic, currencies)) in zip(body, table.find("tbody").findall("tr"), months.items()):
+        check(text(target(document, link.find("th")).find("h2")) == "Month: " + title, f"{title}: the link")
+        check(int(row[1]) == len(classic) and row[2] == "0", f"{title}: the hosts reported")
+        amounts = [text(span) for span in link.iter("span")]
+        check(amounts == [f"{figure} {currency}" for currency, figure in currencies.items()],
+              f"{title}: the amounts {amounts}")
+    (table,) = [t for t in overview.iter("table") if t.get("class") == "overview-hosts"]
+    for row, line in zip(rows(table, "tbody"), table.find("tbody").findall("tr")):
+        name, count, time, units, cost, currency = row[:6]
+        section = target(document, line.find("th"))
+        check(section is summaries[name], f"{name}: the link to its summary")
+        ((_, s_time, s_units, s_cost),) = rows(section.find("table"), "tfoot")
+        check((time, units, cost) == (s_time, s_units, s_cost), f"{name}: the summary's figures")
+        check(int(count) == len(months), f"{name}: a month each")
+        (compared,) = [t for t in section.iter("table") if t.get("class") == "rated"]
+        (marked,) = [r[0].removesuffix(" (cheapest)") for r in rows(compared, "tbody") if r[0].endswith(" (cheapest)")]
+        check(row[6] == ("own tariff" if marked == f"{name} (own)" else marked), f"{name}: the cheapest over the range")
+        for month_row in section.find("table").find("tbody").findall("tr"):
+            host = target(document, month_row.find("th"))
+            check(text(host.find("h3")) == "Host definition: " + name, f"{name}: the link of {text(month_row)}")
+            check(total_row(host)[2] == text(month_row.findall("td")[2]), f"{name}: the cost of {text(month_row)}")
+    check(currency_table(overview, "Total amount all months") == totals, "the overview's totals over the range")
 
 
 # Names with markup characters, a byte that is no UTF-8 and a control character, as a
@@ -276,9 +404,13 @@ def check_markup(telmony, work):
     check(head[-1] == "Cost (<&>)", f"the currency as it is: {head[-1]!r}")
     names = [r[0] for r in rows(table, "tbody")]
     check(names == ["Day </td><script>x</script> & \"more\"", "Caf\ufffd \ufffdbell"], f"the level names: {names}")
-    skipped = [text(li) for li in document.iter("li")]
+    skipped = [text(li) for li in overview_of(document).iter("li")]
+    check(len(skipped) == 2, f"the overview lists what was not reported: {skipped}")
     check(any(s.startswith("gone&<i>: ") for s in skipped), f"the skipped host as it is: {skipped}")
     check(any(s.startswith("x<y: ") for s in skipped), f"the missing section as it is: {skipped}")
+    check(text(overview_of(document).find("p")) == "1 host reported, 1 not reported, in April 1998.",
+          "the overview counts the host not reported")
+    targets(document)
 
 
 def main():

@@ -33,7 +33,10 @@ HostCharging::HostCharging(const TariffPlan& plan, const ReportMonth& month, std
       charger_(plan),
       ratedUsage_(views.rated.size()) {
   reportDays_.timeZone = timeZone;
-  if (views.days) result_.days = daysOf(month, &plan);
+  if (views.days) {
+    result_.days = daysOf(month, &plan);
+    nameDays(*result_.days, views.sectionLines);
+  }
   // Each other tariff charges the very connections the host's own charging hands on.
   for (const RatedPlan& rated : views.rated) ratedChargers_.push_back(std::make_unique<Charger>(*rated.plan));
   if (views_.output != nullptr && !views_.output->showsConnections()) views_.output = nullptr;

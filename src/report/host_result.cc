@@ -2,6 +2,7 @@
 
 #include "base/calendar.h"
 #include "base/format.h"
+#include "tariff/section.h"
 
 namespace telmony {
 
@@ -32,6 +33,22 @@ void CostTexts::putNew(RowText& row, std::int64_t units) {
   if (text.empty()) text = formatAmount(costOf(units, unitPrice_), precision_);
   row.put(text);
 }
+
+namespace {
+
+// Marks a day as the plan's tables have it: `dayNumber` counts from 1 January of the report year, and
+// a day of the following year takes that year's tables, as the charging does.
+void markDayType(DayResult& row, const TariffPlan& plan, std::int64_t dayNumber) {
+  const DayType type = dayTypeOf(plan, dayNumber, row.weekday);
+  if (type >= kFirstSpecialDayType) row.special = static_cast<char>('a' + type - kFirstSpecialDayType);
+  const bool following = dayNumber >= plan.daysInYear;
+  const std::int64_t index = following ? dayNumber - plan.daysInYear : dayNumber;
+  if (index >= 0 && index < kDayTableSize) {
+    row.holiday = (following ? plan.followingHolidays : plan.holidays)[static_cast<std::size_t>(index)] == 1;
+  }
+}
+
+}  // namespace
 
 HostResult hostHeaderOf(const ReportMonth& month, std::string_view hostName, const TariffPlan& plan) {
   HostResult result;
@@ -94,6 +111,7 @@ DaysResult daysOf(const ReportMonth& month, const TariffPlan* plan) {
   if (plan != nullptr && plan->terms.any()) days.terms.emplace().offer = plan->terms;
   const std::int64_t first = civilDays(month.billingDay, month.month, month.year);
   const std::int64_t next = civilDays(month.billingDay, std::int64_t{month.month} + 1, month.year);
+  const std::int64_t newYear = civilDays(1, 1, month.year);
   for (std::int64_t day = first; day < next; ++day) {
     const CivilDate date = civilDate(day);
     DayResult& row = days.rows.emplace_back();
@@ -101,8 +119,26 @@ DaysResult daysOf(const ReportMonth& month, const TariffPlan* plan) {
     row.month = date.month;
     row.year = static_cast<int>(date.year);
     row.weekday = date.weekday;
+    if (plan != nullptr) markDayType(row, *plan, day - newYear);
   }
   return days;
+}
+
+void nameDays(DaysResult& days, std::span<const std::string> sectionLines) {
+  // The names of each year the days lie in: a billing period may run into the next one.
+  std::vector<DateName> names;
+  int namedYear = 0;
+  for (DayResult& row : days.rows) {
+    if (!row.holiday && row.special == '\0') continue;
+    if (namedYear != row.year) {
+      names = dateNamesOf(sectionLines, row.year);
+      namedYear = row.year;
+    }
+    const std::int64_t date = civilDays(row.day, row.month, row.year);
+    for (const DateName& name : names) {
+      if (name.date == date && name.special == row.special) row.name = name.name;
+    }
+  }
 }
 
 void finishDays(DaysResult& days, double unitPrice) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,6 +118,11 @@ struct DayResult {
   std::int64_t units = 0;        // their units (billed, under money terms)
   double cost = 0.0;             // of those units, and their fees
   std::int64_t feeConnections = 0;  // of them, those that pay the connection fee
+  // What the host's plan makes of the day: a public holiday, a special day of type a-z (which wins
+  // over a holiday in the charging), and the name that the day's line gives behind its date.
+  bool holiday = false;
+  char special = '\0';
+  std::string name = {};
 };
 
 // The days of the month, one row each, and their sums.
@@ -174,8 +180,14 @@ void setFigures(HostResult& result, const TariffPlan& plan, const HostUsage& usa
 HostResult hostResultOf(const ReportMonth& month, std::string_view hostName, const TariffPlan& plan,
                         const HostUsage& usage);
 
-// Every day of the month with its weekday, its figures 0; with the plan's money terms, if any.
+// Every day of the month with its weekday, its figures 0; with the plan's money terms, its public
+// holidays and its special days, if any.
 DaysResult daysOf(const ReportMonth& month, const TariffPlan* plan = nullptr);
+
+// Gives the holidays and special days among the days the names that the lines of the host's section
+// give them (`sectionLines` as readTariffSection takes them): a special day the name of a line of its
+// type on that date, a holiday that of a holiday line; a later line's name wins, as its type does.
+void nameDays(DaysResult& days, std::span<const std::string> sectionLines);
 
 // The cost of each day and the sums of the days, once every connection has been added.
 void finishDays(DaysResult& days, double unitPrice);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
+#include <map>
 #include <span>
 
 #include "base/calendar.h"
@@ -28,10 +29,12 @@ h3 { font-size: 1.12em; margin: 1.4em 0 .4em; }
 h4 { font-size: 1em; margin: 1em 0 .3em; color: #3a4356; }
 table { border-collapse: collapse; margin: .3em 0 1em; font-variant-numeric: tabular-nums; }
 th, td { padding: .22em .7em; border-bottom: 1px solid #dde1ea; }
-thead th { background: #e9eef6; border-bottom: 2px solid #8d9bb5; text-align: right; font-weight: 600; }
+thead th { background: #e9eef6; border-bottom: 2px solid #8d9bb5; text-align: right; font-weight: 600;
+  white-space: nowrap; }
 thead th:first-child, tbody th, tfoot th { text-align: left; }
 table.connections thead th:first-child { text-align: right; }
-tbody th { font-weight: normal; }
+tbody th { font-weight: normal; white-space: nowrap; }
+thead th.text { text-align: left; }
 td { text-align: right; white-space: nowrap; }
 td.text { text-align: left; }
 tbody tr:nth-child(even) { background: #f6f8fb; }
@@ -45,6 +48,27 @@ svg .own { fill: #c2702b; }
 svg .weekend { fill: #eef1f6; }
 svg .axis { stroke: #8d9bb5; stroke-width: 1; }
 svg .grid { stroke: #c5cddb; stroke-width: 1; stroke-dasharray: 3 3; }
+/* The overview is written last, when every host is known, and shown first: see HtmlOutput::end. */
+.report { display: flex; flex-direction: column; }
+.report > .overview { order: -1; }
+.overview { background: #f4f7fb; border: 1px solid #dde1ea; border-radius: 6px; padding: 0 1.2em .4em;
+  margin-top: 1em; }
+.overview h2 { margin-top: .8em; }
+.overview h3 { font-size: 1em; margin: .8em 0 .3em; }
+.overview tbody tr:nth-child(even) { background: #eaf0f7; }
+.skip { margin: 0; }
+.skip a { position: absolute; left: -999em; }
+.skip a:focus { position: static; }
+td.kind { text-align: left; white-space: normal; min-width: 14em; }
+figcaption { font-size: .9em; margin: .1em 0 .6em; }
+figcaption p { margin: .15em 0; }
+.key { display: inline-block; width: .8em; height: .8em; margin-right: .35em; vertical-align: -.05em;
+  border: 1px solid #8d9bb5; }
+.key.holiday, svg .holiday { background: #f9ddb9; fill: #f9ddb9; }
+.key.special, svg .special { background: #d3ebcf; fill: #d3ebcf; }
+svg .mark { font-weight: 700; fill: #8a4b0f; }
+table.days tr.holiday, table.days tr.special { background: #fdf0df; }
+table.days tr.special { background: #ebf6e9; }
 .skipped li { margin: .2em 0; }
 .skipped .host { font-weight: 600; }
 p.note { color: #5a6376; margin: .2em 0; }
@@ -56,6 +80,7 @@ p.note { color: #5a6376; margin: .2em 0; }
   tfoot { display: table-row-group; }
   * { print-color-adjust: exact; -webkit-print-color-adjust: exact; }
   a { color: inherit; text-decoration: none; }
+  .skip { display: none; }
 }
 </style>
 )";
@@ -135,8 +160,21 @@ std::string scaleLine(double left, double top, double right, const std::string& 
          at(top) + "\"/><text x=\"" + at(left) + "\" y=\"" + at(top - 5) + "\">" + figure + "</text>\n";
 }
 
+// "Thu 09.04.1998", as the text report writes a day.
 std::string dayText(const DayResult& day) {
-  return formatText("%s %04d-%02d-%02d", weekdayName(day.weekday), day.year, day.month, day.day);
+  return formatText("%s %02d.%02d.%04d", weekdayName(day.weekday), day.day, day.month, day.year);
+}
+
+bool isMarked(const DayResult& day) { return day.holiday || day.special != '\0'; }
+
+// "public holiday: Good Friday", "special day p", "special day h (also a public holiday): Christmas
+// Eve", as the check lists the dates of a plan; empty for another day.
+std::string dayKindText(const DayResult& day) {
+  if (!isMarked(day)) return {};
+  std::string kind = day.special == '\0' ? std::string("public holiday") : std::string("special day ") + day.special;
+  if (day.special != '\0' && day.holiday) kind += " (also a public holiday)";
+  if (!day.name.empty()) kind += ": " + htmlText(day.name);
+  return kind;
 }
 
 // "April 1998", or a billing period's "15.04.1998 to 14.05.1998".
@@ -189,7 +227,7 @@ constexpr std::string_view kConnectionsHead =
     "<th scope=\"col\">Date</th><th scope=\"col\">Start</th><th scope=\"col\">End</th><th scope=\"col\">Time</th>"
     "<th scope=\"col\">Units</th><th scope=\"col\">";
 constexpr DateAndClocksPattern kDateAndClocks =
-    dateAndClocksPattern("</td><td>0000-00-00</td><td>00:00:00</td><td>00:00:00</td><td>");
+    dateAndClocksPattern("</td><td>00.00.0000</td><td>00:00:00</td><td>00:00:00</td><td>");
 
 void putDuration(RowText& row, std::int64_t seconds) {
   row.putInt(seconds / 3600);
@@ -254,11 +292,52 @@ std::string htmlLevelTable(const HostResult& host) {
   return html;
 }
 
+namespace {
+
+// The background of a day's slot in the day chart: a public holiday or special day, with what it
+// is as its title, or a weekend day; nothing for another day.
+std::string daySlot(const DayResult& day, double x, double top, double width, double height) {
+  const bool marked = isMarked(day);
+  if (!marked && day.weekday != 0 && day.weekday != 6) return {};
+  const std::string rect = "<rect class=\"" + std::string(!marked ? "weekend" : day.special != '\0' ? "special" : "holiday") +
+                           "\" x=\"" + at(x) + "\" y=\"" + at(top) + "\" width=\"" + at(width) + "\" height=\"" +
+                           at(height) + "\"";
+  if (!marked) return rect + "/>";
+  return rect + "><title>" + dayText(day) + ": " + dayKindText(day) + "</title></rect>";
+}
+
+// The key below the day chart: the public holidays and the special days of the month, each with
+// its date and name.
+std::string markedDaysKey(const DaysResult& days) {
+  std::string holidays;
+  std::string specials;
+  for (const DayResult& day : days.rows) {
+    if (!isMarked(day)) continue;
+    std::string& list = day.special != '\0' ? specials : holidays;
+    if (!list.empty()) list += "; ";
+    list += dayText(day);
+    if (day.special != '\0') list += std::string(" (") + day.special + (day.holiday ? ", also a public holiday)" : ")");
+    if (!day.name.empty()) list += " " + htmlText(day.name);
+  }
+  std::string key = "<figcaption>";
+  if (!holidays.empty()) {
+    key += "<p><span class=\"key holiday\"></span>Public holidays (H): " + holidays + "</p>";
+  }
+  if (!specials.empty()) {
+    key += "<p><span class=\"key special\"></span>Special days (their type): " + specials + "</p>";
+  }
+  return key + "</figcaption>";
+}
+
+}  // namespace
+
 std::string htmlDayChart(const HostResult& host, const DaysResult& days) {
-  constexpr double kSlot = 22.0, kBar = 16.0, kLeft = 8.0, kTop = 20.0, kPlot = 130.0, kBottom = 22.0;
+  constexpr double kSlot = 22.0, kBar = 16.0, kLeft = 8.0, kTop = 20.0, kPlot = 130.0;
+  const bool anyMarked = std::any_of(days.rows.begin(), days.rows.end(), isMarked);
   const double width = kLeft * 2 + kSlot * static_cast<double>(days.rows.size());
   const double base = kTop + kPlot;
-  std::string svg = openSvg(width, base + kBottom, dayChartTitle(host, days));
+  // Below the day numbers, a line that marks the holidays and special days where there are any.
+  std::string svg = openSvg(width, base + (anyMarked ? 36.0 : 22.0), dayChartTitle(host, days));
   if (const DayResult* dearest = dearestDay(days)) {
     svg += scaleLine(kLeft, kTop, width - kLeft,
                      amountText(dearest->cost, host.precision) + " " + htmlText(host.currency));
@@ -266,10 +345,7 @@ std::string htmlDayChart(const HostResult& host, const DaysResult& days) {
   for (std::size_t i = 0; i < days.rows.size(); ++i) {
     const DayResult& day = days.rows[i];
     const double x = kLeft + kSlot * static_cast<double>(i);
-    if (day.weekday == 0 || day.weekday == 6) {
-      svg += "<rect class=\"weekend\" x=\"" + at(x) + "\" y=\"" + at(kTop) + "\" width=\"" + at(kSlot) +
-             "\" height=\"" + at(kPlot) + "\"/>";
-    }
+    svg += daySlot(day, x, kTop, kSlot, kPlot);
     const double height = barLength(static_cast<double>(day.units), static_cast<double>(days.mostUnits), kPlot);
     if (height > 0.0) {
       svg += "<rect class=\"bar\" x=\"" + at(x + (kSlot - kBar) / 2) + "\" y=\"" + at(base - height) + "\" width=\"" +
@@ -277,31 +353,43 @@ std::string htmlDayChart(const HostResult& host, const DaysResult& days) {
              amountText(day.cost, host.precision) + " " + htmlText(host.currency) + "</title></rect>";
     }
     svg += "<text x=\"" + at(x + kSlot / 2) + "\" y=\"" + at(base + 15) + "\" text-anchor=\"middle\">" +
-           std::to_string(day.day) + "</text>\n";
+           std::to_string(day.day) + "</text>";
+    if (isMarked(day)) {
+      svg += "<text class=\"mark\" x=\"" + at(x + kSlot / 2) + "\" y=\"" + at(base + 30) + "\" text-anchor=\"middle\">" +
+             (day.special != '\0' ? std::string(1, day.special) : std::string("H")) + "</text>";
+    }
+    svg += "\n";
   }
   svg += "<line class=\"axis\" x1=\"" + at(kLeft) + "\" y1=\"" + at(base) + "\" x2=\"" + at(width - kLeft) +
-         "\" y2=\"" + at(base) + "\"/>\n";
-  return svg + std::string(kCloseSvg);
+         "\" y2=\"" + at(base) + "\"/>\n</svg>";
+  return svg + (anyMarked ? markedDaysKey(days) : std::string()) + "</figure>\n";
 }
 
 std::string htmlDays(const HostResult& host, const DaysResult& days) {
+  // A column that says what the holidays and special days are, where the month has any.
+  const bool anyMarked = std::any_of(days.rows.begin(), days.rows.end(), isMarked);
+  const std::string kindHead = anyMarked ? "<th scope=\"col\" class=\"text\">Holiday or special day</th>" : "";
+  const std::string kindFoot = anyMarked ? "<td></td>" : "";
   std::string html = "<h4>Days</h4>\n" + htmlDayChart(host, days) +
                      "<table class=\"days\">\n<thead><tr><th scope=\"col\">Day</th><th scope=\"col\">Time</th>"
                      "<th scope=\"col\">Conn.</th><th scope=\"col\">Units</th><th scope=\"col\">" +
-                     costHeading(host.currency) + "</th></tr></thead>\n<tbody>\n";
+                     costHeading(host.currency) + "</th>" + kindHead + "</tr></thead>\n<tbody>\n";
   for (const DayResult& day : days.rows) {
-    html += "<tr><th scope=\"row\">" + dayText(day) + "</th><td>" + htmlDuration(day.seconds) +
-            "</td><td>" + std::to_string(day.connections) + "</td><td>" + std::to_string(day.units) + "</td><td>" +
-            amountText(day.cost, host.precision) + "</td></tr>\n";
+    html += std::string(!isMarked(day) ? "<tr>" : day.special != '\0' ? "<tr class=\"special\">" : "<tr class=\"holiday\">") +
+            "<th scope=\"row\">" + dayText(day) + "</th><td>" + htmlDuration(day.seconds) + "</td><td>" +
+            std::to_string(day.connections) + "</td><td>" + std::to_string(day.units) + "</td><td>" +
+            amountText(day.cost, host.precision) + "</td>" +
+            (anyMarked ? "<td class=\"kind\">" + dayKindText(day) + "</td>" : std::string()) + "</tr>\n";
   }
   html += "</tbody>\n<tfoot>";
   if (days.terms && days.terms->offer.periodFee) {
     html += std::string("<tr><th scope=\"row\">") + periodFeeLabel(isBillingPeriod(host.month)) +
-            "</th><td></td><td></td><td></td><td>" + amountText(days.terms->periodFee, host.precision) + "</td></tr>";
+            "</th><td></td><td></td><td></td><td>" + amountText(days.terms->periodFee, host.precision) + "</td>" +
+            kindFoot + "</tr>";
   }
   html += "<tr><th scope=\"row\">Total</th><td>" + htmlDuration(days.seconds) + "</td><td>" +
           std::to_string(days.connections) + "</td><td>" + std::to_string(days.units) + "</td><td>" +
-          amountText(days.cost, host.precision) + "</td></tr></tfoot>\n</table>\n";
+          amountText(days.cost, host.precision) + "</td>" + kindFoot + "</tr></tfoot>\n</table>\n";
   return html;
 }
 
@@ -418,32 +506,196 @@ std::string htmlRangeChart(const RangeHost& host) {
   return svg + std::string(kCloseSvg);
 }
 
-std::string htmlRange(const RangeSummary& summary) {
-  const bool periods = isBillingPeriod(summary.first);
-  std::string html = "<section class=\"range\">\n<h2>Summary: " + rangeStartText(summary.first) + " to " +
-                     rangeEndText(summary.last) + "</h2>\n";
-  for (const RangeHost& host : summary.hosts) {
-    html += "<section class=\"host\">\n<h3>Host definition: " + htmlText(host.host) + "</h3>\n";
-    if (!host.rows.empty()) html += htmlRangeChart(host);
-    html +=
-        "<table class=\"months\">\n<thead><tr><th scope=\"col\">" + std::string(periods ? "Period from" : "Month") +
-        "</th><th scope=\"col\">Time</th>"
-        "<th scope=\"col\">Units</th><th scope=\"col\">" +
-        costHeading(host.currency) + "</th></tr></thead>\n<tbody>\n";
-    for (const RangeRow& row : host.rows) {
-      html += "<tr><th scope=\"row\">" + rangeStartText(row.month) + "</th>" + totalCells(row.total, host.precision) +
-              "</tr>\n";
-    }
-    html += "</tbody>\n<tfoot><tr><th scope=\"row\">Total</th>" + totalCells(host.total, host.precision) +
-            "</tr></tfoot>\n</table>\n";
-    if (!host.rated.empty()) {
-      html += "<h4>Rated as other tariffs over the range</h4>\n" +
-              htmlComparisonTable(host.host, host.currency, host.precision, host.total, host.rated);
-    }
-    html += "</section>\n";
+namespace {
+
+// A name's bytes as an id holds them: ASCII letters and digits as they are, every other byte as
+// "_" and its two hex digits, so that no name gives the "-" that separates the parts of an id.
+std::string idPart(std::string_view name) {
+  std::string part;
+  part.reserve(name.size());
+  for (const char c : name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    part += plain ? std::string(1, c) : formatText("_%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
   }
-  return html + htmlCurrencyTable(periods ? "Total amount all periods" : "Total amount all months", summary.totals) +
-         "</section>\n";
+  return part;
+}
+
+// `id`, or where it was given before, "id-2", "id-3", ...
+std::string uniqueId(std::map<std::string, int>& given, const std::string& id) {
+  const int count = ++given[id];
+  return count == 1 ? id : id + "-" + std::to_string(count);
+}
+
+// A row's heading that links to the section `id`.
+std::string linkedHeading(const std::string& id, const std::string& text) {
+  return "<th scope=\"row\"><a href=\"#" + id + "\">" + text + "</a></th>";
+}
+
+// A month's heading as its section gives it: "Month: April 1998", "Period: 15.04.1998 to 14.05.1998".
+std::string monthHeading(const ReportMonth& month) {
+  return isBillingPeriod(month) ? "Period: " + periodText(month) : "Month: " + monthAndYear(month);
+}
+
+}  // namespace
+
+std::string htmlRunTitle(const ReportMonth& first, const ReportMonth& last, bool range) {
+  if (!range || monthIndex(first) == monthIndex(last)) return spanText(first);
+  return rangeStartText(first) + " to " + rangeEndText(last);
+}
+
+std::string htmlMonthId(const ReportMonth& month) { return formatText("m%04d-%02d", month.year, month.month); }
+
+std::string htmlHostId(const ReportMonth& month, std::string_view host) {
+  return htmlMonthId(month) + "-" + idPart(host);
+}
+
+std::vector<std::string> htmlSummaryIds(const RangeSummary& summary) {
+  std::map<std::string, int> given;
+  std::vector<std::string> ids;
+  for (const RangeHost& host : summary.hosts) ids.push_back(uniqueId(given, "summary-" + idPart(host.host)));
+  return ids;
+}
+
+std::string htmlRangeHost(const RangeHost& host, const std::string& id, bool periods) {
+  std::string html = "<section class=\"host\" id=\"" + id + "\">\n<h3>Host definition: " + htmlText(host.host) + "</h3>\n";
+  if (!host.rows.empty()) html += htmlRangeChart(host);
+  html += "<table class=\"months\">\n<thead><tr><th scope=\"col\">" + std::string(periods ? "Period from" : "Month") +
+          "</th><th scope=\"col\">Time</th>"
+          "<th scope=\"col\">Units</th><th scope=\"col\">" +
+          costHeading(host.currency) + "</th></tr></thead>\n<tbody>\n";
+  for (const RangeRow& row : host.rows) {
+    html += "<tr>" + linkedHeading(htmlHostId(row.month, host.host), rangeStartText(row.month)) +
+            totalCells(row.total, host.precision) + "</tr>\n";
+  }
+  html += "</tbody>\n<tfoot><tr><th scope=\"row\">Total</th>" + totalCells(host.total, host.precision) +
+          "</tr></tfoot>\n</table>\n";
+  if (!host.rated.empty()) {
+    html += "<h4>Rated as other tariffs over the range</h4>\n" +
+            htmlComparisonTable(host.host, host.currency, host.precision, host.total, host.rated);
+  }
+  return html + "</section>\n";
+}
+
+void writeRange(Writer& out, const RangeSummary& summary) {
+  const bool periods = isBillingPeriod(summary.first);
+  const std::vector<std::string> ids = htmlSummaryIds(summary);
+  out.write("<section class=\"range\" id=\"summary\">\n<h2>Summary: " + rangeStartText(summary.first) + " to " +
+            rangeEndText(summary.last) + "</h2>\n");
+  // Host by host: the summary of many hosts is not held twice.
+  for (std::size_t i = 0; i < summary.hosts.size(); ++i) out.write(htmlRangeHost(summary.hosts[i], ids[i], periods));
+  out.write(htmlCurrencyTable(periods ? "Total amount all periods" : "Total amount all months", summary.totals) +
+            "</section>\n");
+}
+
+namespace {
+
+// The cheapest tariff of a comparison, and its difference to the host's own cost.
+void setCheapest(OverviewHost& line, std::span<const RatedResult> rated) {
+  const Comparison comparison = comparisonOf(line.currency, line.precision, line.total, rated);
+  line.cheapest = comparison.cheapest == 0 ? std::string("own tariff") : cheapestName(comparison, line.host, rated);
+  line.difference = comparison.cheapest == 0 ? std::string() : differenceText(rated[comparison.cheapest - 1],
+                                                                             comparison.decimals);
+}
+
+std::string overviewHostRow(const OverviewHost& line, const HtmlOverview& overview) {
+  std::string row = "<tr>" + linkedHeading(line.id, htmlText(line.host));
+  if (overview.range) row += "<td>" + std::to_string(line.months) + "</td>";
+  row += totalCells(line.total, line.precision) + "<td class=\"text\">" + htmlText(line.currency) + "</td>";
+  if (overview.ratedAs) {
+    row += "<td class=\"text\">" + htmlText(line.cheapest) + "</td><td>" + line.difference + "</td>";
+  }
+  return row + "</tr>\n";
+}
+
+// Each host's total: of the month, or over the range, with the cheapest tariff where others are
+// compared; each host linked to its section.
+std::string overviewHosts(const HtmlOverview& overview) {
+  std::string html = "<table class=\"overview-hosts\">\n<caption>" +
+                     std::string(overview.range ? "Each host over the range" : "Each host's total") +
+                     "</caption>\n<thead><tr><th scope=\"col\">Host</th>";
+  if (overview.range) html += "<th scope=\"col\">" + std::string(overview.months.empty() ||
+                                                                 !isBillingPeriod(overview.months.front().month)
+                                                             ? "Months" : "Periods") + "</th>";
+  html += "<th scope=\"col\">Time</th><th scope=\"col\">Units</th><th scope=\"col\">Cost</th>"
+          "<th scope=\"col\" class=\"text\">Currency</th>";
+  if (overview.ratedAs) {
+    html += std::string("<th scope=\"col\" class=\"text\">Cheapest") + (overview.range ? " over the range" : "") +
+            "</th><th scope=\"col\">Difference</th>";
+  }
+  html += "</tr></thead>\n<tbody>\n";
+  for (const OverviewHost& line : overview.hosts) html += overviewHostRow(line, overview);
+  return html + "</tbody>\n</table>\n";
+}
+
+// The months of a range, each linked to its section, with its hosts and its totals per currency.
+std::string overviewMonths(const HtmlOverview& overview) {
+  const bool periods = isBillingPeriod(overview.months.front().month);
+  std::string html = std::string("<table class=\"overview-months\">\n<caption>") + (periods ? "Periods" : "Months") +
+                     "</caption>\n<thead><tr><th scope=\"col\">" + (periods ? "Period" : "Month") +
+                     "</th><th scope=\"col\">Hosts reported</th><th scope=\"col\">Not reported</th>"
+                     "<th scope=\"col\">Total amount</th></tr></thead>\n<tbody>\n";
+  for (const OverviewMonth& month : overview.months) {
+    std::string amounts;
+    for (const CurrencyTotal& entry : month.totals.entries) {
+      if (!amounts.empty()) amounts += "<br>";
+      amounts += "<span class=\"amount\">" + amountText(entry.amount, entry.precision) + " " +
+                 htmlText(entry.currency) + "</span>";
+    }
+    html += "<tr>" + linkedHeading(htmlMonthId(month.month), spanText(month.month)) + "<td>" +
+            std::to_string(month.reported) + "</td><td>" + std::to_string(month.hostCount - month.reported) +
+            "</td><td>" + amounts + "</td></tr>\n";
+  }
+  return html + "</tbody>\n</table>\n";
+}
+
+// Why hosts were not reported, or sections of --rate-as not compared, and what stopped a run.
+std::string overviewProblems(const HtmlOverview& overview) {
+  std::string html = "<section class=\"skipped\">\n<h3>Not reported</h3>\n<ul>\n";
+  for (const OverviewProblem& problem : overview.problems) {
+    html += "<li>";
+    if (!problem.host.empty()) html += "<span class=\"host\">" + htmlText(problem.host) + "</span>: ";
+    html += htmlText(problem.problem);
+    if (overview.range && problem.month) {
+      html += " (<a href=\"#" + htmlMonthId(*problem.month) + "\">" + spanText(*problem.month) + "</a>)";
+    }
+    html += "</li>\n";
+  }
+  return html + "</ul>\n</section>\n";
+}
+
+}  // namespace
+
+std::string htmlOverview(const HtmlOverview& overview) {
+  std::string html =
+      "<section class=\"overview\" id=\"overview\" aria-labelledby=\"overview-heading\">\n"
+      "<h2 id=\"overview-heading\">Overview</h2>\n";
+  if (!overview.range && !overview.months.empty()) {
+    const OverviewMonth& month = overview.months.front();
+    const std::size_t missing = month.hostCount - month.reported;
+    html += "<p>" + std::to_string(month.reported) + (month.reported == 1 ? " host" : " hosts") + " reported" +
+            (missing > 0 ? ", " + std::to_string(missing) + " not reported," : std::string()) +
+            (isBillingPeriod(month.month) ? " in the period " : " in ") + "<a href=\"#" + htmlMonthId(month.month) +
+            "\">" + spanText(month.month) + "</a>.</p>\n";
+  }
+  if (overview.range && !overview.months.empty()) html += overviewMonths(overview);
+  // What is short comes first, the list of every host last: a page of many hosts says at its top
+  // what they cost together and which were not reported.
+  if (!overview.totals.entries.empty()) {
+    const bool periods = !overview.months.empty() && isBillingPeriod(overview.months.front().month);
+    html += htmlCurrencyTable(!overview.range ? "Total amount all hosts"
+                              : periods       ? "Total amount all periods"
+                                              : "Total amount all months",
+                              overview.totals);
+  }
+  if (!overview.problems.empty()) html += overviewProblems(overview);
+  if (overview.range && !overview.hosts.empty()) {
+    const bool periods = !overview.months.empty() && isBillingPeriod(overview.months.front().month);
+    html += std::string("<p>Each host's ") + (periods ? "periods" : "months") +
+            ", their chart and its comparison over the range are in the <a href=\"#summary\">summary</a>; each "
+            "host below links to its own.</p>\n";
+  }
+  if (!overview.hosts.empty()) html += overviewHosts(overview);
+  return html + "</section>\n";
 }
 
 void HtmlOutput::begin() {
@@ -453,23 +705,31 @@ void HtmlOutput::begin() {
       // Nothing is fetched and nothing runs: a browser refuses both, and says so.
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n");
   out_.write("<meta name=\"generator\" content=\"telmony " + htmlText(kVersion) + "\">\n");
-  out_.write("<title>telmony: cost of connections</title>\n");
+  const std::string title = months_ ? htmlRunTitle(months_->first, months_->last, months_->summed) : std::string();
+  out_.write("<title>telmony: " + (months_ ? title : std::string("cost of connections")) + "</title>\n");
   out_.write(kStyle);
-  out_.write("</head>\n<body>\n<h1>Cost of connections</h1>\n");
+  // The overview comes last in the document, since it is known only when every host has been
+  // written; the page shows it first (see the style of .report). Who reads in the order of the
+  // document, with a screen reader or the keyboard, finds this link to it first.
+  out_.write("</head>\n<body>\n<h1>Cost of connections" + (months_ ? ": " + title : std::string()) +
+             "</h1>\n<p class=\"skip\"><a href=\"#overview\">Go to the overview</a></p>\n<div class=\"report\">\n");
   begun_ = true;
 }
 
 void HtmlOutput::beginMonth(const ReportMonth& month) {
-  out_.write(concat({"<section class=\"month\">\n<h2>", isBillingPeriod(month) ? "Period: " : "Month: ", spanText(month),
-                   "</h2>\n"}));
+  month_ = month;
+  reported_ = 0;
+  hostIds_.clear();
+  out_.write(concat({"<section class=\"month\" id=\"", htmlMonthId(month), "\">\n<h2>", monthHeading(month),
+                     "</h2>\n"}));
 }
 
 void HtmlOutput::beginHost(const HostResult& host) {
-  ++hostNumber_;
-  out_.write("<section class=\"host\">\n<h3>Host definition: " + htmlText(host.host) + "</h3>\n");
+  hostId_ = uniqueId(hostIds_, htmlHostId(host.month, host.host));
+  out_.write("<section class=\"host\" id=\"" + hostId_ + "\">\n<h3>Host definition: " + htmlText(host.host) +
+             "</h3>\n");
   if (!options_.connections) return;
-  out_.write(formatText("<p class=\"note\"><a href=\"#host%d-total\">Levels and total</a> after the connections</p>\n",
-                      hostNumber_));
+  out_.write("<p class=\"note\"><a href=\"#" + hostId_ + "-total\">Levels and total</a> after the connections</p>\n");
   std::string head(kConnectionsHead);
   if (options_.rotated) head.insert(head.find("<th scope=\"col\">Line</th>"), "<th scope=\"col\">File</th>");
   out_.write(head + costHeading(host.currency) + "</th></tr></thead>\n<tbody>\n");
@@ -498,25 +758,50 @@ void HtmlOutput::connection(const HostResult&, const ChargedConnection& connecti
   if (row.size() >= kRowsWritten) flushRows(out_, row);
 }
 
-void HtmlOutput::endHost(const HostResult& host) {
+void HtmlOutput::writeHost(const HostResult& host) {
   if (options_.connections) {
     flushRows(out_, rows_);
     out_.write(formatText("</tbody>\n<tfoot><tr><th scope=\"row\" colspan=\"%d\">Total of %" PRId64 " connection%s</th>",
                         options_.rotated ? 5 : 4, connections_, connections_ == 1 ? "" : "s") +
              totalCells(host.total, host.precision) + "</tr></tfoot>\n</table>\n");
-    out_.write(formatText("<h4 id=\"host%d-total\">Levels and total</h4>\n", hostNumber_));
+    out_.write("<h4 id=\"" + hostId_ + "-total\">Levels and total</h4>\n");
   }
   out_.write(htmlLevelTable(host));
   if (host.days) out_.write(htmlDays(host, *host.days));
   if (options_.ratedAs) out_.write(htmlRatedAs(host));
   for (const std::string& note : host.notes) out_.write("<p class=\"note\">Note: " + htmlText(note) + "</p>\n");
+}
+
+void HtmlOutput::endHost(const HostResult& host) {
+  writeHost(host);
   out_.write("</section>\n");
+  ++reported_;
+  // A single month lists each host in the overview; a range lists each host's summary instead.
+  if (months_ && months_->summed) return;
+  OverviewHost& line = overview_.hosts.emplace_back();
+  line.id = hostId_;
+  line.host = host.host;
+  line.currency = host.currency;
+  line.precision = host.precision;
+  line.total = host.total;
+  line.months = 1;
+  if (options_.ratedAs) setCheapest(line, host.rated);
+}
+
+void HtmlOutput::abandonHost(const HostResult& partial) {
+  writeHost(partial);
+  out_.write("<p class=\"note\">Not reported: the figures above are those of the part of its log that could be "
+             "read.</p>\n</section>\n");
 }
 
 void HtmlOutput::problem(const Diagnostic& problem) { skipped_.push_back({problem.host, problemText(problem)}); }
 
 void HtmlOutput::writeSkipped() {
-  if (skipped_.empty()) return;
+  for (const Skipped& skipped : skipped_) overview_.problems.push_back({month_, skipped.host, skipped.problem});
+  if (skipped_.empty() || !month_) {
+    skipped_.clear();
+    return;
+  }
   std::string html = "<section class=\"skipped\">\n<h3>Not reported</h3>\n<ul>\n";
   for (const Skipped& skipped : skipped_) {
     const std::string host =
@@ -531,14 +816,32 @@ void HtmlOutput::endMonth(const CurrencyTotalList& totals, std::size_t hostCount
   writeSkipped();
   if (hostCount > 1 && !totals.entries.empty()) out_.write(htmlCurrencyTable("Total amount all hosts", totals));
   out_.write("</section>\n");
+  overview_.months.push_back({*month_, hostCount, reported_, totals});
+  month_.reset();
 }
 
-void HtmlOutput::endRange(const RangeSummary& summary) { out_.write(htmlRange(summary)); }
+void HtmlOutput::endRange(const RangeSummary& summary) {
+  writeRange(out_, summary);
+  const std::vector<std::string> ids = htmlSummaryIds(summary);
+  for (std::size_t i = 0; i < summary.hosts.size(); ++i) {
+    const RangeHost& host = summary.hosts[i];
+    OverviewHost& line = overview_.hosts.emplace_back();
+    line.id = ids[i];
+    line.host = host.host;
+    line.currency = host.currency;
+    line.precision = host.precision;
+    line.total = host.total;
+    line.months = host.rows.size();
+    if (options_.ratedAs) setCheapest(line, host.rated);
+  }
+}
 
-void HtmlOutput::end(const CurrencyTotalList&) {
+void HtmlOutput::end(const CurrencyTotalList& totals) {
   if (!begun_) begin();
   writeSkipped();
-  out_.write("</body>\n</html>\n");
+  overview_.totals = totals;
+  out_.write(htmlOverview(overview_));
+  out_.write("</div>\n</body>\n</html>\n");
 }
 
 }  // namespace telmony

@@ -30,6 +30,14 @@ struct OutputOptions {
   bool rotated = false;      // a host's log and its rotations: each connection names its file
 };
 
+// The first and the last month of a run (the same one for a single month); `summed` when the run
+// ends with a summary over them (a range).
+struct RunMonths {
+  ReportMonth first;
+  ReportMonth last;
+  bool summed = false;
+};
+
 // What every output is told, of a report or of a check.
 class Output {
  public:
@@ -53,6 +61,8 @@ class ReportOutput : public Output {
   // True when the output shows single connections: only then is each one handed to connection().
   virtual bool showsConnections() const { return false; }
 
+  // The months of the run, just before begin(): a document's title names them.
+  virtual void runMonths(const RunMonths&) {}
   virtual void begin() {}
   virtual void beginMonth(const ReportMonth&) {}
   // The host's name, currency, precision, unit price and level names are set; its figures are not.

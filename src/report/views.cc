@@ -82,7 +82,7 @@ void putDateAndClocks(RowText& row, const DateAndClocksPattern& pattern, const C
     // A field of other width: the pattern's text between the places, the fields one by one.
     const std::string_view text = pattern.text;
     row.put(text.substr(0, pattern.date));
-    putLoggedIsoDate(row, fields);
+    putDate(row, fields.day, fields.month, fields.year, !pattern.dotted);
     row.put(text.substr(pattern.date + 10, pattern.start - pattern.date - 10));
     putLoggedStart(row, fields);
     row.put(text.substr(pattern.start + 8, pattern.end - pattern.start - 8));
@@ -93,10 +93,17 @@ void putDateAndClocks(RowText& row, const DateAndClocksPattern& pattern, const C
   char* const at = row.extend(pattern.text.size());
   std::memcpy(at, pattern.text.data(), pattern.text.size());
   char* const date = at + pattern.date;
-  twoDigits(date, fields.year / 100);
-  twoDigits(date + 2, fields.year % 100);
-  twoDigits(date + 5, fields.month);
-  twoDigits(date + 8, fields.day);
+  if (pattern.dotted) {
+    twoDigits(date, fields.day);
+    twoDigits(date + 3, fields.month);
+    twoDigits(date + 6, fields.year / 100);
+    twoDigits(date + 8, fields.year % 100);
+  } else {
+    twoDigits(date, fields.year / 100);
+    twoDigits(date + 2, fields.year % 100);
+    twoDigits(date + 5, fields.month);
+    twoDigits(date + 8, fields.day);
+  }
   for (const auto& [offset, hour, minute, second] :
        {std::array<int, 4>{static_cast<int>(pattern.start), fields.startHour, fields.startMinute, fields.startSecond},
         std::array<int, 4>{static_cast<int>(pattern.end), fields.endHour, fields.endMinute, fields.endSecond}}) {

@@ -28,19 +28,23 @@ inline constexpr std::size_t kRowsWritten = std::size_t{1} << 15;
 // Writes the rows gathered so far to standard output and empties the text.
 void flushRows(Writer& out, RowText& rows);
 
-// A piece of a row that holds a connection's ISO date and its two clocks: "0000-00-00" and then two
-// "00:00:00" within the text, each filled in at its place.
+// A piece of a row that holds a connection's date and its two clocks: an ISO date "0000-00-00", or
+// a date as the log writes it, "00.00.0000", and then two "00:00:00" within the text, each filled
+// in at its place.
 struct DateAndClocksPattern {
   std::string_view text;
   std::size_t date = 0;
   std::size_t start = 0;
   std::size_t end = 0;
+  bool dotted = false;  // the date as "00.00.0000"
 };
 
 constexpr DateAndClocksPattern dateAndClocksPattern(std::string_view text) {
-  const std::size_t date = text.find("0000-00-00");
+  const std::size_t iso = text.find("0000-00-00");
+  const bool dotted = iso == std::string_view::npos;
+  const std::size_t date = dotted ? text.find("00.00.0000") : iso;
   const std::size_t start = text.find("00:00:00", date);
-  return {text, date, start, text.find("00:00:00", start + 1)};
+  return {text, date, start, text.find("00:00:00", start + 1), dotted};
 }
 
 // The pattern with the connection's date and clocks in it: filled in at its places where every field

@@ -101,7 +101,10 @@ TEST(LoggedFields, AreShownAsWrittenWithTwoDigitsEach) {
 }
 
 TEST(DateAndClocksPattern, WritesEveryFieldBetweenThePatternsTexts) {
-  // The same fields in a row of CSV and of JSON: at their places, or one by one where one is wider.
+  // The same fields in a row of CSV, of JSON and of HTML (a date as the log writes it): at their
+  // places, or one by one where one is wider.
+  constexpr DateAndClocksPattern html =
+      dateAndClocksPattern("</td><td>00.00.0000</td><td>00:00:00</td><td>00:00:00</td><td>");
   constexpr DateAndClocksPattern csv = dateAndClocksPattern(",0000-00-00,00:00:00,00:00:00,");
   constexpr DateAndClocksPattern json =
       dateAndClocksPattern(",\"date\":\"0000-00-00\",\"start\":\"00:00:00\",\"end\":\"00:00:00\",\"logged_seconds\":");
@@ -126,6 +129,10 @@ TEST(DateAndClocksPattern, WritesEveryFieldBetweenThePatternsTexts) {
     putDateAndClocks(row, json, fields);
     EXPECT_EQ(row.view(), concat({",\"date\":\"", date, "\",\"start\":\"", start, "\",\"end\":\"", end,
                                   "\",\"logged_seconds\":"}))
+        << line;
+    row.clear();
+    putDateAndClocks(row, html, fields);
+    EXPECT_EQ(row.view(), concat({"</td><td>", loggedDate(fields), "</td><td>", start, "</td><td>", end, "</td><td>"}))
         << line;
   }
 }

@@ -72,6 +72,7 @@ struct RunContext {
 struct HostLog {
   DataFileLookup log;
   std::vector<Rotation> rotations;
+  std::size_t sectionStart = 0;  // the first line of the host's section, after its header
 };
 
 // "3 lines of home.log are read otherwise than written: telmony --check home 4.1998 lists them".
@@ -228,6 +229,7 @@ std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostNam
     }
   }
   log.log = std::move(lookup);
+  log.sectionStart = *sectionStart;
   return plan;
 }
 
@@ -238,7 +240,10 @@ std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostNam
 HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, const ReportMonth& month,
                       const std::string& hostName, std::optional<Diagnostic>& failure, LogScreen& screen) {
   HostCharging charging(plan, month, hostName,
-                        {.days = run.options.daily, .rated = run.rated, .output = &run.output},
+                        {.days = run.options.daily,
+                         .rated = run.rated,
+                         .output = &run.output,
+                         .sectionLines = std::span<const std::string>(run.config.lines).subspan(log.sectionStart)},
                         run.timeZone ? &*run.timeZone : nullptr);
   run.output.beginHost(charging.result());
   const ConnectionReceiver receiver = charging.receiver();
@@ -414,6 +419,7 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
   if (setting.files.configLookedUp() && hidesFileOfCurrentDirectory(configFile)) {
     run.configNotes.push_back(hiddenNote(configFile, checkCommand(options, hosts.names.front(), *month, false)));
   }
+  output.runMonths({.first = *month, .last = *lastMonth, .summed = options.toMonth.has_value()});
   output.begin();
   if (options.timeZone) run.timeZone = findTimeZone(*options.timeZone);
   // The totals over every month of the run; one month's totals where no range is asked for.

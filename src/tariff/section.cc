@@ -99,6 +99,31 @@ std::size_t readTariffSection(std::span<const std::string> lines, TariffPlan& pl
   return consumed;
 }
 
+std::vector<DateName> dateNamesOf(std::span<const std::string> lines, int year) {
+  std::vector<DateName> names;
+  HolidayFlags holidays{};
+  SpecialDayTypes specialDays{};
+  DiagnosticList ignored;
+  for (const std::string& delivered : lines) {
+    const std::string line = delivered.substr(0, delivered.find('\n'));
+    if (line.empty()) continue;
+    const char key = lowerAscii(line[0]);
+    if (key == '[') break;
+    if (key != 'h' && key != 's') continue;
+    DateLineFacts facts;
+    if (key == 'h') {
+      parseHolidayLine(line, year, holidays, ignored, &facts);
+    } else {
+      parseSpecialDateLine(line, year, specialDays, ignored, &facts);
+    }
+    ignored.clear();
+    if (facts.marked && !facts.name.empty()) {
+      names.push_back({facts.markedDate, key == 's' ? facts.special : '\0', std::move(facts.name)});
+    }
+  }
+  return names;
+}
+
 double parseUnitLine(const std::string& line, std::string& currency, int& precision, DiagnosticList& diagnostics,
                      UnitLineFacts* facts) {
   precision = 0;

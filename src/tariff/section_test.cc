@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -339,6 +340,38 @@ TEST(TariffSection, FactsTellHowEachLineWasRead) {
   EXPECT_FALSE(facts.lines[5].date.marked);  // a special date of another year
   EXPECT_EQ(facts.lines[6].key, ';');
   EXPECT_EQ(facts.lines[6].index, 7u);
+}
+
+TEST(DateNames, AreTheTextBehindTheDatesOfTheLinesThatMarkADay) {
+  const std::vector<std::string> lines = {
+      "u 0.12 DM\n",
+      "h 25.12 Christmas Day\n",
+      "h -2.e   Good Friday  \n",  // blanks around the name dropped
+      "h 1.1\n",                   // no name
+      "H 1.5 Labour Day\n",
+      "h 31.6 carried\n",          // read as 1 July
+      "h 25.13 Not a month\n",     // rejected
+      "s h 24.12 Christmas Eve\n",
+      "s p 22.4.1998 Promotion\n",  // of 1998 only
+      "s q 22.4.2024 Other year\n",
+      "t a 90 Day\n",
+      "[next]\n",
+      "h 2.2 After the section\n",
+  };
+  const std::vector<DateName> names = dateNamesOf(lines, 1998);
+  const std::vector<std::tuple<std::int64_t, char, std::string>> expected = {
+      {civilDays(25, 12, 1998), '\0', "Christmas Day"}, {civilDays(10, 4, 1998), '\0', "Good Friday"},
+      {civilDays(1, 5, 1998), '\0', "Labour Day"},       {civilDays(1, 7, 1998), '\0', "carried"},
+      {civilDays(24, 12, 1998), 'h', "Christmas Eve"},    {civilDays(22, 4, 1998), 'p', "Promotion"},
+  };
+  ASSERT_EQ(names.size(), expected.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(std::tuple(names[i].date, names[i].special, names[i].name), expected[i]) << i;
+  }
+  // Easter moves from year to year; a special date of one year names nothing in another.
+  const std::vector<DateName> later = dateNamesOf(lines, 1999);
+  ASSERT_EQ(later.size(), 5u);
+  EXPECT_EQ(later[1].date, civilDays(2, 4, 1999));
 }
 
 }  // namespace

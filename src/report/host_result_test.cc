@@ -1,0 +1,49 @@
+#include "report/host_result.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tariff/section.h"
+
+namespace telmony {
+namespace {
+
+TEST(DaysOf, MarkTheHolidaysAndSpecialDaysOfThePlanWithTheNamesOfTheirLines) {
+  const std::vector<std::string> lines = {
+      "u 0.12 DM\n",    "t a 90 Day\n",       "t b 240 Night\n", "d 0123456 a\n",        "d h b\n",
+      "h 1.1 New Year\n", "h 24.12 Holy Eve\n", "h 25.12\n",       "s h 24.12 Christmas Eve\n",
+      "h 6.1 Epiphany\n", "h 6.1 Three Kings\n",  // a later name wins
+  };
+  // A billing period from 10 December 1998 to 9 January 1999: the days of 1999 take that year's
+  // holidays, as the charging does.
+  const ReportMonth period{12, 1998, 10};
+  auto plan = std::make_unique<TariffPlan>();
+  DiagnosticList diagnostics;
+  readTariffSection(lines, *plan, period.year, diagnostics);
+  ASSERT_TRUE(diagnostics.empty());
+  DaysResult days = daysOf(period, plan.get());
+  nameDays(days, lines);
+  ASSERT_EQ(days.rows.size(), 31u);
+  std::vector<std::tuple<int, int, bool, char, std::string>> marked;
+  for (const DayResult& day : days.rows) {
+    if (day.holiday || day.special != '\0') marked.emplace_back(day.day, day.month, day.holiday, day.special, day.name);
+  }
+  const std::vector<std::tuple<int, int, bool, char, std::string>> expected = {
+      {24, 12, true, 'h', "Christmas Eve"},  // the special day's name, though a holiday too
+      {25, 12, true, '\0', ""},
+      {1, 1, true, '\0', "New Year"},
+      {6, 1, true, '\0', "Three Kings"},
+  };
+  EXPECT_EQ(marked, expected);
+
+  // Without a plan, and without the names, no day is marked or named.
+  const DaysResult plain = daysOf(period);
+  for (const DayResult& day : plain.rows) EXPECT_TRUE(!day.holiday && day.special == '\0' && day.name.empty());
+}
+
+}  // namespace
+}  // namespace telmony
