@@ -129,7 +129,8 @@ std::string connectionLine(const ChargedConnection& connection, std::int64_t uni
                     loggedDate(connection.fields).c_str(), kClockWidth, loggedStart(connection.fields).c_str(),
                     kClockWidth, loggedEnd(connection.fields).c_str(), kViewTimeWidth,
                     formatDuration(connection.usage.totalSeconds).c_str(), kViewUnitsWidth, units, kViewCostWidth,
-                    static_cast<int>(cost.size()), cost.data(), tariff.empty() ? "" : "  ", tariffLength, tariff.data());
+                    static_cast<int>(cost.size()), cost.data(), tariff.empty() ? "" : "  ", tariffLength,
+                    tariff.empty() ? "" : tariff.data());
 }
 
 std::string connectionPartLine(const ConnectionPart& part, std::string_view cost) {
