@@ -281,7 +281,10 @@ TEST_F(ConnectionsView, SplitsAConnectionOverItsLevelsAndTheRowsAddUpToIt) {
       // Across midnight, each level a hair over one unit: 1 and 1, 3 as a whole.
       "DATE 09.04.1998 START 23:55:58 END 00:02:31 DURATION 6 min, 33 sec\n"
       // Over three levels and two midnights: Thursday's Night, Friday's holiday, Saturday.
-      "DATE 09.04.1998 START 17:00:00 END 01:00:00 DURATION 1920 min, 0 sec\n");
+      "DATE 09.04.1998 START 17:00:00 END 01:00:00 DURATION 1920 min, 0 sec\n"
+      // Ending on the first second of the next level: of one level alone.
+      "DATE 14.04.1998 START 17:55:00 END 18:00:00 DURATION 5 min, 0 sec\n"
+      "DATE 14.04.1998 START 07:59:30 END 08:00:00 DURATION 0 min, 30 sec\n");
   const std::vector<std::string> rows = connectionRows(report);
   const std::vector<std::string> expected = {
       "     1 14.04.1998 10:00:00 10:03:00    0h  3m  0s      2    0.24  Day",
@@ -301,6 +304,8 @@ TEST_F(ConnectionsView, SplitsAConnectionOverItsLevelsAndTheRowsAddUpToIt) {
       "       Day                             1h  0m  0s     40    4.80",
       "       Night                           6h  0m  0s     90   10.80",
       "       Weekend                        25h  0m  0s    600   72.00",
+      "     6 14.04.1998 17:55:00 18:00:00    0h  5m  0s      4    0.48  Day",
+      "     7 14.04.1998 07:59:30 08:00:00    0h  0m 30s      1    0.12  Night",
   };
   EXPECT_EQ(rows, expected) << report;
   expectPartsAddUp(rows);

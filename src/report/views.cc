@@ -156,10 +156,13 @@ void connectionParts(const HostResult& host, const ChargedConnection& connection
     const char letter = static_cast<char>('a' + index);
     const auto named = std::find_if(host.levels.begin(), host.levels.end(),
                                     [letter](const LevelResult& level) { return level.letter == letter; });
+    // A connection that ends on a level's first second reaches that level for no time at all.
+    const std::int64_t seconds = connection.usage.secondsPerLevel[index];
+    if (seconds == 0 && connection.usage.totalSeconds > 0) continue;
     const std::int64_t units = connection.usage.unitsPerLevel[index];
     levelUnits += units;
     parts.push_back({ConnectionPart::Kind::level, named != host.levels.end() ? named->name : std::string(1, letter),
-                     connection.usage.secondsPerLevel[index], units, costOf(units, host.unitPrice)});
+                     seconds, units, costOf(units, host.unitPrice)});
   }
   // Each level's units are rounded up on their own, the connection's as a whole.
   const std::int64_t rounding = connection.usage.totalUnits - levelUnits;

@@ -69,8 +69,9 @@ struct ConnectionPart {
 // The parts of a connection, in this order: its levels from a to z, the rounding where the units of
 // its levels are not its own, then the minimum, the included units and the connection fee where they
 // apply to it. The seconds of the levels add up to the connection's; the units of the parts to its
-// units as the view shows them (CostTexts::unitsOf), and their costs to its cost. A connection of
-// one level alone, even of no seconds, has that level as its only part.
+// units as the view shows them (CostTexts::unitsOf), and their costs to its cost. A level that the
+// connection reached for no second is no part of it, except for a connection of no seconds, whose
+// one part is the level at its start.
 void connectionParts(const HostResult& host, const ChargedConnection& connection, std::vector<ConnectionPart>& parts);
 
 // Counts a connection on the day it started (the month's first day for one begun before it), and
