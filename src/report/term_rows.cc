@@ -22,7 +22,6 @@ std::string minimumLabel(std::int64_t minimumUnits) { return concat({"Minimum ",
 
 const char* periodFeeLabel(bool period) { return period ? "Period fee" : "Monthly fee"; }
 
-
 std::vector<TermRow> termRowsOf(const TermsResult& terms, int precision, bool period) {
   std::vector<TermRow> rows;
   const MoneyTerms& offer = terms.offer;
