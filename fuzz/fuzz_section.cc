@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "tariff/hours.h"
 #include "tariff/plan.h"
 #include "tariff/section.h"
+#include "tariff/terms.h"
 
 namespace telmony::fuzz {
 namespace {
@@ -21,7 +23,18 @@ namespace {
 // plans, and a few dozen lines already mix every line kind.
 constexpr std::size_t kCheckedLines = 64;
 
+// Amounts that a money term line may set: finite fees of 0 or more, whole units of 0 or more.
+void requireMoneyTerms(const MoneyTerms& terms) {
+  for (const std::optional<double>& fee : {terms.connectionFee, terms.periodFee}) {
+    if (fee) FUZZ_REQUIRE(std::isfinite(*fee) && *fee >= 0.0);
+  }
+  for (const std::optional<std::int64_t>& units : {terms.includedUnits, terms.minimumUnits}) {
+    if (units) FUZZ_REQUIRE(*units >= 0);
+  }
+}
+
 void requirePlanInvariants(const TariffPlan& plan) {
+  requireMoneyTerms(plan.terms);
   FUZZ_REQUIRE(std::all_of(plan.dayMaps.begin(), plan.dayMaps.end(), [](std::uint8_t b) { return b <= 25; }));
   FUZZ_REQUIRE(std::all_of(plan.specialDays.begin(), plan.specialDays.end(), [](std::uint8_t b) { return b <= 26; }));
   FUZZ_REQUIRE(std::all_of(plan.holidays.begin(), plan.holidays.end(), [](std::uint8_t b) { return b <= 1; }));
@@ -69,6 +82,20 @@ void requireDayTypes(const TariffPlan& plan) {
       }
     }
   }
+}
+
+// A money term line: a rejected one changes nothing and says so with one warning that quotes it; an
+// accepted one sets one term at most, to an amount it may hold.
+void checkMoneyTermParser(const std::string& line, const MoneyTerms& before) {
+  MoneyTerms terms = before;
+  DiagnosticList diagnostics;
+  const bool accepted = parseMoneyTermLine(line, terms, diagnostics);
+  const int changed = (terms.connectionFee != before.connectionFee) + (terms.periodFee != before.periodFee) +
+                      (terms.includedUnits != before.includedUnits) + (terms.minimumUnits != before.minimumUnits);
+  FUZZ_REQUIRE(accepted ? changed <= 1 : changed == 0);
+  requireMoneyTerms(terms);
+  FUZZ_REQUIRE(diagnostics.size() == (accepted ? 0u : 1u));
+  if (!accepted) FUZZ_REQUIRE(classicText(diagnostics[0]).find(visibleText(line)) != std::string::npos);
 }
 
 // The parser of the line's key (each reads from the second character on, so the key only picks
@@ -139,6 +166,8 @@ void checkParser(const std::string& line, int reportYear, const TariffPlan& befo
     FUZZ_REQUIRE(accepted ? changed <= 1 : changed == 0);
     FUZZ_REQUIRE(std::all_of(specialDays.begin(), specialDays.end(), [](std::uint8_t b) { return b <= 26; }));
     requireWarnedIf(!accepted);
+  } else if (key == '$') {
+    checkMoneyTermParser(line, before.terms);
   }
 }
 

@@ -49,10 +49,11 @@ def terms_of(section):
 
 
 def connections_of(text):
-    """(month of DATE, seconds, units) of each connection of a --connections report."""
+    """(month of DATE, seconds, units) of each connection of a --connections report: its own row,
+    which may end with its tariff level, not the rows of its parts below it."""
     found = []
     for line in text.splitlines():
-        m = re.match(r"^\s+\d+ \d\d\.(\d\d)\.\d{4} \S+ \S+\s+(\d+)h\s+(\d+)m\s+(\d+)s\s+(\d+)\s+\S+$", line)
+        m = re.match(r"^\s+\d+ \d\d\.(\d\d)\.\d{4} \S+ \S+\s+(\d+)h\s+(\d+)m\s+(\d+)s\s+(\d+)\s+\S+(?:  \S.*)?$", line)
         if m:
             month, h, mi, s, units = map(int, m.groups())
             found.append((month, h * 3600 + mi * 60 + s, units))

@@ -46,6 +46,8 @@ class CostTexts {
       put(row, unitsOf(connection));
     }
   }
+  // An amount of the host, such as a fee, with its decimals: formatAmount(amount, precision), into the row.
+  void putAmount(RowText& row, double amount) const { row.putFixed(amount, precision_); }
   // formatAmount(costOf(units, unitPrice), precision), into the row.
   void put(RowText& row, std::int64_t units) {
     if (units >= 0 && units < static_cast<std::int64_t>(texts_.size())) {

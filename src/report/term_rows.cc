@@ -13,6 +13,11 @@ std::string countOf(std::int64_t count, const char* one, const char* many) {
   return formatText("%" PRId64 " %s", count, count == 1 ? one : many);
 }
 
+constexpr const char* kIncludedLabel = "Included units";
+constexpr const char* kConnectionFeeLabel = "Connection fee";
+
+std::string minimumLabel(std::int64_t minimumUnits) { return concat({"Minimum ", countOf(minimumUnits, "unit", "units")}); }
+
 }  // namespace
 
 const char* periodFeeLabel(bool period) { return period ? "Period fee" : "Monthly fee"; }
@@ -21,22 +26,36 @@ std::vector<TermRow> termRowsOf(const TermsResult& terms, int precision, bool pe
   std::vector<TermRow> rows;
   const MoneyTerms& offer = terms.offer;
   if (offer.minimumUnits) {
-    rows.push_back({"minimum", concat({"Minimum ", countOf(*offer.minimumUnits, "unit", "units")}),
+    rows.push_back({"minimum", minimumLabel(*offer.minimumUnits),
                     countOf(terms.usage.raisedConnections, "connection", "connections"), terms.usage.minimumUnits,
                     terms.minimumCost});
   }
   if (offer.includedUnits) {
-    rows.push_back({"included", "Included units",
+    rows.push_back({"included", kIncludedLabel,
                     formatText("%" PRId64 " a %s", *offer.includedUnits, period ? "period" : "month"),
                     -terms.usage.freeUnits, terms.includedCost});
   }
   if (offer.connectionFee) {
-    rows.push_back({"connection_fee", "Connection fee",
+    rows.push_back({"connection_fee", kConnectionFeeLabel,
                     formatText("%" PRId64 " x %s", terms.usage.feeConnections,
                                formatAmount(*offer.connectionFee, precision).c_str()),
                     std::nullopt, terms.connectionFees});
   }
   if (offer.periodFee) rows.push_back({"period_fee", periodFeeLabel(period), "", std::nullopt, terms.periodFee});
+  return rows;
+}
+
+std::vector<TermRow> connectionTermRowsOf(const MoneyTerms& offer, const ConnectionTerms& terms, double unitPrice) {
+  std::vector<TermRow> rows;
+  if (offer.minimumUnits && terms.raisedBy != 0) {
+    rows.push_back({"minimum", minimumLabel(*offer.minimumUnits), "", terms.raisedBy, costOf(terms.raisedBy, unitPrice)});
+  }
+  if (offer.includedUnits && terms.freeUnits != 0) {
+    rows.push_back({"included", kIncludedLabel, "", -terms.freeUnits, 0.0 - costOf(terms.freeUnits, unitPrice)});
+  }
+  if (offer.connectionFee && terms.paysFee) {
+    rows.push_back({"connection_fee", kConnectionFeeLabel, "", std::nullopt, *offer.connectionFee});
+  }
   return rows;
 }
 

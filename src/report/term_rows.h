@@ -23,6 +23,11 @@ struct TermRow {
 // the connection fee, the fee of the month or billing period (`period`).
 std::vector<TermRow> termRowsOf(const TermsResult& terms, int precision, bool period);
 
+// The rows that a connection's own money terms add under it in the view of single connections,
+// labelled as in the host's table: the units the minimum raised it by, the included units it used
+// (less than 0), and its connection fee; each only where it applies to the connection.
+std::vector<TermRow> connectionTermRowsOf(const MoneyTerms& offer, const ConnectionTerms& terms, double unitPrice);
+
 // "Monthly fee" or "Period fee".
 const char* periodFeeLabel(bool period);
 

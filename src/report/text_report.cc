@@ -1,5 +1,6 @@
 #include "report/text_report.h"
 
+#include <algorithm>
 #include <array>
 #include <cinttypes>
 #include <cmath>
@@ -116,17 +117,29 @@ constexpr int kBarWidth = 12;
 
 void printConnectionsHeader(Writer& out, std::string_view host) {
   out.print("\nConnections: %.*s\n\n", static_cast<int>(host.size()), host.data());
-  out.print("%*s %-*s %-*s %-*s %*s%*s%*s\n", kLineWidth, "Line", kDateWidth, "Date", kClockWidth, "Start", kClockWidth,
-           "End", kViewTimeWidth, "Time (sec)", kViewUnitsWidth, "Units", kViewCostWidth, "Cost");
+  out.print("%*s %-*s %-*s %-*s %*s%*s%*s  %s\n", kLineWidth, "Line", kDateWidth, "Date", kClockWidth, "Start",
+           kClockWidth, "End", kViewTimeWidth, "Time (sec)", kViewUnitsWidth, "Units", kViewCostWidth, "Cost", "Tariff");
   out.rule(kRuleWidth, '-');
 }
 
-std::string connectionLine(const ChargedConnection& connection, std::int64_t units, std::string_view cost) {
-  return formatText("%*zu %-*s %-*s %-*s %*s%*" PRId64 "%*.*s\n", kLineWidth, connection.line, kDateWidth,
+std::string connectionLine(const ChargedConnection& connection, std::int64_t units, std::string_view cost,
+                           std::string_view tariff) {
+  const int tariffLength = static_cast<int>(std::min<std::size_t>(tariff.size(), kTariffWidth));
+  return formatText("%*zu %-*s %-*s %-*s %*s%*" PRId64 "%*.*s%s%.*s\n", kLineWidth, connection.line, kDateWidth,
                     loggedDate(connection.fields).c_str(), kClockWidth, loggedStart(connection.fields).c_str(),
                     kClockWidth, loggedEnd(connection.fields).c_str(), kViewTimeWidth,
-                    formatDuration(connection.usage.totalSeconds).c_str(), kViewUnitsWidth,
-                    units, kViewCostWidth, static_cast<int>(cost.size()), cost.data());
+                    formatDuration(connection.usage.totalSeconds).c_str(), kViewUnitsWidth, units, kViewCostWidth,
+                    static_cast<int>(cost.size()), cost.data(), tariff.empty() ? "" : "  ", tariffLength,
+                    tariff.empty() ? "" : tariff.data());
+}
+
+std::string connectionPartLine(const ConnectionPart& part, std::string_view cost) {
+  // Indented under the date, a level's or term's name as the host's table cuts it.
+  const std::string time = part.seconds ? formatDuration(*part.seconds) : std::string();
+  const std::string units = part.units ? std::to_string(*part.units) : std::string();
+  return formatText("%*s%-*.*s %*s%*s%*.*s\n", kLineWidth + 1, "", kDateWidth + 2 * kClockWidth + 2, kTariffWidth,
+                    part.label.c_str(), kViewTimeWidth, time.c_str(), kViewUnitsWidth, units.c_str(), kViewCostWidth,
+                    static_cast<int>(cost.size()), cost.data());
 }
 
 void printConnectionsSums(Writer& out, const HostResult& result) {
@@ -248,7 +261,7 @@ void TextOutput::beginHost(const HostResult& host) {
   }
 }
 
-void TextOutput::connection(const HostResult&, const ChargedConnection& connection) {
+void TextOutput::connection(const HostResult& host, const ChargedConnection& connection) {
   if (options_.rotated && connection.file != file_) {
     // A log and its rotations: the connections of each file follow its name, numbered by its lines.
     file_ = connection.file;
@@ -256,8 +269,20 @@ void TextOutput::connection(const HostResult&, const ChargedConnection& connecti
   }
   costText_.clear();
   costs_.putCost(costText_, connection);
-  const std::string line = connectionLine(connection, costs_.unitsOf(connection), costText_.view());
-  spool_.add(line);
+  connectionParts(host, connection, parts_);
+  const bool oneLevel = parts_.size() == 1 && parts_[0].kind == ConnectionPart::Kind::level;
+  spool_.add(connectionLine(connection, costs_.unitsOf(connection), costText_.view(),
+                            oneLevel ? std::string_view(parts_[0].label) : std::string_view()));
+  if (parts_.size() < 2) return;
+  for (const ConnectionPart& part : parts_) {
+    costText_.clear();
+    if (part.units) {
+      costs_.put(costText_, *part.units);
+    } else {
+      costs_.putAmount(costText_, part.cost);
+    }
+    spool_.add(connectionPartLine(part, costText_.view()));
+  }
 }
 
 void TextOutput::endHost(const HostResult& result) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "accounting/log_charging.h"
 #include "io/spool.h"
@@ -45,9 +46,13 @@ void printCurrencyTable(Writer& out, const char* title, const CurrencyTotalList&
 // Prints the closing table "Total amount all hosts" on `out`.
 void printCurrencyTotals(Writer& out, const CurrencyTotalList& list);
 
-// The connections of a host, after its table: a header, a line each, a line with the sums.
+// The connections of a host, after its table: a header, a line each, a line with the sums. A
+// connection's line ends with the name of its level where it reached one alone (`tariff`); otherwise
+// a line per part follows it (connectionParts), indented, its cost text `cost`.
 void printConnectionsHeader(Writer& out, std::string_view host);
-std::string connectionLine(const ChargedConnection& connection, std::int64_t units, std::string_view cost);
+std::string connectionLine(const ChargedConnection& connection, std::int64_t units, std::string_view cost,
+                           std::string_view tariff = {});
+std::string connectionPartLine(const ConnectionPart& part, std::string_view cost);
 void printConnectionsSums(Writer& out, const HostResult& result);
 
 // The days of a host's month, after its table and its connections.
@@ -86,6 +91,7 @@ class TextOutput : public ReportOutput {
   Spool spool_;
   CostTexts costs_;
   RowText costText_;
+  std::vector<ConnectionPart> parts_;
   std::string file_;  // with a log's rotations: the file of the last connection shown
 };
 

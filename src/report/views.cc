@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "base/arith.h"
 #include "base/calendar.h"
 #include "base/format.h"
 #include "io/writer.h"
+#include "report/term_rows.h"
 
 namespace telmony {
 
@@ -151,6 +153,33 @@ std::string loggedEnd(const ConnectionFields& fields) {
 
 std::int64_t loggedSeconds(const ConnectionFields& fields) {
   return std::int64_t{fields.durationMinutes} * 60 + fields.durationSeconds;
+}
+
+void connectionParts(const HostResult& host, const ChargedConnection& connection, std::vector<ConnectionPart>& parts) {
+  parts.clear();
+  std::int64_t levelUnits = 0;
+  for (LevelSet levels = connection.levels; levels != 0; levels &= levels - 1) {
+    const auto index = static_cast<std::size_t>(std::countr_zero(levels));
+    const char letter = static_cast<char>('a' + index);
+    const auto named = std::find_if(host.levels.begin(), host.levels.end(),
+                                    [letter](const LevelResult& level) { return level.letter == letter; });
+    // A connection that ends on a level's first second reaches that level for no time at all.
+    const std::int64_t seconds = connection.usage.secondsPerLevel[index];
+    if (seconds == 0 && connection.usage.totalSeconds > 0) continue;
+    const std::int64_t units = connection.usage.unitsPerLevel[index];
+    levelUnits += units;
+    parts.push_back({ConnectionPart::Kind::level, named != host.levels.end() ? named->name : std::string(1, letter),
+                     seconds, units, costOf(units, host.unitPrice)});
+  }
+  // Each level's units are rounded up on their own, the connection's as a whole.
+  const std::int64_t rounding = connection.usage.totalUnits - levelUnits;
+  if (rounding != 0) {
+    parts.push_back({ConnectionPart::Kind::rounding, "Rounding", std::nullopt, rounding, costOf(rounding, host.unitPrice)});
+  }
+  if (!host.terms) return;
+  for (TermRow& row : connectionTermRowsOf(host.terms->offer, connection.terms, host.unitPrice)) {
+    parts.push_back({ConnectionPart::Kind::term, std::move(row.label), std::nullopt, row.units, row.cost});
+  }
 }
 
 void addToDays(DaysResult& days, const ReportDays& reportDays, const ChargedConnection& connection) {

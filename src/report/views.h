@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,26 @@ void putDateAndClocks(RowText& row, const DateAndClocksPattern& pattern, const C
 void putLoggedIsoDate(RowText& row, const ConnectionFields& fields);
 void putLoggedStart(RowText& row, const ConnectionFields& fields);
 void putLoggedEnd(RowText& row, const ConnectionFields& fields);
+
+// A row under a connection in the view of single connections: a level it reached, the difference
+// that rounding the connection up as a whole makes against rounding each level up, or a money term
+// that applies to it.
+struct ConnectionPart {
+  enum class Kind { level, rounding, term };
+  Kind kind = Kind::level;
+  std::string label;                    // the level's name, "Rounding", or the term's label
+  std::optional<std::int64_t> seconds;  // a level's
+  std::optional<std::int64_t> units;    // none for the connection fee
+  double cost = 0.0;                    // the units at the unit price, or the fee
+};
+
+// The parts of a connection, in this order: its levels from a to z, the rounding where the units of
+// its levels are not its own, then the minimum, the included units and the connection fee where they
+// apply to it. The seconds of the levels add up to the connection's; the units of the parts to its
+// units as the view shows them (CostTexts::unitsOf), and their costs to its cost. A level that the
+// connection reached for no second is no part of it, except for a connection of no seconds, whose
+// one part is the level at its start.
+void connectionParts(const HostResult& host, const ChargedConnection& connection, std::vector<ConnectionPart>& parts);
 
 // Counts a connection on the day it started (the month's first day for one begun before it), and
 // its seconds on the days they fell on (the month's last day for seconds the month charges after
