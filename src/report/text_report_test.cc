@@ -204,7 +204,7 @@ class ConnectionsView : public TempTreeTest {
     output.beginHost(result);
     Charger charger(plan);
     HostUsage usage;
-    chargeLog(*reader, reportDaysOf(4, 1998), charger, usage, [&](const ChargedConnection& connection) {
+    chargeLog(*reader, reportDaysOf({.month = 4, .year = 1998, .billingDay = 1}), charger, usage, [&](const ChargedConnection& connection) {
       ++result.connections;
       output.connection(result, connection);
     });
