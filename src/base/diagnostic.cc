@@ -50,6 +50,9 @@ constexpr KindName kKindNames[] = {
     {DiagnosticKind::noMatchingHost, "no_matching_host"},
     {DiagnosticKind::invalidMonthArgument, "invalid_month_argument"},
     {DiagnosticKind::invalidMonthInput, "invalid_month_input"},
+    {DiagnosticKind::invalidOption, "invalid_option"},
+    {DiagnosticKind::outputNotWritable, "output_not_writable"},
+    {DiagnosticKind::writeFailed, "write_failed"},
     {DiagnosticKind::readOtherwise, "read_otherwise"},
     {DiagnosticKind::noMonthEntered, "no_month_entered"},
 };
@@ -120,7 +123,10 @@ std::string problemText(const Diagnostic& diagnostic) {
     case DiagnosticKind::invalidMonthArgument: return concat({"Invalid parameter: <", diagnostic.subject, ">"});
     case DiagnosticKind::invalidMonthInput: return concat({"Invalid input: <", diagnostic.subject, ">"});
     case DiagnosticKind::noMonthEntered: return "No month entered.";
-    case DiagnosticKind::readOtherwise: return diagnostic.subject;
+    case DiagnosticKind::readOtherwise:
+    case DiagnosticKind::invalidOption: return diagnostic.subject;
+    case DiagnosticKind::outputNotWritable: return concat({diagnostic.file, ": ", diagnostic.subject});
+    case DiagnosticKind::writeFailed: return concat({"write error: ", diagnostic.subject});
     default: return {};
   }
 }
@@ -129,7 +135,15 @@ std::string classicText(const Diagnostic& diagnostic) {
   if (rejectedLineKind(diagnostic.kind) != nullptr) {
     return concat({"\nWarning: ", problemText(diagnostic), ":\n", diagnostic.subject, "\n"});
   }
-  if (diagnostic.severity == Severity::note) return concat({"\nNote: ", problemText(diagnostic), "\n"});
+  switch (diagnostic.kind) {
+    case DiagnosticKind::readOtherwise: return concat({"\nNote: ", problemText(diagnostic), "\n"});
+    // The messages of the command line and of the output name the program, as a tool's own do.
+    case DiagnosticKind::invalidOption:
+      return concat({"telmony: ", problemText(diagnostic), "\nTry 'telmony --help' for more information.\n"});
+    case DiagnosticKind::outputNotWritable:
+    case DiagnosticKind::writeFailed: return concat({"telmony: ", problemText(diagnostic), "\n"});
+    default: break;
+  }
   return concat({lookupText(diagnostic), "\nError: ", problemText(diagnostic), "\n"});
 }
 

@@ -36,6 +36,9 @@ enum class DiagnosticKind {
   noMatchingHost,           // no section matches the host argument; subject: it, file: the configuration
   invalidMonthArgument,     // the month of the command line is no month; subject: the text
   invalidMonthInput,        // a month typed at the prompt is no month; subject: the text
+  invalidOption,            // a command line that cannot be run as given; subject: what is wrong
+  outputNotWritable,        // the file of --output cannot be written; subject: the reason, file: it
+  writeFailed,              // standard output could not be written; subject: the reason
   readOtherwise,            // a note: what a host's reading holds that is read otherwise than
                             // written, and the command that lists it; subject: the note
   noMonthEntered,           // the input ended before a month was typed; the last kind

@@ -54,7 +54,7 @@ int finishConsole(int status) {
   // A standard output that was closed before the start is no failure when nothing was written.
   if (std::fclose(stdout) != 0 && errno != EBADF) noteWriteError(errno != 0 ? errno : EIO);
   if (writeError() == 0) return status;
-  std::fprintf(stderr, "telmony: write error: %s\n", std::strerror(writeError()));
+  std::fputs(classicText(diagnosticOf(DiagnosticKind::writeFailed, std::strerror(writeError()))).c_str(), stderr);
   return 1;
 }
 

@@ -351,8 +351,8 @@ bool reportMonth(RunContext& run, const StringList& hosts, const ReportMonth& mo
   return complete;
 }
 
-void printOptionError(const std::string& error) {
-  printError("telmony: %s\nTry 'telmony --help' for more information.\n", error.c_str());
+void printOptionError(DiagnosticSink& sink, const std::string& error) {
+  sink.report(diagnosticOf(DiagnosticKind::invalidOption, error));
 }
 
 std::string monthNumbers(const ReportMonth& month) {
@@ -360,11 +360,11 @@ std::string monthNumbers(const ReportMonth& month) {
 }
 
 // The last month of the run: the first one, or the month of --to, which must not lie before it.
-std::optional<ReportMonth> lastMonthOf(const Options& options, const ReportMonth& first) {
+std::optional<ReportMonth> lastMonthOf(const Options& options, const ReportMonth& first, DiagnosticSink& sink) {
   if (!options.toMonth) return first;
   const ReportMonth last = reportMonthOf(*options.toMonth, currentLocalYear(), first.billingDay);
   if (monthIndex(last) < monthIndex(first)) {
-    printOptionError("the month of '--to' (" + monthNumbers(last) + ") is before the first month (" +
+    printOptionError(sink, "the month of '--to' (" + monthNumbers(last) + ") is before the first month (" +
                      monthNumbers(first) + ")");
     return std::nullopt;
   }
@@ -391,7 +391,7 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
     output.end({});
     return kStatusFailure;
   }
-  const std::optional<ReportMonth> lastMonth = lastMonthOf(options, *month);
+  const std::optional<ReportMonth> lastMonth = lastMonthOf(options, *month, setting.sink);
   if (!lastMonth) return kStatusUsage;
 
   RangeSummary range{*month, *lastMonth, {}, {}};
@@ -468,7 +468,7 @@ std::optional<int> refusedMonths(const Options& options, DiagnosticSink& sink) {
     return kStatusUsage;
   }
   if (options.toMonth && !monthTextIsValid(*options.toMonth)) {
-    printOptionError("invalid argument '" + *options.toMonth +
+    printOptionError(sink, "invalid argument '" + *options.toMonth +
                      "' for '--to'; valid arguments are MONTH or MONTH.YEAR, with a month of 1 to 12 and a year of "
                      "1991 to 2089 or 1 to 189");
     return kStatusUsage;
@@ -504,14 +504,14 @@ int runInto(std::unique_ptr<OutputType> output, const RunSetting& setting,
 
 // The file of --output after the run: put in place when the run reached its end (status 0 or 1)
 // and read every file whole; otherwise removed, and an older file of its name stays as it was.
-int finishOutputFile(OutputFile& file, const std::string& path, int status, const DiagnosticSink& sink) {
+int finishOutputFile(OutputFile& file, const std::string& path, int status, DiagnosticSink& sink) {
   if (status == kStatusUsage || sink.readFailed()) {
     file.discard();
     return status;
   }
   std::string reason;
   if (file.commit(reason)) return status;
-  printError("telmony: %s: %s\n", path.c_str(), reason.c_str());
+  sink.report(diagnosticOf(DiagnosticKind::outputNotWritable, reason, path));
   return kStatusFailure;
 }
 
@@ -525,10 +525,11 @@ int runMode(const RunSetting& setting, const OutputFormatEntry& format, Writer& 
 
 int runTelmony(int argc, const char* const* argv, std::FILE* input) {
   setUpConsole();
+  DiagnosticSink sink;
   Options options;
   std::string optionError;
   if (!parseOptions(argc, argv, options, optionError)) {
-    printOptionError(optionError);
+    printOptionError(sink, optionError);
     return kStatusUsage;
   }
   if (options.version) {
@@ -536,7 +537,6 @@ int runTelmony(int argc, const char* const* argv, std::FILE* input) {
     return kStatusSuccess;
   }
   const DataFiles files(options);
-  DiagnosticSink sink;
   if (options.help) {
     printBanner(standardOutput());
     printHelp();
@@ -547,7 +547,7 @@ int runTelmony(int argc, const char* const* argv, std::FILE* input) {
     std::string reason;
     file = OutputFile::create(*options.outputFile, reason);
     if (!file) {
-      printError("telmony: %s: %s\n", options.outputFile->c_str(), reason.c_str());
+      sink.report(diagnosticOf(DiagnosticKind::outputNotWritable, reason, *options.outputFile));
       return kStatusFailure;
     }
   }
