@@ -341,12 +341,12 @@ void readLog(LineReader& log, LogCheck& check, const std::optional<ReportMonth>&
   }
 }
 
-}  // namespace
-
-CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
-                          const std::optional<ReportMonth>& month, const TimeZone* timeZone) {
-  CheckFindingList findings;
-  LogCheck check{.findings = &findings,
+// Reads the log into a fresh check whose findings go to `findings`, or are only counted where it
+// is null; gives the count of lines read otherwise.
+std::size_t checkLogInto(LineReader& log, CheckFindingList* findings, const std::string& logPath,
+                         const std::string& hostName, const std::optional<ReportMonth>& month,
+                         const TimeZone* timeZone) {
+  LogCheck check{.findings = findings,
                  .logPath = logPath,
                  .hostName = hostName,
                  .reportDays = std::nullopt,
@@ -361,27 +361,21 @@ CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std
                  .lastCounted = 0,
                  .seen = {}};
   readLog(log, check, month);
+  return check.counted;
+}
+
+}  // namespace
+
+CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
+                          const std::optional<ReportMonth>& month, const TimeZone* timeZone) {
+  CheckFindingList findings;
+  checkLogInto(log, &findings, logPath, hostName, month, timeZone);
   return findings;
 }
 
 std::size_t countLogLinesReadOtherwise(LineReader& log, const ReportMonth& month, const TimeZone* timeZone) {
   const std::string none;
-  LogCheck check{.findings = nullptr,
-                 .logPath = none,
-                 .hostName = none,
-                 .reportDays = std::nullopt,
-                 .timeZone = timeZone,
-                 .number = 0,
-                 .previous = std::nullopt,
-                 .previousLine = 0,
-                 .connections = 0,
-                 .firstContentLine = 0,
-                 .binary = false,
-                 .counted = 0,
-                 .lastCounted = 0,
-                 .seen = {}};
-  readLog(log, check, month);
-  return check.counted;
+  return checkLogInto(log, nullptr, none, none, month, timeZone);
 }
 
 }  // namespace telmony
