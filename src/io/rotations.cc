@@ -12,17 +12,32 @@ namespace telmony {
 namespace {
 
 constexpr std::string_view kGzipSuffix = ".gz";
+// The suffixes of the other compressions that log rotation may be set to use, with their programs.
+struct OtherCompression {
+  std::string_view suffix;
+  std::string_view program;
+};
+constexpr OtherCompression kOtherCompressions[] = {{".bz2", "bzip2"}, {".xz", "xz"}, {".zst", "zstd"}};
 // A date as log rotation writes it by default has 8 digits (19980501); hourly ones have more.
 constexpr std::size_t kFewestDateDigits = 8;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// What follows the log's name, without the ".gz" of a compressed rotation.
+// What follows the log's name, without the suffix of a compressed rotation.
 struct RotationSuffix {
   bool dated = false;
   std::string_view key;  // the number or the date
   bool compressed = false;
 };
+
+// The suffix of the compression that `name` ends with: ".gz", one of the others, or empty.
+std::string_view compressionSuffix(std::string_view name) {
+  if (name.ends_with(kGzipSuffix)) return kGzipSuffix;
+  for (const OtherCompression& other : kOtherCompressions) {
+    if (name.ends_with(other.suffix)) return other.suffix;
+  }
+  return {};
+}
 
 bool isNumber(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), isDigit) && (text.size() == 1 || text[0] != '0');
@@ -45,8 +60,9 @@ bool isDate(std::string_view text) {
 bool suffixOf(std::string_view name, std::string_view logName, RotationSuffix& suffix) {
   if (name.size() <= logName.size() + 1 || !name.starts_with(logName)) return false;
   std::string_view rest = name.substr(logName.size());
-  suffix.compressed = rest.ends_with(kGzipSuffix);
-  if (suffix.compressed) rest.remove_suffix(kGzipSuffix.size());
+  const std::string_view compression = compressionSuffix(rest);
+  suffix.compressed = !compression.empty();
+  rest.remove_suffix(compression.size());
   if (rest.size() < 2) return false;
   suffix.dated = rest[0] == '-';
   suffix.key = rest.substr(1);
@@ -112,8 +128,13 @@ std::vector<Rotation> RotationFinder::find(const std::string& directory, const s
     if (!isRotationName(*at, logName)) continue;
     std::string path = directory + *at;
     if (isDirectory(path)) continue;
-    const FileCoding coding = at->ends_with(kGzipSuffix) ? FileCoding::gzip : FileCoding::plain;
-    rotations.push_back({*at, std::move(path), coding});
+    const std::string_view compression = compressionSuffix(*at);
+    std::string unread;
+    for (const OtherCompression& other : kOtherCompressions) {
+      if (compression == other.suffix) unread = other.program;
+    }
+    const FileCoding coding = compression == kGzipSuffix ? FileCoding::gzip : FileCoding::plain;
+    rotations.push_back({*at, std::move(path), coding, std::move(unread)});
   }
   std::sort(rotations.begin(), rotations.end(), [&](const Rotation& left, const Rotation& right) {
     return rotatedBefore(left.name, right.name, logName);

@@ -1,5 +1,7 @@
 // The rotations of a log that lie beside it, named as log rotation names them: numbered
 // ("home.log.1", "home.log.2.gz") and dated ("home.log-19980501", "home.log-19980601.gz").
+// Rotations compressed by another program (".bz2", ".xz", ".zst") are found too, so that they are
+// never passed over in silence, but they are not read.
 #pragma once
 
 #include <map>
@@ -15,6 +17,8 @@ struct Rotation {
   std::string name;  // the file's name
   std::string path;  // the directory's prefix and the name
   FileCoding coding = FileCoding::plain;
+  // The program that compressed it, where that is one whose files are not read ("xz"); else empty.
+  std::string unreadCompression;
 };
 
 // True when `name` is a rotation of the log named `logName`.

@@ -23,8 +23,10 @@ TEST(RotationName, NumberedAndDatedNamesAsLogRotationWritesThem) {
       {"home.log.gz", false},         {"home.log.", false},             {"home.log.01", false},
       {"home.log.1.bak", false},      {"home.log.1.gz.gz", false},      {"home.log.x", false},
       {"home.log-1998", false},       {"home.log-19980501-", false},    {"home.log-abc19980501", false},
-      {"home.logs.1", false},         {"home.log.1.xz", false},         {"other.log.1", false},
-      {"home.log.2.GZ", false},
+      {"home.logs.1", false},         {"other.log.1", false},           {"home.log.2.GZ", false},
+      // Compressed by other programs: found, so that they are never passed over in silence.
+      {"home.log.1.xz", true},        {"home.log.3.bz2", true},         {"home.log-19980501.zst", true},
+      {"home.log.xz", false},         {"home.log.1.xz.gz", false},      {"home.log.1.lz", false},
   };
   for (const Case& c : cases) EXPECT_EQ(isRotationName(c.name, "home.log"), c.rotation) << c.name;
 }
@@ -43,19 +45,25 @@ TEST(RotationName, OlderRotationsComeFirst) {
 
 TEST_F(TempTreeTest, RotationFinderListsTheFilesBesideTheLogOlderFirst) {
   for (const char* name : {"../home.log", "../home.log.1", "../home.log.2.gz", "../home.log-19980401",
-                           "../home.log.txt", "../homer.log.1", "../other.log.1", "home.log.3"}) {
+                           "../home.log.3.xz", "../home.log.txt", "../homer.log.1", "../other.log.1",
+                           "home.log.3"}) {
     writeFile(name, "x\n");
   }
   fs::create_directory("../home.log.4");  // a folder is no rotation, as it is no log
   RotationFinder finder;
   std::vector<std::string> paths;
   std::vector<FileCoding> codings;
+  std::vector<std::string> unread;
   for (const Rotation& rotation : finder.find("../", "home.log")) {
     paths.push_back(rotation.path);
     codings.push_back(rotation.coding);
+    unread.push_back(rotation.unreadCompression);
   }
-  EXPECT_EQ(paths, (std::vector<std::string>{"../home.log.2.gz", "../home.log.1", "../home.log-19980401"}));
-  EXPECT_EQ(codings, (std::vector<FileCoding>{FileCoding::gzip, FileCoding::plain, FileCoding::plain}));
+  EXPECT_EQ(paths, (std::vector<std::string>{"../home.log.3.xz", "../home.log.2.gz", "../home.log.1",
+                                             "../home.log-19980401"}));
+  EXPECT_EQ(codings,
+            (std::vector<FileCoding>{FileCoding::plain, FileCoding::gzip, FileCoding::plain, FileCoding::plain}));
+  EXPECT_EQ(unread, (std::vector<std::string>{"xz", "", "", ""}));
   EXPECT_EQ(finder.find("", "home.log").size(), 1u);
   EXPECT_EQ(finder.find("../", "other.log").size(), 1u);
   EXPECT_TRUE(finder.find("../", "none.log").empty());

@@ -23,6 +23,7 @@
 #include "run/setting.h"
 #include "run/host_pattern.h"
 #include "run/month.h"
+#include "run/rotated_logs.h"
 
 namespace telmony {
 
@@ -114,6 +115,12 @@ bool checkRotations(CheckRun& run, const std::string& hostName, const DataFileLo
       run.result.findings.push_back({rotation.path, 1, hostName,
                                      "a rotation of " + log.name + ", which is not read: --rotated reads it"});
       continue;
+    }
+    if (std::optional<Diagnostic> unread = unreadCompressionFailure(rotation)) {
+      unread->host = hostName;
+      run.setting.sink.report(*unread);
+      run.failed = true;
+      return false;
     }
     DataFileLookup file{rotation.name, LineReader::open(rotation.path, rotation.coding), rotation.path};
     run.result.files.push_back({.host = hostName, .path = rotation.path, .read = file.reader.has_value()});

@@ -80,10 +80,22 @@ std::string unreadRotationsNote(const std::string& logName, const std::vector<Ro
 }
 
 
+std::optional<Diagnostic> unreadCompressionFailure(const Rotation& rotation) {
+  if (rotation.unreadCompression.empty()) return std::nullopt;
+  return diagnosticOf(DiagnosticKind::logReadFailed,
+                      concat({"compressed with ", rotation.unreadCompression,
+                              ", which is not read: decompress it, or have it compressed with gzip"}),
+                      rotation.path);
+}
+
 bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, const ReportDays& reportDays,
                       Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver, Diagnostic& failure,
                       LogScreen* screen) {
   for (const Rotation& rotation : rotations) {
+    if (std::optional<Diagnostic> unread = unreadCompressionFailure(rotation)) {
+      failure = *unread;
+      return false;
+    }
     errno = 0;
     std::optional<LineReader> reader = LineReader::open(rotation.path, rotation.coding);
     if (!reader) {

@@ -1,6 +1,7 @@
 // The rotations of a host's log: read with --rotated, noted where they lie beside the log unread.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ std::string checkCommand(const Options& options, const std::string& hostName, co
 // it and are not read (home.log.1, home.log.2.gz): telmony --rotated home 4.1998 reads them".
 std::string unreadRotationsNote(const std::string& logName, const std::vector<Rotation>& rotations,
                                 const std::string& command);
+
+// The read failure of a rotation compressed by a program whose files are not read; nothing for
+// one that is read.
+std::optional<Diagnostic> unreadCompressionFailure(const Rotation& rotation);
 
 // Charges the rotations, the older first, and then the log, each connection named by its file.
 // False after the first file that cannot be opened or read to its end, with `failure` its message.
