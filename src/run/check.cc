@@ -162,6 +162,11 @@ void checkHost(CheckRun& run, const std::string& hostName) {
   DataFileLookup log = files.openLog(hostName);
   if (!log.reader) {
     run.result.files.push_back({.host = hostName, .path = files.logLookedFor(log), .read = false});
+    // With --rotated, a log rotated away with none written since is read from its rotations alone.
+    if (run.setting.options.rotated && !rotationsInPlaceOf(run.rotationFinder, files.logDirectories(), log).empty()) {
+      checkRotations(run, hostName, log);
+      return;
+    }
     checkOtherCase(files.logDirectories(), log.name, hostName, ("the log of " + hostName).c_str(),
                    run.result.findings);
     return;

@@ -50,6 +50,17 @@ std::vector<Rotation> rotationsOf(RotationFinder& finder, const DataFileLookup& 
   return finder.find(directoryOf(log.path), log.name);
 }
 
+std::vector<Rotation> rotationsInPlaceOf(RotationFinder& finder, const std::vector<std::string>& directories,
+                                         DataFileLookup& log) {
+  for (const std::string& directory : directories) {
+    std::vector<Rotation> rotations = finder.find(directory, log.name);
+    if (rotations.empty()) continue;
+    log.path = directory + log.name;
+    return rotations;
+  }
+  return {};
+}
+
 std::string rotatedCommand(const Options& options, const std::string& hostName, const ReportMonth& month) {
   std::string command = "telmony --rotated" + readingOptions(options);
   if (options.toMonth) command += " --to=" + shellWord(*options.toMonth);
@@ -111,6 +122,7 @@ bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& lo
       return false;
     }
   }
+  if (!log.reader) return true;
   chargeLog(*log.reader, reportDays, charger, usage, receiver, log.path, screen);
   if (!log.reader->failed()) return true;
   failure = readFailure(DiagnosticKind::logReadFailed, log);

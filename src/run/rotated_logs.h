@@ -18,6 +18,12 @@ namespace telmony {
 // The rotations that lie beside the log found, the older first.
 std::vector<Rotation> rotationsOf(RotationFinder& finder, const DataFileLookup& log);
 
+// The rotations of a log that is not there, in the first of the lookup's `directories` that holds
+// any, the older first; `log`'s path becomes the one the log would have there. Nothing where no
+// directory holds one.
+std::vector<Rotation> rotationsInPlaceOf(RotationFinder& finder, const std::vector<std::string>& directories,
+                                         DataFileLookup& log);
+
 // The command that reports `hostName` as the options and `month` ask, with the rotations read:
 // "telmony --rotated home 4.1998", with --config, --log-dir, --billing-day, --exact, --time-zone and
 // --to as given.
@@ -37,7 +43,8 @@ std::string unreadRotationsNote(const std::string& logName, const std::vector<Ro
 // one that is read.
 std::optional<Diagnostic> unreadCompressionFailure(const Rotation& rotation);
 
-// Charges the rotations, the older first, and then the log, each connection named by its file.
+// Charges the rotations, the older first, and then the log where it is there, each connection
+// named by its file.
 // False after the first file that cannot be opened or read to its end, with `failure` its message.
 // `screen`, when given, counts the lines of the log itself to look at closer.
 bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, const ReportDays& reportDays,

@@ -199,17 +199,22 @@ std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostNam
   run.output.usedFile({.host = hostName,
                        .path = lookup.reader ? lookup.path : run.files.logLookedFor(lookup),
                        .read = lookup.reader.has_value()});
-  if (!lookup.reader) {
+  // With --rotated, a log rotated away with none written since is read from its rotations alone.
+  std::vector<Rotation> rotations;
+  if (!lookup.reader && run.options.rotated) {
+    rotations = rotationsInPlaceOf(run.rotationFinder, run.files.logDirectories(), lookup);
+  }
+  if (!lookup.reader && rotations.empty()) {
     skipHost(run, hostName, run.files.logNotFound(hostName, lookup));
     return nullptr;
   }
-  if (lookup.reader->failed()) {
+  if (lookup.reader && lookup.reader->failed()) {
     skipHost(run, hostName, readFailure(DiagnosticKind::logReadFailed, lookup));
     return nullptr;
   }
   const std::optional<std::size_t> sectionStart = findHostSection(run.config, hostName);
   if (!sectionStart) {
-    lookup.reader->close();
+    if (lookup.reader) lookup.reader->close();
     skipHost(run, hostName, diagnosticOf(DiagnosticKind::hostNotDefined, hostName, run.files.configName()));
     return nullptr;
   }
@@ -222,7 +227,7 @@ std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostNam
     skipHost(run, hostName, refusal);
     return nullptr;
   }
-  log.rotations = rotationsOf(run.rotationFinder, lookup);
+  log.rotations = lookup.reader ? rotationsOf(run.rotationFinder, lookup) : std::move(rotations);
   if (run.options.rotated) {
     for (const Rotation& rotation : log.rotations) {
       run.output.usedFile({.host = hostName, .path = rotation.path, .read = true});
