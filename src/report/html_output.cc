@@ -186,7 +186,8 @@ std::string spanText(const ReportMonth& month) {
 const DayResult* dearestDay(const DaysResult& days) {
   const DayResult* dearest = nullptr;
   for (const DayResult& day : days.rows) {
-    if (day.units > 0 && (dearest == nullptr || day.units > dearest->units)) dearest = &day;
+    // By cost, which counts a day's connection fees as well as its units.
+    if (day.cost > 0.0 && (dearest == nullptr || day.cost > dearest->cost)) dearest = &day;
   }
   return dearest;
 }
@@ -338,7 +339,8 @@ std::string htmlDayChart(const HostResult& host, const DaysResult& days) {
   const double base = kTop + kPlot;
   // Below the day numbers, a line that marks the holidays and special days where there are any.
   std::string svg = openSvg(width, base + (anyMarked ? 36.0 : 22.0), dayChartTitle(host, days));
-  if (const DayResult* dearest = dearestDay(days)) {
+  const DayResult* dearest = dearestDay(days);
+  if (dearest != nullptr) {
     svg += scaleLine(kLeft, kTop, width - kLeft,
                      amountText(dearest->cost, host.precision) + " " + htmlText(host.currency));
   }
@@ -346,7 +348,7 @@ std::string htmlDayChart(const HostResult& host, const DaysResult& days) {
     const DayResult& day = days.rows[i];
     const double x = kLeft + kSlot * static_cast<double>(i);
     svg += daySlot(day, x, kTop, kSlot, kPlot);
-    const double height = barLength(static_cast<double>(day.units), static_cast<double>(days.mostUnits), kPlot);
+    const double height = dearest != nullptr ? barLength(day.cost, dearest->cost, kPlot) : 0.0;
     if (height > 0.0) {
       svg += "<rect class=\"bar\" x=\"" + at(x + (kSlot - kBar) / 2) + "\" y=\"" + at(base - height) + "\" width=\"" +
              at(kBar) + "\" height=\"" + at(height) + "\"><title>" + dayText(day) + ": " +
@@ -648,10 +650,12 @@ std::string overviewMonths(const HtmlOverview& overview) {
   return html + "</tbody>\n</table>\n";
 }
 
-// Why hosts were not reported, or sections of --rate-as not compared, and what stopped a run.
-std::string overviewProblems(const HtmlOverview& overview) {
-  std::string html = "<section class=\"skipped\">\n<h3>Not reported</h3>\n<ul>\n";
-  for (const OverviewProblem& problem : overview.problems) {
+// Why hosts were not reported, or sections of --rate-as not compared, and what stopped a run; or
+// the lines of sections that were left out.
+std::string overviewProblems(const HtmlOverview& overview, const std::vector<OverviewProblem>& problems,
+                             std::string_view heading) {
+  std::string html = concat({"<section class=\"skipped\">\n<h3>", heading, "</h3>\n<ul>\n"});
+  for (const OverviewProblem& problem : problems) {
     html += "<li>";
     if (!problem.host.empty()) html += "<span class=\"host\">" + htmlText(problem.host) + "</span>: ";
     html += htmlText(problem.problem);
@@ -687,7 +691,8 @@ std::string htmlOverview(const HtmlOverview& overview) {
                                               : "Total amount all months",
                               overview.totals);
   }
-  if (!overview.problems.empty()) html += overviewProblems(overview);
+  if (!overview.problems.empty()) html += overviewProblems(overview, overview.problems, "Not reported");
+  if (!overview.warnings.empty()) html += overviewProblems(overview, overview.warnings, "Lines left out");
   if (overview.range && !overview.hosts.empty()) {
     const bool periods = !overview.months.empty() && isBillingPeriod(overview.months.front().month);
     html += std::string("<p>Each host's ") + (periods ? "periods" : "months") +
@@ -795,6 +800,13 @@ void HtmlOutput::abandonHost(const HostResult& partial) {
 }
 
 void HtmlOutput::problem(const Diagnostic& problem) { skipped_.push_back({problem.host, problemText(problem)}); }
+
+void HtmlOutput::warning(const Diagnostic& warning) {
+  std::string place = warning.file;
+  if (warning.line > 0) place += ":" + std::to_string(warning.line);
+  overview_.warnings.push_back(
+      {month_, warning.host, concat({place.empty() ? "" : place + ": ", problemText(warning), ": ", warning.subject})});
+}
 
 void HtmlOutput::writeSkipped() {
   for (const Skipped& skipped : skipped_) overview_.problems.push_back({month_, skipped.host, skipped.problem});

@@ -95,6 +95,7 @@ struct HtmlOverview {
   std::vector<OverviewMonth> months;
   std::vector<OverviewHost> hosts;  // of the one month, or over the range
   std::vector<OverviewProblem> problems;
+  std::vector<OverviewProblem> warnings;  // the lines of sections left out, each with its place
   CurrencyTotalList totals;  // of the run
 };
 
@@ -119,6 +120,8 @@ class HtmlOutput : public ReportOutput {
   // The host's section with what was read before its log failed; the overview leaves it out, and
   // problem() follows with the reason.
   void abandonHost(const HostResult& partial) override;
+  // A line of a section that the reading left out: listed in the overview.
+  void warning(const Diagnostic& warning) override;
   // A problem is listed at the end of its month, and in the overview.
   void problem(const Diagnostic& problem) override;
   void endMonth(const CurrencyTotalList& totals, std::size_t hostCount) override;

@@ -101,6 +101,19 @@ TEST(HtmlDayChart, HasABarForEachDayWithACostAndAnEmptySlotForTheOthers) {
             std::string::npos);
 }
 
+// With money terms a day's cost holds its connection fees: the bars and the scale follow the cost,
+// so a day whose units the included units took off still shows what it cost.
+TEST(HtmlDayChart, FollowsTheCostOfEachDayWithItsFees) {
+  DaysResult fees = days();
+  fees.rows[1] = {2, 4, 1998, 4, 300, 1, 0, 0.05};        // units included: the connection fee alone
+  fees.rows[29] = {30, 4, 1998, 4, 60, 12, 1, 1.32};      // the dearest day by cost, not by units
+  const std::string chart = htmlDayChart(host(), fees);
+  EXPECT_EQ(count(chart, "class=\"bar\""), 4u);
+  EXPECT_NE(chart.find("height=\"130.0\"><title>Thu 30.04.1998: 1.32 DM</title>"), std::string::npos);
+  EXPECT_NE(chart.find("<title>Thu 02.04.1998: 0.05 DM</title>"), std::string::npos);
+  EXPECT_NE(chart.find("highest 1.32 DM on Thu 30.04.1998"), std::string::npos);
+}
+
 TEST(HtmlDayChart, OfAMonthWithoutCostHasNoBar) {
   DaysResult empty = days();
   for (DayResult& day : empty.rows) day.units = 0, day.cost = 0.0, day.connections = 0;
