@@ -457,7 +457,7 @@ CheckFindingList checkSection(const ConfigFile& config, const std::string& confi
                               const std::string& name, const SectionCheckFor& checkFor,
                               PlanDescription& description) {
   CheckFindingList findings;
-  auto plan = std::make_unique<TariffPlan>();
+  auto plan = std::make_unique_for_overwrite<TariffPlan>();  // its members' initialisers set it whole
   DiagnosticList diagnostics;
   SectionFacts facts;
   const std::span<const std::string> lines = std::span<const std::string>(config.lines).subspan(sectionStart);

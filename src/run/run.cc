@@ -112,8 +112,10 @@ struct SectionReading {
 // than written, as the check finds them.
 std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const SectionReading& section, const ReportMonth& month,
                                             Diagnostic& refusal, std::size_t* readOtherwise = nullptr) {
-  // The plan holds 34 minute maps; on the heap it stays off the stack of deep callers.
-  auto plan = std::make_unique<TariffPlan>();
+  // The plan holds 34 minute maps; on the heap it stays off the stack of deep callers. Every member
+  // has its initialiser, so the plan is made by its constructor alone: make_unique would clear its
+  // 50 kB first and then set them all again.
+  auto plan = std::make_unique_for_overwrite<TariffPlan>();
   DiagnosticList diagnostics;
   const std::span<const std::string> lines = std::span<const std::string>(section.config.lines).subspan(section.start);
   const std::vector<std::size_t>& numbers = section.config.lineNumbers;
@@ -123,7 +125,7 @@ std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const SectionReadin
   // The section is read a second time, with the facts of its lines, only when its text may hold a
   // line read otherwise: nearly every section pays a glance at its text alone.
   if (readOtherwise != nullptr && sectionMayReadOtherwise(lines)) {
-    auto again = std::make_unique<TariffPlan>();
+    auto again = std::make_unique_for_overwrite<TariffPlan>();
     DiagnosticList ignored;
     SectionFacts facts;
     readTariffSection(lines, *again, month.year, ignored, lineNumbers, &facts);
