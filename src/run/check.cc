@@ -112,8 +112,12 @@ bool checkLogFile(CheckRun& run, const std::string& hostName, DataFileLookup& fi
 bool checkRotations(CheckRun& run, const std::string& hostName, const DataFileLookup& log) {
   for (const Rotation& rotation : run.rotationFinder.find(directoryOf(log.path), log.name)) {
     if (!run.setting.options.rotated) {
-      run.result.findings.push_back({rotation.path, 1, hostName,
-                                     "a rotation of " + log.name + ", which is not read: --rotated reads it"});
+      run.result.findings.push_back(
+          {rotation.path, 1, hostName,
+           rotation.unreadCompression.empty()
+               ? "a rotation of " + log.name + ", which is not read: --rotated reads it"
+               : concat({"a rotation of ", log.name, " compressed with ", rotation.unreadCompression,
+                         ", which is not read, not even with --rotated: decompress it first"})});
       continue;
     }
     if (std::optional<Diagnostic> unread = unreadCompressionFailure(rotation)) {

@@ -85,9 +85,16 @@ std::string unreadRotationsNote(const std::string& logName, const std::vector<Ro
     if (!names.empty()) names += ", ";
     names += rotation.name;
   }
-  return concat({std::to_string(rotations.size()), one ? " rotation of " : " rotations of ", logName,
-                 one ? " lies beside it and is not read (" : " lie beside it and are not read (", names, "): ",
-                 command, one ? " reads it" : " reads them"});
+  std::string note = concat({std::to_string(rotations.size()), one ? " rotation of " : " rotations of ", logName,
+                              one ? " lies beside it and is not read (" : " lie beside it and are not read (", names,
+                              "): ", command, one ? " reads it" : " reads them"});
+  // What even --rotated does not read is said as well.
+  for (const Rotation& rotation : rotations) {
+    if (rotation.unreadCompression.empty()) continue;
+    note += concat({"; ", rotation.name, " is compressed with ", rotation.unreadCompression,
+                    ", which is not read: decompress it first"});
+  }
+  return note;
 }
 
 
