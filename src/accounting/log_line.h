@@ -19,9 +19,8 @@ inline constexpr std::array<std::string_view, 4> kFieldWords = {kDate, kStart, k
 // The line as the dial-up program writes it, with every digit a 0: up to DURATION, each field
 // stands at a fixed place with all its digits.
 inline constexpr std::string_view kUsual = "DATE 00.00.0000 START 00:00:00 END 00:00:00 DURATION";
-// What stands between the duration's minutes and its seconds, and behind the seconds.
+// What stands between the duration's minutes and its seconds.
 inline constexpr std::string_view kDurationMiddle = " min, ";
-inline constexpr std::string_view kDurationEnd = " sec";
 
 // The form of a line, as messages show it.
 inline constexpr std::string_view kForm = "DATE dd.mm.yyyy START hh:mm:ss END hh:mm:ss DURATION m min, s sec";

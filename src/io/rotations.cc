@@ -11,13 +11,14 @@ namespace telmony {
 
 namespace {
 
-constexpr std::string_view kGzipSuffix = ".gz";
-// The suffixes of the other compressions that log rotation may be set to use, with their programs.
-struct OtherCompression {
+// The suffixes of the compressions that log rotation may be set to use, with their programs; the
+// reader decompresses gzip alone.
+struct Compression {
   std::string_view suffix;
   std::string_view program;
 };
-constexpr OtherCompression kOtherCompressions[] = {{".bz2", "bzip2"}, {".xz", "xz"}, {".zst", "zstd"}};
+constexpr Compression kGzip = {".gz", "gzip"};
+constexpr Compression kCompressions[] = {kGzip, {".bz2", "bzip2"}, {".xz", "xz"}, {".zst", "zstd"}};
 // A date as log rotation writes it by default has 8 digits (19980501); hourly ones have more.
 constexpr std::size_t kFewestDateDigits = 8;
 
@@ -30,13 +31,12 @@ struct RotationSuffix {
   bool compressed = false;
 };
 
-// The suffix of the compression that `name` ends with: ".gz", one of the others, or empty.
-std::string_view compressionSuffix(std::string_view name) {
-  if (name.ends_with(kGzipSuffix)) return kGzipSuffix;
-  for (const OtherCompression& other : kOtherCompressions) {
-    if (name.ends_with(other.suffix)) return other.suffix;
+// The compression that `name` ends with the suffix of, or null.
+const Compression* compressionOf(std::string_view name) {
+  for (const Compression& compression : kCompressions) {
+    if (name.ends_with(compression.suffix)) return &compression;
   }
-  return {};
+  return nullptr;
 }
 
 bool isNumber(std::string_view text) {
@@ -60,9 +60,9 @@ bool isDate(std::string_view text) {
 bool suffixOf(std::string_view name, std::string_view logName, RotationSuffix& suffix) {
   if (name.size() <= logName.size() + 1 || !name.starts_with(logName)) return false;
   std::string_view rest = name.substr(logName.size());
-  const std::string_view compression = compressionSuffix(rest);
-  suffix.compressed = !compression.empty();
-  rest.remove_suffix(compression.size());
+  const Compression* compression = compressionOf(rest);
+  suffix.compressed = compression != nullptr;
+  if (compression != nullptr) rest.remove_suffix(compression->suffix.size());
   if (rest.size() < 2) return false;
   suffix.dated = rest[0] == '-';
   suffix.key = rest.substr(1);
@@ -128,13 +128,10 @@ std::vector<Rotation> RotationFinder::find(const std::string& directory, const s
     if (!isRotationName(*at, logName)) continue;
     std::string path = directory + *at;
     if (isDirectory(path)) continue;
-    const std::string_view compression = compressionSuffix(*at);
-    std::string unread;
-    for (const OtherCompression& other : kOtherCompressions) {
-      if (compression == other.suffix) unread = other.program;
-    }
-    const FileCoding coding = compression == kGzipSuffix ? FileCoding::gzip : FileCoding::plain;
-    rotations.push_back({*at, std::move(path), coding, std::move(unread)});
+    const Compression* compression = compressionOf(*at);
+    const bool gzip = compression != nullptr && compression->suffix == kGzip.suffix;
+    rotations.push_back({*at, std::move(path), gzip ? FileCoding::gzip : FileCoding::plain,
+                         compression != nullptr && !gzip ? std::string(compression->program) : std::string()});
   }
   std::sort(rotations.begin(), rotations.end(), [&](const Rotation& left, const Rotation& right) {
     return rotatedBefore(left.name, right.name, logName);

@@ -585,7 +585,7 @@ void writeRange(Writer& out, const RangeSummary& summary) {
             rangeEndText(summary.last) + "</h2>\n");
   // Host by host: the summary of many hosts is not held twice.
   for (std::size_t i = 0; i < summary.hosts.size(); ++i) out.write(htmlRangeHost(summary.hosts[i], ids[i], periods));
-  out.write(htmlCurrencyTable(periods ? "Total amount all periods" : "Total amount all months", summary.totals) +
+  out.write(htmlCurrencyTable(rangeTotalsTitle(summary.first), summary.totals) +
             "</section>\n");
 }
 
@@ -684,8 +684,8 @@ std::string htmlOverview(const HtmlOverview& overview) {
   if (overview.range && !overview.months.empty()) html += overviewMonths(overview);
   // What is short comes first, the list of every host last: a page of many hosts says at its top
   // what they cost together and which were not reported.
+  const bool periods = !overview.months.empty() && isBillingPeriod(overview.months.front().month);
   if (!overview.totals.entries.empty()) {
-    const bool periods = !overview.months.empty() && isBillingPeriod(overview.months.front().month);
     html += htmlCurrencyTable(!overview.range ? "Total amount all hosts"
                               : periods       ? "Total amount all periods"
                                               : "Total amount all months",
@@ -694,7 +694,6 @@ std::string htmlOverview(const HtmlOverview& overview) {
   if (!overview.problems.empty()) html += overviewProblems(overview, overview.problems, "Not reported");
   if (!overview.warnings.empty()) html += overviewProblems(overview, overview.warnings, "Lines left out");
   if (overview.range && !overview.hosts.empty()) {
-    const bool periods = !overview.months.empty() && isBillingPeriod(overview.months.front().month);
     html += std::string("<p>Each host's ") + (periods ? "periods" : "months") +
             ", their chart and its comparison over the range are in the <a href=\"#summary\">summary</a>; each "
             "host below links to its own.</p>\n";

@@ -38,5 +38,11 @@ struct RangeSummary {
 // Adds one host's month to the summary, its other tariffs included.
 void addToRange(RangeSummary& summary, const HostResult& result);
 
+// The title of a range's totals per currency, whose first month or period is `first`: "Total
+// amount all months", or "Total amount all periods" for billing periods.
+constexpr const char* rangeTotalsTitle(const ReportMonth& first) {
+  return isBillingPeriod(first) ? "Total amount all periods" : "Total amount all months";
+}
+
 
 }  // namespace telmony

@@ -250,7 +250,7 @@ void printRangeSummary(Writer& out, const RangeSummary& summary, bool compare) {
     out.rule(kRuleWidth, '*');
     if (compare) printComparison(out, host.host, host.currency, host.precision, host.total, host.rated, true);
   }
-  printCurrencyTable(out, periods ? "Total amount all periods" : "Total amount all months", summary.totals);
+  printCurrencyTable(out, rangeTotalsTitle(summary.first), summary.totals);
 }
 
 void TextOutput::beginHost(const HostResult& host) {
