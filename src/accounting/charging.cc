@@ -295,6 +295,14 @@ LevelSet Charger::charge(const ConnectionRecord& record, HostUsage& usage) {
   return chargeWithMemo(record, *plan_, memo_, usage);
 }
 
+LevelSet Charger::charge(std::span<const ConnectionRecord> parts, HostUsage& usage) {
+  if (parts.size() == 1) return chargeWithMemo(parts.front(), *plan_, memo_, usage);
+  Tally tally;
+  for (const ConnectionRecord& part : parts) replay(part, *plan_, memo_, usage, tally);
+  addUnits(tally.perLevel, tally.reached, tally.total, usage);
+  return tally.reached;
+}
+
 namespace testing_support {
 
 ConnectionCharge replayConnection(const ConnectionRecord& record, const TariffPlan& plan, HostUsage& usage) {

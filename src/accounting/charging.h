@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "accounting/record.h"
 #include "accounting/terms_charging.h"
@@ -71,6 +72,9 @@ class Charger {
   // Replays a connection minute by minute and adds its seconds and rounded units to the usage.
   // Returns the levels that the connection reached: every level it adds to is among them.
   LevelSet charge(const ConnectionRecord& record, HostUsage& usage);
+
+  // Replays the parts of one connection in order and rounds their units once, as one connection's.
+  LevelSet charge(std::span<const ConnectionRecord> parts, HostUsage& usage);
 
   const TariffPlan& plan() const { return *plan_; }
 

@@ -2,6 +2,7 @@
 
 #include <date/tz.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <exception>
 
 #include "accounting/record.h"
+#include "base/arith.h"
 #include "base/calendar.h"
 
 namespace telmony {
@@ -53,10 +55,10 @@ bool changesAround(const date::time_zone& zone, std::int64_t dateDays) {
   return info.end < from + Seconds{4 * kSecondsPerDay};
 }
 
-// Whether DURATION is the real time from some reading of START to some reading of END, with a
-// clock change between them.
-bool realTimeMatches(const date::time_zone& zone, const ConnectionFields& fields, std::int64_t dateDays,
-                     std::int64_t duration) {
+// The real start of the connection where DURATION is the real time from some reading of START to
+// some reading of END, with a clock change between them; nothing otherwise.
+std::optional<std::int64_t> realStart(const date::time_zone& zone, const ConnectionFields& fields,
+                                      std::int64_t dateDays, std::int64_t duration) {
   const std::int64_t day = dateDays * kSecondsPerDay;
   const Instants starts =
       instantsOf(zone, day + fields.startHour * 3600 + fields.startMinute * 60 + fields.startSecond);
@@ -67,11 +69,57 @@ bool realTimeMatches(const date::time_zone& zone, const ConnectionFields& fields
       for (std::size_t e = 0; e < ends.count; ++e) {
         const std::int64_t real = ends.at[e] - starts.at[s];
         const date::sys_seconds startAt{Seconds{starts.at[s]}};
-        if (real == duration && real > 0 && zone.get_info(startAt).end <= startAt + Seconds{real}) return true;
+        if (real == duration && real > 0 && zone.get_info(startAt).end <= startAt + Seconds{real}) {
+          return starts.at[s];
+        }
       }
     }
   }
-  return false;
+  return std::nullopt;
+}
+
+// DURATION of a connection over a clock change, and the real start that makes it the real time
+// from START to END; nothing where the fields are read as written.
+struct RealReading {
+  std::int64_t start = 0;
+  std::int64_t duration = 0;
+};
+
+std::optional<RealReading> realReadingOf(const TimeZone& zone, const ConnectionFields& fields) {
+  if (!clockInRange(fields.startHour, fields.startMinute, fields.startSecond) ||
+      !clockInRange(fields.endHour, fields.endMinute, fields.endSecond)) {
+    return std::nullopt;
+  }
+  // The database's years and a little around them; far dates are read as written.
+  const std::int64_t dateDays = civilDays(fields.day, fields.month, fields.year);
+  if (dateDays < civilDays(1, 1, 1800) || dateDays > civilDays(1, 1, 2200)) return std::nullopt;
+  if (!changesAround(*zone.zone, dateDays)) return std::nullopt;
+  const std::int64_t duration = std::int64_t{fields.durationMinutes} * 60 + fields.durationSeconds;
+  const std::optional<std::int64_t> start = realStart(*zone.zone, fields, dateDays, duration);
+  if (!start || plainLength(fields) == duration) return std::nullopt;
+  return RealReading{*start, duration};
+}
+
+// The part of a connection from `from` to `to` (real seconds since 1970) on a clock `offset`
+// seconds ahead of them, as a line of its own.
+ConnectionFields partOf(std::int64_t from, std::int64_t to, std::int64_t offset) {
+  const std::int64_t localStart = from + offset;
+  const std::int64_t localEnd = to + offset;
+  const CivilDate date = civilDate(floorDiv(localStart, kSecondsPerDay));
+  const std::int64_t startClock = floorMod(localStart, kSecondsPerDay);
+  const std::int64_t endClock = floorMod(localEnd, kSecondsPerDay);
+  const std::int64_t length = to - from;
+  return {.day = static_cast<int>(date.day),
+          .month = static_cast<int>(date.month),
+          .year = static_cast<int>(date.year),
+          .startHour = static_cast<int>(startClock / 3600),
+          .startMinute = static_cast<int>(startClock / 60 % 60),
+          .startSecond = static_cast<int>(startClock % 60),
+          .endHour = static_cast<int>(endClock / 3600),
+          .endMinute = static_cast<int>(endClock / 60 % 60),
+          .endSecond = static_cast<int>(endClock % 60),
+          .durationMinutes = static_cast<int>(length / 60),
+          .durationSeconds = static_cast<int>(length % 60)};
 }
 
 }  // namespace
@@ -86,23 +134,31 @@ std::optional<TimeZone> findTimeZone(std::string_view name) {
 }
 
 bool readOverClockChange(const TimeZone& zone, const ConnectionFields& fields, ConnectionFields& shifted) {
-  if (!clockInRange(fields.startHour, fields.startMinute, fields.startSecond) ||
-      !clockInRange(fields.endHour, fields.endMinute, fields.endSecond)) {
-    return false;
-  }
-  // The database's years and a little around them; far dates are read as written.
-  const std::int64_t dateDays = civilDays(fields.day, fields.month, fields.year);
-  if (dateDays < civilDays(1, 1, 1800) || dateDays > civilDays(1, 1, 2200)) return false;
-  if (!changesAround(*zone.zone, dateDays)) return false;
-  const std::int64_t duration = std::int64_t{fields.durationMinutes} * 60 + fields.durationSeconds;
-  if (!realTimeMatches(*zone.zone, fields, dateDays, duration) || plainLength(fields) == duration) return false;
-  const std::int64_t end = (fields.startHour * 3600 + fields.startMinute * 60 + fields.startSecond + duration) %
-                           kSecondsPerDay;
+  const std::optional<RealReading> reading = realReadingOf(zone, fields);
+  if (!reading) return false;
+  const std::int64_t end = (fields.startHour * 3600 + fields.startMinute * 60 + fields.startSecond +
+                            reading->duration) % kSecondsPerDay;
   shifted = fields;
   shifted.endHour = static_cast<int>(end / 3600);
   shifted.endMinute = static_cast<int>(end / 60 % 60);
   shifted.endSecond = static_cast<int>(end % 60);
   return true;
+}
+
+ClockParts clockPartsOf(const TimeZone& zone, const ConnectionFields& fields) {
+  ClockParts result;
+  const std::optional<RealReading> reading = realReadingOf(zone, fields);
+  if (!reading) return result;
+  const std::int64_t start = reading->start;
+  const std::int64_t end = start + reading->duration;
+  const date::sys_info before = zone.zone->get_info(date::sys_seconds{Seconds{start}});
+  const std::int64_t change = std::min(end, before.end.time_since_epoch().count());
+  if (change > start) result.parts[result.count++] = partOf(start, change, before.offset.count());
+  if (end > change) {
+    const date::sys_info after = zone.zone->get_info(date::sys_seconds{Seconds{change}});
+    result.parts[result.count++] = partOf(change, end, after.offset.count());
+  }
+  return result;
 }
 
 }  // namespace telmony

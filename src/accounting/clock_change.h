@@ -1,6 +1,8 @@
 // Connections that run over a clock change of a time zone from the system's time zone database.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,5 +30,18 @@ std::optional<TimeZone> findTimeZone(std::string_view name);
 // with END moved to START plus DURATION, and the result is true. Otherwise false, and `shifted`
 // is left as it was.
 bool readOverClockChange(const TimeZone& zone, const ConnectionFields& fields, ConnectionFields& shifted);
+
+// A connection over a clock change as the clock showed each of its seconds: the part up to the
+// change on the clock before it, and the part after it on the clock after it, each written as a
+// line of its own (DATE, START, END and DURATION as that clock shows them). A part of no second is
+// left out.
+struct ClockParts {
+  std::array<ConnectionFields, 2> parts{};
+  std::size_t count = 0;
+};
+
+// The parts of a connection that readOverClockChange() reads over a clock change; no part where
+// it reads none.
+ClockParts clockPartsOf(const TimeZone& zone, const ConnectionFields& fields);
 
 }  // namespace telmony

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "accounting/record.h"
 
@@ -59,6 +60,45 @@ TEST(ClockChange, AConnectionOverAClockChangeIsChargedAsDurationSays) {
     const ReportDays month = reportDaysOf({.month = c.fields.month, .year = c.fields.year, .billingDay = 1});
     ASSERT_TRUE(connectionRecordOf(read, record, month)) << c.what;
     EXPECT_EQ(record.endSecond - record.startSecond, c.charged) << c.what;
+  }
+}
+
+struct PartsCase {
+  const char* what;
+  ConnectionFields fields;
+  std::vector<ConnectionFields> parts;  // each as a line of its own
+};
+
+bool sameLine(const ConnectionFields& a, const ConnectionFields& b) {
+  return a.day == b.day && a.month == b.month && a.year == b.year && a.startHour == b.startHour &&
+         a.startMinute == b.startMinute && a.startSecond == b.startSecond && a.endHour == b.endHour &&
+         a.endMinute == b.endMinute && a.endSecond == b.endSecond && a.durationMinutes == b.durationMinutes &&
+         a.durationSeconds == b.durationSeconds;
+}
+
+// Each second is charged at the clock the zone showed then: up to the change on the clock before
+// it, after the change on the clock after it.
+TEST(ClockChange, AConnectionOverAClockChangeIsChargedInPartsOnTheClockOfTheirTime) {
+  const PartsCase cases[] = {
+      {"forward, the skipped hour not charged", line(29, 3, 1998, 1, 0, 0, 6, 0, 0, 240, 0),
+       {line(29, 3, 1998, 1, 0, 0, 2, 0, 0, 60, 0), line(29, 3, 1998, 3, 0, 0, 6, 0, 0, 180, 0)}},
+      {"back, the repeated hour charged twice", line(25, 10, 1998, 2, 50, 0, 2, 10, 0, 20, 0),
+       {line(25, 10, 1998, 2, 50, 0, 3, 0, 0, 10, 0), line(25, 10, 1998, 2, 0, 0, 2, 10, 0, 10, 0)}},
+      {"back, from the evening before", line(24, 10, 1998, 22, 0, 0, 6, 0, 0, 540, 0),
+       {line(24, 10, 1998, 22, 0, 0, 3, 0, 0, 300, 0), line(25, 10, 1998, 2, 0, 0, 6, 0, 0, 240, 0)}},
+      {"forward, ending on the change", line(29, 3, 1998, 1, 0, 0, 3, 0, 0, 60, 0),
+       {line(29, 3, 1998, 1, 0, 0, 2, 0, 0, 60, 0)}},
+      {"forward, seconds kept", line(29, 3, 1998, 1, 50, 0, 3, 10, 30, 20, 30),
+       {line(29, 3, 1998, 1, 50, 0, 2, 0, 0, 10, 0), line(29, 3, 1998, 3, 0, 0, 3, 10, 30, 10, 30)}},
+      {"read as written: DURATION of the plain reading", line(25, 10, 1998, 2, 50, 0, 2, 10, 0, 1400, 0), {}},
+      {"read as written: no clock change that day", line(24, 10, 1998, 2, 50, 0, 2, 10, 0, 20, 0), {}},
+  };
+  const std::optional<TimeZone> zone = findTimeZone("Europe/Berlin");
+  ASSERT_TRUE(zone.has_value());
+  for (const PartsCase& c : cases) {
+    const ClockParts parts = clockPartsOf(*zone, c.fields);
+    ASSERT_EQ(parts.count, c.parts.size()) << c.what;
+    for (std::size_t i = 0; i < parts.count; ++i) EXPECT_TRUE(sameLine(parts.parts[i], c.parts[i])) << c.what << " " << i;
   }
 }
 

@@ -63,6 +63,16 @@ struct Screening {
   }
 };
 
+// The parts of a connection over a clock change that lie in the report month, as records.
+void clockPartRecords(const TimeZone& zone, ChargedConnection& connection, const ReportDays& reportDays) {
+  const ClockParts parts = clockPartsOf(zone, connection.fields);
+  for (std::size_t i = 0; i < parts.count; ++i) {
+    ConnectionRecord& record = connection.clockParts[connection.clockPartCount];
+    if (connectionRecordOf(parts.parts[i], record, reportDays)) ++connection.clockPartCount;
+  }
+  // A connection whose parts all lie outside the month is charged as its record says.
+}
+
 // The classic report: nothing but the sums.
 void chargeQuietly(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
                    LogScreen* screen) {
@@ -116,9 +126,12 @@ void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger,
     const bool hasFields = readConnectionFields(view, connection.fields);
     bool charged = hasFields;
     if constexpr (kClockChanges) {
-      // The fields stay as written; the record is made of the fields as charged.
+      // The fields stay as written; the record is made of the fields as charged, and the parts
+      // before and after a clock change are charged each on the clock of its time.
       const bool shiftedEnd = charged && readOverClockChange(*reportDays.timeZone, connection.fields, shifted);
       charged = charged && connectionRecordOf(shiftedEnd ? shifted : connection.fields, connection.record, reportDays);
+      connection.clockPartCount = 0;
+      if (charged && shiftedEnd) clockPartRecords(*reportDays.timeZone, connection, reportDays);
     } else {
       charged = charged && connectionRecordOf(connection.fields, connection.record, reportDays);
     }
@@ -138,7 +151,9 @@ void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger,
     }
     connection.usage.totalSeconds = 0;
     connection.usage.totalUnits = 0;
-    connection.levels = charger.charge(connection.record, connection.usage);
+    connection.levels = kClockChanges && connection.clockPartCount > 0
+                            ? charger.charge(chargedRecords(connection), connection.usage)
+                            : charger.charge(connection.record, connection.usage);
     addUsage(usage, connection.usage, connection.levels);
     connection.dated = datedInPeriod(connection.fields, reportDays);
     if (hasTerms) {

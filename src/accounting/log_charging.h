@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 
 #include "accounting/charging.h"
@@ -20,11 +21,22 @@ struct ChargedConnection {
   std::string_view file;    // the file it was read from, where a log's rotations are read too; else empty
   ConnectionFields fields;  // the numbers as the log writes them
   ConnectionRecord record;  // clipped to the month
+  // Over a clock change of the report's time zone: the parts before and after the change, each on
+  // the clock of its time, as charged (`record` then runs for the real length from START, on one
+  // clock). Otherwise none, and `record` is charged.
+  std::array<ConnectionRecord, 2> clockParts{};
+  std::size_t clockPartCount = 0;
   HostUsage usage;          // its own seconds and whole units, per level and in total
   LevelSet levels = 0;      // the levels it reached; every other level of `usage` is 0
   bool dated = false;       // its DATE lies in the month or period: not continued from before it
   ConnectionTerms terms;    // what the plan's money terms make of it, where it has any
 };
+
+// The records a connection is charged as: its parts over a clock change, or its record.
+inline std::span<const ConnectionRecord> chargedRecords(const ChargedConnection& connection) {
+  if (connection.clockPartCount > 0) return std::span(connection.clockParts).first(connection.clockPartCount);
+  return std::span(&connection.record, 1);
+}
 
 using ConnectionReceiver = std::function<void(const ChargedConnection&)>;
 

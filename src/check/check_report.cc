@@ -139,7 +139,7 @@ void checkOtherLine(const SectionCheck& check, const SectionLineFacts& line, con
     check.add(line.line, "indented line read as a comment; a line kind must be its first character", ofAKind);
     return;
   }
-  check.add(line.line, formatText("line read as a comment: '%c' is no line kind (u, t, d, h, s); comments begin "
+  check.add(line.line, formatText("line read as a comment: '%c' is no line kind (u, t, d, h, s, $); comments begin "
                                   "with ';' or '#'",
                                   text[0]));
 }
@@ -441,17 +441,20 @@ void checkWholePlan(const SectionCheck& check, std::size_t headerLine, bool unit
   }
   if (validation.empty() || validation.back().kind != DiagnosticKind::incompletePlan) return;
   const char level = validation.back().subject.empty() ? 'a' : validation.back().subject[0];
-  const bool defined = level >= 'a' && level <= 'z' && check.plan.levels[static_cast<std::size_t>(level - 'a')].name;
-  check.add(headerLine, formatText("the plan cannot be charged: %s level %c applies, but %s (a level applies where "
-                                   "no tariff hours line says otherwise); %s",
-                                   unchargeableAt(check.plan, years).c_str(), level,
-                                   defined ? "its seconds per unit are below 0.001" : "no line defines it",
-                                   check.notUsed));
+  check.add(headerLine, formatText("the plan cannot be charged: %s (a level applies where no tariff hours line says "
+                                   "otherwise); %s",
+                                   unchargeableLevelText(check.plan, years, level).c_str(), check.notUsed));
 }
 
 }  // namespace
 
 std::string clockText(int minute) { return formatText("%02d:%02d", minute / 60, minute % 60); }
+
+std::string unchargeableLevelText(const TariffPlan& plan, ChargedYears years, char level) {
+  const bool defined = level >= 'a' && level <= 'z' && plan.levels[static_cast<std::size_t>(level - 'a')].name;
+  return formatText("%s level %c applies, but %s", unchargeableAt(plan, years).c_str(), level,
+                    defined ? "its seconds per unit are below 0.001" : "no line defines it");
+}
 
 CheckFindingList checkSection(const ConfigFile& config, const std::string& configPath, std::size_t sectionStart,
                               const std::string& name, const SectionCheckFor& checkFor,

@@ -128,4 +128,8 @@ std::size_t linesReadOtherwise(const CheckFindingList& findings);
 // "hh:mm" of a minute of the day (1440 gives "24:00").
 std::string clockText(int minute);
 
+// Why a plan that the validation refused with the level `level` cannot be charged, as "on Mondays
+// at 00:00 level c applies, but no line defines it".
+std::string unchargeableLevelText(const TariffPlan& plan, ChargedYears years, char level);
+
 }  // namespace telmony

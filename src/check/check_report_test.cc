@@ -52,7 +52,7 @@ TEST(CheckSection, FindsEveryLineReadOtherwiseThanWritten) {
   const std::vector<SectionCase> cases = {
       {"comments and empty lines", {"; a comment", "# another", "", "[next]", "f after the section"}, 1998, {}},
       {"mistyped line kind", {"f 12345 a 18 b"}, 1998,
-       {"4: line read as a comment: 'f' is no line kind (u, t, d, h, s); comments begin with ';' or '#'"}},
+       {"4: line read as a comment: 'f' is no line kind (u, t, d, h, s, $); comments begin with ';' or '#'"}},
       {"indented by a blank", {" d 0 a"}, 1998,
        {"4: indented line read as a comment; a line kind must be its first character"}},
       {"indented by a tab", {"\th 1.1"}, 1998,
@@ -262,8 +262,8 @@ TEST(CheckSection, FindingsCarryTheLineOfTheFile) {
   // Lines 3 and 4 of the file are the pieces of one long line; the next line is line 5.
   EXPECT_EQ(sectionFindings({"[acme]", "u 0.12 DM", "t a 90 Day", "x piece", "y piece", "h 31.6"}, 1998, nullptr,
                             {1, 2, 3, 3, 3, 5}),
-            (Messages{"3: line read as a comment: 'x' is no line kind (u, t, d, h, s); comments begin with ';' or '#'",
-                      "3: line read as a comment: 'y' is no line kind (u, t, d, h, s); comments begin with ';' or '#'",
+            (Messages{"3: line read as a comment: 'x' is no line kind (u, t, d, h, s, $); comments begin with ';' or '#'",
+                      "3: line read as a comment: 'y' is no line kind (u, t, d, h, s, $); comments begin with ';' or '#'",
                       "5: holiday 31.6 is read as 01.07.1998"}));
 }
 

@@ -7,6 +7,7 @@ namespace telmony {
 void DiagnosticSink::print(const Diagnostic& diagnostic) {
   printError("%s", classicText(diagnostic).c_str());
   if (isReadFailure(diagnostic.kind)) readFailed_ = true;
+  if (diagnostic.severity == Severity::note) ++notesPrinted_;
 }
 
 void DiagnosticSink::report(const Diagnostic& diagnostic) {

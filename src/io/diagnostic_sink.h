@@ -3,6 +3,7 @@
 // listener (the output, where it lists problems and warnings in a document of its own).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
@@ -34,10 +35,14 @@ class DiagnosticSink {
   // True once a file could not be read to its end.
   bool readFailed() const { return readFailed_; }
 
+  // How many notes were printed: what a report says of its figures beside its tables.
+  std::size_t notesPrinted() const { return notesPrinted_; }
+
  private:
   Listener listener_;
   std::map<std::pair<std::string, Diagnostic>, int> reported_;
   bool readFailed_ = false;
+  std::size_t notesPrinted_ = 0;
 };
 
 }  // namespace telmony

@@ -46,6 +46,10 @@ void printPlanText(Writer& out, const PlanDescription& plan) {
   if (terms.periodFee) out.print("  $ period  %.*f %s\n", plan.precision, *terms.periodFee, plan.currency.c_str());
   if (terms.includedUnits) out.print("  $ included %" PRId64 " units\n", *terms.includedUnits);
   if (terms.minimumUnits) out.print("  $ minimum %" PRId64 " units per connection\n", *terms.minimumUnits);
+  if (terms.budget) {
+    out.print("  $ budget  %.*f %s %s\n", plan.precision, *terms.budget, plan.currency.c_str(),
+              "a month or period (a report notes a cost above it)");
+  }
   for (const PlanLevel& level : plan.levels) out.print("  level     %s\n", levelText(level).c_str());
   for (const PlanDayGroup& group : plan.hours) out.print("  %-9s %s\n", group.days.c_str(), rangesText(group).c_str());
   for (const PlanDate& date : plan.dates) {
@@ -62,12 +66,13 @@ json planJson(const PlanDescription& plan) {
   entry["usable"] = plan.usable;
   entry["unit"] = plan.unitPrice >= 0.0 ? json{{"price", plan.unitPrice}, {"currency", plan.currency}} : json();
   // Only a plan with money terms has them: the plans without keep the fields they always had.
-  if (plan.terms.any()) {
+  if (plan.terms.any() || plan.terms.budget) {
     json terms = json::object();
     if (plan.terms.connectionFee) terms["connection"] = *plan.terms.connectionFee;
     if (plan.terms.periodFee) terms["period"] = *plan.terms.periodFee;
     if (plan.terms.includedUnits) terms["included"] = *plan.terms.includedUnits;
     if (plan.terms.minimumUnits) terms["minimum"] = *plan.terms.minimumUnits;
+    if (plan.terms.budget) terms["budget"] = *plan.terms.budget;
     entry["terms"] = terms;
   }
   entry["levels"] = json::array();

@@ -155,6 +155,16 @@ void CsvOutput::endHost(const HostResult& result) {
     out_.print(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s%s%s", result.total.seconds, result.total.units,
              formatAmount(result.total.cost, totalDecimals).c_str(), currency.c_str(),
              ratedAs_ ? concat({",", cheapest(0)}).c_str() : "", kLineEnd);
+    if (result.budget) {
+      // The budget, and how far the Total passed it (0 where it did not).
+      const std::optional<double> over = overBudget(result);
+      out_.write(rowStart);
+      out_.print(",budget,Budget,,,,%s,%s%s%s", formatAmount(*result.budget, result.precision).c_str(),
+                 currency.c_str(), ownRated, kLineEnd);
+      out_.write(rowStart);
+      out_.print(",over_budget,Over budget,,,,%s,%s%s%s", formatAmount(over.value_or(0.0), result.precision).c_str(),
+                 currency.c_str(), ownRated, kLineEnd);
+    }
     for (std::size_t i = 0; i < result.rated.size(); ++i) {
       const RatedResult& entry = result.rated[i];
       out_.write(rowStart);

@@ -15,7 +15,7 @@ namespace {
 void chargeRated(Charger& charger, const ChargedConnection& connection, HostUsage& usage) {
   const std::int64_t seconds = usage.totalSeconds;
   const std::int64_t units = usage.totalUnits;
-  charger.charge(connection.record, usage);
+  charger.charge(chargedRecords(connection), usage);
   const MoneyTerms& terms = charger.plan().terms;
   if (terms.any()) {
     addConnectionTerms(usage.terms, terms, usage.totalSeconds - seconds, usage.totalUnits - units, connection.dated);

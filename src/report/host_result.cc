@@ -1,5 +1,7 @@
 #include "report/host_result.h"
 
+#include <cmath>
+
 #include "base/calendar.h"
 #include "base/format.h"
 #include "tariff/section.h"
@@ -58,6 +60,7 @@ HostResult hostHeaderOf(const ReportMonth& month, std::string_view hostName, con
   result.precision = plan.precision;
   result.unitPrice = plan.unitPrice;
   if (plan.terms.any()) result.terms.emplace().offer = plan.terms;
+  result.budget = plan.terms.budget;
   for (std::size_t level = 0; level < plan.levels.size(); ++level) {
     const TariffLevel& tariffLevel = plan.levels[level];
     if (!tariffLevel.name) continue;
@@ -67,6 +70,16 @@ HostResult hostHeaderOf(const ReportMonth& month, std::string_view hostName, con
     row.secondsPerUnit = tariffLevel.secondsPerUnit;
   }
   return result;
+}
+
+std::optional<double> overBudget(const HostResult& result) {
+  if (!result.budget) return std::nullopt;
+  // Compared as printed: in whole steps of the host's last decimal.
+  const double scale = std::pow(10.0, result.precision);
+  const double cost = std::round(result.total.cost * scale);
+  const double budget = std::round(*result.budget * scale);
+  if (!(cost > budget)) return std::nullopt;
+  return (cost - budget) / scale;
 }
 
 void setFigures(HostResult& result, const TariffPlan& plan, const HostUsage& usage) {

@@ -169,7 +169,12 @@ struct HostResult {
   // "Note: "; the documents carry them at the host.
   std::vector<std::string> notes;
   std::optional<TermsResult> terms = std::nullopt;  // where the plan has money terms
+  std::optional<double> budget = std::nullopt;      // where the plan sets one: the most the month should cost
 };
+
+// How far the host's cost lies above its budget, in the host's decimals: nothing where it has no
+// budget or keeps to it.
+std::optional<double> overBudget(const HostResult& result);
 
 // What is known of a host before its log is read: its name, currency, precision, unit price and the
 // names of its levels; every figure 0.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -43,6 +44,32 @@ TEST(DaysOf, MarkTheHolidaysAndSpecialDaysOfThePlanWithTheNamesOfTheirLines) {
   // Without a plan, and without the names, no day is marked or named.
   const DaysResult plain = daysOf(period);
   for (const DayResult& day : plain.rows) EXPECT_TRUE(!day.holiday && day.special == '\0' && day.name.empty());
+}
+
+// A budget is passed where the Total, as printed in the host's decimals, lies above it.
+TEST(OverBudget, ComparesTheTotalAsPrintedWithTheBudget) {
+  struct Case {
+    std::optional<double> budget;
+    double cost;
+    int precision;
+    std::optional<double> over;
+  };
+  const Case cases[] = {
+      {std::nullopt, 9.99, 2, std::nullopt}, {2.00, 2.52, 2, 0.52}, {2.00, 2.00, 2, std::nullopt},
+      {2.00, 2.004, 2, std::nullopt},        {2.00, 2.006, 2, 0.01}, {5.0, 4.0, 0, std::nullopt},
+      {5.0, 6.4, 0, 1.0},                    {0.0, 0.01, 2, 0.01},
+  };
+  for (const Case& c : cases) {
+    HostResult result;
+    result.budget = c.budget;
+    result.total.cost = c.cost;
+    result.precision = c.precision;
+    const std::optional<double> over = overBudget(result);
+    ASSERT_EQ(over.has_value(), c.over.has_value()) << c.cost;
+    if (over) {
+      EXPECT_NEAR(*over, *c.over, 1e-9) << c.cost;
+    }
+  }
 }
 
 }  // namespace

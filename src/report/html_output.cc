@@ -289,7 +289,14 @@ std::string htmlLevelTable(const HostResult& host) {
   }
   html += "</tbody>\n<tfoot><tr><th scope=\"row\">Total</th><td>" + htmlDuration(host.total.seconds) +
           "</td><td></td><td>" + std::to_string(host.total.units) + "</td><td>" +
-          amountText(host.total.cost, host.precision) + "</td></tr></tfoot>\n</table>\n";
+          amountText(host.total.cost, host.precision) + "</td></tr>";
+  if (host.budget) {
+    const std::optional<double> over = overBudget(host);
+    html += "\n<tr class=\"budget\"><th scope=\"row\">Budget</th><td colspan=\"3\">" +
+            std::string(over ? "passed by " + amountText(*over, host.precision) : "kept") + "</td><td>" +
+            amountText(*host.budget, host.precision) + "</td></tr>";
+  }
+  html += "</tfoot>\n</table>\n";
   return html;
 }
 

@@ -184,6 +184,12 @@ void JsonOutput::endHost(const HostResult& result) {
   out_.print("],\"total\":{\"seconds\":%" PRId64 ",\"units\":%" PRId64 ",\"cost\":%s}", result.total.seconds,
            result.total.units, jsonAmount(result.total.cost, result.precision).c_str());
   if (result.terms) out_.print(",%s", termsMember(*result.terms, result.precision, isBillingPeriod(result.month)).c_str());
+  if (result.budget) {
+    const std::optional<double> over = overBudget(result);
+    out_.print(",\"budget\":{\"amount\":%s,\"passed\":%s,\"over\":%s}",
+               jsonAmount(*result.budget, result.precision).c_str(), over ? "true" : "false",
+               jsonAmount(over.value_or(0.0), result.precision).c_str());
+  }
   if (result.days) {
     out_.print(",\"days\":[");
     first = true;

@@ -1,5 +1,7 @@
 #include "run/host_pattern.h"
 
+#include <unordered_set>
+
 #include "io/config_file.h"
 #include "base/text.h"
 
@@ -116,10 +118,12 @@ StringList listMatchingHosts(const std::vector<std::string>& configLines, std::s
                              bool exact) {
   HostPattern pattern = compileHostPattern(hostArgument, exact);
   StringList hosts;
+  std::unordered_set<std::string> listed;
   for (const std::string& line : configLines) {
     if (line.empty() || line.front() != '[') continue;
     std::string name = sectionNameOf(line);
-    if (matchHostPattern(pattern, name)) hosts.names.push_back(std::move(name));
+    // A later header of a name already listed starts a section that is never read.
+    if (matchHostPattern(pattern, name) && listed.insert(name).second) hosts.names.push_back(std::move(name));
   }
   freeHostPattern(pattern);
   return hosts;

@@ -16,7 +16,7 @@ struct HostPattern {
   std::string text;  // the exact pattern's lower-case text
 };
 
-// Matching section names in file order; a name that heads two sections is listed twice.
+// Matching section names in the order of their first headers, each once.
 struct StringList {
   std::vector<std::string> names;
 };

@@ -64,7 +64,8 @@ TEST(HostPatternList, ListsTheMatchingSectionNamesInFileOrder) {
       {"d?f", {"def", "df", "dxfy"}, {"def", "dxfy"}},
       {"a?", {"a", "ab", "b"}, {"a", "ab"}},
       {"?", {"x", "", "long name"}, {"x", "", "long name"}},
-      {"*", {"b", "a", "b"}, {"b", "a", "b"}},
+      // A name is listed once, at its first header.
+      {"*", {"b", "a", "b"}, {"b", "a"}},
       // Only the first "ab" is tried; the later one that would fit is not.
       {"*ab?d", {"abxabcd"}, {}},
       {"x??*y", {"xy", "xzy"}, {"xy", "xzy"}},
@@ -83,7 +84,7 @@ TEST(HostPatternList, ListsTheMatchingSectionNamesInFileOrder) {
 
 TEST(HostPatternList, AnExactPatternMatchesWholeNamesWithItsWildcards) {
   const ListCase cases[] = {
-      {"home", {"home", "home2", "homeoffice", "HOME"}, {"home", "home"}},
+      {"home", {"home", "home2", "homeoffice", "HOME"}, {"home"}},
       {"HOME", {"home", "myhome"}, {"home"}},
       {"home*", {"home", "home2", "myhome"}, {"home", "home2"}},
       {"*home", {"home", "myhome", "homes"}, {"home", "myhome"}},
@@ -113,9 +114,19 @@ TEST(HostPatternList, TakesTheNameOfEachHeaderByTheHeaderRule) {
       "[]\n",
       "[last]",           // the file's last line, without line end
   };
-  EXPECT_EQ(listMatchingHosts(lines, "*").names, (Names{"default] ", "mixedcase", "", "", "last"}));
+  // "[" and "[]" both name the empty section, listed once.
+  EXPECT_EQ(listMatchingHosts(lines, "*").names, (Names{"default] ", "mixedcase", "", "last"}));
   EXPECT_EQ(listMatchingHosts(lines, "default").names, (Names{"default] "}));
   EXPECT_EQ(listMatchingHosts(lines, "MIXED*").names, (Names{"mixedcase"}));
+}
+
+// A later header of a name already listed, in any case, starts a section that is never read: the
+// host is reported once, with its first section.
+TEST(HostPatternMatch, EachSectionNameIsListedOnceInTheOrderOfItsFirstHeader) {
+  const std::vector<std::string> lines = {"[home]\n", "[other]\n", "[HOME]\n", "[home2]\n", "[Other]\n", "[home]\n"};
+  EXPECT_EQ(listMatchingHosts(lines, "*").names, (Names{"home", "other", "home2"}));
+  EXPECT_EQ(listMatchingHosts(lines, "home").names, (Names{"home", "home2"}));
+  EXPECT_EQ(listMatchingHosts(lines, "home", true).names, (Names{"home"}));
 }
 
 TEST(HostPatternMatch, AQuestionMarkAtTheEndOfTheNameStandsForNothing) {

@@ -14,7 +14,7 @@ namespace {
 
 enum class OptionId {
   help, version, connections, daily, check, listHosts, format, config, logDir, to, rateAs, tariffs, billingDay,
-  rotated, exact, timeZone, output
+  rotated, exact, timeZone, output, strict
 };
 
 struct OptionEntry {
@@ -34,6 +34,7 @@ constexpr OptionEntry kOptions[] = {
     {"rotated", OptionId::rotated, false},
     {"exact", OptionId::exact, false},       {"time-zone", OptionId::timeZone, true},
     {"output", OptionId::output, true},
+    {"strict", OptionId::strict, false},
 };
 
 const OptionEntry* findOption(std::string_view name) {
@@ -77,6 +78,7 @@ bool apply(const OptionEntry& entry, const std::string& value, Options& options,
     case OptionId::listHosts: options.listHosts = true; break;
     case OptionId::rotated: options.rotated = true; break;
     case OptionId::exact: options.exact = true; break;
+    case OptionId::strict: options.strict = true; break;
     case OptionId::timeZone:
       if (!findTimeZone(value)) {
         error = "invalid argument " + quoted(value) +

@@ -28,6 +28,7 @@ struct Options {
   bool exact = false;                       // --exact: the host argument matches whole section names
   std::optional<std::string> timeZone;      // --time-zone: the zone whose clock changes the logs follow
   std::optional<std::string> outputFile;    // --output, -o: the file that takes what standard output would
+  bool strict = false;                      // --strict: a report that prints a note ends with status 1
 };
 
 // Reads the command line. Only words that begin with "--" are options ("--name" or

@@ -97,6 +97,19 @@ std::string unreadRotationsNote(const std::string& logName, const std::vector<Ro
   return note;
 }
 
+std::string rotatedAwayNote(const std::string& logName, const std::vector<Rotation>& rotations,
+                            const std::string& command) {
+  const bool one = rotations.size() == 1;
+  std::string paths;
+  for (const Rotation& rotation : rotations) {
+    if (!paths.empty()) paths += ", ";
+    paths += rotation.path;
+  }
+  const std::string directory = directoryOf(rotations.front().path);
+  return concat({logName, " was rotated away: ", std::to_string(rotations.size()), one ? " rotation" : " rotations",
+                 " of it ", one ? "lies" : "lie", " in ", directory.empty() ? "the current directory" : directory,
+                 " (", paths, "): ", command, one ? " reads it" : " reads them"});
+}
 
 std::optional<Diagnostic> unreadCompressionFailure(const Rotation& rotation) {
   if (rotation.unreadCompression.empty()) return std::nullopt;

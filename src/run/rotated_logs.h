@@ -39,6 +39,12 @@ std::string checkCommand(const Options& options, const std::string& hostName, co
 std::string unreadRotationsNote(const std::string& logName, const std::vector<Rotation>& rotations,
                                 const std::string& command);
 
+// The note that follows the not-found message of a log that was rotated away, without "Note: ":
+// "home.log was rotated away: 2 rotations of it lie in ../ (../home.log.1, ../home.log.2.gz):
+// telmony --rotated home 4.1998 reads them".
+std::string rotatedAwayNote(const std::string& logName, const std::vector<Rotation>& rotations,
+                            const std::string& command);
+
 // The read failure of a rotation compressed by a program whose files are not read; nothing for
 // one that is read.
 std::optional<Diagnostic> unreadCompressionFailure(const Rotation& rotation);

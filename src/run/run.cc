@@ -66,6 +66,9 @@ struct RunContext {
   std::vector<std::string> configNotes;  // of the configuration itself, for every host
   std::vector<std::string> ratedNotes;   // of the sections of --rate-as, this month
   std::set<std::string> notesPrinted;    // the keys of the notes printed so far
+  // What the message that skips the next host is followed by: where its plan cannot be charged, or
+  // that its log was rotated away.
+  std::string skipNote;
 };
 
 // A host's log, open, and the rotations beside it.
@@ -90,10 +93,15 @@ void printNote(RunContext& run, const std::string& key, const std::string& note)
   if (run.notesPrinted.insert(key).second) run.sink.report(diagnosticOf(DiagnosticKind::readOtherwise, note));
 }
 
-// Tells why a host, or a section of --rate-as, is skipped: on the error stream and to the output.
+// Tells why a host, or a section of --rate-as, is skipped: on the error stream and to the output,
+// followed by the note that says more of why, where there is one.
 void skipHost(RunContext& run, const std::string& hostName, Diagnostic problem) {
   problem.host = hostName;
   run.sink.report(problem);
+  if (!run.skipNote.empty()) {
+    printNote(run, run.skipNote, run.skipNote);
+    run.skipNote.clear();
+  }
 }
 
 // A section to read: a host's, or one of --rate-as (from the configuration or the file of --tariffs).
@@ -105,6 +113,17 @@ struct SectionReading {
   bool rated;
   std::size_t listed = 0;  // a host's place in the list of matching hosts
 };
+
+// What follows the classic message of a plan that cannot be charged: the section, the day type,
+// the minute and the level, and the command that shows the plan.
+std::string refusalNote(const RunContext& run, const SectionReading& section, const ReportMonth& month,
+                        const TariffPlan& plan, ChargedYears years, const Diagnostic& refusal) {
+  const char level = refusal.subject.empty() ? 'a' : refusal.subject[0];
+  return formatText("%s %s is not %s: its plan cannot be charged, %s: %s shows the plan",
+                    section.rated ? "the section" : "host", section.section.c_str(),
+                    section.rated ? "compared" : "reported", unchargeableLevelText(plan, years, level).c_str(),
+                    checkCommand(run.options, section.section, month, section.rated).c_str());
+}
 
 // Reads a section into a plan for the month's year and reports what the reading found but the
 // refusal; gives the plan when it may be charged, otherwise nothing and the refusal.
@@ -148,6 +167,9 @@ std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const SectionReadin
     refusal = diagnostics.back();
     diagnostics.pop_back();
     run.sink.reportNew(reading, diagnostics);
+    if (refusal.kind == DiagnosticKind::incompletePlan) {
+      run.skipNote = refusalNote(run, section, month, *plan, years, refusal);
+    }
     return nullptr;
   }
   run.sink.reportNew(reading, diagnostics);
@@ -207,6 +229,14 @@ std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostNam
     rotations = rotationsInPlaceOf(run.rotationFinder, run.files.logDirectories(), lookup);
   }
   if (!lookup.reader && rotations.empty()) {
+    if (!run.options.rotated) {
+      // A log rotated away with none written since: --rotated reads what is left of it.
+      DataFileLookup rotatedAway{.name = lookup.name, .reader = std::nullopt, .path = lookup.path};
+      const std::vector<Rotation> left = rotationsInPlaceOf(run.rotationFinder, run.files.logDirectories(), rotatedAway);
+      if (!left.empty()) {
+        run.skipNote = rotatedAwayNote(lookup.name, left, rotatedCommand(run.options, hostName, month));
+      }
+    }
     skipHost(run, hostName, run.files.logNotFound(hostName, lookup));
     return nullptr;
   }
@@ -315,6 +345,16 @@ std::vector<std::pair<std::string, std::string>> notesOf(RunContext& run, const 
   return notes;
 }
 
+// "home cost 2.52 DM in April 1998, 0.52 DM over its budget of 2.00 DM".
+std::string budgetNote(const HostResult& result, double over) {
+  const std::string when = isBillingPeriod(result.month) ? "from " + periodText(result.month)
+                                                         : "in " + monthAndYear(result.month);
+  return formatText("%s cost %s %s %s, %s %s over its budget of %s %s", result.host.c_str(),
+                    formatAmount(result.total.cost, result.precision).c_str(), result.currency.c_str(), when.c_str(),
+                    formatAmount(over, result.precision).c_str(), result.currency.c_str(),
+                    formatAmount(*result.budget, result.precision).c_str(), result.currency.c_str());
+}
+
 // Treats one matching host: its log, its section, its plan, its connections and its report. False
 // when the host was skipped.
 bool reportHost(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
@@ -332,7 +372,11 @@ bool reportHost(RunContext& run, const std::string& hostName, std::size_t listed
     skipHost(run, hostName, *failure);
     return false;
   }
-  const auto notes = notesOf(run, hostName, listed, month, log, sectionReadOtherwise, screen);
+  auto notes = notesOf(run, hostName, listed, month, log, sectionReadOtherwise, screen);
+  if (const std::optional<double> over = overBudget(result)) {
+    const std::string note = budgetNote(result, *over);
+    notes.emplace_back(note, note);
+  }
   for (const auto& note : notes) result.notes.push_back(note.second);
   run.output.endHost(result);
   // Standard output is the report's alone: the notes follow the host's other messages, once each.
@@ -422,7 +466,8 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
                                                          }),
                  .configNotes = {},
                  .ratedNotes = {},
-                 .notesPrinted = {}};
+                 .notesPrinted = {},
+                 .skipNote = {}};
   if (setting.files.configLookedUp() && hidesFileOfCurrentDirectory(configFile)) {
     run.configNotes.push_back(hiddenNote(configFile, checkCommand(options, hosts.names.front(), *month, false)));
   }
@@ -573,7 +618,9 @@ int runTelmony(int argc, const char* const* argv, std::FILE* input) {
                            // A prompt goes where the text report goes, if that is a terminal's.
                            .promptStream = format.document || file ? stderr : stdout,
                            .input = input};
-  const int status = runMode(setting, format, out);
+  int status = runMode(setting, format, out);
+  // A strict report fails where it says that its figures may not be what was meant.
+  if (options.strict && status == kStatusSuccess && sink.notesPrinted() > 0) status = kStatusFailure;
   return file ? finishOutputFile(*file, *options.outputFile, status, sink) : status;
 }
 

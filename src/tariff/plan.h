@@ -47,6 +47,9 @@ struct MoneyTerms {
   std::optional<double> periodFee;           // per month or billing period, due without connections too
   std::optional<std::int64_t> includedUnits;  // units of each month or period that cost nothing
   std::optional<std::int64_t> minimumUnits;   // units that each connection costs at least
+  // The most that a month or period should cost: a limit that the report watches, no term of the
+  // charging (any() leaves it out).
+  std::optional<double> budget;
 
   bool any() const { return connectionFee || periodFee || includedUnits || minimumUnits; }
 };

@@ -28,7 +28,7 @@ bool parseMoneyTermLine(const std::string& line, MoneyTerms& terms, DiagnosticLi
                           (amountEnd >= arguments.size() || isBlank(arguments[amountEnd]));
   const std::string term = lowered(word);
   const bool units = term == kIncludedTerm || term == kMinimumTerm;
-  const bool valid = amountRead && (term == kConnectionTerm || term == kPeriodTerm ||
+  const bool valid = amountRead && (term == kConnectionTerm || term == kPeriodTerm || term == kBudgetTerm ||
                                     (units && amount == std::floor(amount) && amount <= kMostUnits));
   if (!valid) {
     warnInvalidLine(diagnostics, DiagnosticKind::moneyTermLine, line);
@@ -39,6 +39,7 @@ bool parseMoneyTermLine(const std::string& line, MoneyTerms& terms, DiagnosticLi
   if (term == kPeriodTerm) terms.periodFee = amount;
   if (term == kIncludedTerm) terms.includedUnits = static_cast<std::int64_t>(amount);
   if (term == kMinimumTerm) terms.minimumUnits = static_cast<std::int64_t>(amount);
+  if (term == kBudgetTerm) terms.budget = amount;
   return true;
 }
 

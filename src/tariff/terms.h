@@ -15,6 +15,7 @@ inline constexpr std::string_view kConnectionTerm = "connection";  // a fee per 
 inline constexpr std::string_view kPeriodTerm = "period";          // a fee per month or period
 inline constexpr std::string_view kIncludedTerm = "included";      // units that cost nothing
 inline constexpr std::string_view kMinimumTerm = "minimum";        // units a connection costs at least
+inline constexpr std::string_view kBudgetTerm = "budget";          // the most a month should cost
 
 // Parses a money term line (line end removed) into the terms: a known word and an amount that is a
 // finite number of at least 0, followed by nothing or by white space; units (included, minimum) must

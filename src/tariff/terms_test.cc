@@ -36,6 +36,20 @@ TEST(MoneyTermLine, RejectsWhatCannotBeReadAndKeepsTheEarlierTerm) {
   }
 }
 
+// A budget is read like a fee, but charges nothing: a plan with a budget alone has no money terms,
+// and its connections take the plain charging.
+TEST(MoneyTermLine, ABudgetIsReadButIsNoTermOfTheCharging) {
+  MoneyTerms terms;
+  DiagnosticList diagnostics;
+  EXPECT_TRUE(parseMoneyTermLine("$ Budget 20.00", terms, diagnostics));
+  EXPECT_DOUBLE_EQ(*terms.budget, 20.0);
+  EXPECT_FALSE(terms.any());
+  for (const char* line : {"$ budget -1", "$ budget 2,50", "$ budget", "$ budget inf"}) {
+    EXPECT_FALSE(parseMoneyTermLine(line, terms, diagnostics)) << line;
+    EXPECT_DOUBLE_EQ(*terms.budget, 20.0) << line;
+  }
+}
+
 TEST(MoneyTermLine, ALaterLineReplacesAnEarlierOne) {
   MoneyTerms terms;
   DiagnosticList diagnostics;
