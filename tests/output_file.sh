@@ -70,6 +70,22 @@ if ((EUID == 0)); then
 else
   echo "not root: that a replaced file keeps its owner and group is not tested"
 fi
+# A plain user may not give a file away: the report replaces a file of root that it may write, with
+# its mode and its group (one the user belongs to, not its own), the owner becoming the user.
+if ((EUID == 0)) && command -v setpriv >/dev/null; then
+  chmod 755 "$work"
+  mkdir plain && cp telmony.cfg ./*.log plain/ && chown -R nobody plain
+  echo "an older report" >plain/report.txt
+  chown root:4242 plain/report.txt
+  chmod 0664 plain/report.txt
+  (cd plain && setpriv --reuid=nobody --regid="$group" --groups=4242 "$binary" '*' 4.98 -o report.txt 2>/dev/null) ||
+    fail "-o as a plain user over a file of root: status $?"
+  cmp -s plain/report.txt expected.txt || fail "-o as a plain user over a file of root: not the report"
+  [[ $(stat -c %a:%U:%g plain/report.txt) == "664:$owner:4242" ]] ||
+    fail "-o as a plain user: $(stat -c %a:%U:%g plain/report.txt), not 664:$owner:4242"
+else
+  echo "not root or no setpriv: the replacement by a plain user of a file of root is not tested"
+fi
 # A new file gets the mode of any new file.
 (umask 027 && "$binary" '*' 4.98 -o new.txt 2>/dev/null) || fail "-o new.txt: status $?"
 [[ $(stat -c %a new.txt) == 640 ]] || fail "-o new.txt under umask 027: mode $(stat -c %a new.txt), not 640"

@@ -134,6 +134,11 @@ bool takeOverAttributes(int descriptor, const struct stat* replaced) {
 
 bool namesStandardOutput(std::string_view path) { return path == "-" || descriptorNamed(path) == 1; }
 
+std::optional<FileIdentity> fileReplacedAt(const std::string& path) {
+  if (descriptorNamed(path)) return std::nullopt;
+  return regularFileAt(path);
+}
+
 OutputFile::OutputFile(std::string path, std::string temporary, std::FILE* file)
     : path_(std::move(path)), temporary_(std::move(temporary)), file_(file), writer_(std::make_unique<Writer>(file)) {
   std::setvbuf(file_, buffer_, _IOFBF, sizeof buffer_);

@@ -19,6 +19,10 @@ namespace telmony {
 // the file behind it.
 bool namesStandardOutput(std::string_view path);
 
+// The regular file that an output at `path` would replace, as it is now (the file at the end of any
+// symbolic links); nothing where the output is written in place or no file of its name exists.
+std::optional<FileIdentity> fileReplacedAt(const std::string& path);
+
 class OutputFile {
  public:
   // Opens the output at `path`:

@@ -27,9 +27,8 @@ std::optional<std::string> configToRead(const DataFiles& files) {
 
 }  // namespace
 
-std::optional<Diagnostic> outputReplacesKnownInput(const OutputFile& output, const std::string& path,
-                                                   const DataFiles& files) {
-  const std::optional<FileIdentity> replaced = output.replaced();
+std::optional<Diagnostic> outputReplacesKnownInput(const std::string& path, const DataFiles& files) {
+  const std::optional<FileIdentity> replaced = fileReplacedAt(path);
   if (!replaced) return std::nullopt;
   std::vector<std::string> inputs;
   if (std::optional<std::string> config = configToRead(files)) inputs.push_back(std::move(*config));

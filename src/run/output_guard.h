@@ -12,10 +12,10 @@
 
 namespace telmony {
 
-// Before the run: the refusal of an output that would replace the configuration the run reads (the
-// file of --config, or the one the lookup finds) or the file of --tariffs; nothing otherwise.
-std::optional<Diagnostic> outputReplacesKnownInput(const OutputFile& output, const std::string& path,
-                                                   const DataFiles& files);
+// Before the run, before the output is made: the refusal of an output at `path` that would replace
+// the configuration the run reads (the file of --config, or the one the lookup finds) or the file of
+// --tariffs; nothing otherwise.
+std::optional<Diagnostic> outputReplacesKnownInput(const std::string& path, const DataFiles& files);
 
 // After the run, before the output is put in place: the refusal of an output that would replace any
 // file the run read, the logs and their rotations included, which are found host by host.

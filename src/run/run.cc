@@ -565,16 +565,15 @@ int runTelmony(int argc, const char* const* argv, std::FILE* input) {
       options.outputFile && !namesStandardOutput(*options.outputFile) ? options.outputFile : std::nullopt;
   std::unique_ptr<OutputFile> file;
   if (outputPath) {
+    if (const std::optional<Diagnostic> refusal = outputReplacesKnownInput(*outputPath, files)) {
+      sink.report(*refusal);
+      return kStatusUsage;
+    }
     std::string reason;
     file = OutputFile::create(*outputPath, reason);
     if (!file) {
       sink.report(diagnosticOf(DiagnosticKind::outputNotWritable, reason, *outputPath));
       return kStatusFailure;
-    }
-    if (const std::optional<Diagnostic> refusal = outputReplacesKnownInput(*file, *outputPath, files)) {
-      file->discard();
-      sink.report(*refusal);
-      return kStatusUsage;
     }
   }
   Writer& out = file ? file->writer() : standardOutput();
