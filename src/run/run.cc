@@ -541,6 +541,8 @@ int runMode(const RunSetting& setting, const OutputFormatEntry& format, Writer& 
 
 int runTelmony(int argc, const char* const* argv, std::FILE* input) {
   setUpConsole();
+  // A write beyond a limit of file size fails with its reason instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   DiagnosticSink sink;
   Options options;
   std::string optionError;
@@ -558,8 +560,6 @@ int runTelmony(int argc, const char* const* argv, std::FILE* input) {
     printHelp();
     return kStatusSuccess;
   }
-  // A write beyond a limit of file size fails with its reason instead of ending the program.
-  std::signal(SIGXFSZ, SIG_IGN);
   // "-o -" and "-o /dev/stdout" are standard output as the shell opened it.
   const std::optional<std::string> outputPath =
       options.outputFile && !namesStandardOutput(*options.outputFile) ? options.outputFile : std::nullopt;
