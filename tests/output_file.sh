@@ -83,6 +83,14 @@ if ((EUID == 0)) && command -v setpriv >/dev/null; then
   cmp -s plain/report.txt expected.txt || fail "-o as a plain user over a file of root: not the report"
   [[ $(stat -c %a:%U:%g plain/report.txt) == "664:$owner:4242" ]] ||
     fail "-o as a plain user: $(stat -c %a:%U:%g plain/report.txt), not 664:$owner:4242"
+  # A file the user may not write is not replaced either, though the folder is the user's.
+  echo "an older report" >plain/locked.txt
+  status=0
+  (cd plain && setpriv --reuid=nobody --regid="$group" --clear-groups "$binary" '*' 4.98 -o locked.txt 2>../locked.err) ||
+    status=$?
+  ((status == 1)) && [[ $(cat locked.err) == "telmony: locked.txt: Permission denied" ]] ||
+    fail "-o as a plain user over a file it may not write: status $status, '$(cat locked.err)'"
+  [[ $(cat plain/locked.txt) == "an older report" ]] || fail "-o as a plain user replaced a file it may not write"
 else
   echo "not root or no setpriv: the replacement by a plain user of a file of root is not tested"
 fi
