@@ -190,15 +190,17 @@ std::unique_ptr<OutputFile> OutputFile::replaceThroughTemporary(const std::strin
   std::vector<char> pattern(temporary.begin(), temporary.end());
   pattern.push_back('\0');
   int descriptor = -1;
+  int error = 0;
   bool registered = false;
   {
     // Made and registered at once: no signal finds the file made but not registered.
     const EndingSignalsBlocked blocked;
     descriptor = ::mkstemp(pattern.data());
+    if (descriptor < 0) error = errno;
     if (descriptor >= 0) registered = registerRemoval(pattern.data());
   }
   if (descriptor < 0) {
-    reason = std::strerror(errno);
+    reason = std::strerror(error);
     return nullptr;
   }
   temporary.assign(pattern.data());
