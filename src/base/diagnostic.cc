@@ -52,6 +52,7 @@ constexpr KindName kKindNames[] = {
     {DiagnosticKind::invalidMonthInput, "invalid_month_input"},
     {DiagnosticKind::invalidOption, "invalid_option"},
     {DiagnosticKind::outputNotWritable, "output_not_writable"},
+    {DiagnosticKind::outputIsInput, "output_is_input"},
     {DiagnosticKind::writeFailed, "write_failed"},
     {DiagnosticKind::readOtherwise, "read_otherwise"},
     {DiagnosticKind::noMonthEntered, "no_month_entered"},
@@ -126,6 +127,8 @@ std::string problemText(const Diagnostic& diagnostic) {
     case DiagnosticKind::readOtherwise:
     case DiagnosticKind::invalidOption: return diagnostic.subject;
     case DiagnosticKind::outputNotWritable: return concat({diagnostic.file, ": ", diagnostic.subject});
+    case DiagnosticKind::outputIsInput:
+      return concat({diagnostic.file, ": is a file the run reads (", diagnostic.subject, "); it is left as it was"});
     case DiagnosticKind::writeFailed: return concat({"write error: ", diagnostic.subject});
     default: return {};
   }
@@ -141,6 +144,7 @@ std::string classicText(const Diagnostic& diagnostic) {
     case DiagnosticKind::invalidOption:
       return concat({"telmony: ", problemText(diagnostic), "\nTry 'telmony --help' for more information.\n"});
     case DiagnosticKind::outputNotWritable:
+    case DiagnosticKind::outputIsInput:
     case DiagnosticKind::writeFailed: return concat({"telmony: ", problemText(diagnostic), "\n"});
     default: break;
   }

@@ -38,6 +38,8 @@ enum class DiagnosticKind {
   invalidMonthInput,        // a month typed at the prompt is no month; subject: the text
   invalidOption,            // a command line that cannot be run as given; subject: what is wrong
   outputNotWritable,        // the file of --output cannot be written; subject: the reason, file: it
+  outputIsInput,            // the file of --output is one the run reads; subject: the path it is read
+                            // by, file: the path of --output
   writeFailed,              // standard output could not be written; subject: the reason
   readOtherwise,            // a note: what a host's reading holds that is read otherwise than
                             // written, and the command that lists it; subject: the note

@@ -56,6 +56,11 @@ TEST(Diagnostic, ClassicTextAndProblemTextComeFromKindAndSubject) {
       {diagnosticOf(DiagnosticKind::sectionNotFound, "night", "Telmony.CFG"),
        "\nError: No section [night] found in configuration file (Telmony.CFG).\n",
        "No section [night] found in configuration file (Telmony.CFG).", Severity::error},
+      // The file of --output named as the program's own message, with the name the run reads it by.
+      {diagnosticOf(DiagnosticKind::outputIsInput, "../telmony.cfg", "x/../telmony.cfg"),
+       "telmony: x/../telmony.cfg: is a file the run reads (../telmony.cfg); it is left as it was\n",
+       "x/../telmony.cfg: is a file the run reads (../telmony.cfg); it is left as it was",
+       Severity::error},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(classicText(c.diagnostic), c.classic);

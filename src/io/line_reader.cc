@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "io/file_identity.h"
 #include "io/gzip_stream.h"
 
 namespace telmony {
@@ -46,6 +47,7 @@ std::optional<LineReader> LineReader::open(const std::string& path, FileCoding c
     ::close(descriptor);
     return std::nullopt;
   }
+  if (S_ISREG(status.st_mode)) noteFileRead({status.st_dev, status.st_ino}, path);
   LineReader file;
   file.descriptor_ = descriptor;
   if (coding == FileCoding::gzip) file.gzip_ = std::make_unique<GzipStream>(descriptor);

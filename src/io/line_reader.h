@@ -27,7 +27,7 @@ class LineReader {
  public:
   // Opens the file at `path` for reading and reads its first bytes, so that a file that cannot be
   // read at all is failed() before a line is asked for; nothing when it cannot be opened or is a
-  // directory. A gzip file is decompressed as it is read; compressed data that is cut off or corrupt
+  // directory. A regular file opened is noted as read (noteFileRead). A gzip file is decompressed as it is read; compressed data that is cut off or corrupt
   // is a failed read.
   static std::optional<LineReader> open(const std::string& path, FileCoding coding = FileCoding::plain);
 

@@ -1,18 +1,115 @@
 #include "io/output_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace telmony {
 
 namespace {
+
+// The temporary file that a signal ending the program removes first. The handler reads nothing but
+// these: the path is written while the signals are blocked, before the flag that lets the handler
+// use it.
+char gRemovalPath[PATH_MAX];
+volatile std::sig_atomic_t gRemovalPending = 0;
+
+constexpr std::array kEndingSignals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+std::array<struct sigaction, kEndingSignals.size()> gFormerActions{};
+
+// Removes the temporary file, then lets the signal end the program as it would have, so that the
+// exit status names the signal. unlink, signal and raise are safe in a signal handler.
+extern "C" void removeTemporaryAndEnd(int number) {
+  if (gRemovalPending != 0) ::unlink(gRemovalPath);
+  ::signal(number, SIG_DFL);
+  ::raise(number);
+}
+
+// Holds the ending signals back while it lives; one that comes meanwhile is handled afterwards.
+class EndingSignalsBlocked {
+ public:
+  EndingSignalsBlocked() {
+    sigset_t set;
+    ::sigemptyset(&set);
+    for (const int signal : kEndingSignals) ::sigaddset(&set, signal);
+    ::sigprocmask(SIG_BLOCK, &set, &former_);
+  }
+  ~EndingSignalsBlocked() { ::sigprocmask(SIG_SETMASK, &former_, nullptr); }
+  EndingSignalsBlocked(const EndingSignalsBlocked&) = delete;
+  EndingSignalsBlocked& operator=(const EndingSignalsBlocked&) = delete;
+
+ private:
+  sigset_t former_;
+};
+
+// Makes `path` the file that an ending signal removes; false where another one is registered
+// already. To be called with the ending signals blocked. A signal that the program was started
+// with ignored (nohup's SIGHUP) stays ignored.
+bool registerRemoval(const std::string& path) {
+  if (gRemovalPending != 0 || path.size() >= sizeof gRemovalPath) return false;
+  std::memcpy(gRemovalPath, path.c_str(), path.size() + 1);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  gRemovalPending = 1;
+  struct sigaction action {};
+  action.sa_handler = removeTemporaryAndEnd;
+  ::sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
+    ::sigaction(kEndingSignals[i], nullptr, &gFormerActions[i]);
+    if (gFormerActions[i].sa_handler != SIG_IGN) ::sigaction(kEndingSignals[i], &action, nullptr);
+  }
+  return true;
+}
+
+// The temporary file is gone or in place: the signals act as they did before.
+void releaseRemoval() {
+  const EndingSignalsBlocked blocked;
+  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) ::sigaction(kEndingSignals[i], &gFormerActions[i], nullptr);
+  gRemovalPending = 0;
+}
+
+// The descriptor that a path of the system names, where it names one: 1 for "/dev/stdout", N for
+// "/dev/fd/N" and "/proc/self/fd/N".
+std::optional<int> descriptorNamed(std::string_view path) {
+  if (path == "/dev/stdin") return 0;
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (!path.starts_with(prefix) || path.size() == prefix.size()) continue;
+    const std::string_view digits = path.substr(prefix.size());
+    int descriptor = -1;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), descriptor);
+    if (error == std::errc() && end == digits.data() + digits.size()) return descriptor;
+  }
+  return std::nullopt;
+}
+
+// The path that a write to `path` lands on: its symbolic links followed to the name at their end,
+// which may name no file yet. Nothing, with errno set, for a loop of links or an unreadable link.
+std::optional<std::string> followLinks(std::string path) {
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    std::vector<char> target(PATH_MAX + 1);
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size() - 1);
+    if (length < 0) return std::nullopt;
+    const std::string link(target.data(), static_cast<std::size_t>(length));
+    const std::size_t slash = path.rfind('/');
+    path = link.starts_with('/') || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+  }
+  errno = ELOOP;
+  return std::nullopt;
+}
 
 // The mode a new file of this process gets: read and write for all, less the umask.
 mode_t newFileMode() {
@@ -21,15 +118,33 @@ mode_t newFileMode() {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
+// Gives the temporary file the owner, group and permissions of the file it replaces (the owner
+// first: a change of owner clears the set-user-ID bits). Only root may give a file away; another user
+// keeps at least the group where it belongs to it, and otherwise its own: those failures are no
+// error. False, with errno, when the permissions cannot be set.
+bool takeOverAttributes(int descriptor, const struct stat* replaced) {
+  if (replaced != nullptr) {
+    [[maybe_unused]] const bool given = ::fchown(descriptor, replaced->st_uid, replaced->st_gid) == 0 ||
+                                        ::fchown(descriptor, static_cast<uid_t>(-1), replaced->st_gid) == 0;
+  }
+  return ::fchmod(descriptor, replaced != nullptr ? replaced->st_mode & 07777 : newFileMode()) == 0;
+}
+
 }  // namespace
+
+bool namesStandardOutput(std::string_view path) { return path == "-" || descriptorNamed(path) == 1; }
+
+std::optional<FileIdentity> fileReplacedAt(const std::string& path) {
+  if (descriptorNamed(path)) return std::nullopt;
+  return regularFileAt(path);
+}
 
 OutputFile::OutputFile(std::string path, std::string temporary, std::FILE* file)
     : path_(std::move(path)), temporary_(std::move(temporary)), file_(file), writer_(std::make_unique<Writer>(file)) {
   std::setvbuf(file_, buffer_, _IOFBF, sizeof buffer_);
 }
 
-std::unique_ptr<OutputFile> OutputFile::openDirect(const std::string& path, std::string& reason) {
-  std::FILE* file = std::fopen(path.c_str(), "w");
+std::unique_ptr<OutputFile> OutputFile::openInPlace(const std::string& path, std::FILE* file, std::string& reason) {
   if (file == nullptr) {
     reason = std::strerror(errno);
     return nullptr;
@@ -38,21 +153,35 @@ std::unique_ptr<OutputFile> OutputFile::openDirect(const std::string& path, std:
 }
 
 std::unique_ptr<OutputFile> OutputFile::create(const std::string& given, std::string& reason) {
+  // A descriptor that the shell opened: written as it stands, ">>" appending, nothing truncated.
+  if (const std::optional<int> descriptor = descriptorNamed(given)) {
+    const int copy = ::fcntl(*descriptor, F_DUPFD_CLOEXEC, 3);
+    std::FILE* file = copy >= 0 ? ::fdopen(copy, "w") : nullptr;
+    if (file == nullptr && copy >= 0) ::close(copy);
+    return openInPlace(given, file, reason);
+  }
+  const std::optional<std::string> path = followLinks(given);
+  if (!path) {
+    reason = std::strerror(errno);
+    return nullptr;
+  }
   struct stat existing {};
-  const bool exists = ::stat(given.c_str(), &existing) == 0;
+  const bool exists = ::stat(path->c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode)) {
     reason = std::strerror(EISDIR);
     return nullptr;
   }
-  if (exists && !S_ISREG(existing.st_mode)) return openDirect(given, reason);
-  // A symbolic link stays one: the file it points to is replaced.
-  std::string path = given;
-  if (struct stat link {}; exists && ::lstat(given.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    if (char* target = ::realpath(given.c_str(), nullptr)) {
-      path = target;
-      std::free(target);
-    }
+  if (exists && !S_ISREG(existing.st_mode)) return openInPlace(*path, std::fopen(path->c_str(), "w"), reason);
+  // A file this process could not write in place is not replaced either.
+  if (exists && ::faccessat(AT_FDCWD, path->c_str(), W_OK, AT_EACCESS) != 0) {
+    reason = std::strerror(errno);
+    return nullptr;
   }
+  return replaceThroughTemporary(*path, exists, reason);
+}
+
+std::unique_ptr<OutputFile> OutputFile::replaceThroughTemporary(const std::string& path, bool exists,
+                                                                std::string& reason) {
   // Beside the file, so that the rename stays within one file system: ".NAME.XXXXXX".
   const std::size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -60,30 +189,47 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& given, std::st
   std::string temporary = directory + "." + name + ".XXXXXX";
   std::vector<char> pattern(temporary.begin(), temporary.end());
   pattern.push_back('\0');
-  const int descriptor = ::mkstemp(pattern.data());
+  int descriptor = -1;
+  int error = 0;
+  bool registered = false;
+  {
+    // Made and registered at once: no signal finds the file made but not registered.
+    const EndingSignalsBlocked blocked;
+    descriptor = ::mkstemp(pattern.data());
+    if (descriptor < 0) error = errno;
+    if (descriptor >= 0) registered = registerRemoval(pattern.data());
+  }
   if (descriptor < 0) {
-    reason = std::strerror(errno);
+    reason = std::strerror(error);
     return nullptr;
   }
   temporary.assign(pattern.data());
-  // A file that is replaced keeps its permissions; a new one gets those of any new file.
-  const mode_t mode = exists && S_ISREG(existing.st_mode) ? (existing.st_mode & 07777) : newFileMode();
-  std::FILE* file = ::fchmod(descriptor, mode) == 0 ? ::fdopen(descriptor, "w") : nullptr;
+  // The file replaced is looked at again: the one that the rename will replace.
+  struct stat replaced {};
+  const bool replaces = exists && ::stat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+  std::FILE* file = takeOverAttributes(descriptor, replaces ? &replaced : nullptr) ? ::fdopen(descriptor, "w") : nullptr;
   if (file == nullptr) {
     reason = std::strerror(errno);
     ::close(descriptor);
     ::unlink(temporary.c_str());
+    if (registered) releaseRemoval();
     return nullptr;
   }
-  return std::unique_ptr<OutputFile>(new OutputFile(path, std::move(temporary), file));
+  auto output = std::unique_ptr<OutputFile>(new OutputFile(path, std::move(temporary), file));
+  output->removalRegistered_ = registered;
+  return output;
 }
 
 OutputFile::~OutputFile() { discard(); }
 
+std::optional<FileIdentity> OutputFile::replaced() const {
+  if (temporary_.empty()) return std::nullopt;
+  return regularFileAt(path_);
+}
+
 bool OutputFile::commit(std::string& reason) {
   writer_->flush();
   int error = writer_->error();
-  // fsync fails with EINVAL on a pipe or a device, which need no syncing.
   if (error == 0 && !temporary_.empty() && ::fsync(::fileno(file_)) != 0) error = errno;
   if (std::fclose(file_) != 0 && error == 0) error = errno != 0 ? errno : EIO;
   file_ = nullptr;
@@ -91,6 +237,8 @@ bool OutputFile::commit(std::string& reason) {
   if (error != 0) reason = std::strerror(error);
   if (error != 0 && !temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
+  if (removalRegistered_) releaseRemoval();
+  removalRegistered_ = false;
   return error == 0;
 }
 
@@ -99,6 +247,8 @@ void OutputFile::discard() {
   file_ = nullptr;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
+  if (removalRegistered_) releaseRemoval();
+  removalRegistered_ = false;
 }
 
 }  // namespace telmony

@@ -1,6 +1,7 @@
 #include "run/run.h"
 
 #include <algorithm>
+#include <csignal>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,6 +38,7 @@
 #include "run/list_hosts.h"
 #include "run/month.h"
 #include "run/options.h"
+#include "run/output_guard.h"
 #include "run/rotated_logs.h"
 #include "run/usage.h"
 #include "tariff/plan.h"
@@ -554,12 +556,19 @@ int runInto(std::unique_ptr<OutputType> output, const RunSetting& setting,
   return status;
 }
 
-// The file of --output after the run: put in place when the run reached its end (status 0 or 1)
-// and read every file whole; otherwise removed, and an older file of its name stays as it was.
+// The file of --output after the run: put in place when the run reached its end (status 0 or 1,
+// a host skipped or a file read part-way included), as standard output would have had it; removed
+// after a call that could not be run, or where it would replace a file the run read, and an older
+// file of its name stays as it was.
 int finishOutputFile(OutputFile& file, const std::string& path, int status, DiagnosticSink& sink) {
-  if (status == kStatusUsage || sink.readFailed()) {
+  if (status == kStatusUsage) {
     file.discard();
     return status;
+  }
+  if (const std::optional<Diagnostic> refusal = outputReplacesFileRead(file, path)) {
+    file.discard();
+    sink.report(*refusal);
+    return kStatusUsage;
   }
   std::string reason;
   if (file.commit(reason)) return status;
@@ -577,6 +586,8 @@ int runMode(const RunSetting& setting, const OutputFormatEntry& format, Writer& 
 
 int runTelmony(int argc, const char* const* argv, std::FILE* input) {
   setUpConsole();
+  // A write beyond a limit of file size fails with its reason instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   DiagnosticSink sink;
   Options options;
   std::string optionError;
@@ -594,12 +605,19 @@ int runTelmony(int argc, const char* const* argv, std::FILE* input) {
     printHelp();
     return kStatusSuccess;
   }
+  // "-o -" and "-o /dev/stdout" are standard output as the shell opened it.
+  const std::optional<std::string> outputPath =
+      options.outputFile && !namesStandardOutput(*options.outputFile) ? options.outputFile : std::nullopt;
   std::unique_ptr<OutputFile> file;
-  if (options.outputFile) {
+  if (outputPath) {
+    if (const std::optional<Diagnostic> refusal = outputReplacesKnownInput(*outputPath, files)) {
+      sink.report(*refusal);
+      return kStatusUsage;
+    }
     std::string reason;
-    file = OutputFile::create(*options.outputFile, reason);
+    file = OutputFile::create(*outputPath, reason);
     if (!file) {
-      sink.report(diagnosticOf(DiagnosticKind::outputNotWritable, reason, *options.outputFile));
+      sink.report(diagnosticOf(DiagnosticKind::outputNotWritable, reason, *outputPath));
       return kStatusFailure;
     }
   }
@@ -607,7 +625,7 @@ int runTelmony(int argc, const char* const* argv, std::FILE* input) {
   // The list is for reading by scripts as well: no banner, no prompt.
   if (options.listHosts) {
     const int status = runListHosts(options, files, sink, out);
-    return file ? finishOutputFile(*file, *options.outputFile, status, sink) : status;
+    return file ? finishOutputFile(*file, *outputPath, status, sink) : status;
   }
   const OutputFormatEntry& format = *findOutputFormat(options.format);
   const RunSetting setting{.options = options,
@@ -621,7 +639,7 @@ int runTelmony(int argc, const char* const* argv, std::FILE* input) {
   int status = runMode(setting, format, out);
   // A strict report fails where it says that its figures may not be what was meant.
   if (options.strict && status == kStatusSuccess && sink.notesPrinted() > 0) status = kStatusFailure;
-  return file ? finishOutputFile(*file, *options.outputFile, status, sink) : status;
+  return file ? finishOutputFile(*file, *outputPath, status, sink) : status;
 }
 
 }  // namespace telmony
