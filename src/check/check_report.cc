@@ -17,10 +17,36 @@
 #include "base/format.h"
 #include "base/text.h"
 #include "tariff/section.h"
+#include "tariff/terms.h"
 
 namespace telmony {
 
 namespace {
+
+constexpr bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A text that a line may end with and mean nothing by: blanks and a line end, or a remark.
+bool isRemarkOrNothing(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\v\f\r\n");
+  return first == std::string_view::npos || text[first] == ';' || text[first] == '#';
+}
+
+// A line whose first character is a letter of no kind but whose arguments read as those of a kind: a
+// mistyped kind, such as "f 1.e Ostermontag" for a holiday or "x 12345 a 18 b" for tariff hours. The
+// line is read as a comment, and what it was meant to charge is left out.
+bool looksLikeLineOfAKind(std::string_view text) {
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (text.size() < 3 || !letter(text[0]) || !isBlankOrTab(text[1])) return false;
+  std::size_t at = 1;
+  while (at < text.size() && isBlankOrTab(text[at])) ++at;
+  if (at >= text.size()) return false;
+  const char first = text[at];
+  if (isDigit(first)) return true;
+  if ((first == '-' || first == '+') && at + 1 < text.size() && isDigit(text[at + 1])) return true;
+  // A level or a day type, a blank and a number: "a 90 Day", "e 24.12".
+  return letter(first) && at + 2 < text.size() && isBlankOrTab(text[at + 1]) && isDigit(text[at + 2]);
+}
 
 std::string dateTextOf(const CivilDate& date) {
   return formatText("%02d.%02d.%04lld", date.day, date.month, static_cast<long long>(date.year));
@@ -129,8 +155,33 @@ bool checkHoursLine(const SectionCheck& check, const SectionLineFacts& line) {
   return found;
 }
 
+// What a money term line passes over after its amount: of units, the words that say what was meant
+// ("$ included 2 Stunden" is 2 units); of a fee, words other than the section's currency.
+void checkMoneyLine(const SectionCheck& check, const SectionLineFacts& line, const std::string& text) {
+  const std::optional<MoneyTermText> term = moneyTermTextOf(text);
+  if (!term || isRemarkOrNothing(term->after)) return;
+  std::string after = term->after;
+  while (!after.empty() && (after.back() == '\n' || after.back() == '\r')) after.pop_back();
+  if (term->units) {
+    check.add(line.line,
+              formatText("'%s' is passed over: '$ %s' is read as %s units; a remark begins with ';' or '#'",
+                         after.c_str(), term->term.c_str(), term->amount.c_str()),
+              true);
+    return;
+  }
+  if (lowered(after) == lowered(check.plan.currency)) return;
+  check.add(line.line, formatText("'%s' is passed over: '$ %s' is read as %s %s, in the section's currency; a remark "
+                                  "begins with ';' or '#'",
+                                  after.c_str(), term->term.c_str(), term->amount.c_str(),
+                                  check.plan.currency.c_str()));
+}
+
 void checkOtherLine(const SectionCheck& check, const SectionLineFacts& line, const std::string& text) {
-  if (line.key == ';' || line.key == '#' || line.key == 't' || line.key == '$') return;
+  if (line.key == ';' || line.key == '#' || line.key == 't') return;
+  if (line.key == '$') {
+    checkMoneyLine(check, line, text);
+    return;
+  }
   if (line.key == ' ' || line.key == '\t') {
     // An indented line of a kind is a line left out; an indented remark is a comment as meant.
     const std::size_t first = text.find_first_not_of(" \t");
@@ -139,9 +190,11 @@ void checkOtherLine(const SectionCheck& check, const SectionLineFacts& line, con
     check.add(line.line, "indented line read as a comment; a line kind must be its first character", ofAKind);
     return;
   }
-  check.add(line.line, formatText("line read as a comment: '%c' is no line kind (u, t, d, h, s, $); comments begin "
-                                  "with ';' or '#'",
-                                  text[0]));
+  // A mistyped kind leaves out what its line was meant to charge.
+  check.add(line.line,
+            formatText("line read as a comment: '%c' is no line kind (u, t, d, h, s, $); comments begin with ';' or '#'",
+                       text[0]),
+            looksLikeLineOfAKind(text));
 }
 
 // A decimal comma in the seconds of a level line ends the number: "7,5" buys 7 seconds.
@@ -590,7 +643,8 @@ bool isKey(char c) {
 
 }  // namespace
 
-bool sectionMayReadOtherwise(std::span<const std::string> lines) {
+bool sectionMayReadOtherwise(std::span<const std::string> lines, std::size_t linesRejected) {
+  if (linesRejected > 0) return true;
   int unitLines = 0;
   std::uint32_t levels = 0;
   std::uint32_t specialTypes = 0;  // of special date lines
@@ -599,9 +653,17 @@ bool sectionMayReadOtherwise(std::span<const std::string> lines) {
     if (delivered.empty()) continue;
     const char key = lowerAscii(delivered[0]);
     if (key == '[') break;
-    if (key != ' ' && key != '\t' && !isKey(key)) continue;  // a comment
     // The line end stays: every search below takes it for a blank.
     const std::string_view text(delivered);
+    if (key == '$') {
+      const std::optional<MoneyTermText> term = moneyTermTextOf(delivered);
+      if (term && !isRemarkOrNothing(term->after)) return true;
+      continue;
+    }
+    if (key != ' ' && key != '\t' && !isKey(key)) {
+      if (looksLikeLineOfAKind(text)) return true;
+      continue;  // a comment
+    }
     if (key == ' ' || key == '\t') {
       const std::size_t first = skipBlanks(text, 0);
       if (first != std::string_view::npos && isKey(text[first])) return true;

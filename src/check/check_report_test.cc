@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <span>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/calendar.h"
 #include "base/format.h"
+#include "tariff/section.h"
 
 namespace telmony {
 namespace {
@@ -53,6 +56,14 @@ TEST(CheckSection, FindsEveryLineReadOtherwiseThanWritten) {
       {"comments and empty lines", {"; a comment", "# another", "", "[next]", "f after the section"}, 1998, {}},
       {"mistyped line kind", {"f 12345 a 18 b"}, 1998,
        {"4: line read as a comment: 'f' is no line kind (u, t, d, h, s, $); comments begin with ';' or '#'"}},
+      {"mistyped kind of a holiday", {"f 1.e Ostermontag"}, 1998,
+       {"4: line read as a comment: 'f' is no line kind (u, t, d, h, s, $); comments begin with ';' or '#'"}},
+      {"words behind included units", {"$ included 2 Stunden"}, 1998,
+       {"4: 'Stunden' is passed over: '$ included' is read as 2 units; a remark begins with ';' or '#'"}},
+      {"words behind a fee", {"$ period 9.90 a month"}, 1998,
+       {"4: 'a month' is passed over: '$ period' is read as 9.90 DM, in the section's currency; a remark begins "
+        "with ';' or '#'"}},
+      {"a fee in the section's currency, or with a remark", {"$connection 0.06 DM", "$ minimum 2 ; a call"}, 1998, {}},
       {"indented by a blank", {" d 0 a"}, 1998,
        {"4: indented line read as a comment; a line kind must be its first character"}},
       {"indented by a tab", {"\th 1.1"}, 1998,
@@ -302,6 +313,83 @@ TEST(CheckSection, DescribesThePlanAsRead) {
   }
   EXPECT_EQ(dates, (std::vector<std::string>{"Thu 1.1 holiday", "Fri 10.4 holiday", "Mon 13.4 holiday",
                                              "Thu 24.12 h holiday"}));
+}
+
+// The lines of a section that the report's reading finds read otherwise than written, as the
+// report counts them for its note, and the lines that the reading rejected.
+struct SectionReadingCounts {
+  std::size_t readOtherwise = 0;
+  std::size_t rejected = 0;
+};
+
+SectionReadingCounts readingCountsOf(const std::vector<std::string>& lines, int year) {
+  const ConfigFile config = configOf(lines);
+  const std::span<const std::string> section = std::span<const std::string>(config.lines).subspan(1);
+  auto plan = std::make_unique<TariffPlan>();
+  DiagnosticList diagnostics;
+  SectionFacts facts;
+  readTariffSection(section, *plan, year, diagnostics, std::span<const std::size_t>(config.lineNumbers).subspan(1),
+                    &facts);
+  return {linesReadOtherwise(checkSectionLinesRead(config, "t.cfg", 1, "acme", *plan, facts)), diagnostics.size()};
+}
+
+std::size_t linesReadOtherwiseOf(const std::vector<std::string>& lines, int year) {
+  return readingCountsOf(lines, year).readOtherwise;
+}
+
+// The report reads a section a second time with the facts of its lines only where the glance at its
+// text says that it may hold a line read otherwise: every section whose lines the check counts must
+// pass the glance, or its note is lost.
+void expectScreened(const std::vector<std::string>& lines, int year, const std::string& what) {
+  const SectionReadingCounts counts = readingCountsOf(lines, year);
+  if (counts.readOtherwise == 0) return;
+  std::vector<std::string> delivered;
+  for (std::size_t i = 1; i < lines.size(); ++i) delivered.push_back(lines[i] + "\n");
+  EXPECT_TRUE(sectionMayReadOtherwise(delivered, counts.rejected)) << what;
+}
+
+const std::vector<std::string> kCleanSection = {
+    "[acme]",         "u 0.12 DM", "t a 90 Day",     "t b 240 Night", "d 12345 b 8 a 18 b", "d 067 b",
+    "h 1.1",          "h -2.e",    "h 1.e Easter Monday", "h 25.12", "s e 24.12", "d e a 14 b",
+    "$ connection 0.06", "$ included 20", "; a remark"};
+
+TEST(SectionScreen, PassesEveryLineKindThatTheCheckCountsAsReadOtherwise) {
+  const std::vector<std::string> findings = {
+      "f 12345 a 18 b", " d 0 a", "\th 1.1", "h 31.6", "H 29.2", "s x 31.4", "u 0,12 DM", "u 0.12DM",
+      "u 0.12DM per unit", "U 0.120 DM", "h 25.12.1998 Christmas", "t b 7,5 Night", "t A 60 Again",
+      "d 12345 a 7.5 a", "Silvester 31.12 like a holiday: night", "s e 24.12 Christmas Eve",
+      "f 1.e Ostermontag", "$ included 2 Stunden", "$ minimum 2 per call", "x 12345 a 18 b", "r a 60 Any",
+      "g -2.e", "k e 24.12"};
+  for (const std::string& finding : findings) {
+    std::vector<std::string> lines = {"[acme]", "u 0.12 DM", "t a 90 Day", finding};
+    EXPECT_GT(linesReadOtherwiseOf(lines, 1998), 0u) << finding;
+    expectScreened(lines, 1998, finding);
+  }
+}
+
+// Slips of one character in one line of a clean section: a character dropped, doubled or replaced,
+// a line indented, its kind mistyped.
+TEST(SectionScreen, PassesEverySlipOfOneLineThatTheCheckCountsAsReadOtherwise) {
+  ASSERT_EQ(linesReadOtherwiseOf(kCleanSection, 1998), 0u);
+  const std::string replacements = "0123456789.,;# \tabcdefghijklmnopqrstuvwxyzE-$";
+  std::size_t slips = 0;
+  for (std::size_t line = 1; line < kCleanSection.size(); ++line) {
+    const std::string& text = kCleanSection[line];
+    std::vector<std::string> changed;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      changed.push_back(text.substr(0, at) + text.substr(at + 1));
+      changed.push_back(text.substr(0, at) + text[at] + text.substr(at));
+      for (const char c : replacements) changed.push_back(text.substr(0, at) + c + text.substr(at + 1));
+    }
+    changed.push_back(" " + text);
+    for (const std::string& slip : changed) {
+      std::vector<std::string> lines = kCleanSection;
+      lines[line] = slip;
+      expectScreened(lines, 1998, "'" + slip + "' for '" + text + "'");
+      ++slips;
+    }
+  }
+  EXPECT_GT(slips, 1000u);
 }
 
 }  // namespace

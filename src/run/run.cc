@@ -145,7 +145,7 @@ std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const SectionReadin
   readTariffSection(lines, *plan, month.year, diagnostics, lineNumbers);
   // The section is read a second time, with the facts of its lines, only when its text may hold a
   // line read otherwise: nearly every section pays a glance at its text alone.
-  if (readOtherwise != nullptr && sectionMayReadOtherwise(lines)) {
+  if (readOtherwise != nullptr && sectionMayReadOtherwise(lines, diagnostics.size())) {
     auto again = std::make_unique_for_overwrite<TariffPlan>();
     DiagnosticList ignored;
     SectionFacts facts;

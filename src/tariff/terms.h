@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,16 @@ inline constexpr std::string_view kBudgetTerm = "budget";          // the most a
 // be whole. A later line of the same word replaces an earlier one. A rejected line appends its
 // warning and changes nothing; returns whether the line was accepted.
 bool parseMoneyTermLine(const std::string& line, MoneyTerms& terms, DiagnosticList& diagnostics);
+
+// An accepted money term line as read: its word (lowered), its amount as written, whether the
+// amount counts units, and the text after the amount that the reading passes over (from its first
+// character that is no blank, line end included). Nothing for a line that is not accepted.
+struct MoneyTermText {
+  std::string term;
+  std::string amount;
+  bool units = false;
+  std::string after;
+};
+std::optional<MoneyTermText> moneyTermTextOf(const std::string& line);
 
 }  // namespace telmony
