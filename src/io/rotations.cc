@@ -70,9 +70,10 @@ bool suffixOf(std::string_view name, std::string_view logName, RotationSuffix& s
   return suffix.dated && isDate(suffix.key);
 }
 
-bool isDirectory(const std::string& path) {
+// A folder, a FIFO, a socket or a device: passed over, as the log itself is where it is looked for.
+bool isNoRegularFile(const std::string& path) {
   struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
 }
 
 }  // namespace
@@ -127,7 +128,7 @@ std::vector<Rotation> RotationFinder::find(const std::string& directory, const s
        ++at) {
     if (!isRotationName(*at, logName)) continue;
     std::string path = directory + *at;
-    if (isDirectory(path)) continue;
+    if (isNoRegularFile(path)) continue;
     const Compression* compression = compressionOf(*at);
     const bool gzip = compression != nullptr && compression->suffix == kGzip.suffix;
     rotations.push_back({*at, std::move(path), gzip ? FileCoding::gzip : FileCoding::plain,

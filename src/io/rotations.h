@@ -34,8 +34,8 @@ bool rotatedBefore(std::string_view left, std::string_view right, std::string_vi
 class RotationFinder {
  public:
   // The rotations of `logName` in the directory of the prefix `directory` ("../", "" or "dir/"),
-  // the older first. Folders are passed over, as where the log itself is looked for; files that
-  // cannot be read are listed.
+  // the older first. Folders, FIFOs, sockets and devices are passed over, as where the log itself
+  // is looked for; files that cannot be read are listed.
   std::vector<Rotation> find(const std::string& directory, const std::string& logName);
 
  private:

@@ -126,7 +126,9 @@ bool checkRotations(CheckRun& run, const std::string& hostName, const DataFileLo
       run.failed = true;
       return false;
     }
-    DataFileLookup file{rotation.name, LineReader::open(rotation.path, rotation.coding), rotation.path};
+    DataFileLookup file{.name = rotation.name,
+                        .reader = LineReader::open(rotation.path, rotation.coding, FileSource::found),
+                        .path = rotation.path};
     run.result.files.push_back({.host = hostName, .path = rotation.path, .read = file.reader.has_value()});
     if (!file.reader) {
       Diagnostic failure = diagnosticOf(DiagnosticKind::logNotReadable, hostName, rotation.path);
@@ -219,24 +221,19 @@ int endEarly(const RunSetting& setting, CheckOutput& output, const CheckResult& 
   return kStatusFailure;
 }
 
-// The findings of the files before any host: a configuration hidden or of another case, a byte
-// order mark, a month text read only in part.
-void checkFilesAndArguments(CheckRun& run, const DataFileLookup& configFile, const std::optional<ConfigFile>& tariffs,
-                            const std::string& hostArgument) {
+// The findings of the files before any host: a configuration hidden or of another case, a header
+// with text behind its "]", a month text read only in part.
+void checkFilesAndArguments(CheckRun& run, const DataFileLookup& configFile, const std::string& hostArgument) {
   const RunSetting& setting = run.setting;
   CheckFindingList& findings = run.result.findings;
   if (setting.files.configLookedUp()) checkHidden(configFile, hostArgument, findings);
   const HostPattern pattern = compileHostPattern(hostArgument, setting.options.exact);
-  append(findings, checkConfigFile(run.config, configFile.path, hostArgument,
+  append(findings, checkConfigFile(run.config, configFile.path,
                                    [&](const std::string& name) { return matchHostPattern(pattern, name); }));
   append(findings, checkRepeatedHeaders(run.config, configFile.path,
                                         [&](const std::string& name) { return matchHostPattern(pattern, name); }));
-  // A section of --rate-as is found by the start of its header, text behind the "]" or not: of the
-  // file of --tariffs, only a byte order mark, which hides its first header, is a finding.
-  if (tariffs) {
-    append(findings, checkConfigFile(*tariffs, *setting.files.tariffsPath(), ratedSectionNames(setting.options).front(),
-                                     [](const std::string&) { return false; }));
-  }
+  // A section of --rate-as is found by the start of its header, text behind the "]" or not: the
+  // headers of the file of --tariffs are no findings.
   if (setting.monthText) checkMonthText(*setting.monthText, *run.month, hostArgument, findings);
 }
 
@@ -266,7 +263,7 @@ int checkConfig(const RunSetting& setting, CheckOutput& output, const DataFileLo
   if (setting.monthText) run.month = reportMonthOf(*setting.monthText, currentLocalYear(), setting.options.billingDay);
   run.year = run.month ? run.month->year : currentLocalYear();
   run.result.month = run.month;
-  checkFilesAndArguments(run, configFile, tariffs, hostArgument);
+  checkFilesAndArguments(run, configFile, hostArgument);
 
   const StringList hosts = listMatchingHosts(config.lines, hostArgument, setting.options.exact);
   if (hosts.names.empty()) {

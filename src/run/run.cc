@@ -208,6 +208,9 @@ std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostNam
   }
   if (!lookup.reader && rotations.empty()) {
     skipHost(run, hostName, run.files.logNotFound(hostName, lookup));
+    if (run.files.logsLookedUp()) {
+      for (const std::string& note : passedOverNotes(lookup)) printNote(run, note, note);
+    }
     return nullptr;
   }
   if (lookup.reader && lookup.reader->failed()) {
@@ -291,6 +294,7 @@ std::vector<std::pair<std::string, std::string>> notesOf(RunContext& run, const 
                        linesNote(sectionReadOtherwise, concat({"the section [", hostName, "] in ", run.configPath}),
                                  command()));
   }
+  for (const std::string& note : passedOverNotes(log.log)) notes.emplace_back(note, note);
   if (run.files.logsLookedUp() && hidesFileOfCurrentDirectory(log.log)) {
     notes.emplace_back(host + "hidden log", hiddenNote(log.log, command()));
   }
@@ -423,6 +427,7 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
                  .configNotes = {},
                  .ratedNotes = {},
                  .notesPrinted = {}};
+  for (const std::string& note : passedOverNotes(configFile)) run.configNotes.push_back(note);
   if (setting.files.configLookedUp() && hidesFileOfCurrentDirectory(configFile)) {
     run.configNotes.push_back(hiddenNote(configFile, checkCommand(options, hosts.names.front(), *month, false)));
   }
