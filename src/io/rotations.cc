@@ -107,7 +107,7 @@ bool endsAsRotation(const std::string& name) {
 
 }  // namespace
 
-std::vector<Rotation> RotationFinder::find(const std::string& directory, const std::string& logName) {
+const std::vector<std::string>& RotationFinder::namesIn(const std::string& directory) {
   auto [listing, fresh] = listed_.try_emplace(directory);
   std::vector<std::string>& names = listing->second;
   if (fresh) {
@@ -123,6 +123,26 @@ std::vector<Rotation> RotationFinder::find(const std::string& directory, const s
     }
     std::sort(names.begin(), names.end());
   }
+  return names;
+}
+
+std::vector<PassedOver> RotationFinder::passedOver(const std::string& directory, const std::string& logName) {
+  const std::vector<std::string>& names = namesIn(directory);
+  std::vector<PassedOver> files;
+  for (auto at = std::lower_bound(names.begin(), names.end(), logName); at != names.end() && at->starts_with(logName);
+       ++at) {
+    std::string path = directory + *at;
+    if (!isRotationName(*at, logName) || !isNoRegularFile(path)) continue;
+    // Opened as a lookup opens it, which says why without waiting for a FIFO.
+    OpenFailure failure;
+    if (LineReader::open(path, FileCoding::plain, FileSource::found, &failure)) continue;
+    files.push_back({std::move(path), std::move(failure.reason)});
+  }
+  return files;
+}
+
+std::vector<Rotation> RotationFinder::find(const std::string& directory, const std::string& logName) {
+  const std::vector<std::string>& names = namesIn(directory);
   std::vector<Rotation> rotations;
   for (auto at = std::lower_bound(names.begin(), names.end(), logName); at != names.end() && at->starts_with(logName);
        ++at) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/data_file.h"
 #include "io/line_reader.h"
 
 namespace telmony {
@@ -38,7 +39,13 @@ class RotationFinder {
   // is looked for; files that cannot be read are listed.
   std::vector<Rotation> find(const std::string& directory, const std::string& logName);
 
+  // The files named as rotations of `logName` that find() passes over, with the reason.
+  std::vector<PassedOver> passedOver(const std::string& directory, const std::string& logName);
+
  private:
+  // The names in the directory that end as a rotation's name does, listed on the first call.
+  const std::vector<std::string>& namesIn(const std::string& directory);
+
   // Per directory prefix, the names in it that end as a rotation's name does, sorted.
   std::map<std::string, std::vector<std::string>> listed_;
 };

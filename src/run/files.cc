@@ -114,6 +114,7 @@ Diagnostic DataFiles::logNotFound(const std::string& hostName, const DataFileLoo
 }
 
 std::string DataFiles::logLookedFor(const DataFileLookup& log) const {
+  if (!log.refusal.empty()) return log.name;
   return logDirectory_ ? log.path : "../" + log.name + " or " + log.name;
 }
 

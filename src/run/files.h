@@ -61,7 +61,8 @@ class DataFiles {
   // What skips a host whose log was not opened.
   Diagnostic logNotFound(const std::string& hostName, const DataFileLookup& log) const;
 
-  // Where a log that was not found was looked for: "../x.log or x.log", or the path below --log-dir.
+  // Where a log that was not found was looked for: "../x.log or x.log", or the path below --log-dir;
+  // the name alone where it was not looked for.
   std::string logLookedFor(const DataFileLookup& log) const;
 
   // The directories that the lookup of a log or of the configuration looks in, as path prefixes:

@@ -95,6 +95,13 @@ std::string unreadRotationsNote(const std::string& logName, const std::vector<Ro
   return note;
 }
 
+std::vector<std::string> passedOverRotationNotes(RotationFinder& finder, const DataFileLookup& log) {
+  std::vector<std::string> notes;
+  for (const PassedOver& file : finder.passedOver(directoryOf(log.path), log.name)) {
+    notes.push_back(concat({file.path, " is passed over, as it cannot be read (", file.reason, ")"}));
+  }
+  return notes;
+}
 
 std::optional<Diagnostic> unreadCompressionFailure(const Rotation& rotation) {
   if (rotation.unreadCompression.empty()) return std::nullopt;

@@ -295,6 +295,9 @@ std::vector<std::pair<std::string, std::string>> notesOf(RunContext& run, const 
                                  command()));
   }
   for (const std::string& note : passedOverNotes(log.log)) notes.emplace_back(note, note);
+  if (run.options.rotated) {
+    for (const std::string& note : passedOverRotationNotes(run.rotationFinder, log.log)) notes.emplace_back(note, note);
+  }
   if (run.files.logsLookedUp() && hidesFileOfCurrentDirectory(log.log)) {
     notes.emplace_back(host + "hidden log", hiddenNote(log.log, command()));
   }
