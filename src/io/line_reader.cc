@@ -89,7 +89,9 @@ std::optional<LineReader> LineReader::open(const std::string& path, FileCoding c
     why.reason = refusal;
     return std::nullopt;
   }
-  if (found) ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  if (const int flagsNow = found ? ::fcntl(descriptor, F_GETFL) : -1; flagsNow >= 0) {
+    ::fcntl(descriptor, F_SETFL, flagsNow & ~O_NONBLOCK);
+  }
   LineReader file;
   file.descriptor_ = descriptor;
   if (coding == FileCoding::gzip) file.gzip_ = std::make_unique<GzipStream>(descriptor);

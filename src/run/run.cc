@@ -203,7 +203,7 @@ std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostNam
                        .read = lookup.reader.has_value()});
   // With --rotated, a log rotated away with none written since is read from its rotations alone.
   std::vector<Rotation> rotations;
-  if (!lookup.reader && run.options.rotated) {
+  if (!lookup.reader && run.options.rotated && lookup.refusal.empty()) {
     rotations = rotationsInPlaceOf(run.rotationFinder, run.files.logDirectories(), lookup);
   }
   if (!lookup.reader && rotations.empty()) {
