@@ -150,7 +150,7 @@ std::vector<std::string> passedOverNotes(const DataFileLookup& lookup) {
   std::vector<std::string> notes;
   if (!lookup.refusal.empty()) return notes;
   for (const PassedOver& file : lookup.passedOver) {
-    // A file of the lookup found later is the one read; one found earlier is passed over too.
+    // The lookup stops at the file it reads, so every file passed over lies before it.
     const std::string instead =
         lookup.reader ? concat({lookup.path, " is read in its place"}) : std::string("no other file is read");
     notes.push_back(concat({file.path, " is passed over, as it cannot be read (", file.reason, "): ", instead}));
