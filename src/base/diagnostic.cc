@@ -58,17 +58,42 @@ constexpr KindName kKindNames[] = {
     {DiagnosticKind::noMonthEntered, "no_month_entered"},
 };
 
-// The message a lookup that found nothing prints before the one that skips the host.
+// ": reason" where the diagnostic has a reason, otherwise `otherwise`.
+std::string reasonText(const Diagnostic& diagnostic, std::string_view otherwise = {}) {
+  return diagnostic.reason.empty() ? std::string(otherwise) : concat({": ", diagnostic.reason});
+}
+
+// The message a lookup that found nothing prints before the one that skips the host. A log that
+// was not looked for at all has its reason in the second message alone.
 std::string lookupText(const Diagnostic& diagnostic) {
   switch (diagnostic.kind) {
     case DiagnosticKind::logNotFound:
+      if (!diagnostic.reason.empty()) return {};
       return concat({"\nError: Host logfile <..\\", diagnostic.file, "> or <", diagnostic.file, "> not found.\n"});
-    case DiagnosticKind::logNotReadable: return concat({"\nError: Host logfile <", diagnostic.file, "> cannot be read.\n"});
+    case DiagnosticKind::logNotReadable:
+      return concat({"\nError: Host logfile <", diagnostic.file, "> cannot be read", reasonText(diagnostic, "."), "\n"});
     case DiagnosticKind::hostNotDefined:
       return concat({"\nError: No section [", diagnostic.subject, "] found in configuration file (", diagnostic.file,
                      ").\n"});
     default: return {};
   }
+}
+
+// The diagnostic with the names and paths it holds as a terminal may show them: a section name, a
+// host argument, a file. A month text is shown as it was typed.
+Diagnostic withPrintableNames(const Diagnostic& diagnostic) {
+  Diagnostic shown = diagnostic;
+  switch (diagnostic.kind) {
+    case DiagnosticKind::logNotFound:
+    case DiagnosticKind::logNotReadable:
+    case DiagnosticKind::hostNotDefined:
+    case DiagnosticKind::sectionNotFound:
+    case DiagnosticKind::tariffsSectionNotFound:
+    case DiagnosticKind::noMatchingHost: shown.subject = printableText(diagnostic.subject); break;
+    default: break;
+  }
+  shown.file = printableText(diagnostic.file);
+  return shown;
 }
 
 }  // namespace
@@ -102,6 +127,7 @@ std::string problemText(const Diagnostic& diagnostic) {
     case DiagnosticKind::missingUnit: return "Wrong or missing unit in cfgfile.";
     case DiagnosticKind::incompletePlan: return "Wrong or incomplete data in configuration file.";
     case DiagnosticKind::logNotFound:
+      return concat({"log file ", diagnostic.subject, ".LOG not found", reasonText(diagnostic)});
     case DiagnosticKind::logNotReadable: return concat({"log file ", diagnostic.subject, ".LOG not found"});
     case DiagnosticKind::hostNotDefined: return concat({"host definition for ", diagnostic.subject, " not found"});
     case DiagnosticKind::sectionNotFound:
@@ -114,9 +140,12 @@ std::string problemText(const Diagnostic& diagnostic) {
       return concat({"Configuration file <", diagnostic.file, "> cannot be read: ", diagnostic.subject});
     case DiagnosticKind::configNotFound:
       return concat({"Configuration file <..\\", diagnostic.file, "> or <", diagnostic.file, "> not found."});
-    case DiagnosticKind::configNotReadable: return concat({"Configuration file <", diagnostic.file, "> cannot be read."});
-    case DiagnosticKind::logDirectoryNotReadable: return concat({"Log directory <", diagnostic.file, "> cannot be read."});
-    case DiagnosticKind::tariffsNotReadable: return concat({"Tariffs file <", diagnostic.file, "> cannot be read."});
+    case DiagnosticKind::configNotReadable:
+      return concat({"Configuration file <", diagnostic.file, "> cannot be read", reasonText(diagnostic, ".")});
+    case DiagnosticKind::logDirectoryNotReadable:
+      return concat({"Log directory <", diagnostic.file, "> cannot be read", reasonText(diagnostic, ".")});
+    case DiagnosticKind::tariffsNotReadable:
+      return concat({"Tariffs file <", diagnostic.file, "> cannot be read", reasonText(diagnostic, ".")});
     case DiagnosticKind::tariffsReadFailed:
       return concat({"Tariffs file <", diagnostic.file, "> cannot be read: ", diagnostic.subject});
     case DiagnosticKind::noMatchingHost:
@@ -139,7 +168,8 @@ std::string classicText(const Diagnostic& diagnostic) {
     return concat({"\nWarning: ", problemText(diagnostic), ":\n", diagnostic.subject, "\n"});
   }
   switch (diagnostic.kind) {
-    case DiagnosticKind::readOtherwise: return concat({"\nNote: ", problemText(diagnostic), "\n"});
+    // A note is made of names, paths and commands alone.
+    case DiagnosticKind::readOtherwise: return concat({"\nNote: ", printableText(problemText(diagnostic)), "\n"});
     // The messages of the command line and of the output name the program, as a tool's own do.
     case DiagnosticKind::invalidOption:
       return concat({"telmony: ", problemText(diagnostic), "\nTry 'telmony --help' for more information.\n"});
@@ -148,7 +178,8 @@ std::string classicText(const Diagnostic& diagnostic) {
     case DiagnosticKind::writeFailed: return concat({"telmony: ", problemText(diagnostic), "\n"});
     default: break;
   }
-  return concat({lookupText(diagnostic), "\nError: ", problemText(diagnostic), "\n"});
+  const Diagnostic shown = withPrintableNames(diagnostic);
+  return concat({lookupText(shown), "\nError: ", problemText(shown), "\n"});
 }
 
 }  // namespace telmony

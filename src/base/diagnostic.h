@@ -62,6 +62,9 @@ struct Diagnostic {
   std::string file;      // the file it comes from, where known
   std::size_t line = 0;  // its line in that file, from 1; 0 where no line is at fault
   std::string host;      // the host whose section or log it concerns, where known
+  // Why a file named by `file` could not be read, or a log was not looked for, where the kind has
+  // no subject for it: "Permission denied", "Is a directory"; empty where none is known.
+  std::string reason;
 
   // Two diagnostics of the same value say the same thing of the same place.
   auto operator<=>(const Diagnostic&) const = default;
@@ -72,7 +75,9 @@ using DiagnosticList = std::vector<Diagnostic>;
 // A diagnostic of the given kind about `subject`, with the severity of its kind.
 Diagnostic diagnosticOf(DiagnosticKind kind, std::string subject, std::string file = {});
 
-// The message exactly as the classic program prints it, its empty line first.
+// The message exactly as the classic program prints it, its empty line first. The names and paths
+// in it (section names, the host argument, files, and every note) show their control characters as
+// printableText() does; the line of a warning and a month text are printed as they were read.
 std::string classicText(const Diagnostic& diagnostic);
 
 // What the message says, in a few words and without its frame: "invalid holiday line",

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
+
 #include <set>
 #include <string>
 #include <vector>
@@ -85,6 +87,65 @@ TEST(Diagnostic, EveryKindHasANameForDocumentsAndRepeatsCompareByValue) {
   EXPECT_EQ(first, same);
   same.line = 5;
   EXPECT_NE(first, same) << "the same text on another line is no repeat";
+}
+
+}  // namespace
+}  // namespace telmony
+
+namespace telmony {
+namespace {
+
+TEST(PrintableText, ShowsControlCharactersButTabAndLineFeedAsHex) {
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"home", "home"},
+      {"my host\twith tab\n", "my host\twith tab\n"},
+      {"esc\x1b[1mbold", "esc\\x1b[1mbold"},
+      {"cr\rname", "cr\\x0dname"},
+      {"del\x7f", "del\\x7f"},
+      {std::string("\x01\x1f", 2), "\\x01\\x1f"},
+      // Backslashes and bytes of UTF-8 stay as they are.
+      {"a\\b caf\xc3\xa9 \xff", "a\\b caf\xc3\xa9 \xff"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(printableText(c.text), c.shown) << c.text;
+}
+
+TEST(Diagnostic, ClassicTextShowsControlCharactersOfNamesNotOfLinesOrMonths) {
+  Diagnostic missing = diagnosticOf(DiagnosticKind::logNotFound, "esc\x1b]0;x", "esc\x1b]0;x.log");
+  EXPECT_EQ(classicText(missing),
+            "\nError: Host logfile <..\\esc\\x1b]0;x.log> or <esc\\x1b]0;x.log> not found.\n"
+            "\nError: log file esc\\x1b]0;x.LOG not found\n");
+  EXPECT_EQ(classicText(diagnosticOf(DiagnosticKind::hostNotDefined, "a\rb", "telmony.cfg")),
+            "\nError: No section [a\\x0db] found in configuration file (telmony.cfg).\n"
+            "\nError: host definition for a\\x0db not found\n");
+  EXPECT_EQ(classicText(diagnosticOf(DiagnosticKind::readOtherwise, "../a\x1b.log is passed over")),
+            "\nNote: ../a\\x1b.log is passed over\n");
+  // The line of a warning and a typed month are shown as they were read.
+  EXPECT_EQ(classicText(diagnosticOf(DiagnosticKind::unitLine, "u 0.12\r")), "\nWarning: invalid tariff unit line:\nu 0.12\r\n");
+  EXPECT_EQ(classicText(diagnosticOf(DiagnosticKind::invalidMonthInput, "13\r")), "\nError: Invalid input: <13\r>\n");
+}
+
+TEST(Diagnostic, AReasonFollowsWhatCannotBeRead) {
+  const auto withReason = [](DiagnosticKind kind, std::string subject, std::string file, std::string reason) {
+    Diagnostic diagnostic = diagnosticOf(kind, std::move(subject), std::move(file));
+    diagnostic.reason = std::move(reason);
+    return classicText(diagnostic);
+  };
+  EXPECT_EQ(withReason(DiagnosticKind::configNotReadable, "", "cfgdir", "Is a directory"),
+            "\nError: Configuration file <cfgdir> cannot be read: Is a directory\n");
+  EXPECT_EQ(withReason(DiagnosticKind::configNotReadable, "", "cfg", ""),
+            "\nError: Configuration file <cfg> cannot be read.\n");
+  EXPECT_EQ(withReason(DiagnosticKind::tariffsNotReadable, "", "offers", "Permission denied"),
+            "\nError: Tariffs file <offers> cannot be read: Permission denied\n");
+  EXPECT_EQ(withReason(DiagnosticKind::logDirectoryNotReadable, "", "logs", "Not a directory"),
+            "\nError: Log directory <logs> cannot be read: Not a directory\n");
+  EXPECT_EQ(withReason(DiagnosticKind::logNotReadable, "home", "logs/home.log", "Is a FIFO"),
+            "\nError: Host logfile <logs/home.log> cannot be read: Is a FIFO\n\nError: log file home.LOG not found\n");
+  // A log that is not looked for at all is named once, with its reason.
+  EXPECT_EQ(withReason(DiagnosticKind::logNotFound, "../x", "../x.log", "no log"),
+            "\nError: log file ../x.LOG not found: no log\n");
 }
 
 }  // namespace

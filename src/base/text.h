@@ -27,6 +27,12 @@ inline std::string concat(std::initializer_list<std::string_view> pieces) {
   return result;
 }
 
+// A name or path as a message on a terminal shows it: every control character but the tab and the
+// line feed (the bytes below 0x20, and 0x7F) as \xNN, so that a name read from a file cannot steer
+// the terminal or hide part of a line. Every other byte stays as it is: a text without control
+// characters comes back unchanged.
+std::string printableText(std::string_view text);
+
 // What a parser sees of a line: its text up to the first NUL byte, if any.
 constexpr std::string_view visibleText(std::string_view line) { return line.substr(0, line.find('\0')); }
 

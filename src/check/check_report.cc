@@ -737,18 +737,8 @@ CheckFindingList checkRepeatedHeaders(const ConfigFile& config, const std::strin
 }
 
 CheckFindingList checkConfigFile(const ConfigFile& config, const std::string& configPath,
-                                 const std::string& hostArgument,
                                  const std::function<bool(const std::string&)>& isChecked) {
   CheckFindingList findings;
-  if (config.byteOrderMark) {
-    const std::string first = lineText(config, 0).substr(3);
-    const bool header = !first.empty() && first[0] == '[';
-    findings.push_back({configPath, 1, header ? sectionNameOf(first) : hostArgument,
-                        header ? "the file begins with a byte order mark (bytes EF BB BF), which is read as text: "
-                                 "its first line, " + first + ", is no section header"
-                               : std::string("the file begins with a byte order mark (bytes EF BB BF), which is "
-                                             "read as text in front of its first line")});
-  }
   for (const std::size_t index : config.trailedHeaders) {
     const std::string text = lineText(config, index);
     const std::string meant = lowered(std::string_view(text).substr(1, text.find(']') - 1));

@@ -88,9 +88,6 @@ CheckFindingList checkSection(const ConfigFile& config, const std::string& confi
                               const std::string& name, const SectionCheckFor& checkFor,
                               PlanDescription& description);
 
-// Checks what the configuration file as a whole holds: a byte order mark in front of its first
-// line, and the headers with text behind their "]" whose name, meant or as read, `isChecked`.
-
 // Everything a check found: the findings, the plans as read, the files used.
 struct CheckResult {
   std::optional<ReportMonth> month;  // the month checked, where one is given
@@ -99,9 +96,9 @@ struct CheckResult {
   std::vector<UsedFile> files;
 };
 
-// Findings that name no host of their own name `hostArgument`.
+// Checks what the configuration file as a whole holds: the headers with text behind their "]"
+// whose name, meant or as read, `isChecked`.
 CheckFindingList checkConfigFile(const ConfigFile& config, const std::string& configPath,
-                                 const std::string& hostArgument,
                                  const std::function<bool(const std::string&)>& isChecked);
 
 // The findings of the lines of a section that is read for a report: those of checkSection but the

@@ -235,10 +235,9 @@ ConfigFile loadedConfig(const std::string& bytes) {
   return config;
 }
 
-TEST(CheckConfigFile, NamesAByteOrderMarkAndTextBehindAHeader) {
+TEST(CheckConfigFile, NamesTextBehindAHeader) {
   const auto findings = [](ConfigFile config, const char* checked) {
     // As the reader notes them.
-    config.byteOrderMark = config.lines[0].starts_with("\xEF\xBB\xBF");
     for (std::size_t i = 0; i < config.lines.size(); ++i) {
       const std::string& line = config.lines[i];
       if (line[0] == '[' && line.find(']') != std::string::npos && line[line.find(']') + 1] != '\n') {
@@ -247,14 +246,11 @@ TEST(CheckConfigFile, NamesAByteOrderMarkAndTextBehindAHeader) {
     }
     Messages messages;
     for (const CheckFinding& finding :
-         checkConfigFile(config, "t.cfg", "*", [&](const std::string& name) { return name == checked; })) {
+         checkConfigFile(config, "t.cfg", [&](const std::string& name) { return name == checked; })) {
       messages.push_back(std::to_string(finding.line) + ": " + finding.host + ": " + finding.message);
     }
     return messages;
   };
-  EXPECT_EQ(findings(loadedConfig("\xEF\xBB\xBF[acme]\nu 1 EUR\n"), "acme"),
-            Messages{"1: acme: the file begins with a byte order mark (bytes EF BB BF), which is read as text: its "
-                     "first line, [acme], is no section header"});
   EXPECT_EQ(findings(loadedConfig("; tariffs\n[acme] x\n[other] y\n[plain]\n"), "acme"),
             Messages{"2: acme: text behind ']' is read as part of the host name: the header names the host 'acme] ', "
                      "whose section is never found; probably meant: [acme]"});

@@ -21,7 +21,6 @@ ConfigFile loadConfigFile(LineReader& file) {
     config.headerIndex[lowered(std::string_view(text).substr(1, bracket - 1))].push_back(i);
     if (bracket + 1 < text.size() && text[bracket + 1] != '\n') config.trailedHeaders.push_back(i);
   }
-  config.byteOrderMark = !config.lines.empty() && config.lines[0].starts_with("\xEF\xBB\xBF");
   return config;
 }
 

@@ -19,8 +19,6 @@ struct ConfigFile {
   // Header lines by their lowered text between the leading "[" and the first "]", in file
   // order, so that finding a section does not rescan the file.
   std::unordered_map<std::string, std::vector<std::size_t>> headerIndex;
-  // For the check mode: the file begins with a UTF-8 byte order mark, which is read as text.
-  bool byteOrderMark = false;
   // For the check mode: header lines with text behind their first "]", which the name keeps.
   std::vector<std::size_t> trailedHeaders;
 };

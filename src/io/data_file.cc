@@ -16,11 +16,13 @@ DataFileLookup lookUpDataFile(std::string_view name, std::string_view extension)
   // begins with "." and continues with a letter, so the result is the same as for the whole path.
   lookup.name = dataFileName(name, extension);
   for (std::string path : {"../" + lookup.name, lookup.name}) {
-    lookup.reader = LineReader::open(path);
+    OpenFailure failure;
+    lookup.reader = LineReader::open(path, FileCoding::plain, FileSource::found, &failure);
     if (lookup.reader) {
       lookup.path = std::move(path);
       break;
     }
+    if (!failure.absent) lookup.passedOver.push_back({std::move(path), std::move(failure.reason)});
   }
   return lookup;
 }

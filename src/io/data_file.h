@@ -10,10 +10,18 @@
 
 namespace telmony {
 
+// A file that the lookup found but could not read, or would not: it went on to the next place.
+struct PassedOver {
+  std::string path;
+  std::string reason;  // "Permission denied", "Is a directory", "Is a FIFO"
+};
+
 struct DataFileLookup {
   std::string name;                  // the lowered name looked for, extension included
   std::optional<LineReader> reader;  // the file found, open; nothing when neither place holds it
   std::string path;                  // where it was found: "../" + name or name
+  std::vector<PassedOver> passedOver = {};  // the files there that could not be read, in lookup order
+  std::string refusal = {};  // why the name was not looked for at all; empty when it was
 };
 
 // A file a run read, or looked for: what a document lists under "files".
@@ -30,7 +38,8 @@ struct UsedFile {
 std::string dataFileName(std::string_view name, std::string_view extension);
 
 // Looks for "../name" and then "name", lowered, with the extension appended unless the lowered
-// extension already occurs in the name. A directory in either place is passed over.
+// extension already occurs in the name. A file in either place that cannot be read, or that is no
+// regular file (a directory, a FIFO, a device), is passed over and listed in `passedOver`.
 DataFileLookup lookUpDataFile(std::string_view name, std::string_view extension);
 
 }  // namespace telmony

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/temp_tree.h"
@@ -20,6 +24,71 @@ TEST_F(TempTreeTest, LookUpDataFilePassesOverADirectory) {
   const DataFileLookup lookup = lookUpDataFile("folder", ".log");
   EXPECT_FALSE(lookup.reader.has_value());
   EXPECT_EQ(lookup.name, "folder.log");
+}
+
+TEST_F(TempTreeTest, LookUpDataFilePassesOverWhatIsNoRegularFileAndSaysWhy) {
+  // A FIFO is not waited for: opened by the lookup, it would stop the run until a writer came.
+  ASSERT_EQ(::mkfifo("../pipe.log", 0600), 0);
+  writeFile("pipe.log", "cwd\n");
+  fs::create_symlink("/dev/null", "../device.log");
+  fs::create_directory("../folder.log");
+  struct Case {
+    const char* name;
+    std::vector<PassedOver> passedOver;
+    bool found;
+  };
+  const std::vector<Case> cases = {
+      {"pipe", {{"../pipe.log", "Is a FIFO"}}, true},
+      {"device", {{"../device.log", "Is a device"}}, false},
+      {"folder", {{"../folder.log", "Is a directory"}}, false},
+      {"absent", {}, false},
+  };
+  for (const Case& c : cases) {
+    const DataFileLookup lookup = lookUpDataFile(c.name, ".log");
+    EXPECT_EQ(lookup.reader.has_value(), c.found) << c.name;
+    ASSERT_EQ(lookup.passedOver.size(), c.passedOver.size()) << c.name;
+    for (std::size_t i = 0; i < c.passedOver.size(); ++i) {
+      EXPECT_EQ(lookup.passedOver[i].path, c.passedOver[i].path) << c.name;
+      EXPECT_EQ(lookup.passedOver[i].reason, c.passedOver[i].reason) << c.name;
+    }
+  }
+  EXPECT_EQ(lookUpDataFile("pipe", ".log").path, "pipe.log");
+}
+
+TEST_F(TempTreeTest, AFileNamedOutrightMayBeAPipeButNoDirectory) {
+  ASSERT_EQ(::mkfifo("named.fifo", 0600), 0);
+  std::thread writer([] {
+    std::ofstream out("named.fifo", std::ios::binary);
+    out << "[home]\n";
+  });
+  OpenFailure failure;
+  std::optional<LineReader> reader = LineReader::open("named.fifo", FileCoding::plain, FileSource::named, &failure);
+  std::string line;
+  ASSERT_TRUE(reader.has_value());
+  EXPECT_TRUE(reader->next(line));
+  EXPECT_EQ(line, "[home]\n");
+  writer.join();
+
+  fs::create_directory("named.dir");
+  EXPECT_FALSE(LineReader::open("named.dir", FileCoding::plain, FileSource::named, &failure));
+  EXPECT_EQ(failure.reason, "Is a directory");
+  EXPECT_FALSE(failure.absent);
+  EXPECT_FALSE(LineReader::open("nothing.here", FileCoding::plain, FileSource::named, &failure));
+  EXPECT_TRUE(failure.absent);
+  EXPECT_EQ(failure.reason, "No such file or directory");
+}
+
+TEST_F(TempTreeTest, LookUpDataFileNamesAnUnreadableFileAndReadsTheNextPlace) {
+  writeFile("../locked.log", "parent\n");
+  writeFile("locked.log", "cwd\n");
+  fs::permissions("../locked.log", fs::perms::none);
+  if (::access("../locked.log", R_OK) == 0) GTEST_SKIP() << "this user reads files of mode 000 (root)";
+  const DataFileLookup lookup = lookUpDataFile("locked", ".log");
+  ASSERT_TRUE(lookup.reader.has_value());
+  EXPECT_EQ(lookup.path, "locked.log");
+  ASSERT_EQ(lookup.passedOver.size(), 1u);
+  EXPECT_EQ(lookup.passedOver[0].path, "../locked.log");
+  EXPECT_EQ(lookup.passedOver[0].reason, "Permission denied");
 }
 
 TEST_F(TempTreeTest, LookUpDataFilePrefersTheParentDirectory) {

@@ -60,6 +60,13 @@ std::string awkwardText() {
   return text + "\x1a";
 }
 
+TEST_F(TempTreeTest, AByteOrderMarkInTheDecompressedTextIsNoText) {
+  writeFile("marked.log.gz", gzipped("\xEF\xBB\xBF" "DATE 14.04.1998\nx\n"));
+  const ReadResult read = readFile("marked.log.gz", FileCoding::gzip);
+  EXPECT_FALSE(read.failed) << read.error;
+  EXPECT_EQ(read.lines, (Lines{"DATE 14.04.1998\n", "x\n"}));
+}
+
 TEST_F(TempTreeTest, GzipFileGivesTheLinesOfItsText) {
   const std::string text = awkwardText();
   writeFile("plain.log", text);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "io/file_identity.h"
@@ -37,24 +38,80 @@ LineReader::~LineReader() {
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
-std::optional<LineReader> LineReader::open(const std::string& path, FileCoding coding) {
-  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return std::nullopt;
+namespace {
+
+// The reason a file that is no directory and no regular file is not read where a lookup found it.
+const char* fileTypeText(mode_t mode) {
+  if (S_ISFIFO(mode)) return "Is a FIFO";
+  if (S_ISSOCK(mode)) return "Is a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "Is a device";
+  return "Is not a regular file";
+}
+
+// Why `path` could not be opened, with the `error` of the open.
+OpenFailure openFailureOf(const std::string& path, int error) {
+  struct stat status {};
+  // A socket is refused by the open itself, worded as a missing device.
+  if (error == ENXIO && ::stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
+    return {false, "Is a socket"};
+  }
+  return {error == ENOENT, std::strerror(error)};
+}
+
+}  // namespace
+
+std::optional<LineReader> LineReader::open(const std::string& path, FileCoding coding, FileSource source,
+                                           OpenFailure* failure) {
+  OpenFailure unused;
+  OpenFailure& why = failure != nullptr ? *failure : unused;
+  why = {};
+  // A FIFO would hold the open until a writer comes: a lookup's file is opened without waiting, and
+  // read only when it turns out to be a regular file.
+  const bool found = source == FileSource::found;
+  const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (found ? O_NONBLOCK : 0);
+  const int descriptor = ::open(path.c_str(), flags);
+  if (descriptor < 0) {
+    why = openFailureOf(path, errno);
+    return std::nullopt;
+  }
   // A directory opens for reading on POSIX but holds no text; taking it for an empty file would
   // report a month without connections, or hide the real file in the next place of the lookup.
   struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+  const char* refusal = nullptr;
+  if (::fstat(descriptor, &status) != 0) {
+    refusal = std::strerror(errno);
+  } else if (S_ISDIR(status.st_mode)) {
+    refusal = std::strerror(EISDIR);
+  } else if (found && !S_ISREG(status.st_mode)) {
+    refusal = fileTypeText(status.st_mode);
+  }
+  if (refusal != nullptr) {
     ::close(descriptor);
+    why.reason = refusal;
     return std::nullopt;
   }
   if (S_ISREG(status.st_mode)) noteFileRead({status.st_dev, status.st_ino}, path);
+  if (const int flagsNow = found ? ::fcntl(descriptor, F_GETFL) : -1; flagsNow >= 0) {
+    ::fcntl(descriptor, F_SETFL, flagsNow & ~O_NONBLOCK);
+  }
   LineReader file;
   file.descriptor_ = descriptor;
   if (coding == FileCoding::gzip) file.gzip_ = std::make_unique<GzipStream>(descriptor);
   file.buffer_ = std::make_unique_for_overwrite<char[]>(kReadBufferSize);
   file.capacity_ = kReadBufferSize;
   file.fill(1);
+  file.skipByteOrderMark();
   return file;
+}
+
+// A byte order mark that an editor wrote in front of the text would hide the first line's start
+// (a section header); it is read past once, when the file is opened.
+void LineReader::skipByteOrderMark() {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  if (end_ == begin_ || buffer_[begin_] != kMark[0]) return;
+  if (fill(kMark.size()) >= kMark.size() && std::string_view(buffer_.get() + begin_, kMark.size()) == kMark) {
+    begin_ += kMark.size();
+  }
 }
 
 // Makes at least `wanted` unread bytes available, unless the file ends first, and returns how

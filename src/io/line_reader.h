@@ -14,6 +14,17 @@ class GzipStream;
 // How a file's bytes hold its text: as they are, or compressed as gzip writes them.
 enum class FileCoding { plain, gzip };
 
+// Where the path of a file to read comes from: named outright (--config, --tariffs), where a pipe
+// may be meant; or found by a lookup, which reads regular files alone, since a FIFO would stop the
+// run for good and a device would never end.
+enum class FileSource { named, found };
+
+// Why a file was not opened.
+struct OpenFailure {
+  bool absent = false;  // nothing of that name exists
+  std::string reason;   // as the system words it ("Permission denied", "Is a directory"), or "Is a FIFO"
+};
+
 // Bytes fetched from the file per read; a host log of a gigabyte costs a few thousand reads.
 inline constexpr std::size_t kReadBufferSize = std::size_t{1} << 17;
 
@@ -26,10 +37,14 @@ inline constexpr std::size_t kLineBufferSize = 1024;
 class LineReader {
  public:
   // Opens the file at `path` for reading and reads its first bytes, so that a file that cannot be
-  // read at all is failed() before a line is asked for; nothing when it cannot be opened or is a
-  // directory. A regular file opened is noted as read (noteFileRead). A gzip file is decompressed as it is read; compressed data that is cut off or corrupt
-  // is a failed read.
-  static std::optional<LineReader> open(const std::string& path, FileCoding coding = FileCoding::plain);
+  // read at all is failed() before a line is asked for; nothing when it cannot be opened, is a
+  // directory, or is found by a lookup and is no regular file (a FIFO is then not waited for), with
+  // the reason in `failure` when it is given. A gzip file is decompressed as it is read; compressed
+  // data that is cut off or corrupt is a failed read. A UTF-8 byte order mark (EF BB BF) at the very
+  // start of the text is not part of its first line. A regular file opened is noted as read
+  // (noteFileRead).
+  static std::optional<LineReader> open(const std::string& path, FileCoding coding = FileCoding::plain,
+                                        FileSource source = FileSource::named, OpenFailure* failure = nullptr);
 
   LineReader(LineReader&& other) noexcept;
   LineReader& operator=(LineReader&& other) noexcept;
@@ -58,6 +73,7 @@ class LineReader {
  private:
   LineReader() = default;
   std::size_t fill(std::size_t wanted);
+  void skipByteOrderMark();
   std::ptrdiff_t readSome(std::size_t room);
   bool assembleLine(std::string& line);
 

@@ -61,6 +61,23 @@ TEST_F(TempTreeTest, ReadLineAppliesTextModeRulesAndCutsPieces) {
   for (const LineCase& c : cases) EXPECT_EQ(linesOf(c.fileBytes), c.expected) << c.label;
 }
 
+TEST_F(TempTreeTest, AByteOrderMarkAtTheVeryStartIsNoPartOfTheFirstLine) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::vector<LineCase> cases = {
+      {"mark before a header", mark + "[home]\nu 0.12 DM\n", {"[home]\n", "u 0.12 DM\n"}},
+      {"mark before CR LF lines", mark + "a\r\nb\r\n", {"a\n", "b\n"}},
+      {"mark alone", mark, {}},
+      {"mark and an end-of-file mark", mark + "\x1a", {}},
+      {"mark before an empty line", mark + "\n", {"\n"}},
+      {"only the first mark goes", mark + mark + "x\n", {mark + "x\n"}},
+      {"a mark later is text", "x\n" + mark + "y\n", {"x\n", mark + "y\n"}},
+      {"part of a mark is text", "\xEF\xBBx\n", {"\xEF\xBBx\n"}},
+      {"a mark's first byte alone is text", "\xEF", {"\xEF"}},
+      {"a mark of another encoding is text", "\xFF\xFE" "a\n", {"\xFF\xFE" "a\n"}},
+  };
+  for (const LineCase& c : cases) EXPECT_EQ(linesOf(c.fileBytes), c.expected) << c.label;
+}
+
 // The reader's rules applied one byte at a time to the whole file, with no read buffer and no
 // skipping of plain text: a final 0x1A goes, a CR directly before a LF goes, the text is cut after
 // each LF and after every 1023 characters, a NUL ends what a line shows, and an empty line is ".".

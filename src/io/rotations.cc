@@ -70,9 +70,10 @@ bool suffixOf(std::string_view name, std::string_view logName, RotationSuffix& s
   return suffix.dated && isDate(suffix.key);
 }
 
-bool isDirectory(const std::string& path) {
+// A folder, a FIFO, a socket or a device: passed over, as the log itself is where it is looked for.
+bool isNoRegularFile(const std::string& path) {
   struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
 }
 
 }  // namespace
@@ -106,7 +107,7 @@ bool endsAsRotation(const std::string& name) {
 
 }  // namespace
 
-std::vector<Rotation> RotationFinder::find(const std::string& directory, const std::string& logName) {
+const std::vector<std::string>& RotationFinder::namesIn(const std::string& directory) {
   auto [listing, fresh] = listed_.try_emplace(directory);
   std::vector<std::string>& names = listing->second;
   if (fresh) {
@@ -122,12 +123,32 @@ std::vector<Rotation> RotationFinder::find(const std::string& directory, const s
     }
     std::sort(names.begin(), names.end());
   }
+  return names;
+}
+
+std::vector<PassedOver> RotationFinder::passedOver(const std::string& directory, const std::string& logName) {
+  const std::vector<std::string>& names = namesIn(directory);
+  std::vector<PassedOver> files;
+  for (auto at = std::lower_bound(names.begin(), names.end(), logName); at != names.end() && at->starts_with(logName);
+       ++at) {
+    std::string path = directory + *at;
+    if (!isRotationName(*at, logName) || !isNoRegularFile(path)) continue;
+    // Opened as a lookup opens it, which says why without waiting for a FIFO.
+    OpenFailure failure;
+    if (LineReader::open(path, FileCoding::plain, FileSource::found, &failure)) continue;
+    files.push_back({std::move(path), std::move(failure.reason)});
+  }
+  return files;
+}
+
+std::vector<Rotation> RotationFinder::find(const std::string& directory, const std::string& logName) {
+  const std::vector<std::string>& names = namesIn(directory);
   std::vector<Rotation> rotations;
   for (auto at = std::lower_bound(names.begin(), names.end(), logName); at != names.end() && at->starts_with(logName);
        ++at) {
     if (!isRotationName(*at, logName)) continue;
     std::string path = directory + *at;
-    if (isDirectory(path)) continue;
+    if (isNoRegularFile(path)) continue;
     const Compression* compression = compressionOf(*at);
     const bool gzip = compression != nullptr && compression->suffix == kGzip.suffix;
     rotations.push_back({*at, std::move(path), gzip ? FileCoding::gzip : FileCoding::plain,

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/data_file.h"
 #include "io/line_reader.h"
 
 namespace telmony {
@@ -34,11 +35,17 @@ bool rotatedBefore(std::string_view left, std::string_view right, std::string_vi
 class RotationFinder {
  public:
   // The rotations of `logName` in the directory of the prefix `directory` ("../", "" or "dir/"),
-  // the older first. Folders are passed over, as where the log itself is looked for; files that
-  // cannot be read are listed.
+  // the older first. Folders, FIFOs, sockets and devices are passed over, as where the log itself
+  // is looked for; files that cannot be read are listed.
   std::vector<Rotation> find(const std::string& directory, const std::string& logName);
 
+  // The files named as rotations of `logName` that find() passes over, with the reason.
+  std::vector<PassedOver> passedOver(const std::string& directory, const std::string& logName);
+
  private:
+  // The names in the directory that end as a rotation's name does, listed on the first call.
+  const std::vector<std::string>& namesIn(const std::string& directory);
+
   // Per directory prefix, the names in it that end as a rotation's name does, sorted.
   std::map<std::string, std::vector<std::string>> listed_;
 };

@@ -5,6 +5,7 @@
 
 #include "base/calendar.h"
 #include "base/format.h"
+#include "base/text.h"
 #include "io/writer.h"
 #include "report/json_document.h"
 #include "report/text_report.h"
@@ -38,7 +39,7 @@ std::string dateKind(const PlanDate& date) {
 void printPlanText(Writer& out, const PlanDescription& plan) {
   const char* unusable =
       plan.rated ? " (not compared: the plan cannot be charged)" : " (not reported: the plan cannot be charged)";
-  out.print("\nPlan of %s%s as read for %d%s:\n", plan.host.c_str(), plan.rated ? " (--rate-as)" : "", plan.year,
+  out.print("\nPlan of %s%s as read for %d%s:\n", printableText(plan.host).c_str(), plan.rated ? " (--rate-as)" : "", plan.year,
            plan.usable ? "" : unusable);
   if (plan.unitPrice >= 0.0) out.print("  unit      %.*f %s\n", plan.precision, plan.unitPrice, plan.currency.c_str());
   const MoneyTerms& terms = plan.terms;
@@ -109,7 +110,10 @@ void TextCheckOutput::start() { printBanner(out_); }
 
 void TextCheckOutput::end(const CheckResult& result) {
   for (const CheckFinding& finding : result.findings) {
-    out_.print("%s:%zu: %s: %s\n", finding.file.c_str(), finding.line, finding.host.c_str(), finding.message.c_str());
+    // The names, and the lines a finding quotes, reach a terminal: their control characters are shown.
+    const std::string text = formatText("%s:%zu: %s: %s", finding.file.c_str(), finding.line, finding.host.c_str(),
+                                        finding.message.c_str());
+    out_.print("%s\n", printableText(text).c_str());
   }
   for (const PlanDescription& plan : result.plans) printPlanText(out_, plan);
   // A check that ended before its files has none to show.
@@ -121,9 +125,10 @@ void TextCheckOutput::end(const CheckResult& result) {
     } else if (file.host.empty()) {
       out_.print("  configuration  %s\n", file.path.c_str());
     } else if (file.read) {
-      out_.print("  log of %s  %s\n", file.host.c_str(), file.path.c_str());
+      out_.print("  log of %s  %s\n", printableText(file.host).c_str(), printableText(file.path).c_str());
     } else {
-      out_.print("  log of %s  none read (%s not found)\n", file.host.c_str(), file.path.c_str());
+      out_.print("  log of %s  none read (%s not found)\n", printableText(file.host).c_str(),
+                 printableText(file.path).c_str());
     }
   }
 }

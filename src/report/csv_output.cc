@@ -45,8 +45,36 @@ std::string csvField(std::string_view text) {
   return field;
 }
 
+namespace {
+
+// Valid UTF-8 text with every control character but the tab and the line feed (C0, DEL and C1)
+// replaced by U+FFFD: a carriage return or an escape sequence in a name would reach the
+// spreadsheet or the terminal that shows the document.
+std::string withoutControls(std::string text) {
+  const auto isControl = [](std::string_view rest) -> std::size_t {
+    const auto byte = static_cast<unsigned char>(rest[0]);
+    if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7f) return 1;
+    const bool c1 = byte == 0xc2 && rest.size() > 1 && static_cast<unsigned char>(rest[1]) <= 0x9f;
+    return c1 ? 2 : 0;
+  };
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = isControl(std::string_view(text).substr(i));
+    if (length == 0) {
+      result += text[i++];
+      continue;
+    }
+    result += "\xef\xbf\xbd";
+    i += length;
+  }
+  return result;
+}
+
+}  // namespace
+
 std::string csvNameField(std::string_view name) {
-  const std::string text = validUtf8(name);
+  const std::string text = withoutControls(validUtf8(name));
   if (text.empty() || std::string_view("=+-@\t\r").find(text.front()) == std::string_view::npos) return csvField(text);
   // A spreadsheet reads a cell that begins so as a formula; the apostrophe makes it text.
   std::string guarded;
@@ -60,7 +88,8 @@ CsvOutput::CsvOutput(const OutputOptions& options, Writer& out)
     : out_(out),
       table_(options.connections ? CsvTable::connections : options.daily ? CsvTable::days : CsvTable::levels),
       ratedAs_(table_ == CsvTable::levels && options.ratedAs),
-      rotated_(options.rotated) {}
+      rotated_(options.rotated),
+      billingPeriods_(options.billingPeriods) {}
 
 std::string CsvOutput::refusal(const OutputOptions& options) {
   std::vector<const char*> views;
@@ -79,9 +108,16 @@ std::string CsvOutput::refusal(const OutputOptions& options) {
 // The header row, with the run's first month: billing periods give every row first_day and
 // last_day after month and year.
 void CsvOutput::beginMonth(const ReportMonth& month) {
-  if (headed_) return;
+  if (!headed_) writeHeader(isBillingPeriod(month));
+}
+
+void CsvOutput::end(const CurrencyTotalList&) {
+  if (!headed_) writeHeader(billingPeriods_);
+}
+
+void CsvOutput::writeHeader(bool billingPeriods) {
   headed_ = true;
-  out_.print("month,year,%shost,", isBillingPeriod(month) ? "first_day,last_day," : "");
+  out_.print("month,year,%shost,", billingPeriods ? "first_day,last_day," : "");
   switch (table_) {
     case CsvTable::levels:
       out_.print("level,name,seconds,seconds_per_unit,units,cost,currency%s%s", ratedAs_ ? ",rated_as,cheapest" : "",

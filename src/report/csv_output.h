@@ -19,8 +19,9 @@ std::string csvField(std::string_view text);
 
 // A name of the configuration or of a file of offers (host, level name, currency, section) as a
 // field that a spreadsheet opens as text: valid UTF-8, each byte that is not replaced by U+FFFD as
-// the JSON output does it, and with a leading "'" where it begins with "=", "+", "-", "@", a tab or
-// a CR, which a spreadsheet would read as the start of a formula.
+// the JSON output does it, every control character but the tab and the line feed replaced by U+FFFD
+// as well, and with a leading "'" where it begins with "=", "+", "-", "@" or a tab, which a
+// spreadsheet would read as the start of a formula.
 std::string csvNameField(std::string_view name);
 
 enum class CsvTable { levels, connections, days };
@@ -39,8 +40,13 @@ class CsvOutput : public ReportOutput {
   void connection(const HostResult& host, const ChargedConnection& connection) override;
   void endHost(const HostResult& result) override;
   void abandonHost(const HostResult&) override { flushRows(out_, row_); }
+  // A run that ends before its first month (no configuration, no matching host) still writes the
+  // header row: the document is a table without rows.
+  void end(const CurrencyTotalList&) override;
 
  private:
+  void writeHeader(bool billingPeriods);
+
   Writer& out_;
   CsvTable table_ = CsvTable::levels;
   // The level table gains a last column rated_as: empty on the host's own rows, the section's name
@@ -48,6 +54,7 @@ class CsvOutput : public ReportOutput {
   bool ratedAs_ = false;
   bool headed_ = false;  // the header row is written, with the run's first month
   bool rotated_ = false;  // each connection names the file it was read from
+  bool billingPeriods_ = false;  // the header has first_day and last_day where no month tells it
   // What every connection row of the host begins and ends with, and the row being written.
   std::string rowStart_;
   std::string rowEnd_;

@@ -36,7 +36,11 @@ TEST(CsvNameField, OpensAsTextInASpreadsheetAndIsValidUtf8) {
       {"-1+2", "'-1+2"},
       {"@SUM(A1)", "'@SUM(A1)"},
       {"\tcmd", "'\tcmd"},
-      {"\r=1", "\"'\r=1\""},
+      // Control characters but the tab and the line feed become U+FFFD: a CR no longer guards.
+      {"\r=1", "\xef\xbf\xbd=1"},
+      {"esc\x1b[31m", "esc\xef\xbf\xbd[31m"},
+      {"del\x7f c1\xc2\x85 nbsp\xc2\xa0", "del\xef\xbf\xbd c1\xef\xbf\xbd nbsp\xc2\xa0"},
+      {"two\nlines\tand tab", "\"two\nlines\tand tab\""},
       {"a=b", "a=b"},
       {"'=x", "'=x"},
       {"", ""},
@@ -51,6 +55,7 @@ TEST(CsvNameField, OpensAsTextInASpreadsheetAndIsValidUtf8) {
 TEST(JsonString, EscapesAndReplacesBytesThatAreNotUtf8) {
   EXPECT_EQ(jsonString("say \"hi\"\\"), "\"say \\\"hi\\\"\\\\\"");
   EXPECT_EQ(jsonString("\x01\n"), "\"\\u0001\\n\"");
+  EXPECT_EQ(jsonString("esc\x1b cr\r del\x7f"), "\"esc\\u001b cr\\r del\x7f\"");
   EXPECT_EQ(jsonString("Tag \xc3\xa4"), "\"Tag \xc3\xa4\"");
   EXPECT_EQ(jsonString("bad \xff byte"), "\"bad \xef\xbf\xbd byte\"");
   EXPECT_EQ(nlohmann::json::parse(jsonString("cut \xe2\x82")).get<std::string>(), "cut \xef\xbf\xbd");

@@ -119,7 +119,9 @@ Decoded decodeUtf8(std::string_view text, std::size_t at) {
 
 // A character that an HTML document may not hold, even as a reference.
 bool notAllowedInHtml(char32_t c) {
-  if (c == '\t' || c == '\n' || c == '\r' || c == '\f') return false;
+  // A carriage return or a form feed in a name is no text: it is replaced as every other control
+  // character is, but the tab and the line feed.
+  if (c == '\t' || c == '\n') return false;
   if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) return true;
   return (c >= 0xfdd0 && c <= 0xfdef) || (c & 0xfffe) == 0xfffe;
 }

@@ -38,6 +38,7 @@ TEST(HtmlText, EscapesMarkupAndReplacesWhatAPageMayNotHold) {
       {"\xed\xa0\x80", replacement + replacement + replacement},  // a surrogate
       {std::string("nul\0bell\x01", 9), "nul" + replacement + "bell" + replacement},
       {"del\x7f c1\xc2\x85", "del" + replacement + " c1" + replacement},
+      {"cr\r ff\f esc\x1b[0m", "cr" + replacement + " ff" + replacement + " esc" + replacement + "[0m"},
       {"\xef\xbf\xbe \xef\xb7\x90", replacement + " " + replacement},  // noncharacters
   };
   for (const auto& c : cases) EXPECT_EQ(htmlText(c.text), c.html) << c.text;

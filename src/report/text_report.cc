@@ -66,7 +66,8 @@ void printHostReport(Writer& out, const HostResult& result) {
   } else {
     out.print("\nMonth: %s\n", monthAndYear(result.month).c_str());
   }
-  out.print("Host definition: %s\n", result.host.c_str());
+  // A name read from the configuration reaches a terminal: its control characters are shown, not sent.
+  out.print("Host definition: %s\n", printableText(result.host).c_str());
   out.print("\n");
   printTableHead(out, "Tariff", "Sec/Unit", result.currency);
   for (const LevelResult& level : result.levels) {
@@ -240,7 +241,7 @@ void printRangeSummary(Writer& out, const RangeSummary& summary, bool compare) {
   const bool periods = isBillingPeriod(summary.first);
   out.print("\nSummary: %s to %s\n", rangeStartText(summary.first).c_str(), rangeEndText(summary.last).c_str());
   for (const RangeHost& host : summary.hosts) {
-    out.print("\nHost definition: %s\n\n", host.host.c_str());
+    out.print("\nHost definition: %s\n\n", printableText(host.host).c_str());
     printTableHead(out, periods ? "Period from" : "Month", "", host.currency);
     for (const RangeRow& row : host.rows) {
       printTotalRow(out, rangeStartText(row.month).c_str(), row.total, host.precision);

@@ -44,6 +44,15 @@ void checkHidden(const DataFileLookup& lookup, const std::string& host, CheckFin
   findings.push_back({lookup.path, 1, host, "this file hides " + lookup.name + " in the current directory, which is not read"});
 }
 
+// The files of the lookup that it passed over, as they cannot be read or are no regular files.
+void checkPassedOver(const DataFileLookup& lookup, const std::string& host, CheckFindingList& findings) {
+  for (const PassedOver& file : lookup.passedOver) {
+    findings.push_back({file.path, 1, host,
+                        concat({"this file cannot be read (", file.reason, ") and is passed over: ",
+                                lookup.reader ? lookup.path + " is read in its place" : "no other file is read"})});
+  }
+}
+
 // The files of the places looked in whose name is `name` in another case: the lookup asks for the
 // lowered name alone, so it never reads them. `directories` are path prefixes: "../", "" or "dir/".
 void checkOtherCase(const std::vector<std::string>& directories, const std::string& name, const std::string& host,
@@ -126,7 +135,9 @@ bool checkRotations(CheckRun& run, const std::string& hostName, const DataFileLo
       run.failed = true;
       return false;
     }
-    DataFileLookup file{rotation.name, LineReader::open(rotation.path, rotation.coding), rotation.path};
+    DataFileLookup file{.name = rotation.name,
+                        .reader = LineReader::open(rotation.path, rotation.coding, FileSource::found),
+                        .path = rotation.path};
     run.result.files.push_back({.host = hostName, .path = rotation.path, .read = file.reader.has_value()});
     if (!file.reader) {
       Diagnostic failure = diagnosticOf(DiagnosticKind::logNotReadable, hostName, rotation.path);
@@ -164,6 +175,12 @@ void checkHost(CheckRun& run, const std::string& hostName) {
 
   const DataFiles& files = run.setting.files;
   DataFileLookup log = files.openLog(hostName);
+  if (!log.refusal.empty()) {
+    const std::size_t header = *sectionStart - 1;
+    const std::size_t line = header < run.config.lineNumbers.size() ? run.config.lineNumbers[header] : header + 1;
+    run.result.findings.push_back({run.configPath, line, hostName, log.refusal});
+  }
+  if (files.logsLookedUp()) checkPassedOver(log, hostName, run.result.findings);
   if (!log.reader) {
     run.result.files.push_back({.host = hostName, .path = files.logLookedFor(log), .read = false});
     // With --rotated, a log rotated away with none written since is read from its rotations alone.
@@ -219,24 +236,22 @@ int endEarly(const RunSetting& setting, CheckOutput& output, const CheckResult& 
   return kStatusFailure;
 }
 
-// The findings of the files before any host: a configuration hidden or of another case, a byte
-// order mark, a month text read only in part.
-void checkFilesAndArguments(CheckRun& run, const DataFileLookup& configFile, const std::optional<ConfigFile>& tariffs,
-                            const std::string& hostArgument) {
+// The findings of the files before any host: a configuration hidden or of another case, a header
+// with text behind its "]", a month text read only in part.
+void checkFilesAndArguments(CheckRun& run, const DataFileLookup& configFile, const std::string& hostArgument) {
   const RunSetting& setting = run.setting;
   CheckFindingList& findings = run.result.findings;
-  if (setting.files.configLookedUp()) checkHidden(configFile, hostArgument, findings);
+  if (setting.files.configLookedUp()) {
+    checkPassedOver(configFile, hostArgument, findings);
+    checkHidden(configFile, hostArgument, findings);
+  }
   const HostPattern pattern = compileHostPattern(hostArgument, setting.options.exact);
-  append(findings, checkConfigFile(run.config, configFile.path, hostArgument,
+  append(findings, checkConfigFile(run.config, configFile.path,
                                    [&](const std::string& name) { return matchHostPattern(pattern, name); }));
   append(findings, checkRepeatedHeaders(run.config, configFile.path,
                                         [&](const std::string& name) { return matchHostPattern(pattern, name); }));
-  // A section of --rate-as is found by the start of its header, text behind the "]" or not: of the
-  // file of --tariffs, only a byte order mark, which hides its first header, is a finding.
-  if (tariffs) {
-    append(findings, checkConfigFile(*tariffs, *setting.files.tariffsPath(), ratedSectionNames(setting.options).front(),
-                                     [](const std::string&) { return false; }));
-  }
+  // A section of --rate-as is found by the start of its header, text behind the "]" or not: the
+  // headers of the file of --tariffs are no findings.
   if (setting.monthText) checkMonthText(*setting.monthText, *run.month, hostArgument, findings);
 }
 
@@ -266,7 +281,7 @@ int checkConfig(const RunSetting& setting, CheckOutput& output, const DataFileLo
   if (setting.monthText) run.month = reportMonthOf(*setting.monthText, currentLocalYear(), setting.options.billingDay);
   run.year = run.month ? run.month->year : currentLocalYear();
   run.result.month = run.month;
-  checkFilesAndArguments(run, configFile, tariffs, hostArgument);
+  checkFilesAndArguments(run, configFile, hostArgument);
 
   const StringList hosts = listMatchingHosts(config.lines, hostArgument, setting.options.exact);
   if (hosts.names.empty()) {
@@ -297,6 +312,7 @@ int runCheck(const RunSetting& setting, CheckOutput& output) {
     // A file of the same name in another case, which the lookup passes over, is a finding.
     CheckResult result;
     if (files.configLookedUp()) {
+      checkPassedOver(configFile, lowered(setting.options.arguments[0]), result.findings);
       checkOtherCase(files.configDirectories(), configFile.name, lowered(setting.options.arguments[0]),
                      "the configuration", result.findings);
     }

@@ -18,6 +18,10 @@ namespace telmony {
 // The configuration file as the lookup asks for it and as the messages name it.
 inline constexpr const char* kConfigName = "Telmony.CFG";
 
+// Why a host whose name holds a "/" has no log.
+inline constexpr const char* kSlashInHostName =
+    "a host name that holds \"/\" has no log, as the log's name would reach into other folders";
+
 // The exit statuses of every mode: everything done (a check without findings), something not done
 // or found, a call that cannot be run.
 inline constexpr int kStatusSuccess = 0;
@@ -48,14 +52,17 @@ class DataFiles {
   // read.
   std::optional<ConfigFile> loadTariffs(DiagnosticSink& sink) const;
 
-  // A host's log: "<dir>/<host>.log" lowered below --log-dir, or the lookup's. The reader is empty
-  // when the log cannot be read; `name` and `path` say what was looked for.
+  // A host's log: "<dir>/<host>.log" lowered below --log-dir, or the lookup's; like the lookup, a
+  // log below --log-dir that is no regular file is passed over. The reader is empty when the log
+  // cannot be read; `name` and `path` say what was looked for. A host name that holds a "/" has no
+  // log: nothing is looked for, and `refusal` says why.
   DataFileLookup openLog(const std::string& hostName) const;
 
   // What skips a host whose log was not opened.
   Diagnostic logNotFound(const std::string& hostName, const DataFileLookup& log) const;
 
-  // Where a log that was not found was looked for: "../x.log or x.log", or the path below --log-dir.
+  // Where a log that was not found was looked for: "../x.log or x.log", or the path below --log-dir;
+  // the name alone where it was not looked for.
   std::string logLookedFor(const DataFileLookup& log) const;
 
   // The directories that the lookup of a log or of the configuration looks in, as path prefixes:
@@ -81,6 +88,14 @@ class DataFiles {
 // True when the lookup found its file in the parent directory while the current directory holds
 // one of the same name, which it never reads.
 bool hidesFileOfCurrentDirectory(const DataFileLookup& lookup);
+
+// The notes on the files that the lookup passed over, as they cannot be read or are no regular
+// files, each naming the file read in their place, if any: "../home.log is passed over, as it cannot
+// be read (Permission denied): home.log is read in its place".
+std::vector<std::string> passedOverNotes(const DataFileLookup& lookup);
+
+// Reports passedOverNotes() as notes of `host`.
+void reportPassedOver(const DataFileLookup& lookup, DiagnosticSink& sink, const std::string& host = {});
 
 // What skips a file whose read failed before its end: the log of a host, or the configuration.
 Diagnostic readFailure(DiagnosticKind kind, const DataFileLookup& file);

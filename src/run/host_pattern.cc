@@ -34,31 +34,6 @@ std::string normalisedWildcards(std::string_view text) {
   return result;
 }
 
-// The whole name against the whole pattern; after a mismatch the last "*" takes one more
-// character, which is enough for patterns of "*", "?" and literals.
-bool matchWhole(std::string_view pattern, std::string_view name) {
-  std::size_t p = 0;
-  std::size_t n = 0;
-  std::size_t star = std::string_view::npos;  // the pattern just after the last "*"
-  std::size_t starName = 0;                   // where the name stood when that "*" was met
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      star = ++p;
-      starName = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-      ++p;
-      ++n;
-    } else if (star != std::string_view::npos) {
-      p = star;
-      n = ++starName;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
 }  // namespace
 
 HostPattern compileHostPattern(std::string_view text, bool exact) {
@@ -83,7 +58,7 @@ HostPattern compileHostPattern(std::string_view text, bool exact) {
 }
 
 bool matchHostPattern(const HostPattern& pattern, std::string_view name) {
-  if (pattern.exact) return matchWhole(pattern.text, name);
+  if (pattern.exact) return name == pattern.text;
   std::size_t position = 0;
   for (const std::string& token : pattern.tokens) {
     if (token == "?") {

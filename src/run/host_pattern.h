@@ -8,12 +8,12 @@
 namespace telmony {
 
 // Lower-case tokens: "?", "*" followed by a literal text, a lone "*" (only last), or a literal.
-// An exact pattern matches whole names instead of their beginnings: its lower-case text, with
-// "*" for any text and "?" for one character, must cover all of the name.
+// An exact pattern is no pattern: its lower-case text, "*" and "?" included, is the one name it
+// matches, so that every name that --list-hosts prints finds its own section alone.
 struct HostPattern {
   std::vector<std::string> tokens;
   bool exact = false;
-  std::string text;  // the exact pattern's lower-case text
+  std::string text;  // the exact pattern's lower-case text, the one name it matches
 };
 
 // Matching section names in the order of their first headers, each once.
@@ -26,7 +26,7 @@ bool matchHostPattern(const HostPattern& pattern, std::string_view name);
 void freeHostPattern(HostPattern& pattern);
 
 // The names of the section headers among the configuration lines that match the host argument,
-// as whole names when `exact`.
+// or that are the host argument when `exact`.
 StringList listMatchingHosts(const std::vector<std::string>& configLines, std::string_view hostArgument,
                              bool exact = false);
 

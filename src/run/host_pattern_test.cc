@@ -82,21 +82,23 @@ TEST(HostPatternList, ListsTheMatchingSectionNamesInFileOrder) {
   }
 }
 
-TEST(HostPatternList, AnExactPatternMatchesWholeNamesWithItsWildcards) {
+TEST(HostPatternList, AnExactPatternIsTheOneNameItMatchesWildcardsIncluded) {
   const ListCase cases[] = {
       {"home", {"home", "home2", "homeoffice", "HOME"}, {"home"}},
       {"HOME", {"home", "myhome"}, {"home"}},
-      {"home*", {"home", "home2", "myhome"}, {"home", "home2"}},
-      {"*home", {"home", "myhome", "homes"}, {"home", "myhome"}},
-      // A "*" tries every place, not only the first one that fits.
-      {"*ab?d", {"abxabcd", "abd"}, {"abxabcd"}},
-      {"*a", {"banana", "bananas"}, {"banana"}},
-      // A "?" stands for one character, also at the end of the name.
-      {"ab?", {"ab", "abc", "abcd"}, {"abc"}},
-      {"x??*y", {"xy", "xzy", "xzzy", "xzzzzy"}, {"xzzy", "xzzzzy"}},
-      {"*", {"b", "", "a b"}, {"b", "", "a b"}},
+      // "*" and "?" are characters of the name like any other.
+      {"a*b", {"axxb", "ab", "a*b", "A*B"}, {"a*b"}},
+      {"home*", {"home", "home2", "home*"}, {"home*"}},
+      {"ab?", {"ab", "abc", "ab?"}, {"ab?"}},
+      {"*", {"b", "", "*", "a b"}, {"*"}},
+      {"?", {"x", "?"}, {"?"}},
       {"", {"a", "", "b"}, {""}},
       {"a]b", {"a]b", "a]bc"}, {"a]b"}},
+      // Names that a script reads back from --list-hosts: blanks, a tab, a leading "-", other scripts.
+      {"my host", {"my host", "my", "my hostel"}, {"my host"}},
+      {"tab\there", {"tab\there", "tab here"}, {"tab\there"}},
+      {"-x", {"-x", "-xy", "x"}, {"-x"}},
+      {"Caf\xc3\xa9", {"caf\xc3\xa9", "Caf\xc3\xa9s", "cafe"}, {"caf\xc3\xa9"}},
   };
   for (const ListCase& c : cases) {
     EXPECT_EQ(listMatchingHosts(configWithSections(c.sections), c.pattern, true).names, c.listed)

@@ -175,7 +175,8 @@ OutputOptions outputOptionsOf(const Options& options) {
   return {.connections = options.connections,
           .daily = options.daily,
           .ratedAs = !options.rateAs.empty(),
-          .rotated = options.rotated};
+          .rotated = options.rotated,
+          .billingPeriods = options.billingDay != 1};
 }
 
 bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error) {

@@ -1,7 +1,5 @@
 #include "run/rotated_logs.h"
 
-#include <cerrno>
-#include <cstring>
 #include <optional>
 
 #include "base/text.h"
@@ -111,6 +109,14 @@ std::string rotatedAwayNote(const std::string& logName, const std::vector<Rotati
                  " (", paths, "): ", command, one ? " reads it" : " reads them"});
 }
 
+std::vector<std::string> passedOverRotationNotes(RotationFinder& finder, const DataFileLookup& log) {
+  std::vector<std::string> notes;
+  for (const PassedOver& file : finder.passedOver(directoryOf(log.path), log.name)) {
+    notes.push_back(concat({file.path, " is passed over, as it cannot be read (", file.reason, ")"}));
+  }
+  return notes;
+}
+
 std::optional<Diagnostic> unreadCompressionFailure(const Rotation& rotation) {
   if (rotation.unreadCompression.empty()) return std::nullopt;
   return diagnosticOf(DiagnosticKind::logReadFailed,
@@ -127,12 +133,11 @@ bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& lo
       failure = *unread;
       return false;
     }
-    errno = 0;
-    std::optional<LineReader> reader = LineReader::open(rotation.path, rotation.coding);
+    OpenFailure why;
+    std::optional<LineReader> reader = LineReader::open(rotation.path, rotation.coding, FileSource::found, &why);
     if (!reader) {
       // Gone or turned into a folder since it was listed, or not readable by this user.
-      failure = diagnosticOf(DiagnosticKind::logReadFailed, errno != 0 ? std::strerror(errno) : "not a file",
-                             rotation.path);
+      failure = diagnosticOf(DiagnosticKind::logReadFailed, why.reason, rotation.path);
       return false;
     }
     if (!reader->failed()) chargeLog(*reader, reportDays, charger, usage, receiver, rotation.path);

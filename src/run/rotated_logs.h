@@ -45,6 +45,10 @@ std::string unreadRotationsNote(const std::string& logName, const std::vector<Ro
 std::string rotatedAwayNote(const std::string& logName, const std::vector<Rotation>& rotations,
                             const std::string& command);
 
+// The notes on the files beside the log named as its rotations that are not read, as they are no
+// regular files: "home.log.1 is passed over, as it cannot be read (Is a FIFO)".
+std::vector<std::string> passedOverRotationNotes(RotationFinder& finder, const DataFileLookup& log);
+
 // The read failure of a rotation compressed by a program whose files are not read; nothing for
 // one that is read.
 std::optional<Diagnostic> unreadCompressionFailure(const Rotation& rotation);

@@ -227,7 +227,7 @@ std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostNam
                        .read = lookup.reader.has_value()});
   // With --rotated, a log rotated away with none written since is read from its rotations alone.
   std::vector<Rotation> rotations;
-  if (!lookup.reader && run.options.rotated) {
+  if (!lookup.reader && run.options.rotated && lookup.refusal.empty()) {
     rotations = rotationsInPlaceOf(run.rotationFinder, run.files.logDirectories(), lookup);
   }
   if (!lookup.reader && rotations.empty()) {
@@ -240,6 +240,9 @@ std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostNam
       }
     }
     skipHost(run, hostName, run.files.logNotFound(hostName, lookup));
+    if (run.files.logsLookedUp()) {
+      for (const std::string& note : passedOverNotes(lookup)) printNote(run, note, note);
+    }
     return nullptr;
   }
   if (lookup.reader && lookup.reader->failed()) {
@@ -322,6 +325,10 @@ std::vector<std::pair<std::string, std::string>> notesOf(RunContext& run, const 
     notes.emplace_back(host + "section",
                        linesNote(sectionReadOtherwise, concat({"the section [", hostName, "] in ", run.configPath}),
                                  command()));
+  }
+  for (const std::string& note : passedOverNotes(log.log)) notes.emplace_back(note, note);
+  if (run.options.rotated) {
+    for (const std::string& note : passedOverRotationNotes(run.rotationFinder, log.log)) notes.emplace_back(note, note);
   }
   if (run.files.logsLookedUp() && hidesFileOfCurrentDirectory(log.log)) {
     notes.emplace_back(host + "hidden log", hiddenNote(log.log, command()));
@@ -470,6 +477,7 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
                  .ratedNotes = {},
                  .notesPrinted = {},
                  .skipNote = {}};
+  for (const std::string& note : passedOverNotes(configFile)) run.configNotes.push_back(note);
   if (setting.files.configLookedUp() && hidesFileOfCurrentDirectory(configFile)) {
     run.configNotes.push_back(hiddenNote(configFile, checkCommand(options, hosts.names.front(), *month, false)));
   }
