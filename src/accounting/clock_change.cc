@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 
 #include "accounting/record.h"
@@ -131,6 +132,25 @@ std::optional<TimeZone> findTimeZone(std::string_view name) {
     // Not in the database, or no database at all.
     return std::nullopt;
   }
+}
+
+std::optional<TimeZone> systemTimeZone() {
+  if (const char* variable = std::getenv("TZ"); variable != nullptr) {
+    std::string_view name(variable);
+    if (name.starts_with(':')) name.remove_prefix(1);
+    if (std::optional<TimeZone> zone = findTimeZone(name)) return zone;
+  }
+  try {
+    const date::time_zone* zone = date::current_zone();
+    return TimeZone{std::string(zone->name()), zone};
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+bool clockChangesAround(const TimeZone& zone, std::int64_t dateDays) {
+  if (dateDays < civilDays(1, 1, 1800) || dateDays > civilDays(1, 1, 2200)) return false;
+  return changesAround(*zone.zone, dateDays);
 }
 
 bool readOverClockChange(const TimeZone& zone, const ConnectionFields& fields, ConnectionFields& shifted) {

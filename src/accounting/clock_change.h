@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,14 @@ struct TimeZone {
 
 // The zone of that name (such as "Europe/Berlin"); nothing when the database has none.
 std::optional<TimeZone> findTimeZone(std::string_view name);
+
+// The zone of this system: the one TZ names where it names one of the database (":Europe/Berlin"
+// too), else the one of /etc/localtime; nothing where neither is known.
+std::optional<TimeZone> systemTimeZone();
+
+// Whether the zone's clock changed within a day before or after the day `dateDays` (days since
+// 1 January 1970).
+bool clockChangesAround(const TimeZone& zone, std::int64_t dateDays);
 
 // The fields read over a clock change of `zone`: when the connection runs over one and DURATION is
 // exactly the real time from START to END, both read as the zone's clock on START's date or END on

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "accounting/record.h"
+#include "base/calendar.h"
 
 namespace telmony {
 namespace {
@@ -100,6 +102,29 @@ TEST(ClockChange, AConnectionOverAClockChangeIsChargedInPartsOnTheClockOfTheirTi
     ASSERT_EQ(parts.count, c.parts.size()) << c.what;
     for (std::size_t i = 0; i < parts.count; ++i) EXPECT_TRUE(sameLine(parts.parts[i], c.parts[i])) << c.what << " " << i;
   }
+}
+
+// The zone of this system is the one TZ names, where the database has it.
+TEST(ClockChange, TheSystemsZoneIsTheOneTzNamesAndItsChangesAreFound) {
+  const char* before = std::getenv("TZ");
+  const std::string kept = before != nullptr ? before : "";
+  ::setenv("TZ", ":Europe/Berlin", 1);
+  const std::optional<TimeZone> berlin = systemTimeZone();
+  ::setenv("TZ", "Nowhere/Else", 1);
+  const std::optional<TimeZone> fallback = systemTimeZone();
+  if (before != nullptr) {
+    ::setenv("TZ", kept.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ASSERT_TRUE(berlin.has_value());
+  EXPECT_EQ(berlin->name, "Europe/Berlin");
+  EXPECT_TRUE(fallback.has_value());  // the zone of /etc/localtime
+  const std::int64_t autumn = civilDays(25, 10, 1998);
+  EXPECT_TRUE(clockChangesAround(*berlin, autumn));
+  EXPECT_TRUE(clockChangesAround(*berlin, autumn + 1));
+  EXPECT_FALSE(clockChangesAround(*berlin, autumn + 10));
+  EXPECT_FALSE(clockChangesAround(*findTimeZone("Asia/Tokyo"), autumn));
 }
 
 TEST(ClockChange, ZonesAreFoundByTheirNamesInTheDatabase) {
