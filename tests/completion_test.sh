@@ -114,9 +114,9 @@ cases=(
   "telmony --c|--check|--config=|--connections"
   "telmony --l|--list-hosts|--log-dir="
   "telmony --t|--tariffs=|--time-zone=|--to="
-  "telmony --e|--exact"
+  "telmony --e|--end=|--exact"
   "telmony --b|--billing-day="
-  "telmony --r|--rate-as=|--rotated"
+  "telmony --r|--rate-as=|--record=|--rotated"
   "telmony nordnet --f|--format="
   "telmony -- --c|"
   # Values of options.

@@ -54,6 +54,7 @@ constexpr KindName kKindNames[] = {
     {DiagnosticKind::outputNotWritable, "output_not_writable"},
     {DiagnosticKind::writeFailed, "write_failed"},
     {DiagnosticKind::readOtherwise, "read_otherwise"},
+    {DiagnosticKind::logNotWritable, "log_not_writable"},
     {DiagnosticKind::noMonthEntered, "no_month_entered"},
 };
 
@@ -127,6 +128,8 @@ std::string problemText(const Diagnostic& diagnostic) {
     case DiagnosticKind::invalidOption: return diagnostic.subject;
     case DiagnosticKind::outputNotWritable: return concat({diagnostic.file, ": ", diagnostic.subject});
     case DiagnosticKind::writeFailed: return concat({"write error: ", diagnostic.subject});
+    case DiagnosticKind::logNotWritable:
+      return concat({"cannot record the connection in ", diagnostic.file, ": ", diagnostic.subject});
     default: return {};
   }
 }
@@ -141,6 +144,7 @@ std::string classicText(const Diagnostic& diagnostic) {
     case DiagnosticKind::invalidOption:
       return concat({"telmony: ", problemText(diagnostic), "\nTry 'telmony --help' for more information.\n"});
     case DiagnosticKind::outputNotWritable:
+    case DiagnosticKind::logNotWritable:
     case DiagnosticKind::writeFailed: return concat({"telmony: ", problemText(diagnostic), "\n"});
     default: break;
   }

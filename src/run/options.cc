@@ -7,6 +7,7 @@
 #include "base/month.h"
 #include "base/text.h"
 #include "report/output.h"
+#include "run/record.h"
 
 namespace telmony {
 
@@ -14,7 +15,7 @@ namespace {
 
 enum class OptionId {
   help, version, connections, daily, check, listHosts, format, config, logDir, to, rateAs, tariffs, billingDay,
-  rotated, exact, timeZone, output
+  rotated, exact, timeZone, output, record, end
 };
 
 struct OptionEntry {
@@ -34,6 +35,7 @@ constexpr OptionEntry kOptions[] = {
     {"rotated", OptionId::rotated, false},
     {"exact", OptionId::exact, false},       {"time-zone", OptionId::timeZone, true},
     {"output", OptionId::output, true},
+    {"record", OptionId::record, true},      {"end", OptionId::end, true},
 };
 
 const OptionEntry* findOption(std::string_view name) {
@@ -67,6 +69,36 @@ std::string checkFormatTitles() {
   return titles;
 }
 
+// The digits alone, no more than a connection's minutes that a log line can hold.
+bool parseRecordSeconds(const std::string& value, Options& options) {
+  long long seconds = 0;
+  const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+  if (value.empty() || value[0] == '-' || value[0] == '+' || failure != std::errc{} ||
+      end != value.data() + value.size() || seconds > kLongestRecordedSeconds) {
+    return false;
+  }
+  options.recordSeconds = seconds;
+  return true;
+}
+
+// --record and --end.
+bool applyRecordOption(OptionId id, const std::string& value, Options& options, std::string& error) {
+  if (id == OptionId::record && !parseRecordSeconds(value, options)) {
+    error = "invalid argument " + quoted(value) +
+            " for '--record'; valid arguments are the connection's whole seconds, 0 or more";
+    return false;
+  }
+  if (id == OptionId::end) {
+    if (!endTimeIsValid(value)) {
+      error = "invalid argument " + quoted(value) +
+              " for '--end'; valid arguments are a local date and time as YYYY-MM-DDTHH:MM:SS";
+      return false;
+    }
+    options.recordEnd = value;
+  }
+  return true;
+}
+
 bool apply(const OptionEntry& entry, const std::string& value, Options& options, std::string& error) {
   switch (entry.id) {
     case OptionId::help: options.help = true; break;
@@ -93,6 +125,8 @@ bool apply(const OptionEntry& entry, const std::string& value, Options& options,
       }
       options.format = value;
       break;
+    case OptionId::record:
+    case OptionId::end: return applyRecordOption(entry.id, value, options, error);
     case OptionId::billingDay: {
       // The digits alone: no sign, no blank, nothing after them.
       int day = 0;
@@ -144,6 +178,18 @@ std::string reportOnlyOption(const Options& options) {
 
 // Options that make no sense together.
 bool checkCombination(const Options& options, std::string& error) {
+  if (options.recordEnd && !options.recordSeconds) {
+    error = "'--end' needs '--record': it gives the end of the connection that '--record' appends";
+    return false;
+  }
+  if (options.recordSeconds) {
+    std::string other = options.listHosts ? "--list-hosts" : options.outputFile ? "--output" : reportOnlyOption(options);
+    if (options.exact && other.empty()) other = "--exact";
+    if (!other.empty()) {
+      error = concat({"'--record' cannot be combined with '", other, "': it appends a line to a log and prints nothing"});
+      return false;
+    }
+  }
   if (const std::string other = options.listHosts ? reportOnlyOption(options) : std::string(); !other.empty()) {
     error = concat({"'--list-hosts' cannot be combined with '", other, "': it prints the host names alone"});
     return false;

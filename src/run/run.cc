@@ -37,6 +37,7 @@
 #include "run/list_hosts.h"
 #include "run/month.h"
 #include "run/options.h"
+#include "run/record.h"
 #include "run/rotated_logs.h"
 #include "run/usage.h"
 #include "tariff/plan.h"
@@ -549,6 +550,8 @@ int runTelmony(int argc, const char* const* argv, std::FILE* input) {
     printHelp();
     return kStatusSuccess;
   }
+  // Recording prints nothing but its messages: it runs from scripts, pppd's among them.
+  if (options.recordSeconds) return runRecord(options, sink);
   std::unique_ptr<OutputFile> file;
   if (options.outputFile) {
     std::string reason;
