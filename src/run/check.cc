@@ -16,6 +16,7 @@
 #include "io/console.h"
 #include "io/data_file.h"
 #include "check/check_log.h"
+#include "check/log_formats.h"
 #include "io/rotations.h"
 #include "report/check_output.h"
 #include "check/check_report.h"
@@ -92,8 +93,9 @@ struct CheckRun {
 // Checks the lines of one of a host's log files; false, after its message, when it cannot be read
 // to its end.
 bool checkLogFile(CheckRun& run, const std::string& hostName, DataFileLookup& file) {
-  CheckFindingList logFindings = checkLog(*file.reader, file.path, hostName, run.month,
-                                          run.timeZone ? &*run.timeZone : nullptr);
+  CheckFindingList logFindings = findLogFormat(run.setting.options.logFormat)
+                                      ->check(*file.reader, file.path, hostName, run.month,
+                                              run.timeZone ? &*run.timeZone : nullptr);
   file.reader->close();
   if (file.reader->failed()) {
     // What was read of a log that failed part-way says nothing of the log: the host is left out.

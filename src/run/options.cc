@@ -6,6 +6,7 @@
 #include "accounting/clock_change.h"
 #include "base/month.h"
 #include "base/text.h"
+#include "check/log_formats.h"
 #include "report/output.h"
 #include "run/record.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 enum class OptionId {
   help, version, connections, daily, check, listHosts, format, config, logDir, to, rateAs, tariffs, billingDay,
-  rotated, exact, timeZone, output, record, end
+  rotated, exact, timeZone, output, record, end, logFormat
 };
 
 struct OptionEntry {
@@ -36,6 +37,7 @@ constexpr OptionEntry kOptions[] = {
     {"exact", OptionId::exact, false},       {"time-zone", OptionId::timeZone, true},
     {"output", OptionId::output, true},
     {"record", OptionId::record, true},      {"end", OptionId::end, true},
+    {"log-format", OptionId::logFormat, true},
 };
 
 const OptionEntry* findOption(std::string_view name) {
@@ -44,6 +46,9 @@ const OptionEntry* findOption(std::string_view name) {
   }
   return nullptr;
 }
+
+// The format of a log read when --log-format is not given.
+constexpr std::string_view kDefaultLogFormat = "classic";
 
 std::string quoted(std::string_view text) { return concat({"'", text, "'"}); }
 
@@ -125,6 +130,13 @@ bool apply(const OptionEntry& entry, const std::string& value, Options& options,
       }
       options.format = value;
       break;
+    case OptionId::logFormat:
+      if (findLogFormat(value) == nullptr) {
+        error = concat({"invalid argument ", quoted(value), " for '--log-format'; valid arguments are ", logFormatNames()});
+        return false;
+      }
+      options.logFormat = value;
+      break;
     case OptionId::record:
     case OptionId::end: return applyRecordOption(entry.id, value, options, error);
     case OptionId::billingDay: {
@@ -172,6 +184,7 @@ std::string reportOnlyOption(const Options& options) {
   if (options.billingDay != 1) return "--billing-day";
   if (options.rotated) return "--rotated";
   if (options.timeZone) return "--time-zone";
+  if (options.logFormat != kDefaultLogFormat) return "--log-format=" + options.logFormat;
   if (findOutputFormat(options.format) != &defaultOutputFormat()) return "--format=" + options.format;
   return {};
 }

@@ -33,6 +33,7 @@ std::string readingOptions(const Options& options) {
   if (options.configFile) words += " --config=" + shellWord(*options.configFile);
   if (options.logDirectory) words += " --log-dir=" + shellWord(*options.logDirectory);
   if (options.billingDay != 1) words += " --billing-day=" + std::to_string(options.billingDay);
+  if (options.logFormat != "classic") words += " --log-format=" + options.logFormat;
   if (options.exact) words += " --exact";
   if (options.timeZone) words += " --time-zone=" + shellWord(*options.timeZone);
   return words;
@@ -108,7 +109,7 @@ std::optional<Diagnostic> unreadCompressionFailure(const Rotation& rotation) {
 
 bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, const ReportDays& reportDays,
                       Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver, Diagnostic& failure,
-                      LogScreen* screen) {
+                      LogScreen* screen, ChargeLogFunction charge) {
   for (const Rotation& rotation : rotations) {
     if (std::optional<Diagnostic> unread = unreadCompressionFailure(rotation)) {
       failure = *unread;
@@ -122,7 +123,7 @@ bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& lo
                              rotation.path);
       return false;
     }
-    if (!reader->failed()) chargeLog(*reader, reportDays, charger, usage, receiver, rotation.path);
+    if (!reader->failed()) charge(*reader, reportDays, charger, usage, receiver, rotation.path, nullptr);
     reader->close();
     if (reader->failed()) {
       failure = diagnosticOf(DiagnosticKind::logReadFailed, reader->errorText(), rotation.path);
@@ -130,7 +131,7 @@ bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& lo
     }
   }
   if (!log.reader) return true;
-  chargeLog(*log.reader, reportDays, charger, usage, receiver, log.path, screen);
+  charge(*log.reader, reportDays, charger, usage, receiver, log.path, screen);
   if (!log.reader->failed()) return true;
   failure = readFailure(DiagnosticKind::logReadFailed, log);
   return false;

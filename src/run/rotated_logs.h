@@ -49,6 +49,6 @@ std::optional<Diagnostic> unreadCompressionFailure(const Rotation& rotation);
 // `screen`, when given, counts the lines of the log itself to look at closer.
 bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, const ReportDays& reportDays,
                       Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver, Diagnostic& failure,
-                      LogScreen* screen = nullptr);
+                      LogScreen* screen = nullptr, ChargeLogFunction charge = &chargeLog);
 
 }  // namespace telmony

@@ -21,6 +21,7 @@
 #include "io/console.h"
 #include "check/check_log.h"
 #include "check/check_report.h"
+#include "check/log_formats.h"
 #include "io/output_file.h"
 #include "report/currency_totals.h"
 #include "report/host_charging.h"
@@ -67,6 +68,7 @@ struct RunContext {
   std::vector<std::string> configNotes;  // of the configuration itself, for every host
   std::vector<std::string> ratedNotes;   // of the sections of --rate-as, this month
   std::set<std::string> notesPrinted;    // the keys of the notes printed so far
+  const LogFormatEntry* logFormat = nullptr;  // --log-format: how each log is read
 };
 
 // A host's log, open, and the rotations beside it.
@@ -258,11 +260,12 @@ HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, con
   if (run.options.rotated) {
     Diagnostic problem;
     if (!chargeRotatedLog(log.rotations, log.log, charging.reportDays(), charging.charger(), charging.usage(), receiver,
-                          problem, &screen)) {
+                          problem, &screen, run.logFormat->charge)) {
       failure = problem;
     }
   } else {
-    chargeLog(*log.log.reader, charging.reportDays(), charging.charger(), charging.usage(), receiver, {}, &screen);
+    run.logFormat->charge(*log.log.reader, charging.reportDays(), charging.charger(), charging.usage(), receiver, {},
+                          &screen);
     if (log.log.reader->failed()) failure = readFailure(DiagnosticKind::logReadFailed, log.log);
   }
   return charging.finish();
@@ -298,7 +301,7 @@ std::vector<std::pair<std::string, std::string>> notesOf(RunContext& run, const 
   if (screen.suspects > 0) {
     DataFileLookup again = run.files.openLog(hostName);
     const TimeZone* timeZone = run.timeZone ? &*run.timeZone : nullptr;
-    const std::size_t count = again.reader ? countLogLinesReadOtherwise(*again.reader, month, timeZone) : 0;
+    const std::size_t count = again.reader ? run.logFormat->countReadOtherwise(*again.reader, month, timeZone) : 0;
     if (count > 0) {
       const std::string note = linesNote(count, log.log.path, command());
       notes.emplace_back(host + note, note);
@@ -423,7 +426,8 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
                                                          }),
                  .configNotes = {},
                  .ratedNotes = {},
-                 .notesPrinted = {}};
+                 .notesPrinted = {},
+                 .logFormat = findLogFormat(options.logFormat)};
   if (setting.files.configLookedUp() && hidesFileOfCurrentDirectory(configFile)) {
     run.configNotes.push_back(hiddenNote(configFile, checkCommand(options, hosts.names.front(), *month, false)));
   }

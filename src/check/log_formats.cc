@@ -1,0 +1,77 @@
+#include "check/log_formats.h"
+
+#include <ctime>
+
+#include "accounting/record.h"
+#include "accounting/syslog_source.h"
+#include "base/format.h"
+#include "check/check_log.h"
+
+namespace telmony {
+
+namespace {
+
+// The month whose year a stamp without year is read in: the checked one, or the current one.
+ReportMonth monthOrNow(const std::optional<ReportMonth>& month) {
+  if (month) return *month;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return {local.tm_mon + 1, local.tm_year + 1900, 1};
+}
+
+// A connection of pppd whose end the log does not hold: charged up to its process's last message.
+std::string unterminatedText(const SyslogConnection& connection) {
+  const ConnectionFields& f = connection.fields;
+  return formatText("pppd[%ld] connected at %02d:%02d:%02d on %02d.%02d.%04d and logged no 'Connection "
+                    "terminated.' (killed, or its end rotated away): charged up to its last message, %02d:%02d:%02d "
+                    "(%d min, %d sec)",
+                    connection.pid, f.startHour, f.startMinute, f.startSecond, f.day, f.month, f.year, f.endHour,
+                    f.endMinute, f.endSecond, f.durationMinutes, f.durationSeconds);
+}
+
+// The connections without end, of the month where one is given.
+CheckFindingList checkSyslog(LineReader& log, const std::string& logPath, const std::string& hostName,
+                             const std::optional<ReportMonth>& month, const TimeZone*) {
+  const ReportMonth read = monthOrNow(month);
+  const std::optional<ReportDays> days = month ? std::optional(reportDaysOf(*month)) : std::nullopt;
+  CheckFindingList findings;
+  for (const SyslogConnection& connection : readSyslogConnections(log, read.month, read.year)) {
+    ConnectionRecord record;
+    if (connection.terminated || (days && !connectionRecordOf(connection.fields, record, *days))) continue;
+    findings.push_back({logPath, connection.line, hostName, unterminatedText(connection), true});
+  }
+  return findings;
+}
+
+std::size_t countSyslogReadOtherwise(LineReader& log, const ReportMonth& month, const TimeZone* timeZone) {
+  const std::string none;
+  return checkSyslog(log, none, none, month, timeZone).size();
+}
+
+constexpr LogFormatEntry kLogFormats[] = {
+    {"classic", &chargeLog, &checkLog, &countLogLinesReadOtherwise},
+    {"syslog", &chargeSyslogLog, &checkSyslog, &countSyslogReadOtherwise},
+};
+
+}  // namespace
+
+std::span<const LogFormatEntry> logFormats() { return kLogFormats; }
+
+const LogFormatEntry* findLogFormat(std::string_view name) {
+  for (const LogFormatEntry& entry : kLogFormats) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+std::string logFormatNames() {
+  std::string names;
+  for (std::size_t i = 0; i < std::size(kLogFormats); ++i) {
+    if (i > 0) names += i + 1 == std::size(kLogFormats) ? " and " : ", ";
+    names += "'" + std::string(kLogFormats[i].name) + "'";
+  }
+  return names;
+}
+
+}  // namespace telmony

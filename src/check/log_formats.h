@@ -1,0 +1,40 @@
+// The formats a host log may be kept in, as --log-format names them: each reads a whole log,
+// for the report and for the check. The format is chosen once per run; the plain loop of the
+// classic lines stays as it is.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "accounting/clock_change.h"
+#include "accounting/log_charging.h"
+#include "base/month.h"
+#include "check/check_report.h"
+#include "io/line_reader.h"
+
+namespace telmony {
+
+struct LogFormatEntry {
+  std::string_view name;  // as --log-format names it
+  // Charges every connection of the report month (chargeLog for the classic lines).
+  ChargeLogFunction charge;
+  // The check's findings on the log (checkLog for the classic lines).
+  CheckFindingList (*check)(LineReader& log, const std::string& logPath, const std::string& hostName,
+                            const std::optional<ReportMonth>& month, const TimeZone* timeZone);
+  // The number of the log's lines read otherwise than written, for the report's note.
+  std::size_t (*countReadOtherwise)(LineReader& log, const ReportMonth& month, const TimeZone* timeZone);
+};
+
+// Every format, the classic lines first.
+std::span<const LogFormatEntry> logFormats();
+
+// The entry of the name, or nullptr.
+const LogFormatEntry* findLogFormat(std::string_view name);
+
+// "'classic' and 'syslog'".
+std::string logFormatNames();
+
+}  // namespace telmony
