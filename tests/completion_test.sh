@@ -112,7 +112,7 @@ cases=(
   "telmony nordnet 4.98 |"
   # Options, from the help; those that take a value end in "=".
   "telmony --c|--check|--config=|--connections"
-  "telmony --l|--list-hosts|--log-dir="
+  "telmony --l|--list-hosts|--log-dir=|--log-format="
   "telmony --t|--tariffs=|--time-zone=|--to="
   "telmony --e|--end=|--exact"
   "telmony --b|--billing-day="
@@ -122,6 +122,8 @@ cases=(
   # Values of options.
   "telmony --format=|csv|html|json|text"
   "telmony --format=j|json"
+  "telmony --log-format=|classic|syslog"
+  "telmony --log-format s|syslog"
   "telmony --format=h|html"
   "telmony --format c|csv"
   "telmony --rate-as=c|campus"

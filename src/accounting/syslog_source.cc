@@ -75,7 +75,10 @@ bool rfc3339Stamp(std::string_view text, std::size_t& at, SyslogLine& parsed) {
   if (!literal(text, at, '+') && !literal(text, at, '-')) return false;
   int hours = 0;
   int minutes = 0;
-  return digits(text, at, 2, hours) && literal(text, at, ':') && digits(text, at, 2, minutes);
+  // "+01:00", or "+0100" as some tools write it.
+  if (!digits(text, at, 2, hours)) return false;
+  literal(text, at, ':');
+  return digits(text, at, 2, minutes);
 }
 
 bool inRange(const SyslogLine& parsed) {

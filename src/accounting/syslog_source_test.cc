@@ -28,6 +28,7 @@ TEST(SyslogLine, ReadsTheStampTheTagAndTheMessage) {
       {"Feb 29 00:00:00 box pppd[2]: x", true, 0, 2, 29, 0, 0, 0, "pppd", 2, "x"},
       {"2026-12-18T06:14:37.123456+01:00 box pppd[4711]: Serial connection established.", true, 2026, 12, 18, 6, 14,
        37, "pppd", 4711, "Serial connection established."},
+      {"2026-12-18T06:14:37+0100 box pppd[9]: Exit.", true, 2026, 12, 18, 6, 14, 37, "pppd", 9, "Exit."},
       {"2026-12-18T06:14:37Z box pppd[9]: Exit.", true, 2026, 12, 18, 6, 14, 37, "pppd", 9, "Exit."},
       {"2026-12-18T06:14:37-05:00 box kernel: ppp0 up", true, 2026, 12, 18, 6, 14, 37, "kernel", -1, "ppp0 up"},
       {"Dec  8 06:14:37 box chat[813]: CONNECT 56000", true, 0, 12, 8, 6, 14, 37, "chat", 813, "CONNECT 56000"},
