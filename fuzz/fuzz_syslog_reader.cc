@@ -51,8 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int month = data[0] % 12 + 1;
   const int year = 1990 + data[1] % 100;
   const std::string_view bytes = textView(data + 2, size - 2);
-  const std::vector<std::string> lines = deliveredLines(bytes);
-  for (const std::string& line : lines) checkLine(line);
+  // The text of each line by the number the reader gives it: the pieces of a line share one.
+  std::vector<std::string> lines(1);
+  LineNumbering numbering;
+  for (const std::string& piece : deliveredLines(bytes)) {
+    checkLine(piece);
+    const std::size_t number = numbering.next(piece);
+    if (number >= lines.size()) lines.resize(number + 1);
+    lines[number] += piece;
+  }
 
   const std::string& path = scratchFile();
   writeFile(path, bytes);
@@ -62,10 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   reader->close();
   std::size_t previousLine = 0;
   for (const SyslogConnection& connection : connections) {
-    FUZZ_REQUIRE(connection.line >= 1 && connection.line <= lines.size());
+    FUZZ_REQUIRE(connection.line >= 1 && connection.line < lines.size());
     FUZZ_REQUIRE(connection.line >= previousLine);
     previousLine = connection.line;
-    FUZZ_REQUIRE(lines[connection.line - 1].find("Serial connection established.") != std::string::npos);
+    FUZZ_REQUIRE(lines[connection.line].find("Serial connection established.") != std::string::npos);
     const ConnectionFields& f = connection.fields;
     FUZZ_REQUIRE(f.durationMinutes >= 0 && f.durationSeconds >= 0 && f.durationSeconds < 60);
     // The line the fields make is read back with the same fields, and charged within the month.

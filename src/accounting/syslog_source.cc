@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <string>
 #include <unordered_map>
 
@@ -82,7 +83,8 @@ bool rfc3339Stamp(std::string_view text, std::size_t& at, SyslogLine& parsed) {
 }
 
 bool inRange(const SyslogLine& parsed) {
-  if (parsed.month < 1 || parsed.month > 12 || parsed.day < 1) return false;
+  // Before 1970 lies before every log, and outside the day numbers of the charging.
+  if ((parsed.year != 0 && parsed.year < 1970) || parsed.month < 1 || parsed.month > 12 || parsed.day < 1) return false;
   // Without a year, 29 February may be of a leap year.
   const int year = parsed.year != 0 ? parsed.year : 2000;
   const std::int64_t monthDays = civilDays(1, parsed.month % 12 + 1, year + parsed.month / 12) -
@@ -121,10 +123,12 @@ std::int64_t secondsOf(const SyslogLine& line, int year) {
 }
 
 ConnectionFields fieldsOf(std::int64_t start, std::int64_t end) {
+  // No longer than DURATION's minutes can say: stamps thousands of years apart are no connection's.
+  constexpr std::int64_t kLongest = std::int64_t{INT_MAX} * 60 + 59;
+  const std::int64_t seconds = std::min(end - start, kLongest);
   const CivilDate startDate = civilDate(start / 86400);
   const std::int64_t startClock = start % 86400;
-  const std::int64_t endClock = end % 86400;
-  const std::int64_t seconds = end - start;
+  const std::int64_t endClock = (start + seconds) % 86400;
   ConnectionFields fields;
   fields.day = startDate.day;
   fields.month = startDate.month;
@@ -146,6 +150,7 @@ struct Process {
   std::int64_t last = 0;  // its last message
   std::size_t line = 0;   // of the open connection's start
   bool connected = false;
+  bool seen = false;  // it has said something before
 };
 
 std::string_view trimmedEnd(std::string_view text) {
@@ -198,14 +203,16 @@ std::vector<SyslogConnection> readSyslogConnections(LineReader& log, int reportM
     const int year = parsed.month > reportMonth ? reportYear - 1 : reportYear;
     std::int64_t at = secondsOf(parsed, year);
     // Over a New Year, a stamp without year that lies before the process's last one is of the next year.
-    if (parsed.year == 0 && (process.connected || process.last != 0) && at < process.last) {
-      at = secondsOf(parsed, year + 1);
-    }
+    if (parsed.year == 0 && process.seen && at < process.last) at = secondsOf(parsed, year + 1);
+    // A process's time never runs back (a clock set back, lines merged out of order): its line is
+    // taken at its last one's time, so that no connection ends before it starts.
+    if (process.seen && at < process.last) at = process.last;
+    process.seen = true;
     follow(process, parsed.pid, at, trimmedEnd(parsed.message), line, connections);
   }
   for (auto& [pid, process] : processes) {
     if (process.connected) {
-      connections.push_back({fieldsOf(process.start, process.last), process.line, pid, false});
+      connections.push_back({fieldsOf(process.start, std::max(process.last, process.start)), process.line, pid, false});
     }
   }
   std::sort(connections.begin(), connections.end(),

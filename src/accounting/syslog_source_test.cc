@@ -42,6 +42,7 @@ TEST(SyslogLine, ReadsTheStampTheTagAndTheMessage) {
       {"Dec  8 06:14:37 box pppd[81a]: x", false, 0, 0, 0, 0, 0, 0, "", 0, ""},
       {"Dec  8 06:14:37 box pppd[812] x", false, 0, 0, 0, 0, 0, 0, "", 0, ""},
       {"Dec  8 06:14:37 box", false, 0, 0, 0, 0, 0, 0, "", 0, ""},
+      {"1969-12-31T23:59:59Z box pppd[9]: x", false, 0, 0, 0, 0, 0, 0, "", 0, ""},
       {"2026-02-29T06:14:37Z box pppd[9]: x", false, 0, 0, 0, 0, 0, 0, "", 0, ""},
       {"2026-12-18 06:14:37 box pppd[9]: x", false, 0, 0, 0, 0, 0, 0, "", 0, ""},
       {"2026-12-18T06:14:37.+01:00 box pppd[9]: x", false, 0, 0, 0, 0, 0, 0, "", 0, ""},
