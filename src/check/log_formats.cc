@@ -50,7 +50,7 @@ std::size_t countSyslogReadOtherwise(LineReader& log, const ReportMonth& month, 
 }
 
 constexpr LogFormatEntry kLogFormats[] = {
-    {"classic", &chargeLog, &checkLog, &countLogLinesReadOtherwise},
+    {kClassicLogFormat, &chargeLog, &checkLog, &countLogLinesReadOtherwise},
     {"syslog", &chargeSyslogLog, &checkSyslog, &countSyslogReadOtherwise},
 };
 

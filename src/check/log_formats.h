@@ -17,6 +17,9 @@
 
 namespace telmony {
 
+// The format of the log lines that the dial-up program writes, read unless another is asked for.
+inline constexpr std::string_view kClassicLogFormat = "classic";
+
 struct LogFormatEntry {
   std::string_view name;  // as --log-format names it
   // Charges every connection of the report month (chargeLog for the classic lines).

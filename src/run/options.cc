@@ -47,9 +47,6 @@ const OptionEntry* findOption(std::string_view name) {
   return nullptr;
 }
 
-// The format of a log read when --log-format is not given.
-constexpr std::string_view kDefaultLogFormat = "classic";
-
 std::string quoted(std::string_view text) { return concat({"'", text, "'"}); }
 
 // "'text', 'csv' and 'json'".
@@ -184,7 +181,7 @@ std::string reportOnlyOption(const Options& options) {
   if (options.billingDay != 1) return "--billing-day";
   if (options.rotated) return "--rotated";
   if (options.timeZone) return "--time-zone";
-  if (options.logFormat != kDefaultLogFormat) return "--log-format=" + options.logFormat;
+  if (options.logFormat != kClassicLogFormat) return "--log-format=" + options.logFormat;
   if (findOutputFormat(options.format) != &defaultOutputFormat()) return "--format=" + options.format;
   return {};
 }

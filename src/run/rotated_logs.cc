@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/text.h"
+#include "check/log_formats.h"
 #include "run/files.h"
 
 namespace telmony {
@@ -33,7 +34,7 @@ std::string readingOptions(const Options& options) {
   if (options.configFile) words += " --config=" + shellWord(*options.configFile);
   if (options.logDirectory) words += " --log-dir=" + shellWord(*options.logDirectory);
   if (options.billingDay != 1) words += " --billing-day=" + std::to_string(options.billingDay);
-  if (options.logFormat != "classic") words += " --log-format=" + options.logFormat;
+  if (options.logFormat != kClassicLogFormat) words += " --log-format=" + options.logFormat;
   if (options.exact) words += " --exact";
   if (options.timeZone) words += " --time-zone=" + shellWord(*options.timeZone);
   return words;
