@@ -4,7 +4,7 @@
 #include <array>
 #include <climits>
 #include <string>
-#include <unordered_map>
+#include <utility>
 
 #include "accounting/record.h"
 #include "base/calendar.h"
@@ -144,37 +144,33 @@ ConnectionFields fieldsOf(std::int64_t start, std::int64_t end) {
   return fields;
 }
 
-// What pppd's process has said so far.
-struct Process {
-  std::int64_t start = 0;
-  std::int64_t last = 0;  // its last message
-  std::size_t line = 0;   // of the open connection's start
-  bool connected = false;
-  bool seen = false;  // it has said something before
-};
-
 std::string_view trimmedEnd(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
   return text;
 }
 
-// One line of pppd, of process `pid`, at `at`.
-void follow(Process& process, long pid, std::int64_t at, std::string_view message, std::size_t line,
-            std::vector<SyslogConnection>& connections) {
-  const auto close = [&](std::int64_t end, bool terminated) {
-    connections.push_back({fieldsOf(process.start, std::max(end, process.start)), process.line, pid, terminated});
-    process.connected = false;
-  };
+void close(SyslogProcess& process, long pid, std::int64_t end, bool terminated,
+           std::vector<SyslogConnection>& connections) {
+  connections.push_back({fieldsOf(process.start, std::max(end, process.start)), process.file, process.fileIndex,
+                         process.line, pid, terminated});
+  process.connected = false;
+}
+
+// One line of pppd, of process `pid`, at `at`, in file `file` (the `fileIndex`th of the reading).
+void follow(SyslogProcess& process, long pid, std::int64_t at, std::string_view message, std::string_view file,
+            std::size_t fileIndex, std::size_t line, std::vector<SyslogConnection>& connections) {
   // A new start of the same process id (a pppd started anew, a redial): what was open ended before.
   const bool established = message == kEstablished;
   const bool startedAnew = message.starts_with("pppd ") && message.find(" started by ") != std::string_view::npos;
-  if (process.connected && (established || startedAnew)) close(process.last, false);
+  if (process.connected && (established || startedAnew)) close(process, pid, process.last, false, connections);
   if (established) {
     process.connected = true;
     process.start = at;
+    process.file = file;
+    process.fileIndex = fileIndex;
     process.line = line;
   } else if (process.connected && message == kTerminated) {
-    close(at, true);
+    close(process, pid, at, true, connections);
   }
   process.last = at;
 }
@@ -189,9 +185,8 @@ bool parseSyslogLine(std::string_view line, SyslogLine& parsed) {
   return stamped && inRange(parsed) && hostAndTag(line, at, parsed);
 }
 
-std::vector<SyslogConnection> readSyslogConnections(LineReader& log, int reportMonth, int reportYear) {
-  std::vector<SyslogConnection> connections;
-  std::unordered_map<long, Process> processes;
+void SyslogReading::read(LineReader& log, std::string_view file) {
+  const std::size_t fileIndex = files_++;
   std::string spill;
   std::string_view view;
   LineNumbering numbering;
@@ -199,8 +194,8 @@ std::vector<SyslogConnection> readSyslogConnections(LineReader& log, int reportM
   while (log.next(spill, view)) {
     const std::size_t line = numbering.next(view);
     if (!parseSyslogLine(view, parsed) || parsed.program != kProgram || parsed.pid < 0) continue;
-    Process& process = processes[parsed.pid];
-    const int year = parsed.month > reportMonth ? reportYear - 1 : reportYear;
+    SyslogProcess& process = processes_[parsed.pid];
+    const int year = parsed.month > month_ ? year_ - 1 : year_;
     std::int64_t at = secondsOf(parsed, year);
     // Over a New Year, a stamp without year that lies before the process's last one is of the next year.
     if (parsed.year == 0 && process.seen && at < process.last) at = secondsOf(parsed, year + 1);
@@ -208,29 +203,45 @@ std::vector<SyslogConnection> readSyslogConnections(LineReader& log, int reportM
     // taken at its last one's time, so that no connection ends before it starts.
     if (process.seen && at < process.last) at = process.last;
     process.seen = true;
-    follow(process, parsed.pid, at, trimmedEnd(parsed.message), line, connections);
+    follow(process, parsed.pid, at, trimmedEnd(parsed.message), file, fileIndex, line, connections_);
   }
-  for (auto& [pid, process] : processes) {
-    if (process.connected) {
-      connections.push_back({fieldsOf(process.start, std::max(process.last, process.start)), process.line, pid, false});
-    }
-  }
-  std::sort(connections.begin(), connections.end(),
-            [](const SyslogConnection& a, const SyslogConnection& b) { return a.line < b.line; });
-  return connections;
 }
 
-void chargeSyslogLog(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
-                     const ConnectionReceiver& receiver, std::string_view file, LogScreen* screen) {
+std::vector<SyslogConnection> SyslogReading::finish() {
+  for (auto& [pid, process] : processes_) {
+    if (process.connected) close(process, pid, process.last, false, connections_);
+  }
+  std::sort(connections_.begin(), connections_.end(), [](const SyslogConnection& a, const SyslogConnection& b) {
+    return a.fileIndex != b.fileIndex ? a.fileIndex < b.fileIndex : a.line < b.line;
+  });
+  return std::move(connections_);
+}
+
+std::vector<SyslogConnection> readSyslogConnections(LineReader& log, int reportMonth, int reportYear) {
+  SyslogReading reading(reportMonth, reportYear);
+  reading.read(log, {});
+  return reading.finish();
+}
+
+void chargeSyslogConnections(const std::vector<SyslogConnection>& connections, const ReportDays& reportDays,
+                             Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver,
+                             LogScreen* screen) {
   ChargedConnection connection;
-  connection.file = file;
-  for (const SyslogConnection& found : readSyslogConnections(log, reportDays.month, reportDays.year)) {
+  for (const SyslogConnection& found : connections) {
     connection.fields = found.fields;
+    connection.file = found.file;
     connection.line = found.line;
     if (!chargeConnectionFields(connection, reportDays, charger, usage)) continue;
     if (!found.terminated && screen != nullptr) ++screen->suspects;
     if (receiver) receiver(connection);
   }
+}
+
+void chargeSyslogLog(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
+                     const ConnectionReceiver& receiver, std::string_view file, LogScreen* screen) {
+  SyslogReading reading(reportDays.month, reportDays.year);
+  reading.read(log, file);
+  chargeSyslogConnections(reading.finish(), reportDays, charger, usage, receiver, screen);
 }
 
 }  // namespace telmony

@@ -49,9 +49,55 @@ std::size_t countSyslogReadOtherwise(LineReader& log, const ReportMonth& month, 
   return checkSyslog(log, none, none, month, timeZone).size();
 }
 
+// What the readings of the two formats are charged into.
+struct ChargingInto {
+  const ReportDays& reportDays;
+  Charger& charger;
+  HostUsage& usage;
+  const ConnectionReceiver& receiver;
+};
+
+// Each file charged as it is read, in the classic loop.
+class ClassicFilesReading final : public LogFilesReading {
+ public:
+  explicit ClassicFilesReading(ChargingInto into) : into_(into) {}
+  void read(LineReader& log, std::string_view file, LogScreen* screen) override {
+    chargeLog(log, into_.reportDays, into_.charger, into_.usage, into_.receiver, file, screen);
+  }
+  void finish() override {}
+
+ private:
+  ChargingInto into_;
+};
+
+// The files read as one system log, charged at the end.
+class SyslogFilesReading final : public LogFilesReading {
+ public:
+  explicit SyslogFilesReading(ChargingInto into)
+      : into_(into), reading_(into.reportDays.month, into.reportDays.year) {}
+  void read(LineReader& log, std::string_view file, LogScreen* screen) override {
+    reading_.read(log, file);
+    if (screen != nullptr) screen_ = screen;
+  }
+  void finish() override {
+    chargeSyslogConnections(reading_.finish(), into_.reportDays, into_.charger, into_.usage, into_.receiver, screen_);
+  }
+
+ private:
+  ChargingInto into_;
+  SyslogReading reading_;
+  LogScreen* screen_ = nullptr;
+};
+
+template <typename Reading>
+std::unique_ptr<LogFilesReading> readFilesAs(const ReportDays& reportDays, Charger& charger, HostUsage& usage,
+                                             const ConnectionReceiver& receiver) {
+  return std::make_unique<Reading>(ChargingInto{reportDays, charger, usage, receiver});
+}
+
 constexpr LogFormatEntry kLogFormats[] = {
-    {kClassicLogFormat, &chargeLog, &checkLog, &countLogLinesReadOtherwise},
-    {"syslog", &chargeSyslogLog, &checkSyslog, &countSyslogReadOtherwise},
+    {kClassicLogFormat, &chargeLog, &checkLog, &countLogLinesReadOtherwise, &readFilesAs<ClassicFilesReading>},
+    {"syslog", &chargeSyslogLog, &checkSyslog, &countSyslogReadOtherwise, &readFilesAs<SyslogFilesReading>},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +18,18 @@
 
 namespace telmony {
 
+// A reading of a log with its rotations, the older first: read() is handed each file in turn, then
+// finish() charges what is left. The classic lines are charged file by file as they are read; a
+// connection of the system log may start in one file and end in the next.
+class LogFilesReading {
+ public:
+  virtual ~LogFilesReading() = default;
+  // `file` names the file's connections and must outlive the reading; `screen`, when given, counts
+  // the lines of this file to look at closer.
+  virtual void read(LineReader& log, std::string_view file, LogScreen* screen) = 0;
+  virtual void finish() = 0;
+};
+
 // The format of the log lines that the dial-up program writes, read unless another is asked for.
 inline constexpr std::string_view kClassicLogFormat = "classic";
 
@@ -29,6 +42,10 @@ struct LogFormatEntry {
                             const std::optional<ReportMonth>& month, const TimeZone* timeZone);
   // The number of the log's lines read otherwise than written, for the report's note.
   std::size_t (*countReadOtherwise)(LineReader& log, const ReportMonth& month, const TimeZone* timeZone);
+  // A reading of a log and its rotations, charging into `usage` and handing each connection to
+  // `receiver` (when given); all four must outlive it.
+  std::unique_ptr<LogFilesReading> (*readFiles)(const ReportDays& reportDays, Charger& charger, HostUsage& usage,
+                                                const ConnectionReceiver& receiver);
 };
 
 // Every format, the classic lines first.

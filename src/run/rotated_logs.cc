@@ -110,7 +110,8 @@ std::optional<Diagnostic> unreadCompressionFailure(const Rotation& rotation) {
 
 bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, const ReportDays& reportDays,
                       Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver, Diagnostic& failure,
-                      LogScreen* screen, ChargeLogFunction charge) {
+                      LogScreen* screen, const LogFormatEntry& format) {
+  const std::unique_ptr<LogFilesReading> reading = format.readFiles(reportDays, charger, usage, receiver);
   for (const Rotation& rotation : rotations) {
     if (std::optional<Diagnostic> unread = unreadCompressionFailure(rotation)) {
       failure = *unread;
@@ -124,16 +125,16 @@ bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& lo
                              rotation.path);
       return false;
     }
-    if (!reader->failed()) charge(*reader, reportDays, charger, usage, receiver, rotation.path, nullptr);
+    if (!reader->failed()) reading->read(*reader, rotation.path, nullptr);
     reader->close();
     if (reader->failed()) {
       failure = diagnosticOf(DiagnosticKind::logReadFailed, reader->errorText(), rotation.path);
       return false;
     }
   }
-  if (!log.reader) return true;
-  charge(*log.reader, reportDays, charger, usage, receiver, log.path, screen);
-  if (!log.reader->failed()) return true;
+  if (log.reader) reading->read(*log.reader, log.path, screen);
+  reading->finish();
+  if (!log.reader || !log.reader->failed()) return true;
   failure = readFailure(DiagnosticKind::logReadFailed, log);
   return false;
 }

@@ -260,7 +260,7 @@ HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, con
   if (run.options.rotated) {
     Diagnostic problem;
     if (!chargeRotatedLog(log.rotations, log.log, charging.reportDays(), charging.charger(), charging.usage(), receiver,
-                          problem, &screen, run.logFormat->charge)) {
+                          problem, &screen, *run.logFormat)) {
       failure = problem;
     }
   } else {
