@@ -1,6 +1,7 @@
 #include "check/log_formats.h"
 
 #include <ctime>
+#include <deque>
 
 #include "accounting/record.h"
 #include "accounting/syslog_source.h"
@@ -30,23 +31,70 @@ std::string unterminatedText(const SyslogConnection& connection) {
                     f.endMinute, f.endSecond, f.durationMinutes, f.durationSeconds);
 }
 
-// The connections without end, of the month where one is given.
+// The connections without end of a reading, of the month where one is given.
+CheckFindingList unterminatedFindings(SyslogReading& reading, const std::string& hostName,
+                                      const std::optional<ReportMonth>& month) {
+  const std::optional<ReportDays> days = month ? std::optional(reportDaysOf(*month)) : std::nullopt;
+  CheckFindingList findings;
+  for (const SyslogConnection& connection : reading.finish()) {
+    ConnectionRecord record;
+    if (connection.terminated || (days && !connectionRecordOf(connection.fields, record, *days))) continue;
+    findings.push_back({std::string(connection.file), connection.line, hostName, unterminatedText(connection), true});
+  }
+  return findings;
+}
+
 CheckFindingList checkSyslog(LineReader& log, const std::string& logPath, const std::string& hostName,
                              const std::optional<ReportMonth>& month, const TimeZone*) {
   const ReportMonth read = monthOrNow(month);
-  const std::optional<ReportDays> days = month ? std::optional(reportDaysOf(*month)) : std::nullopt;
-  CheckFindingList findings;
-  for (const SyslogConnection& connection : readSyslogConnections(log, read.month, read.year)) {
-    ConnectionRecord record;
-    if (connection.terminated || (days && !connectionRecordOf(connection.fields, record, *days))) continue;
-    findings.push_back({logPath, connection.line, hostName, unterminatedText(connection), true});
-  }
-  return findings;
+  SyslogReading reading(read.month, read.year);
+  reading.read(log, logPath);
+  return unterminatedFindings(reading, hostName, month);
 }
 
 std::size_t countSyslogReadOtherwise(LineReader& log, const ReportMonth& month, const TimeZone* timeZone) {
   const std::string none;
   return checkSyslog(log, none, none, month, timeZone).size();
+}
+
+// Each file's findings as it is read.
+class ClassicFilesCheck final : public LogFilesCheck {
+ public:
+  ClassicFilesCheck(const std::string& hostName, const std::optional<ReportMonth>& month, const TimeZone* timeZone)
+      : hostName_(hostName), month_(month), timeZone_(timeZone) {}
+  CheckFindingList read(LineReader& log, const std::string& logPath) override {
+    return checkLog(log, logPath, hostName_, month_, timeZone_);
+  }
+  CheckFindingList finish() override { return {}; }
+
+ private:
+  std::string hostName_;
+  std::optional<ReportMonth> month_;
+  const TimeZone* timeZone_;
+};
+
+// The files read as one system log; its connections without end found at the end.
+class SyslogFilesCheck final : public LogFilesCheck {
+ public:
+  SyslogFilesCheck(const std::string& hostName, const std::optional<ReportMonth>& month, const TimeZone*)
+      : hostName_(hostName), month_(month), reading_(monthOrNow(month).month, monthOrNow(month).year) {}
+  CheckFindingList read(LineReader& log, const std::string& logPath) override {
+    reading_.read(log, paths_.emplace_back(logPath));
+    return {};
+  }
+  CheckFindingList finish() override { return unterminatedFindings(reading_, hostName_, month_); }
+
+ private:
+  std::string hostName_;
+  std::optional<ReportMonth> month_;
+  std::deque<std::string> paths_;  // the files' names, which the reading's connections point into
+  SyslogReading reading_;
+};
+
+template <typename Check>
+std::unique_ptr<LogFilesCheck> checkFilesAs(const std::string& hostName, const std::optional<ReportMonth>& month,
+                                            const TimeZone* timeZone) {
+  return std::make_unique<Check>(hostName, month, timeZone);
 }
 
 // What the readings of the two formats are charged into.
@@ -96,8 +144,10 @@ std::unique_ptr<LogFilesReading> readFilesAs(const ReportDays& reportDays, Charg
 }
 
 constexpr LogFormatEntry kLogFormats[] = {
-    {kClassicLogFormat, &chargeLog, &checkLog, &countLogLinesReadOtherwise, &readFilesAs<ClassicFilesReading>},
-    {"syslog", &chargeSyslogLog, &checkSyslog, &countSyslogReadOtherwise, &readFilesAs<SyslogFilesReading>},
+    {kClassicLogFormat, &chargeLog, &checkLog, &countLogLinesReadOtherwise, &readFilesAs<ClassicFilesReading>,
+     &checkFilesAs<ClassicFilesCheck>},
+    {"syslog", &chargeSyslogLog, &checkSyslog, &countSyslogReadOtherwise, &readFilesAs<SyslogFilesReading>,
+     &checkFilesAs<SyslogFilesCheck>},
 };
 
 }  // namespace

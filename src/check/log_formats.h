@@ -30,6 +30,16 @@ class LogFilesReading {
   virtual void finish() = 0;
 };
 
+// The check of a log with its rotations, the older first: read() gives the findings of each file
+// as it is read, finish() those that span the files (a start of the system log whose end no file
+// holds).
+class LogFilesCheck {
+ public:
+  virtual ~LogFilesCheck() = default;
+  virtual CheckFindingList read(LineReader& log, const std::string& logPath) = 0;
+  virtual CheckFindingList finish() = 0;
+};
+
 // The format of the log lines that the dial-up program writes, read unless another is asked for.
 inline constexpr std::string_view kClassicLogFormat = "classic";
 
@@ -46,6 +56,9 @@ struct LogFormatEntry {
   // `receiver` (when given); all four must outlive it.
   std::unique_ptr<LogFilesReading> (*readFiles)(const ReportDays& reportDays, Charger& charger, HostUsage& usage,
                                                 const ConnectionReceiver& receiver);
+  // The check of a log and its rotations, for the month where one is given.
+  std::unique_ptr<LogFilesCheck> (*checkFiles)(const std::string& hostName, const std::optional<ReportMonth>& month,
+                                               const TimeZone* timeZone);
 };
 
 // Every format, the classic lines first.
