@@ -31,6 +31,22 @@ install(FILES ${telmony_gz_dir}/changelog.gz ${PROJECT_SOURCE_DIR}/packaging/cop
 # The examples are a working directory of their own: configuration and host logs side by side.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
+# pppd's hook and its settings belong in the system's /etc when the prefix is /usr (as in the
+# Debian package), and below the prefix otherwise, so that an install into a prefix of one's own
+# never writes to /etc. The install-time prefix decides (cpack installs with /usr).
+set(telmony_ppp_dir ${PROJECT_SOURCE_DIR}/packaging/ppp)
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    set(telmony_etc /etc)
+  else()
+    set(telmony_etc \"\${CMAKE_INSTALL_PREFIX}/etc\")
+  endif()
+  file(INSTALL DESTINATION \"\${telmony_etc}/ppp/ip-down.d\" TYPE PROGRAM
+    FILES \"${telmony_ppp_dir}/ip-down.telmony\" RENAME telmony)
+  file(INSTALL DESTINATION \"\${telmony_etc}/default\" TYPE FILE
+    FILES \"${telmony_ppp_dir}/default.telmony\" RENAME telmony)
+")
+
 set(CPACK_PACKAGE_NAME telmony)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "monthly cost of dial-up connections, per host and tariff level")
@@ -58,5 +74,9 @@ if(TELMONY_DPKG_SHLIBDEPS)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, zlib1g, libdate-tz3, tzdata")
 endif()
+
+# The hook and its settings are the administrator's to change: dpkg keeps their changes.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${telmony_ppp_dir}/conffiles)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ppp")
 
 include(CPack)

@@ -203,6 +203,12 @@ _telmony() {
           done
           _telmony_reply "$head" quote
           ;;
+        --log-format)
+          for word in classic syslog; do
+            [[ $word == "$value"* ]] && candidates+=("$word")
+          done
+          _telmony_reply "$head" quote
+          ;;
         --billing-day)
           for ((i = 1; i <= 28; i++)); do
             [[ $i == "$value"* ]] && candidates+=("$i")

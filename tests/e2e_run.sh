@@ -10,8 +10,9 @@
 #   expected/files/NAME  optional: a file that the run writes (--output) in root/parent/cwd, as it
 #                        must read after the run; the only change the run may make to the tree
 # In the expected files, @YEAR@ stands for the current year of the local calendar.
-# The program runs with root/parent/cwd as working directory; afterwards no file in the tree
-# may have been created, removed or changed.
+# The program runs with root/parent/cwd as working directory, twice (the second time for the
+# merged streams, on the tree as it was before the first run); afterwards no file in the tree may
+# have been created, removed or changed.
 #
 # With --record as first argument, the current output is written as the expected output instead.
 set -euo pipefail
@@ -56,8 +57,12 @@ snapshot() {
 }
 before=$(snapshot)
 
+# The merged run starts from the tree as the first run found it: a run that appends to a file
+# (--record) appends once in each.
+cp -a "$root" "$work/initial"
 status=0
 (cd "$root/parent/cwd" && timeout 120 "$binary" "${args[@]}" <"$stdin_file" >"$work/stdout" 2>"$work/stderr") || status=$?
+rm -rf "$root" && cp -a "$work/initial" "$root"
 (cd "$root/parent/cwd" && timeout 120 "$binary" "${args[@]}" <"$stdin_file" >"$work/merged" 2>&1) || true
 echo "$status" >"$work/status"
 

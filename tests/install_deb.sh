@@ -38,6 +38,14 @@ for file in ./usr/bin/telmony ./usr/share/man/man1/telmony.1.gz ./usr/share/doc/
   ./usr/share/doc/telmony/copyright ./usr/share/doc/telmony/changelog.gz ./usr/share/bash-completion/completions/telmony; do
   grep -qFx "$file" <<<"$contents" || fail "the package lacks $file"
 done
+# pppd's hook, executable, and its settings, both conffiles, the hook off as installed.
+for file in ./etc/ppp/ip-down.d/telmony ./etc/default/telmony; do
+  grep -qFx "$file" <<<"$contents" || fail "the package lacks $file"
+done
+grep -q '^-rwxr-xr-x .* ./etc/ppp/ip-down.d/telmony$' <<<"$(dpkg-deb -c "$package")" || fail "the hook is not executable"
+dpkg-deb -e "$package" "$work/control"
+[[ "$(sort "$work/control/conffiles" 2>/dev/null)" == $'/etc/default/telmony\n/etc/ppp/ip-down.d/telmony' ]] ||
+  fail "the hook and its settings are not the package's conffiles"
 # Each host of the example configuration brings its log.
 while read -r host; do
   grep -qFx "./usr/share/doc/telmony/examples/$host.log" <<<"$contents" || fail "the package lacks $host.log"

@@ -105,6 +105,29 @@ void chargeQuietly(LineReader& log, const ReportDays& reportDays, Charger& charg
   if (screen != nullptr) screen->suspects += screening.suspects;
 }
 
+// Charges the record of `connection` into its own usage and into `usage`, with the plan's money terms
+// where it has any.
+inline void chargeRecord(ChargedConnection& connection, const ReportDays& reportDays, Charger& charger,
+                         HostUsage& usage, const MoneyTerms& terms, bool hasTerms) {
+  // Only the levels of the last connection need clearing.
+  for (LevelSet levels = connection.levels; levels != 0; levels &= levels - 1) {
+    const auto level = static_cast<std::size_t>(std::countr_zero(levels));
+    connection.usage.secondsPerLevel[level] = 0;
+    connection.usage.unitsPerLevel[level] = 0;
+  }
+  connection.usage.totalSeconds = 0;
+  connection.usage.totalUnits = 0;
+  // Over a clock change, the parts before and after it, each on the clock of its time.
+  connection.levels = connection.clockPartCount > 0 ? charger.charge(chargedRecords(connection), connection.usage)
+                                                    : charger.charge(connection.record, connection.usage);
+  addUsage(usage, connection.usage, connection.levels);
+  connection.dated = datedInPeriod(connection.fields, reportDays);
+  if (hasTerms) {
+    connection.terms = addConnectionTerms(usage.terms, terms, connection.usage.totalSeconds,
+                                          connection.usage.totalUnits, connection.dated);
+  }
+}
+
 // Every connection on its own as well, with its line number and its fields as written; with
 // kClockChanges, a connection over a clock change of the report's time zone is charged as its
 // DURATION says (a loop of its own, so that the plain one pays nothing for it).
@@ -143,29 +166,22 @@ void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger,
     }
     screening.connection(connection.fields, connection.record, reportDays);
     connection.line = lineNumber;
-    // Only the levels of the last connection need clearing.
-    for (LevelSet levels = connection.levels; levels != 0; levels &= levels - 1) {
-      const auto level = static_cast<std::size_t>(std::countr_zero(levels));
-      connection.usage.secondsPerLevel[level] = 0;
-      connection.usage.unitsPerLevel[level] = 0;
-    }
-    connection.usage.totalSeconds = 0;
-    connection.usage.totalUnits = 0;
-    connection.levels = kClockChanges && connection.clockPartCount > 0
-                            ? charger.charge(chargedRecords(connection), connection.usage)
-                            : charger.charge(connection.record, connection.usage);
-    addUsage(usage, connection.usage, connection.levels);
-    connection.dated = datedInPeriod(connection.fields, reportDays);
-    if (hasTerms) {
-      connection.terms = addConnectionTerms(usage.terms, terms, connection.usage.totalSeconds,
-                                            connection.usage.totalUnits, connection.dated);
-    }
+    chargeRecord(connection, reportDays, charger, usage, terms, hasTerms);
     if (receiver) receiver(connection);
   }
   if (screen != nullptr) screen->suspects += screening.suspects;
 }
 
 }  // namespace
+
+bool chargeConnectionFields(ChargedConnection& connection, const ReportDays& reportDays, Charger& charger,
+                            HostUsage& usage) {
+  if (!connectionRecordOf(connection.fields, connection.record, reportDays)) return false;
+  connection.clockPartCount = 0;
+  const MoneyTerms& terms = charger.plan().terms;
+  chargeRecord(connection, reportDays, charger, usage, terms, terms.any());
+  return true;
+}
 
 void chargeLog(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
                const ConnectionReceiver& receiver, std::string_view file, LogScreen* screen) {

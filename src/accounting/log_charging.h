@@ -70,6 +70,16 @@ struct LogScreen {
 bool rejectedLineIsSuspect(std::string_view line, bool hasFields, const ConnectionFields& fields,
                            const ReportDays& reportDays);
 
+// Charges a connection that another source than the log's lines found (see the table of log
+// formats): its record for the report month is made of `connection.fields`, and the rest of
+// `connection` is filled as chargeLog fills it. False when it lies outside the month.
+bool chargeConnectionFields(ChargedConnection& connection, const ReportDays& reportDays, Charger& charger,
+                            HostUsage& usage);
+
+// The signature of chargeLog, which each format of the table of log formats has.
+using ChargeLogFunction = void (*)(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
+                                   const ConnectionReceiver& receiver, std::string_view file, LogScreen* screen);
+
 // Charges every connection of the report month that the log holds, in the order of the log, into
 // `usage`, and hands each to `receiver` when one is given, named by `file` and its line. The plan's
 // money terms, where it has any, are applied to each connection and summed in `usage.terms`.

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <utility>
 
+#include "base/format.h"
+#include "base/text.h"
+
 namespace telmony {
 
 namespace {
@@ -301,6 +304,37 @@ bool readUsualLayout(const char* p, const char* end, ConnectionFields& fields) {
 }
 
 }  // namespace
+
+std::string connectionLineOf(const ConnectionFields& f) {
+  // Every field of the usual layout with all its digits, so that the reader's fixed places hold.
+  return concat({log_layout::kDate,
+                 formatText(" %02d.%02d.%04d ", f.day, f.month, f.year),
+                 log_layout::kStart,
+                 formatText(" %02d:%02d:%02d ", f.startHour, f.startMinute, f.startSecond),
+                 log_layout::kEnd,
+                 formatText(" %02d:%02d:%02d ", f.endHour, f.endMinute, f.endSecond),
+                 log_layout::kDuration,
+                 formatText(" %d", f.durationMinutes),
+                 log_layout::kDurationMiddle,
+                 formatText("%d", f.durationSeconds),
+                 log_layout::kDurationEnd});
+}
+
+ConnectionFields recordedConnectionFields(const LocalClock& start, const LocalClock& end, long long seconds) {
+  ConnectionFields fields;
+  fields.day = start.day;
+  fields.month = start.month;
+  fields.year = start.year;
+  fields.startHour = start.hour;
+  fields.startMinute = start.minute;
+  fields.startSecond = start.second;
+  fields.endHour = end.hour;
+  fields.endMinute = end.minute;
+  fields.endSecond = end.second;
+  fields.durationMinutes = static_cast<int>(seconds / 60);
+  fields.durationSeconds = static_cast<int>(seconds % 60);
+  return fields;
+}
 
 bool readConnectionFields(std::string_view line, ConnectionFields& fields) {
   const char* const begin = line.data();

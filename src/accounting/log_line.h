@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace telmony {
@@ -19,8 +20,9 @@ inline constexpr std::array<std::string_view, 4> kFieldWords = {kDate, kStart, k
 // The line as the dial-up program writes it, with every digit a 0: up to DURATION, each field
 // stands at a fixed place with all its digits.
 inline constexpr std::string_view kUsual = "DATE 00.00.0000 START 00:00:00 END 00:00:00 DURATION";
-// What stands between the duration's minutes and its seconds.
+// What stands between the duration's minutes and its seconds, and what follows the seconds.
 inline constexpr std::string_view kDurationMiddle = " min, ";
+inline constexpr std::string_view kDurationEnd = " sec";
 
 // The form of a line, as messages show it.
 inline constexpr std::string_view kForm = "DATE dd.mm.yyyy START hh:mm:ss END hh:mm:ss DURATION m min, s sec";
@@ -46,6 +48,23 @@ struct ConnectionFields {
 constexpr bool clockInRange(int hour, int minute, int second) {
   return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
 }
+
+// The line that records a connection, in the usual layout and without its line feed:
+// "DATE 30.04.1998 START 23:59:30 END 00:01:00 DURATION 1 min, 30 sec". The reader above reads
+// exactly these fields back from it.
+std::string connectionLineOf(const ConnectionFields& fields);
+
+// The fields of a connection of `seconds` (at least 0, minutes within an int) that starts and ends
+// at the given local dates and clock times: DATE and START of its start, END of its end.
+struct LocalClock {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+ConnectionFields recordedConnectionFields(const LocalClock& start, const LocalClock& end, long long seconds);
 
 // Reads the fields "DATE dd.mm.yyyy", "START hh:mm:ss", "END hh:mm:ss" and
 // "DURATION m min, s sec", each at the first occurrence of its keyword, in any order. False when

@@ -55,6 +55,7 @@ constexpr KindName kKindNames[] = {
     {DiagnosticKind::outputIsInput, "output_is_input"},
     {DiagnosticKind::writeFailed, "write_failed"},
     {DiagnosticKind::readOtherwise, "read_otherwise"},
+    {DiagnosticKind::logNotWritable, "log_not_writable"},
     {DiagnosticKind::noMonthEntered, "no_month_entered"},
 };
 
@@ -159,6 +160,8 @@ std::string problemText(const Diagnostic& diagnostic) {
     case DiagnosticKind::outputIsInput:
       return concat({diagnostic.file, ": is a file the run reads (", diagnostic.subject, "); it is left as it was"});
     case DiagnosticKind::writeFailed: return concat({"write error: ", diagnostic.subject});
+    case DiagnosticKind::logNotWritable:
+      return concat({"cannot record the connection in ", diagnostic.file, ": ", diagnostic.subject});
     default: return {};
   }
 }
@@ -175,6 +178,7 @@ std::string classicText(const Diagnostic& diagnostic) {
       return concat({"telmony: ", problemText(diagnostic), "\nTry 'telmony --help' for more information.\n"});
     case DiagnosticKind::outputNotWritable:
     case DiagnosticKind::outputIsInput:
+    case DiagnosticKind::logNotWritable:
     case DiagnosticKind::writeFailed: return concat({"telmony: ", problemText(diagnostic), "\n"});
     default: break;
   }

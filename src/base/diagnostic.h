@@ -43,6 +43,7 @@ enum class DiagnosticKind {
   writeFailed,              // standard output could not be written; subject: the reason
   readOtherwise,            // a note: what a host's reading holds that is read otherwise than
                             // written, and the command that lists it; subject: the note
+  logNotWritable,           // --record cannot append to a host's log; subject: the reason, file: the log
   noMonthEntered,           // the input ended before a month was typed; the last kind
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "io/console.h"
 #include "io/data_file.h"
 #include "check/check_log.h"
+#include "check/log_formats.h"
 #include "io/rotations.h"
 #include "report/check_output.h"
 #include "check/check_report.h"
@@ -96,13 +98,13 @@ struct CheckRun {
   bool failed = false;  // a log could not be read to its end, or a section of --rate-as is missing
   RotationFinder rotationFinder;
   std::optional<TimeZone> timeZone;  // --time-zone: whose clock changes the logs may run over
+  std::unique_ptr<LogFilesCheck> logCheck;  // of the host's log and rotations, in the log's format
 };
 
 // Checks the lines of one of a host's log files; false, after its message, when it cannot be read
 // to its end.
 bool checkLogFile(CheckRun& run, const std::string& hostName, DataFileLookup& file) {
-  CheckFindingList logFindings = checkLog(*file.reader, file.path, hostName, run.month,
-                                          run.timeZone ? &*run.timeZone : nullptr);
+  CheckFindingList logFindings = run.logCheck->read(*file.reader, file.path);
   file.reader->close();
   if (file.reader->failed()) {
     // What was read of a log that failed part-way says nothing of the log: the host is left out.
@@ -181,11 +183,13 @@ void checkHost(CheckRun& run, const std::string& hostName) {
     run.result.findings.push_back({run.configPath, line, hostName, log.refusal});
   }
   if (files.logsLookedUp()) checkPassedOver(log, hostName, run.result.findings);
+  run.logCheck = findLogFormat(run.setting.options.logFormat)
+                     ->checkFiles(hostName, run.month, run.timeZone ? &*run.timeZone : nullptr);
   if (!log.reader) {
     run.result.files.push_back({.host = hostName, .path = files.logLookedFor(log), .read = false});
     // With --rotated, a log rotated away with none written since is read from its rotations alone.
     if (run.setting.options.rotated && !rotationsInPlaceOf(run.rotationFinder, files.logDirectories(), log).empty()) {
-      checkRotations(run, hostName, log);
+      if (checkRotations(run, hostName, log)) append(run.result.findings, run.logCheck->finish());
       return;
     }
     checkOtherCase(files.logDirectories(), log.name, hostName, ("the log of " + hostName).c_str(),
@@ -195,7 +199,7 @@ void checkHost(CheckRun& run, const std::string& hostName) {
   if (files.logsLookedUp()) checkHidden(log, hostName, run.result.findings);
   if (!checkRotations(run, hostName, log)) return;
   run.result.files.push_back({.host = hostName, .path = log.path, .read = true});
-  checkLogFile(run, hostName, log);
+  if (checkLogFile(run, hostName, log)) append(run.result.findings, run.logCheck->finish());
 }
 
 // The file that the sections of --rate-as are read from: the configuration, or the file of --tariffs.
@@ -276,7 +280,8 @@ int checkConfig(const RunSetting& setting, CheckOutput& output, const DataFileLo
                .month = {},
                .result = {},
                .rotationFinder = {},
-               .timeZone = {}};
+               .timeZone = {},
+               .logCheck = {}};
   if (setting.options.timeZone) run.timeZone = findTimeZone(*setting.options.timeZone);
   if (setting.monthText) run.month = reportMonthOf(*setting.monthText, currentLocalYear(), setting.options.billingDay);
   run.year = run.month ? run.month->year : currentLocalYear();

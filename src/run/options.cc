@@ -6,7 +6,9 @@
 #include "accounting/clock_change.h"
 #include "base/month.h"
 #include "base/text.h"
+#include "check/log_formats.h"
 #include "report/output.h"
+#include "run/record.h"
 
 namespace telmony {
 
@@ -14,7 +16,7 @@ namespace {
 
 enum class OptionId {
   help, version, connections, daily, check, listHosts, format, config, logDir, to, rateAs, tariffs, billingDay,
-  rotated, exact, timeZone, output, strict
+  rotated, exact, timeZone, output, strict, record, end, logFormat
 };
 
 struct OptionEntry {
@@ -35,6 +37,8 @@ constexpr OptionEntry kOptions[] = {
     {"exact", OptionId::exact, false},       {"time-zone", OptionId::timeZone, true},
     {"output", OptionId::output, true},
     {"strict", OptionId::strict, false},
+    {"record", OptionId::record, true},      {"end", OptionId::end, true},
+    {"log-format", OptionId::logFormat, true},
 };
 
 const OptionEntry* findOption(std::string_view name) {
@@ -68,6 +72,36 @@ std::string checkFormatTitles() {
   return titles;
 }
 
+// The digits alone, no more than a connection's minutes that a log line can hold.
+bool parseRecordSeconds(const std::string& value, Options& options) {
+  long long seconds = 0;
+  const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+  if (value.empty() || value[0] == '-' || value[0] == '+' || failure != std::errc{} ||
+      end != value.data() + value.size() || seconds > kLongestRecordedSeconds) {
+    return false;
+  }
+  options.recordSeconds = seconds;
+  return true;
+}
+
+// --record and --end.
+bool applyRecordOption(OptionId id, const std::string& value, Options& options, std::string& error) {
+  if (id == OptionId::record && !parseRecordSeconds(value, options)) {
+    error = "invalid argument " + quoted(value) +
+            " for '--record'; valid arguments are the connection's whole seconds, 0 or more";
+    return false;
+  }
+  if (id == OptionId::end) {
+    if (!endTimeIsValid(value)) {
+      error = "invalid argument " + quoted(value) +
+              " for '--end'; valid arguments are a local date and time as YYYY-MM-DDTHH:MM:SS";
+      return false;
+    }
+    options.recordEnd = value;
+  }
+  return true;
+}
+
 bool apply(const OptionEntry& entry, const std::string& value, Options& options, std::string& error) {
   switch (entry.id) {
     case OptionId::help: options.help = true; break;
@@ -95,6 +129,15 @@ bool apply(const OptionEntry& entry, const std::string& value, Options& options,
       }
       options.format = value;
       break;
+    case OptionId::logFormat:
+      if (findLogFormat(value) == nullptr) {
+        error = concat({"invalid argument ", quoted(value), " for '--log-format'; valid arguments are ", logFormatNames()});
+        return false;
+      }
+      options.logFormat = value;
+      break;
+    case OptionId::record:
+    case OptionId::end: return applyRecordOption(entry.id, value, options, error);
     case OptionId::billingDay: {
       // The digits alone: no sign, no blank, nothing after them.
       int day = 0;
@@ -140,12 +183,26 @@ std::string reportOnlyOption(const Options& options) {
   if (options.billingDay != 1) return "--billing-day";
   if (options.rotated) return "--rotated";
   if (options.timeZone) return "--time-zone";
+  if (options.strict) return "--strict";
+  if (options.logFormat != kClassicLogFormat) return "--log-format=" + options.logFormat;
   if (findOutputFormat(options.format) != &defaultOutputFormat()) return "--format=" + options.format;
   return {};
 }
 
 // Options that make no sense together.
 bool checkCombination(const Options& options, std::string& error) {
+  if (options.recordEnd && !options.recordSeconds) {
+    error = "'--end' needs '--record': it gives the end of the connection that '--record' appends";
+    return false;
+  }
+  if (options.recordSeconds) {
+    std::string other = options.listHosts ? "--list-hosts" : options.outputFile ? "--output" : reportOnlyOption(options);
+    if (options.exact && other.empty()) other = "--exact";
+    if (!other.empty()) {
+      error = concat({"'--record' cannot be combined with '", other, "': it appends a line to a log and prints nothing"});
+      return false;
+    }
+  }
   if (const std::string other = options.listHosts ? reportOnlyOption(options) : std::string(); !other.empty()) {
     error = concat({"'--list-hosts' cannot be combined with '", other, "': it prints the host names alone"});
     return false;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "check/log_formats.h"
 #include "report/output.h"
 
 namespace telmony {
@@ -29,6 +30,9 @@ struct Options {
   std::optional<std::string> timeZone;      // --time-zone: the zone whose clock changes the logs follow
   std::optional<std::string> outputFile;    // --output, -o: the file that takes what standard output would
   bool strict = false;                      // --strict: a report that prints a note ends with status 1
+  std::string logFormat = std::string(kClassicLogFormat);  // --log-format: a name of the table of log formats
+  std::optional<long long> recordSeconds;   // --record: the length of a connection to append to a log
+  std::optional<std::string> recordEnd;     // --end: its end, "YYYY-MM-DDTHH:MM:SS" in local time
 };
 
 // Reads the command line. Only words that begin with "--" are options ("--name" or

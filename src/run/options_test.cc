@@ -175,5 +175,43 @@ TEST(Options, ListHostsRefusesWhatShapesAReportAndNamesIt) {
   }
 }
 
+TEST(Options, RecordTakesWholeSecondsAndALocalEnd) {
+  const Parsed parsed = parse({"--record=90", "--end", "1998-04-30T23:59:30", "home"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_EQ(parsed.options.recordSeconds, 90);
+  EXPECT_EQ(parsed.options.recordEnd, "1998-04-30T23:59:30");
+  EXPECT_EQ(parse({"--record=0", "home"}).options.recordSeconds, 0);
+  EXPECT_EQ(parse({"--record=128849018879", "home"}).options.recordSeconds, 128849018879);  // INT_MAX minutes
+  for (const char* seconds : {"", "-1", "+1", "1.5", " 1", "1 ", "1e3", "128849018880", "99999999999999999999"}) {
+    EXPECT_EQ(parse({std::string("--record=") + seconds, "home"}).error,
+              std::string("invalid argument '") + seconds +
+                  "' for '--record'; valid arguments are the connection's whole seconds, 0 or more");
+  }
+  for (const char* end : {"1998-04-31T00:00:00", "1998-02-29T00:00:00", "1998-04-30T24:00:00", "1998-04-30 23:59:30",
+                          "1998-4-30T23:59:30", "1969-12-31T23:59:59", "1998-04-30T23:59:60"}) {
+    EXPECT_EQ(parse({"--record=1", std::string("--end=") + end, "home"}).error,
+              std::string("invalid argument '") + end +
+                  "' for '--end'; valid arguments are a local date and time as YYYY-MM-DDTHH:MM:SS");
+  }
+  EXPECT_TRUE(parse({"--record=1", "--end=2000-02-29T00:00:00", "home"}).ok);
+  EXPECT_EQ(parse({"--end=2000-02-29T00:00:00", "home"}).error,
+            "'--end' needs '--record': it gives the end of the connection that '--record' appends");
+  for (const char* other : {"--check", "--list-hosts", "--rotated", "--exact", "--log-format=syslog"}) {
+    EXPECT_EQ(parse({"--record=1", other, "home"}).error,
+              std::string("'--record' cannot be combined with '") + other +
+                  "': it appends a line to a log and prints nothing");
+  }
+  EXPECT_EQ(parse({"--record=1", "-o", "x", "home"}).error,
+            "'--record' cannot be combined with '--output': it appends a line to a log and prints nothing");
+  EXPECT_TRUE(parse({"--record=1", "--log-dir=logs", "home"}).ok);
+}
+
+TEST(Options, LogFormatNamesAnEntryOfTheTable) {
+  EXPECT_EQ(parse({"home"}).options.logFormat, "classic");
+  EXPECT_EQ(parse({"home", "--log-format=syslog"}).options.logFormat, "syslog");
+  EXPECT_EQ(parse({"home", "--log-format=Syslog"}).error,
+            "invalid argument 'Syslog' for '--log-format'; valid arguments are 'classic' and 'syslog'");
+}
+
 }  // namespace
 }  // namespace telmony

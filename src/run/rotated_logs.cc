@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "base/text.h"
+#include "check/log_formats.h"
 #include "run/files.h"
 
 namespace telmony {
@@ -31,6 +32,7 @@ std::string readingOptions(const Options& options) {
   if (options.configFile) words += " --config=" + shellWord(*options.configFile);
   if (options.logDirectory) words += " --log-dir=" + shellWord(*options.logDirectory);
   if (options.billingDay != 1) words += " --billing-day=" + std::to_string(options.billingDay);
+  if (options.logFormat != kClassicLogFormat) words += " --log-format=" + options.logFormat;
   if (options.exact) words += " --exact";
   if (options.timeZone) words += " --time-zone=" + shellWord(*options.timeZone);
   return words;
@@ -127,7 +129,8 @@ std::optional<Diagnostic> unreadCompressionFailure(const Rotation& rotation) {
 
 bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, const ReportDays& reportDays,
                       Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver, Diagnostic& failure,
-                      LogScreen* screen) {
+                      LogScreen* screen, const LogFormatEntry& format) {
+  const std::unique_ptr<LogFilesReading> reading = format.readFiles(reportDays, charger, usage, receiver);
   for (const Rotation& rotation : rotations) {
     if (std::optional<Diagnostic> unread = unreadCompressionFailure(rotation)) {
       failure = *unread;
@@ -140,16 +143,16 @@ bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& lo
       failure = diagnosticOf(DiagnosticKind::logReadFailed, why.reason, rotation.path);
       return false;
     }
-    if (!reader->failed()) chargeLog(*reader, reportDays, charger, usage, receiver, rotation.path);
+    if (!reader->failed()) reading->read(*reader, rotation.path, nullptr);
     reader->close();
     if (reader->failed()) {
       failure = diagnosticOf(DiagnosticKind::logReadFailed, reader->errorText(), rotation.path);
       return false;
     }
   }
-  if (!log.reader) return true;
-  chargeLog(*log.reader, reportDays, charger, usage, receiver, log.path, screen);
-  if (!log.reader->failed()) return true;
+  if (log.reader) reading->read(*log.reader, log.path, screen);
+  reading->finish();
+  if (!log.reader || !log.reader->failed()) return true;
   failure = readFailure(DiagnosticKind::logReadFailed, log);
   return false;
 }

@@ -9,6 +9,7 @@
 #include "accounting/log_charging.h"
 #include "base/diagnostic.h"
 #include "base/month.h"
+#include "check/log_formats.h"
 #include "io/data_file.h"
 #include "io/rotations.h"
 #include "run/options.h"
@@ -59,6 +60,6 @@ std::optional<Diagnostic> unreadCompressionFailure(const Rotation& rotation);
 // `screen`, when given, counts the lines of the log itself to look at closer.
 bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, const ReportDays& reportDays,
                       Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver, Diagnostic& failure,
-                      LogScreen* screen = nullptr);
+                      LogScreen* screen = nullptr, const LogFormatEntry& format = logFormats().front());
 
 }  // namespace telmony

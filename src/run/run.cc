@@ -22,6 +22,7 @@
 #include "io/console.h"
 #include "check/check_log.h"
 #include "check/check_report.h"
+#include "check/log_formats.h"
 #include "io/output_file.h"
 #include "report/currency_totals.h"
 #include "report/host_charging.h"
@@ -39,6 +40,7 @@
 #include "run/month.h"
 #include "run/options.h"
 #include "run/output_guard.h"
+#include "run/record.h"
 #include "run/rotated_logs.h"
 #include "run/usage.h"
 #include "tariff/plan.h"
@@ -71,6 +73,7 @@ struct RunContext {
   // What the message that skips the next host is followed by: where its plan cannot be charged, or
   // that its log was rotated away.
   std::string skipNote;
+  const LogFormatEntry* logFormat = nullptr;  // --log-format: how each log is read
 };
 
 // A host's log, open, and the rotations beside it.
@@ -292,11 +295,12 @@ HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, con
   if (run.options.rotated) {
     Diagnostic problem;
     if (!chargeRotatedLog(log.rotations, log.log, charging.reportDays(), charging.charger(), charging.usage(), receiver,
-                          problem, &screen)) {
+                          problem, &screen, *run.logFormat)) {
       failure = problem;
     }
   } else {
-    chargeLog(*log.log.reader, charging.reportDays(), charging.charger(), charging.usage(), receiver, {}, &screen);
+    run.logFormat->charge(*log.log.reader, charging.reportDays(), charging.charger(), charging.usage(), receiver, {},
+                          &screen);
     if (log.log.reader->failed()) failure = readFailure(DiagnosticKind::logReadFailed, log.log);
   }
   return charging.finish();
@@ -336,7 +340,7 @@ std::vector<std::pair<std::string, std::string>> notesOf(RunContext& run, const 
   if (screen.suspects > 0) {
     DataFileLookup again = run.files.openLog(hostName);
     const TimeZone* timeZone = run.timeZone ? &*run.timeZone : nullptr;
-    const std::size_t count = again.reader ? countLogLinesReadOtherwise(*again.reader, month, timeZone) : 0;
+    const std::size_t count = again.reader ? run.logFormat->countReadOtherwise(*again.reader, month, timeZone) : 0;
     if (count > 0) {
       const std::string note = linesNote(count, log.log.path, command());
       notes.emplace_back(host + note, note);
@@ -476,7 +480,8 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
                  .configNotes = {},
                  .ratedNotes = {},
                  .notesPrinted = {},
-                 .skipNote = {}};
+                 .skipNote = {},
+                 .logFormat = findLogFormat(options.logFormat)};
   for (const std::string& note : passedOverNotes(configFile)) run.configNotes.push_back(note);
   if (setting.files.configLookedUp() && hidesFileOfCurrentDirectory(configFile)) {
     run.configNotes.push_back(hiddenNote(configFile, checkCommand(options, hosts.names.front(), *month, false)));
@@ -616,6 +621,8 @@ int runTelmony(int argc, const char* const* argv, std::FILE* input) {
   // "-o -" and "-o /dev/stdout" are standard output as the shell opened it.
   const std::optional<std::string> outputPath =
       options.outputFile && !namesStandardOutput(*options.outputFile) ? options.outputFile : std::nullopt;
+  // Recording prints nothing but its messages: it runs from scripts, pppd's among them.
+  if (options.recordSeconds) return runRecord(options, sink);
   std::unique_ptr<OutputFile> file;
   if (outputPath) {
     if (const std::optional<Diagnostic> refusal = outputReplacesKnownInput(*outputPath, files)) {

@@ -1,0 +1,73 @@
+// The formats a host log may be kept in, as --log-format names them: each reads a whole log,
+// for the report and for the check. The format is chosen once per run; the plain loop of the
+// classic lines stays as it is.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "accounting/clock_change.h"
+#include "accounting/log_charging.h"
+#include "base/month.h"
+#include "check/check_report.h"
+#include "io/line_reader.h"
+
+namespace telmony {
+
+// A reading of a log with its rotations, the older first: read() is handed each file in turn, then
+// finish() charges what is left. The classic lines are charged file by file as they are read; a
+// connection of the system log may start in one file and end in the next.
+class LogFilesReading {
+ public:
+  virtual ~LogFilesReading() = default;
+  // `file` names the file's connections and must outlive the reading; `screen`, when given, counts
+  // the lines of this file to look at closer.
+  virtual void read(LineReader& log, std::string_view file, LogScreen* screen) = 0;
+  virtual void finish() = 0;
+};
+
+// The check of a log with its rotations, the older first: read() gives the findings of each file
+// as it is read, finish() those that span the files (a start of the system log whose end no file
+// holds).
+class LogFilesCheck {
+ public:
+  virtual ~LogFilesCheck() = default;
+  virtual CheckFindingList read(LineReader& log, const std::string& logPath) = 0;
+  virtual CheckFindingList finish() = 0;
+};
+
+// The format of the log lines that the dial-up program writes, read unless another is asked for.
+inline constexpr std::string_view kClassicLogFormat = "classic";
+
+struct LogFormatEntry {
+  std::string_view name;  // as --log-format names it
+  // Charges every connection of the report month (chargeLog for the classic lines).
+  ChargeLogFunction charge;
+  // The check's findings on the log (checkLog for the classic lines).
+  CheckFindingList (*check)(LineReader& log, const std::string& logPath, const std::string& hostName,
+                            const std::optional<ReportMonth>& month, const TimeZone* timeZone);
+  // The number of the log's lines read otherwise than written, for the report's note.
+  std::size_t (*countReadOtherwise)(LineReader& log, const ReportMonth& month, const TimeZone* timeZone);
+  // A reading of a log and its rotations, charging into `usage` and handing each connection to
+  // `receiver` (when given); all four must outlive it.
+  std::unique_ptr<LogFilesReading> (*readFiles)(const ReportDays& reportDays, Charger& charger, HostUsage& usage,
+                                                const ConnectionReceiver& receiver);
+  // The check of a log and its rotations, for the month where one is given.
+  std::unique_ptr<LogFilesCheck> (*checkFiles)(const std::string& hostName, const std::optional<ReportMonth>& month,
+                                               const TimeZone* timeZone);
+};
+
+// Every format, the classic lines first.
+std::span<const LogFormatEntry> logFormats();
+
+// The entry of the name, or nullptr.
+const LogFormatEntry* findLogFormat(std::string_view name);
+
+// "'classic' and 'syslog'".
+std::string logFormatNames();
+
+}  // namespace telmony

@@ -1,0 +1,156 @@
+#include "run/record.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "accounting/log_line.h"
+#include "base/format.h"
+#include "base/text.h"
+#include "io/data_file.h"
+#include "io/log_append.h"
+
+namespace telmony {
+
+namespace {
+
+// Reads the fields of "YYYY-MM-DDTHH:MM:SS", digits where the layout has 0.
+bool readEndFields(std::string_view text, LocalClock& clock) {
+  constexpr std::string_view kLayout = "0000-00-00T00:00:00";
+  if (text.size() != kLayout.size()) return false;
+  for (std::size_t i = 0; i < kLayout.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kLayout[i] == '0' ? !digit : text[i] != kLayout[i]) return false;
+  }
+  const auto number = [text](std::size_t at, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+  };
+  clock = {number(0, 4), number(5, 2), number(8, 2), number(11, 2), number(14, 2), number(17, 2)};
+  return true;
+}
+
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int daysOfMonth(int month, int year) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+LocalClock localClockOf(std::time_t time) {
+  std::tm local{};
+  ::localtime_r(&time, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+// The moment of a local date and clock time; nothing for a clock time that the local clock skips.
+std::optional<std::time_t> timeOfLocalClock(const LocalClock& clock) {
+  std::tm local{};
+  local.tm_year = clock.year - 1900;
+  local.tm_mon = clock.month - 1;
+  local.tm_mday = clock.day;
+  local.tm_hour = clock.hour;
+  local.tm_min = clock.minute;
+  local.tm_sec = clock.second;
+  local.tm_isdst = -1;
+  const std::time_t time = std::mktime(&local);
+  const LocalClock back = localClockOf(time);
+  if (back.hour != clock.hour || back.minute != clock.minute || back.day != clock.day) return std::nullopt;
+  return time;
+}
+
+// Why a host name cannot name a log of the directory: empty, a path, a hidden or relative name, a
+// control character. Empty when it can.
+std::string hostNameRefusal(std::string_view host) {
+  if (host.empty()) return "it is empty";
+  if (host.find('/') != std::string_view::npos) return "it holds a '/'";
+  if (host.front() == '.') return "it begins with a '.'";
+  for (const char c : host) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "it holds a control character";
+  }
+  return {};
+}
+
+// The name as a message shows it: a control character as \xNN, so that it cannot steer a terminal.
+std::string shownName(std::string_view host) {
+  std::string shown;
+  for (const char c : host) {
+    const auto byte = static_cast<unsigned char>(c);
+    shown += byte < 0x20 || byte == 0x7F ? formatText("\\x%02X", byte) : std::string(1, c);
+  }
+  return shown;
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The log as the report finds it: below --log-dir, or the first of ../ and ./ that holds it; a log
+// found nowhere is made in ./, where the report reads it.
+std::string recordedLogPath(const Options& options, const std::string& host) {
+  const std::string name = dataFileName(host, ".log");
+  if (options.logDirectory) {
+    const std::string& directory = *options.logDirectory;
+    return directory.back() == '/' ? directory + name : directory + "/" + name;
+  }
+  if (isRegularFile("../" + name)) return "../" + name;
+  return name;
+}
+
+void refuse(DiagnosticSink& sink, const std::string& text) {
+  sink.report(diagnosticOf(DiagnosticKind::invalidOption, text));
+}
+
+}  // namespace
+
+bool endTimeIsValid(std::string_view text) {
+  LocalClock clock;
+  return readEndFields(text, clock) && clock.year >= 1970 && clock.month >= 1 && clock.month <= 12 &&
+         clock.day >= 1 && clock.day <= daysOfMonth(clock.month, clock.year) &&
+         clockInRange(clock.hour, clock.minute, clock.second);
+}
+
+int runRecord(const Options& options, DiagnosticSink& sink) {
+  if (options.arguments.size() != 1) {
+    refuse(sink, "'--record' takes one argument, the host whose log the connection goes to");
+    return kStatusUsage;
+  }
+  const std::string& host = options.arguments[0];
+  if (const std::string why = hostNameRefusal(host); !why.empty()) {
+    refuse(sink, concat({"invalid host name '", shownName(host), "' for '--record': ", why}));
+    return kStatusUsage;
+  }
+  std::time_t end = std::time(nullptr);
+  if (options.recordEnd) {
+    LocalClock clock;
+    readEndFields(*options.recordEnd, clock);
+    const std::optional<std::time_t> time = timeOfLocalClock(clock);
+    if (!time) {
+      refuse(sink, concat({"the time '", *options.recordEnd, "' of '--end' is skipped by the local clock"}));
+      return kStatusUsage;
+    }
+    end = *time;
+  }
+  const long long seconds = *options.recordSeconds;
+  const LocalClock start = localClockOf(end - static_cast<std::time_t>(seconds));
+  if (start.year < 1970 || start.year > 9999) {
+    refuse(sink, concat({"the connection of '--record=", std::to_string(seconds),
+                         "' would start in a year that a log line cannot hold"}));
+    return kStatusUsage;
+  }
+  const std::string line = connectionLineOf(recordedConnectionFields(start, localClockOf(end), seconds));
+  const std::string path = recordedLogPath(options, host);
+  std::string reason;
+  if (!appendLogLine(path, line, std::chrono::milliseconds(kRecordLockWaitMs), reason)) {
+    sink.report(diagnosticOf(DiagnosticKind::logNotWritable, reason, path));
+    return kStatusFailure;
+  }
+  return kStatusSuccess;
+}
+
+}  // namespace telmony
