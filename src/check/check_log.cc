@@ -147,7 +147,7 @@ struct Span {
 
 // The reading of one log, line by line.
 struct LogCheck {
-  CheckFindingList* findings;  // where the findings go; none when they are only counted
+  const CheckFindingReceiver* findings;  // where the findings go; none when they are only counted
   const std::string& logPath;
   const std::string& hostName;
   std::optional<ReportDays> reportDays;
@@ -170,7 +170,7 @@ struct LogCheck {
       if (readOtherwise) lastCounted = number;
       return;
     }
-    findings->push_back({logPath, number, hostName, std::move(message), readOtherwise});
+    (*findings)({logPath, number, hostName, std::move(message), readOtherwise});
   }
 };
 
@@ -335,7 +335,7 @@ void readLog(LineReader& log, LogCheck& check, const std::optional<ReportMonth>&
       checkOtherLine(check, line);
     }
   }
-  if (check.connections == 0 && check.firstContentLine != 0 && !check.binary) {
+  if (check.connections == 0 && check.firstContentLine != 0 && !check.binary && !log.failed()) {
     check.number = check.firstContentLine;
     check.add(concat({"no line of the log is read as a connection (the form is ", kLineForm, ")"}));
   }
@@ -343,7 +343,7 @@ void readLog(LineReader& log, LogCheck& check, const std::optional<ReportMonth>&
 
 // Reads the log into a fresh check whose findings go to `findings`, or are only counted where it
 // is null; gives the count of lines read otherwise.
-std::size_t checkLogInto(LineReader& log, CheckFindingList* findings, const std::string& logPath,
+std::size_t checkLogInto(LineReader& log, const CheckFindingReceiver* findings, const std::string& logPath,
                          const std::string& hostName, const std::optional<ReportMonth>& month,
                          const TimeZone* timeZone) {
   LogCheck check{.findings = findings,
@@ -369,8 +369,14 @@ std::size_t checkLogInto(LineReader& log, CheckFindingList* findings, const std:
 CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
                           const std::optional<ReportMonth>& month, const TimeZone* timeZone) {
   CheckFindingList findings;
-  checkLogInto(log, &findings, logPath, hostName, month, timeZone);
+  const CheckFindingReceiver receiver = [&findings](CheckFinding&& finding) { findings.push_back(std::move(finding)); };
+  checkLogInto(log, &receiver, logPath, hostName, month, timeZone);
   return findings;
+}
+
+void checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
+              const std::optional<ReportMonth>& month, const TimeZone* timeZone, const CheckFindingReceiver& receiver) {
+  checkLogInto(log, &receiver, logPath, hostName, month, timeZone);
 }
 
 std::size_t countLogLinesReadOtherwise(LineReader& log, const ReportMonth& month, const TimeZone* timeZone) {

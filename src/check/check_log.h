@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,14 @@ namespace telmony {
 // time zone, a connection over one of its clock changes is read as DURATION says, and named.
 CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
                           const std::optional<ReportMonth>& month, const TimeZone* timeZone = nullptr);
+
+// Where the findings of a log go, one by one in the order of its lines.
+using CheckFindingReceiver = std::function<void(CheckFinding&&)>;
+
+// checkLog, with each finding handed to `receiver` as it is found: nothing is held, whatever the
+// size of the log. A log whose reading fails part-way is not named as a whole (no connection in it).
+void checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
+              const std::optional<ReportMonth>& month, const TimeZone* timeZone, const CheckFindingReceiver& receiver);
 
 // The number of lines of a host's log that checkLog, for the month, finds read otherwise than
 // written (with `timeZone` as checkLog); they are counted, not kept.
