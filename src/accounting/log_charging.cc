@@ -2,8 +2,10 @@
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "accounting/clock_change.h"
 
@@ -150,7 +152,81 @@ void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger,
   if (screen != nullptr) screen->suspects += screening.suspects;
 }
 
+// Where one month of a pass over several stands: its last connection and its screening.
+struct MonthPass {
+  ChargedConnection connection;
+  Screening screening;
+  bool hasTerms = false;
+};
+
+// Charges a connection of the month from its fields (as written, and as charged where they differ),
+// as chargeEach does; false when the line gives no connection of the month.
+bool chargeMonthLine(MonthCharging& month, MonthPass& pass, const ConnectionFields& fields,
+                     const ConnectionFields& chargedFields, std::size_t lineNumber) {
+  const ReportDays& reportDays = *month.reportDays;
+  ChargedConnection& connection = pass.connection;
+  if (!connectionRecordOf(chargedFields, connection.record, reportDays)) return false;
+  connection.fields = fields;
+  pass.screening.connection(fields, connection.record, reportDays);
+  connection.line = lineNumber;
+  for (LevelSet levels = connection.levels; levels != 0; levels &= levels - 1) {
+    const auto level = static_cast<std::size_t>(std::countr_zero(levels));
+    connection.usage.secondsPerLevel[level] = 0;
+    connection.usage.unitsPerLevel[level] = 0;
+  }
+  connection.usage.totalSeconds = 0;
+  connection.usage.totalUnits = 0;
+  connection.levels = month.charger->charge(connection.record, connection.usage);
+  addUsage(*month.usage, connection.usage, connection.levels);
+  connection.dated = datedInPeriod(connection.fields, reportDays);
+  if (pass.hasTerms) {
+    connection.terms = addConnectionTerms(month.usage->terms, month.charger->plan().terms,
+                                          connection.usage.totalSeconds, connection.usage.totalUnits, connection.dated);
+  }
+  if (month.receiver) month.receiver(connection);
+  return true;
+}
+
 }  // namespace
+
+void chargeLogMonths(LineReader& log, std::span<MonthCharging> months, std::string_view file) {
+  if (months.empty()) return;
+  std::vector<MonthPass> passes(months.size());
+  for (std::size_t i = 0; i < months.size(); ++i) {
+    passes[i].connection.file = file;
+    passes[i].hasTerms = months[i].charger->plan().terms.any();
+  }
+  const TimeZone* timeZone = months.front().reportDays->timeZone;
+  std::string spill;
+  spill.reserve(kLineBufferSize);
+  std::string_view view;
+  LineNumbering numbering;
+  ConnectionFields fields;
+  ConnectionFields shifted;  // the fields as charged, over a clock change
+  while (log.next(spill, view)) {
+    const std::size_t lineNumber = numbering.next(view);
+    const bool hasFields = readConnectionFields(view, fields);
+    const bool overClockChange = hasFields && timeZone != nullptr && readOverClockChange(*timeZone, fields, shifted);
+    const ConnectionFields& chargedFields = overClockChange ? shifted : fields;
+    // Whether a line without fields is one to look at closer does not depend on the month.
+    std::optional<bool> suspectWithoutFields;
+    for (std::size_t i = 0; i < months.size(); ++i) {
+      if (hasFields && chargeMonthLine(months[i], passes[i], fields, chargedFields, lineNumber)) continue;
+      const std::string_view line = view.substr(0, view.find('\n'));
+      bool suspect = false;
+      if (hasFields) {
+        suspect = rejectedLineIsSuspect(line, true, fields, *months[i].reportDays);
+      } else {
+        if (!suspectWithoutFields) suspectWithoutFields = rejectedLineIsSuspect(line, false, fields, *months[i].reportDays);
+        suspect = *suspectWithoutFields;
+      }
+      passes[i].screening.suspects += suspect ? 1 : 0;
+    }
+  }
+  for (std::size_t i = 0; i < months.size(); ++i) {
+    if (months[i].screen != nullptr) months[i].screen->suspects += passes[i].screening.suspects;
+  }
+}
 
 void chargeLog(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
                const ConnectionReceiver& receiver, std::string_view file, LogScreen* screen) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "base/text.h"
@@ -106,9 +107,13 @@ std::optional<Diagnostic> unreadCompressionFailure(const Rotation& rotation) {
                       rotation.path);
 }
 
-bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, const ReportDays& reportDays,
-                      Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver, Diagnostic& failure,
-                      LogScreen* screen) {
+namespace {
+
+// Reads the rotations, the older first, then the log where it is there, through `charge`, which is
+// told the reader, the file's path and whether it is the log itself. False after the first file
+// that cannot be opened or read to its end, with `failure` its message.
+bool readRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, Diagnostic& failure,
+                    const std::function<void(LineReader&, const std::string&, bool)>& charge) {
   for (const Rotation& rotation : rotations) {
     if (std::optional<Diagnostic> unread = unreadCompressionFailure(rotation)) {
       failure = *unread;
@@ -122,7 +127,7 @@ bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& lo
                              rotation.path);
       return false;
     }
-    if (!reader->failed()) chargeLog(*reader, reportDays, charger, usage, receiver, rotation.path);
+    if (!reader->failed()) charge(*reader, rotation.path, false);
     reader->close();
     if (reader->failed()) {
       failure = diagnosticOf(DiagnosticKind::logReadFailed, reader->errorText(), rotation.path);
@@ -130,10 +135,30 @@ bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& lo
     }
   }
   if (!log.reader) return true;
-  chargeLog(*log.reader, reportDays, charger, usage, receiver, log.path, screen);
+  charge(*log.reader, log.path, true);
   if (!log.reader->failed()) return true;
   failure = readFailure(DiagnosticKind::logReadFailed, log);
   return false;
+}
+
+}  // namespace
+
+bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, const ReportDays& reportDays,
+                      Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver, Diagnostic& failure,
+                      LogScreen* screen) {
+  return readRotatedLog(rotations, log, failure, [&](LineReader& reader, const std::string& path, bool isLog) {
+    chargeLog(reader, reportDays, charger, usage, receiver, path, isLog ? screen : nullptr);
+  });
+}
+
+bool chargeRotatedLogMonths(const std::vector<Rotation>& rotations, DataFileLookup& log,
+                            std::span<MonthCharging> months, Diagnostic& failure) {
+  // The rotations are charged unscreened, as chargeRotatedLog charges them.
+  std::vector<MonthCharging> unscreened(months.begin(), months.end());
+  for (MonthCharging& month : unscreened) month.screen = nullptr;
+  return readRotatedLog(rotations, log, failure, [&](LineReader& reader, const std::string& path, bool isLog) {
+    chargeLogMonths(reader, isLog ? months : std::span<MonthCharging>(unscreened), path);
+  });
 }
 
 }  // namespace telmony

@@ -1,6 +1,7 @@
 #include "run/run.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -46,6 +47,46 @@ namespace telmony {
 
 namespace {
 
+// A host's log, open, and the rotations beside it.
+struct HostLog {
+  DataFileLookup log;
+  std::vector<Rotation> rotations;
+  std::size_t sectionStart = 0;  // the first line of the host's section, after its header
+};
+
+// A section read for one year, with what the reading found; its validation for the months of that
+// year and for a December (whose charging runs into the next year's days), each made once.
+struct YearPlan {
+  std::unique_ptr<TariffPlan> plan;
+  DiagnosticList reading;         // the messages of the reading
+  std::size_t readOtherwise = 0;  // the section's lines read otherwise than written, where counted
+  // By ChargedYears: the messages of the reading and of the validation, and whether the plan passed.
+  std::array<std::optional<DiagnosticList>, 2> validated;
+  std::array<bool, 2> valid{};
+};
+
+// A month of a host over a range, charged in the one reading of its log: its figures, the
+// failure of the reading, if any, and the lines to look at closer.
+struct MonthOverRange {
+  HostResult result;
+  std::optional<Diagnostic> failure;
+  LogScreen screen;
+};
+
+// A host over the months of a range: looked up and its section read for a year once, and its log
+// charged for every month in one reading, at the first month it is charged in; each month then
+// shows what was found for it, where a run of that month alone would.
+struct HostOverRange {
+  bool lookedUp = false;
+  UsedFile usedLog;                // as the output is told it every month
+  std::optional<Diagnostic> skip;  // the message that skips the host in every month
+  HostLog log;
+  bool reopen = false;             // the log was closed while no month could charge it
+  std::map<int, YearPlan> plans;   // by year
+  bool charged = false;
+  std::vector<MonthOverRange> months;  // by month from the range's first, once charged
+};
+
 struct RunContext {
   const Options& options;
   const DataFiles& files;
@@ -66,13 +107,10 @@ struct RunContext {
   std::vector<std::string> configNotes;  // of the configuration itself, for every host
   std::vector<std::string> ratedNotes;   // of the sections of --rate-as, this month
   std::set<std::string> notesPrinted;    // the keys of the notes printed so far
-};
-
-// A host's log, open, and the rotations beside it.
-struct HostLog {
-  DataFileLookup log;
-  std::vector<Rotation> rotations;
-  std::size_t sectionStart = 0;  // the first line of the host's section, after its header
+  // With --to and no view of single connections: each host by its place in the list of matching
+  // hosts, and the sections of --rate-as that can be read for each month of the range.
+  std::vector<HostOverRange> overRange;
+  std::optional<std::vector<std::vector<RatedPlan>>> ratedOverRange;
 };
 
 // "3 lines of home.log are read otherwise than written: telmony --check home 4.1998 lists them".
@@ -106,52 +144,74 @@ struct SectionReading {
   std::size_t listed = 0;  // a host's place in the list of matching hosts
 };
 
+// Reads a section into a plan for `year`; with `countReadOtherwise`, counts the number of the
+// section's lines that are read otherwise than written, as the check finds them.
+YearPlan readYearPlan(const SectionReading& section, int year, bool countReadOtherwise) {
+  YearPlan read;
+  // The plan holds 34 minute maps; on the heap it stays off the stack of deep callers. Every member
+  // has its initialiser, so the plan is made by its constructor alone: make_unique would clear its
+  // 50 kB first and then set them all again.
+  read.plan = std::make_unique_for_overwrite<TariffPlan>();
+  const std::span<const std::string> lines = std::span<const std::string>(section.config.lines).subspan(section.start);
+  const std::vector<std::size_t>& numbers = section.config.lineNumbers;
+  const std::span<const std::size_t> lineNumbers =
+      std::span<const std::size_t>(numbers).subspan(std::min(section.start, numbers.size()));
+  readTariffSection(lines, *read.plan, year, read.reading, lineNumbers);
+  // The section is read a second time, with the facts of its lines, only when its text may hold a
+  // line read otherwise: nearly every section pays a glance at its text alone.
+  if (countReadOtherwise && sectionMayReadOtherwise(lines)) {
+    auto again = std::make_unique_for_overwrite<TariffPlan>();
+    DiagnosticList ignored;
+    SectionFacts facts;
+    readTariffSection(lines, *again, year, ignored, lineNumbers, &facts);
+    read.readOtherwise = linesReadOtherwise(
+        checkSectionLinesRead(section.config, section.path, section.start, section.section, *again, facts));
+  }
+  return read;
+}
+
+// Validates a section's plan for the month and, unless `quiet`, reports what the reading and the
+// validation found but the refusal; gives the plan when it may be charged, otherwise null and the
+// refusal.
+const TariffPlan* acceptYearPlan(RunContext& run, const SectionReading& section, YearPlan& read,
+                                 const ReportMonth& month, Diagnostic& refusal, bool quiet = false) {
+  // December's connections of 31 December, and a billing period that begins in December, run on
+  // into the following year's days.
+  const ChargedYears years = month.month == 12 ? ChargedYears::withFollowingYear : ChargedYears::reportYear;
+  const std::size_t kind = years == ChargedYears::withFollowingYear ? 1 : 0;
+  if (!read.validated[kind]) {
+    DiagnosticList diagnostics = read.reading;
+    read.valid[kind] = validateTariffPlan(*read.plan, diagnostics, years);
+    for (Diagnostic& diagnostic : diagnostics) {
+      diagnostic.host = section.section;
+      if (diagnostic.file.empty()) diagnostic.file = section.path;
+    }
+    read.validated[kind] = std::move(diagnostics);
+  }
+  const DiagnosticList& diagnostics = *read.validated[kind];
+  // A section read as a host and as one of --rate-as tells what it found under each.
+  // A name listed twice (two sections of one name) is two hosts, each with its own messages.
+  const std::string reading = section.rated ? "rated " + section.section
+                                            : concat({"host ", std::to_string(section.listed), " ", section.section});
+  if (!read.valid[kind] && !diagnostics.empty()) {
+    refusal = diagnostics.back();
+    if (!quiet) run.sink.reportNew(reading, DiagnosticList(diagnostics.begin(), diagnostics.end() - 1));
+    return nullptr;
+  }
+  if (!quiet) run.sink.reportNew(reading, diagnostics);
+  return read.plan.get();
+}
+
 // Reads a section into a plan for the month's year and reports what the reading found but the
 // refusal; gives the plan when it may be charged, otherwise nothing and the refusal.
 // `readOtherwise`, when given, receives the number of the section's lines that are read otherwise
 // than written, as the check finds them.
 std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const SectionReading& section, const ReportMonth& month,
                                             Diagnostic& refusal, std::size_t* readOtherwise = nullptr) {
-  // The plan holds 34 minute maps; on the heap it stays off the stack of deep callers. Every member
-  // has its initialiser, so the plan is made by its constructor alone: make_unique would clear its
-  // 50 kB first and then set them all again.
-  auto plan = std::make_unique_for_overwrite<TariffPlan>();
-  DiagnosticList diagnostics;
-  const std::span<const std::string> lines = std::span<const std::string>(section.config.lines).subspan(section.start);
-  const std::vector<std::size_t>& numbers = section.config.lineNumbers;
-  const std::span<const std::size_t> lineNumbers =
-      std::span<const std::size_t>(numbers).subspan(std::min(section.start, numbers.size()));
-  readTariffSection(lines, *plan, month.year, diagnostics, lineNumbers);
-  // The section is read a second time, with the facts of its lines, only when its text may hold a
-  // line read otherwise: nearly every section pays a glance at its text alone.
-  if (readOtherwise != nullptr && sectionMayReadOtherwise(lines)) {
-    auto again = std::make_unique_for_overwrite<TariffPlan>();
-    DiagnosticList ignored;
-    SectionFacts facts;
-    readTariffSection(lines, *again, month.year, ignored, lineNumbers, &facts);
-    *readOtherwise = linesReadOtherwise(
-        checkSectionLinesRead(section.config, section.path, section.start, section.section, *again, facts));
-  }
-  // December's connections of 31 December, and a billing period that begins in December, run on
-  // into the following year's days.
-  const ChargedYears years = month.month == 12 ? ChargedYears::withFollowingYear : ChargedYears::reportYear;
-  const bool valid = validateTariffPlan(*plan, diagnostics, years);
-  for (Diagnostic& diagnostic : diagnostics) {
-    diagnostic.host = section.section;
-    if (diagnostic.file.empty()) diagnostic.file = section.path;
-  }
-  // A section read as a host and as one of --rate-as tells what it found under each.
-  // A name listed twice (two sections of one name) is two hosts, each with its own messages.
-  const std::string reading = section.rated ? "rated " + section.section
-                                            : concat({"host ", std::to_string(section.listed), " ", section.section});
-  if (!valid && !diagnostics.empty()) {
-    refusal = diagnostics.back();
-    diagnostics.pop_back();
-    run.sink.reportNew(reading, diagnostics);
-    return nullptr;
-  }
-  run.sink.reportNew(reading, diagnostics);
-  return plan;
+  YearPlan read = readYearPlan(section, month.year, readOtherwise != nullptr);
+  if (readOtherwise != nullptr) *readOtherwise = read.readOtherwise;
+  if (acceptYearPlan(run, section, read, month, refusal) == nullptr) return nullptr;
+  return std::move(read.plan);
 }
 
 // A section of --rate-as that the file of --tariffs, where it is named, or the configuration lacks.
@@ -315,17 +375,11 @@ std::vector<std::pair<std::string, std::string>> notesOf(RunContext& run, const 
   return notes;
 }
 
-// Treats one matching host: its log, its section, its plan, its connections and its report. False
+// What a host shows of a month once its log is charged: its figures and notes, or its failure. False
 // when the host was skipped.
-bool reportHost(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
-                CurrencyTotalList& totals) {
-  HostLog log;
-  std::size_t sectionReadOtherwise = 0;
-  const std::unique_ptr<TariffPlan> plan = openHost(run, hostName, listed, month, log, sectionReadOtherwise);
-  if (!plan) return false;
-  std::optional<Diagnostic> failure;
-  LogScreen screen;
-  HostResult result = chargeHost(run, log, *plan, month, hostName, failure, screen);
+bool finishHost(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
+                const HostLog& log, std::size_t sectionReadOtherwise, const LogScreen& screen, HostResult result,
+                const std::optional<Diagnostic>& failure, CurrencyTotalList& totals) {
   if (failure) {
     // What was read of a log that failed part-way says nothing of the month: the host is skipped.
     run.output.abandonHost(result);
@@ -342,14 +396,190 @@ bool reportHost(RunContext& run, const std::string& hostName, std::size_t listed
   return true;
 }
 
+// Treats one matching host: its log, its section, its plan, its connections and its report. False
+// when the host was skipped.
+bool reportHost(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
+                CurrencyTotalList& totals) {
+  HostLog log;
+  std::size_t sectionReadOtherwise = 0;
+  const std::unique_ptr<TariffPlan> plan = openHost(run, hostName, listed, month, log, sectionReadOtherwise);
+  if (!plan) return false;
+  std::optional<Diagnostic> failure;
+  LogScreen screen;
+  HostResult result = chargeHost(run, log, *plan, month, hostName, failure, screen);
+  return finishHost(run, hostName, listed, month, log, sectionReadOtherwise, screen, std::move(result), failure,
+                    totals);
+}
+
+// The month's place in the range, from 0.
+std::size_t rangeIndex(const RunContext& run, const ReportMonth& month) {
+  return static_cast<std::size_t>(monthIndex(month) - monthIndex(run.range->first));
+}
+
+// Looks up a host's log and section once for the range, as openHost does for a month.
+void lookUpOverRange(RunContext& run, const std::string& hostName, HostOverRange& host) {
+  host.lookedUp = true;
+  DataFileLookup lookup = run.files.openLog(hostName);
+  host.usedLog = {.host = hostName,
+                  .path = lookup.reader ? lookup.path : run.files.logLookedFor(lookup),
+                  .read = lookup.reader.has_value()};
+  std::vector<Rotation> rotations;
+  if (!lookup.reader && run.options.rotated) {
+    rotations = rotationsInPlaceOf(run.rotationFinder, run.files.logDirectories(), lookup);
+  }
+  if (!lookup.reader && rotations.empty()) {
+    host.skip = run.files.logNotFound(hostName, lookup);
+    return;
+  }
+  if (lookup.reader && lookup.reader->failed()) {
+    host.skip = readFailure(DiagnosticKind::logReadFailed, lookup);
+    return;
+  }
+  const std::optional<std::size_t> sectionStart = findHostSection(run.config, hostName);
+  if (!sectionStart) {
+    if (lookup.reader) lookup.reader->close();
+    host.skip = diagnosticOf(DiagnosticKind::hostNotDefined, hostName, run.files.configName());
+    return;
+  }
+  host.log.rotations = lookup.reader ? rotationsOf(run.rotationFinder, lookup) : std::move(rotations);
+  host.log.log = std::move(lookup);
+  host.log.sectionStart = *sectionStart;
+}
+
+// The host's plan for the month, its section read once per year; reported as openHost reports it
+// unless `quiet`.
+const TariffPlan* planOverRange(RunContext& run, HostOverRange& host, const std::string& hostName, std::size_t listed,
+                                const ReportMonth& month, Diagnostic& refusal, bool quiet) {
+  const SectionReading section{run.config, run.configPath, hostName, host.log.sectionStart, false, listed};
+  auto [entry, isNew] = host.plans.try_emplace(month.year);
+  if (isNew) entry->second = readYearPlan(section, month.year, true);
+  return acceptYearPlan(run, section, entry->second, month, refusal, quiet);
+}
+
+// The sections of --rate-as that can be read for each month of the range, read without a word: each
+// month's own reading tells what it finds, where a run of that month alone would.
+const std::vector<std::vector<RatedPlan>>& ratedOverRange(RunContext& run) {
+  if (run.ratedOverRange) return *run.ratedOverRange;
+  run.ratedOverRange.emplace();
+  for (ReportMonth month = run.range->first;; month = nextMonth(month)) {
+    std::vector<RatedPlan>& plans = run.ratedOverRange->emplace_back();
+    for (const std::string& name : run.options.rateAs) {
+      const std::string section = lowered(name);
+      const std::optional<std::size_t> sectionStart = findHostSection(run.ratedConfig, section);
+      if (!sectionStart) continue;
+      const SectionReading reading{run.ratedConfig, run.ratedPath, section, *sectionStart, true};
+      YearPlan read = readYearPlan(reading, month.year, false);
+      Diagnostic refusal;
+      if (acceptYearPlan(run, reading, read, month, refusal, true) != nullptr) {
+        plans.push_back({section, std::move(read.plan)});
+      }
+    }
+    if (monthIndex(month) >= monthIndex(run.range->last)) break;
+  }
+  return *run.ratedOverRange;
+}
+
+// The views of a host's months over a range: no single connections, which a range with a view of
+// them charges month by month.
+HostChargingViews viewsOverRange(const RunContext& run, const HostLog& log, std::span<const RatedPlan> rated) {
+  return {.days = run.options.daily,
+          .rated = rated,
+          .output = nullptr,
+          .sectionLines = std::span<const std::string>(run.config.lines).subspan(log.sectionStart)};
+}
+
+// Charges the host's log once for every month of the range from `from` on whose plan may be charged.
+void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& hostName, std::size_t listed,
+                     const ReportMonth& from) {
+  host.charged = true;
+  const std::vector<std::vector<RatedPlan>> none;
+  const std::vector<std::vector<RatedPlan>>& rated = run.options.rateAs.empty() ? none : ratedOverRange(run);
+  host.months.resize(rangeIndex(run, run.range->last) + 1);
+  std::vector<std::unique_ptr<HostCharging>> chargings(host.months.size());
+  std::vector<MonthCharging> months;
+  for (ReportMonth month = from;; month = nextMonth(month)) {
+    const std::size_t index = rangeIndex(run, month);
+    Diagnostic refusal;
+    if (const TariffPlan* plan = planOverRange(run, host, hostName, listed, month, refusal, true)) {
+      const std::span<const RatedPlan> monthRated = rated.empty() ? std::span<const RatedPlan>() : rated[index];
+      chargings[index] = std::make_unique<HostCharging>(*plan, month, hostName,
+                                                        viewsOverRange(run, host.log, monthRated),
+                                                        run.timeZone ? &*run.timeZone : nullptr);
+      HostCharging& charging = *chargings[index];
+      months.push_back({&charging.reportDays(), &charging.charger(), &charging.usage(), charging.receiver(),
+                        &host.months[index].screen});
+    }
+    if (monthIndex(month) >= monthIndex(run.range->last)) break;
+  }
+  DataFileLookup& log = host.log.log;
+  if (host.reopen) log = run.files.openLog(hostName);
+  std::optional<Diagnostic> failure;
+  Diagnostic problem;
+  if (run.options.rotated) {
+    if (!chargeRotatedLogMonths(host.log.rotations, log, months, problem)) failure = problem;
+  } else if (!log.reader || log.reader->failed()) {
+    failure = readFailure(DiagnosticKind::logReadFailed, log);
+  } else {
+    chargeLogMonths(*log.reader, months);
+    if (log.reader->failed()) failure = readFailure(DiagnosticKind::logReadFailed, log);
+  }
+  if (log.reader) log.reader->close();
+  for (std::size_t index = 0; index < chargings.size(); ++index) {
+    if (!chargings[index]) continue;
+    host.months[index].result = chargings[index]->finish();
+    host.months[index].failure = failure;
+  }
+}
+
+// Treats one matching host for a month of a range, as reportHost does, its log charged for every
+// month at the first.
+bool reportOverRange(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
+                     CurrencyTotalList& totals) {
+  HostOverRange& host = run.overRange[listed];
+  if (!host.lookedUp) lookUpOverRange(run, hostName, host);
+  run.output.usedFile(host.usedLog);
+  if (host.skip) {
+    skipHost(run, hostName, *host.skip);
+    return false;
+  }
+  Diagnostic refusal;
+  const TariffPlan* plan = planOverRange(run, host, hostName, listed, month, refusal, false);
+  if (!plan) {
+    // No log stays open for a month that may never come.
+    if (!host.charged && host.log.log.reader) {
+      host.log.log.reader->close();
+      host.reopen = true;
+    }
+    skipHost(run, hostName, refusal);
+    return false;
+  }
+  if (run.options.rotated) {
+    for (const Rotation& rotation : host.log.rotations) {
+      run.output.usedFile({.host = hostName, .path = rotation.path, .read = true});
+    }
+  }
+  if (!host.charged) chargeOverRange(run, host, hostName, listed, month);
+  MonthOverRange& charged = host.months[rangeIndex(run, month)];
+  run.output.beginHost(hostChargingHeader(*plan, month, hostName, viewsOverRange(run, host.log, {})));
+  const std::size_t sectionReadOtherwise = host.plans[month.year].readOtherwise;
+  return finishHost(run, hostName, listed, month, host.log, sectionReadOtherwise, charged.screen,
+                    std::move(charged.result), charged.failure, totals);
+}
+
 // Reports every host for one month, adding the month's totals to the run's; false when a host or a
 // section of --rate-as was skipped.
 bool reportMonth(RunContext& run, const StringList& hosts, const ReportMonth& month, CurrencyTotalList& runTotals) {
   bool complete = run.options.rateAs.empty() || readRatedPlans(run, month, hosts.names.front());
   run.output.beginMonth(month);
   CurrencyTotalList totals;
+  // A range reads each log once for all its months, unless single connections are shown: those
+  // are not held for the months to come, and each month reads the logs again.
+  const bool overRange = run.range != nullptr && !run.output.showsConnections();
+  if (overRange && run.overRange.empty()) run.overRange.resize(hosts.names.size());
   for (std::size_t listed = 0; listed < hosts.names.size(); ++listed) {
-    if (!reportHost(run, hosts.names[listed], listed, month, totals)) complete = false;
+    const bool reported = overRange ? reportOverRange(run, hosts.names[listed], listed, month, totals)
+                                    : reportHost(run, hosts.names[listed], listed, month, totals);
+    if (!reported) complete = false;
   }
   run.output.endMonth(totals, hosts.names.size());
   for (const CurrencyTotal& entry : totals.entries) {
@@ -422,7 +652,9 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
                                                          }),
                  .configNotes = {},
                  .ratedNotes = {},
-                 .notesPrinted = {}};
+                 .notesPrinted = {},
+                 .overRange = {},
+                 .ratedOverRange = {}};
   if (setting.files.configLookedUp() && hidesFileOfCurrentDirectory(configFile)) {
     run.configNotes.push_back(hiddenNote(configFile, checkCommand(options, hosts.names.front(), *month, false)));
   }
