@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "accounting/clock_change.h"
 #include "base/month.h"
@@ -32,5 +34,9 @@ void checkLog(LineReader& log, const std::string& logPath, const std::string& ho
 // The number of lines of a host's log that checkLog, for the month, finds read otherwise than
 // written (with `timeZone` as checkLog); they are counted, not kept.
 std::size_t countLogLinesReadOtherwise(LineReader& log, const ReportMonth& month, const TimeZone* timeZone = nullptr);
+
+// The same count for each of `months`, in one reading of the log.
+std::vector<std::size_t> countLogLinesReadOtherwise(LineReader& log, std::span<const ReportMonth> months,
+                                                    const TimeZone* timeZone = nullptr);
 
 }  // namespace telmony

@@ -36,9 +36,18 @@ LineReader::~LineReader() {
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
+namespace {
+
+std::size_t openedCount = 0;
+
+}  // namespace
+
+std::size_t LineReader::filesOpened() { return openedCount; }
+
 std::optional<LineReader> LineReader::open(const std::string& path, FileCoding coding) {
   int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return std::nullopt;
+  ++openedCount;
   // A directory opens for reading on POSIX but holds no text; taking it for an empty file would
   // report a month without connections, or hide the real file in the next place of the lookup.
   struct stat status {};

@@ -24,25 +24,19 @@ void chargeRated(Charger& charger, const ChargedConnection& connection, HostUsag
 
 }  // namespace
 
-HostResult hostChargingHeader(const TariffPlan& plan, const ReportMonth& month, std::string_view hostName,
-                              const HostChargingViews& views) {
-  HostResult header = hostHeaderOf(month, hostName, plan);
-  if (views.days) {
-    header.days = daysOf(month, &plan);
-    nameDays(*header.days, views.sectionLines);
-  }
-  return header;
-}
-
 HostCharging::HostCharging(const TariffPlan& plan, const ReportMonth& month, std::string_view hostName,
                            const HostChargingViews& views, const TimeZone* timeZone)
     : plan_(plan),
       views_(views),
-      result_(hostChargingHeader(plan, month, hostName, views)),
+      result_(hostHeaderOf(month, hostName, plan)),
       reportDays_(reportDaysOf(month)),
       charger_(plan),
       ratedUsage_(views.rated.size()) {
   reportDays_.timeZone = timeZone;
+  if (views.days) {
+    result_.days = daysOf(month, &plan);
+    nameDays(*result_.days, views.sectionLines);
+  }
   // Each other tariff charges the very connections the host's own charging hands on.
   for (const RatedPlan& rated : views.rated) ratedChargers_.push_back(std::make_unique<Charger>(*rated.plan));
   if (views_.output != nullptr && !views_.output->showsConnections()) views_.output = nullptr;

@@ -35,11 +35,6 @@ struct HostChargingViews {
   std::span<const std::string> sectionLines;
 };
 
-// What HostCharging::result() gives before any connection: the host's name, currency, precision,
-// unit price and level names, and its days where they are asked for, every figure 0.
-HostResult hostChargingHeader(const TariffPlan& plan, const ReportMonth& month, std::string_view hostName,
-                              const HostChargingViews& views);
-
 class HostCharging {
  public:
   // `timeZone`, when given, is the zone whose clock changes a connection may run over.

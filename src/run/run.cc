@@ -8,6 +8,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "accounting/charging.h"
@@ -68,9 +69,11 @@ struct YearPlan {
 // A month of a host over a range, charged in the one reading of its log: its figures, the
 // failure of the reading, if any, and the lines to look at closer.
 struct MonthOverRange {
+  HostResult header;  // what the output is told when the host's month begins
   HostResult result;
   std::optional<Diagnostic> failure;
   LogScreen screen;
+  std::optional<std::size_t> linesReadOtherwise;  // counted where the screen found lines to look at
 };
 
 // A host over the months of a range: looked up and its section read for a year once, and its log
@@ -82,7 +85,7 @@ struct HostOverRange {
   std::optional<Diagnostic> skip;  // the message that skips the host in every month
   HostLog log;
   bool reopen = false;             // the log was closed while no month could charge it
-  std::map<int, YearPlan> plans;   // by year
+  std::map<int, YearPlan> plans;   // by year; the plans themselves are let go once the log is charged
   bool charged = false;
   std::vector<MonthOverRange> months;  // by month from the range's first, once charged
 };
@@ -170,11 +173,11 @@ YearPlan readYearPlan(const SectionReading& section, int year, bool countReadOth
   return read;
 }
 
-// Validates a section's plan for the month and, unless `quiet`, reports what the reading and the
-// validation found but the refusal; gives the plan when it may be charged, otherwise null and the
-// refusal.
-const TariffPlan* acceptYearPlan(RunContext& run, const SectionReading& section, YearPlan& read,
-                                 const ReportMonth& month, Diagnostic& refusal, bool quiet = false) {
+// Validates a section's plan for the month (once for each kind of month: the plan may be let go
+// afterwards) and, unless `quiet`, reports what the reading and the validation found but the
+// refusal; true when the plan may be charged, otherwise false and the refusal.
+bool acceptYearPlan(RunContext& run, const SectionReading& section, YearPlan& read, const ReportMonth& month,
+                    Diagnostic& refusal, bool quiet = false) {
   // December's connections of 31 December, and a billing period that begins in December, run on
   // into the following year's days.
   const ChargedYears years = month.month == 12 ? ChargedYears::withFollowingYear : ChargedYears::reportYear;
@@ -196,10 +199,10 @@ const TariffPlan* acceptYearPlan(RunContext& run, const SectionReading& section,
   if (!read.valid[kind] && !diagnostics.empty()) {
     refusal = diagnostics.back();
     if (!quiet) run.sink.reportNew(reading, DiagnosticList(diagnostics.begin(), diagnostics.end() - 1));
-    return nullptr;
+    return false;
   }
   if (!quiet) run.sink.reportNew(reading, diagnostics);
-  return read.plan.get();
+  return true;
 }
 
 // Reads a section into a plan for the month's year and reports what the reading found but the
@@ -210,7 +213,7 @@ std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const SectionReadin
                                             Diagnostic& refusal, std::size_t* readOtherwise = nullptr) {
   YearPlan read = readYearPlan(section, month.year, readOtherwise != nullptr);
   if (readOtherwise != nullptr) *readOtherwise = read.readOtherwise;
-  if (acceptYearPlan(run, section, read, month, refusal) == nullptr) return nullptr;
+  if (!acceptYearPlan(run, section, read, month, refusal)) return nullptr;
   return std::move(read.plan);
 }
 
@@ -334,7 +337,8 @@ HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, con
 std::vector<std::pair<std::string, std::string>> notesOf(RunContext& run, const std::string& hostName,
                                                          std::size_t listed, const ReportMonth& month,
                                                          const HostLog& log, std::size_t sectionReadOtherwise,
-                                                         const LogScreen& screen) {
+                                                         const LogScreen& screen,
+                                                         std::optional<std::size_t> linesReadOtherwise) {
   std::vector<std::pair<std::string, std::string>> notes;
   const auto command = [&] { return checkCommand(run.options, hostName, month, false); };
   const std::string host = "host " + std::to_string(listed) + " ";
@@ -355,9 +359,12 @@ std::vector<std::pair<std::string, std::string>> notesOf(RunContext& run, const 
     notes.emplace_back(host + "hidden log", hiddenNote(log.log, command()));
   }
   if (screen.suspects > 0) {
-    DataFileLookup again = run.files.openLog(hostName);
-    const TimeZone* timeZone = run.timeZone ? &*run.timeZone : nullptr;
-    const std::size_t count = again.reader ? countLogLinesReadOtherwise(*again.reader, month, timeZone) : 0;
+    if (!linesReadOtherwise) {
+      DataFileLookup again = run.files.openLog(hostName);
+      const TimeZone* timeZone = run.timeZone ? &*run.timeZone : nullptr;
+      linesReadOtherwise = again.reader ? countLogLinesReadOtherwise(*again.reader, month, timeZone) : 0;
+    }
+    const std::size_t count = *linesReadOtherwise;
     if (count > 0) {
       const std::string note = linesNote(count, log.log.path, command());
       notes.emplace_back(host + note, note);
@@ -377,16 +384,18 @@ std::vector<std::pair<std::string, std::string>> notesOf(RunContext& run, const 
 
 // What a host shows of a month once its log is charged: its figures and notes, or its failure. False
 // when the host was skipped.
+// `linesReadOtherwise`, where given, is the count of the log's lines read otherwise, made beforehand.
 bool finishHost(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
                 const HostLog& log, std::size_t sectionReadOtherwise, const LogScreen& screen, HostResult result,
-                const std::optional<Diagnostic>& failure, CurrencyTotalList& totals) {
+                const std::optional<Diagnostic>& failure, CurrencyTotalList& totals,
+                std::optional<std::size_t> linesReadOtherwise = std::nullopt) {
   if (failure) {
     // What was read of a log that failed part-way says nothing of the month: the host is skipped.
     run.output.abandonHost(result);
     skipHost(run, hostName, *failure);
     return false;
   }
-  const auto notes = notesOf(run, hostName, listed, month, log, sectionReadOtherwise, screen);
+  const auto notes = notesOf(run, hostName, listed, month, log, sectionReadOtherwise, screen, linesReadOtherwise);
   for (const auto& note : notes) result.notes.push_back(note.second);
   run.output.endHost(result);
   // Standard output is the report's alone: the notes follow the host's other messages, once each.
@@ -446,10 +455,10 @@ void lookUpOverRange(RunContext& run, const std::string& hostName, HostOverRange
   host.log.sectionStart = *sectionStart;
 }
 
-// The host's plan for the month, its section read once per year; reported as openHost reports it
-// unless `quiet`.
-const TariffPlan* planOverRange(RunContext& run, HostOverRange& host, const std::string& hostName, std::size_t listed,
-                                const ReportMonth& month, Diagnostic& refusal, bool quiet) {
+// Whether the host's plan for the month may be charged, its section read once per year; reported as
+// openHost reports it unless `quiet`.
+bool planOverRange(RunContext& run, HostOverRange& host, const std::string& hostName, std::size_t listed,
+                   const ReportMonth& month, Diagnostic& refusal, bool quiet) {
   const SectionReading section{run.config, run.configPath, hostName, host.log.sectionStart, false, listed};
   auto [entry, isNew] = host.plans.try_emplace(month.year);
   if (isNew) entry->second = readYearPlan(section, month.year, true);
@@ -470,7 +479,7 @@ const std::vector<std::vector<RatedPlan>>& ratedOverRange(RunContext& run) {
       const SectionReading reading{run.ratedConfig, run.ratedPath, section, *sectionStart, true};
       YearPlan read = readYearPlan(reading, month.year, false);
       Diagnostic refusal;
-      if (acceptYearPlan(run, reading, read, month, refusal, true) != nullptr) {
+      if (acceptYearPlan(run, reading, read, month, refusal, true)) {
         plans.push_back({section, std::move(read.plan)});
       }
     }
@@ -488,7 +497,27 @@ HostChargingViews viewsOverRange(const RunContext& run, const HostLog& log, std:
           .sectionLines = std::span<const std::string>(run.config.lines).subspan(log.sectionStart)};
 }
 
+// Counts the lines read otherwise than written of each month whose screening found some to look at,
+// in one more reading of the log for all of them, as notesOf counts them for a month alone.
+void countOverRange(RunContext& run, HostOverRange& host, const std::string& hostName) {
+  std::vector<ReportMonth> months;
+  std::vector<std::size_t> indexes;
+  ReportMonth month = run.range->first;
+  for (std::size_t index = 0; index < host.months.size(); ++index, month = nextMonth(month)) {
+    if (host.months[index].screen.suspects == 0 || host.months[index].failure) continue;
+    months.push_back(month);
+    indexes.push_back(index);
+  }
+  if (months.empty()) return;
+  DataFileLookup again = run.files.openLog(hostName);
+  const std::vector<std::size_t> counts =
+      again.reader ? countLogLinesReadOtherwise(*again.reader, months, run.timeZone ? &*run.timeZone : nullptr)
+                   : std::vector<std::size_t>(months.size(), 0);
+  for (std::size_t i = 0; i < indexes.size(); ++i) host.months[indexes[i]].linesReadOtherwise = counts[i];
+}
+
 // Charges the host's log once for every month of the range from `from` on whose plan may be charged.
+// The months of a year share one charger, as they share the plan: its memory of the plan is made once.
 void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& hostName, std::size_t listed,
                      const ReportMonth& from) {
   host.charged = true;
@@ -496,18 +525,22 @@ void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& ho
   const std::vector<std::vector<RatedPlan>>& rated = run.options.rateAs.empty() ? none : ratedOverRange(run);
   host.months.resize(rangeIndex(run, run.range->last) + 1);
   std::vector<std::unique_ptr<HostCharging>> chargings(host.months.size());
+  std::map<int, Charger> chargers;  // by year
   std::vector<MonthCharging> months;
   for (ReportMonth month = from;; month = nextMonth(month)) {
     const std::size_t index = rangeIndex(run, month);
     Diagnostic refusal;
-    if (const TariffPlan* plan = planOverRange(run, host, hostName, listed, month, refusal, true)) {
+    if (planOverRange(run, host, hostName, listed, month, refusal, true)) {
+      const TariffPlan& plan = *host.plans.at(month.year).plan;
       const std::span<const RatedPlan> monthRated = rated.empty() ? std::span<const RatedPlan>() : rated[index];
-      chargings[index] = std::make_unique<HostCharging>(*plan, month, hostName,
-                                                        viewsOverRange(run, host.log, monthRated),
-                                                        run.timeZone ? &*run.timeZone : nullptr);
+      const HostChargingViews views = viewsOverRange(run, host.log, monthRated);
+      chargings[index] =
+          std::make_unique<HostCharging>(plan, month, hostName, views, run.timeZone ? &*run.timeZone : nullptr);
       HostCharging& charging = *chargings[index];
-      months.push_back({&charging.reportDays(), &charging.charger(), &charging.usage(), charging.receiver(),
-                        &host.months[index].screen});
+      host.months[index].header = charging.result();
+      Charger& charger = chargers.try_emplace(month.year, plan).first->second;
+      months.push_back(
+          {&charging.reportDays(), &charger, &charging.usage(), charging.receiver(), &host.months[index].screen});
     }
     if (monthIndex(month) >= monthIndex(run.range->last)) break;
   }
@@ -529,6 +562,9 @@ void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& ho
     host.months[index].result = chargings[index]->finish();
     host.months[index].failure = failure;
   }
+  // Every month left is validated: the plans, 50 kB each, need not stay for the months to come.
+  for (auto& entry : host.plans) entry.second.plan.reset();
+  countOverRange(run, host, hostName);
 }
 
 // Treats one matching host for a month of a range, as reportHost does, its log charged for every
@@ -543,8 +579,7 @@ bool reportOverRange(RunContext& run, const std::string& hostName, std::size_t l
     return false;
   }
   Diagnostic refusal;
-  const TariffPlan* plan = planOverRange(run, host, hostName, listed, month, refusal, false);
-  if (!plan) {
+  if (!planOverRange(run, host, hostName, listed, month, refusal, false)) {
     // No log stays open for a month that may never come.
     if (!host.charged && host.log.log.reader) {
       host.log.log.reader->close();
@@ -560,10 +595,10 @@ bool reportOverRange(RunContext& run, const std::string& hostName, std::size_t l
   }
   if (!host.charged) chargeOverRange(run, host, hostName, listed, month);
   MonthOverRange& charged = host.months[rangeIndex(run, month)];
-  run.output.beginHost(hostChargingHeader(*plan, month, hostName, viewsOverRange(run, host.log, {})));
+  run.output.beginHost(std::exchange(charged.header, {}));
   const std::size_t sectionReadOtherwise = host.plans[month.year].readOtherwise;
   return finishHost(run, hostName, listed, month, host.log, sectionReadOtherwise, charged.screen,
-                    std::move(charged.result), charged.failure, totals);
+                    std::move(charged.result), charged.failure, totals, charged.linesReadOtherwise);
 }
 
 // Reports every host for one month, adding the month's totals to the run's; false when a host or a
