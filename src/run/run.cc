@@ -53,6 +53,9 @@ struct HostLog {
   DataFileLookup log;
   std::vector<Rotation> rotations;
   std::size_t sectionStart = 0;  // the first line of the host's section, after its header
+  // Whether the log, found in ../, hides one in the current directory: found out before a range lets
+  // the log's reader go, and otherwise when the note is made.
+  std::optional<bool> hidesOther;
 };
 
 // A section read for one year, with what the reading found; its validation for the months of that
@@ -355,7 +358,7 @@ std::vector<std::pair<std::string, std::string>> notesOf(RunContext& run, const 
                        linesNote(sectionReadOtherwise, concat({"the section [", hostName, "] in ", run.configPath}),
                                  command()));
   }
-  if (run.files.logsLookedUp() && hidesFileOfCurrentDirectory(log.log)) {
+  if (run.files.logsLookedUp() && (log.hidesOther ? *log.hidesOther : hidesFileOfCurrentDirectory(log.log))) {
     notes.emplace_back(host + "hidden log", hiddenNote(log.log, command()));
   }
   if (screen.suspects > 0) {
@@ -550,13 +553,17 @@ void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& ho
   Diagnostic problem;
   if (run.options.rotated) {
     if (!chargeRotatedLogMonths(host.log.rotations, log, months, problem)) failure = problem;
-  } else if (!log.reader || log.reader->failed()) {
+  } else if (!log.reader) {
+    failure = run.files.logNotFound(hostName, log);
+  } else if (log.reader->failed()) {
     failure = readFailure(DiagnosticKind::logReadFailed, log);
   } else {
     chargeLogMonths(*log.reader, months);
     if (log.reader->failed()) failure = readFailure(DiagnosticKind::logReadFailed, log);
   }
-  if (log.reader) log.reader->close();
+  // The reader and its buffer of 128 kB go: a range of many hosts keeps no log open.
+  host.log.hidesOther = run.files.logsLookedUp() && hidesFileOfCurrentDirectory(log);
+  log.reader.reset();
   for (std::size_t index = 0; index < chargings.size(); ++index) {
     if (!chargings[index]) continue;
     host.months[index].result = chargings[index]->finish();
@@ -582,7 +589,7 @@ bool reportOverRange(RunContext& run, const std::string& hostName, std::size_t l
   if (!planOverRange(run, host, hostName, listed, month, refusal, false)) {
     // No log stays open for a month that may never come.
     if (!host.charged && host.log.log.reader) {
-      host.log.log.reader->close();
+      host.log.log.reader.reset();
       host.reopen = true;
     }
     skipHost(run, hostName, refusal);

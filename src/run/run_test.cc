@@ -46,8 +46,9 @@ class RunReadings : public ::testing::Test {
   fs::path dir_;
 };
 
-// A range reads each log (and each rotation) once for all its months: it opens the same files as
-// its first month alone, whatever the views.
+// A range reads each log (and each rotation) once for all its months, and where the screening of
+// some month finds lines to look at closer, once more to count them for all those months: twelve
+// months open at most one file more per log than the first month alone.
 TEST_F(RunReadings, RangeOpensEachLogOnce) {
   const std::vector<std::vector<std::string>> views = {
       {},
@@ -58,11 +59,12 @@ TEST_F(RunReadings, RangeOpensEachLogOnce) {
   for (const std::vector<std::string>& view : views) {
     std::vector<std::string> month = {"*", "11.98"};
     month.insert(month.end(), view.begin(), view.end());
-    std::vector<std::string> range = month;
-    range.push_back("--to=10.99");
+    std::vector<std::string> twelveMonths = month;
+    twelveMonths.push_back("--to=10.99");
     const std::size_t alone = filesOpenedBy(month);
+    const std::size_t twelve = filesOpenedBy(twelveMonths);
     EXPECT_GE(alone, 4u);
-    EXPECT_EQ(filesOpenedBy(range), alone) << testing::PrintToString(view);
+    EXPECT_LE(twelve, alone + 3) << testing::PrintToString(view);  // three logs
   }
 }
 
