@@ -72,9 +72,8 @@ struct YearPlan {
 // A month of a host over a range, charged in the one reading of its log: its figures, the
 // failure of the reading, if any, and the lines to look at closer.
 struct MonthOverRange {
-  HostResult header;  // what the output is told when the host's month begins
   HostResult result;
-  std::optional<Diagnostic> failure;
+  bool failed = false;  // the reading of the log failed: the host's failure tells why
   LogScreen screen;
   std::optional<std::size_t> linesReadOtherwise;  // counted where the screen found lines to look at
 };
@@ -91,6 +90,7 @@ struct HostOverRange {
   std::map<int, YearPlan> plans;   // by year; the plans themselves are let go once the log is charged
   bool charged = false;
   std::vector<MonthOverRange> months;  // by month from the range's first, once charged
+  std::optional<Diagnostic> failure;   // why the reading of the log failed part-way
 };
 
 struct RunContext {
@@ -423,6 +423,31 @@ bool reportHost(RunContext& run, const std::string& hostName, std::size_t listed
                     totals);
 }
 
+// What HostCharging::result() gives before any connection, made of the month's figures: the host's
+// name, currency, precision, unit price, terms and levels, and its days, every figure 0.
+HostResult headerOf(const HostResult& result) {
+  HostResult header;
+  header.month = result.month;
+  header.host = result.host;
+  header.currency = result.currency;
+  header.precision = result.precision;
+  header.unitPrice = result.unitPrice;
+  if (result.terms) header.terms.emplace().offer = result.terms->offer;
+  for (const LevelResult& level : result.levels) {
+    header.levels.push_back({.letter = level.letter, .name = level.name, .secondsPerUnit = level.secondsPerUnit});
+  }
+  if (result.days) {
+    DaysResult& days = header.days.emplace();
+    days.month = result.days->month;
+    if (result.days->terms) days.terms.emplace().offer = result.days->terms->offer;
+    for (const DayResult& day : result.days->rows) {
+      days.rows.push_back({.day = day.day, .month = day.month, .year = day.year, .weekday = day.weekday,
+                           .holiday = day.holiday, .special = day.special, .name = day.name});
+    }
+  }
+  return header;
+}
+
 // The month's place in the range, from 0.
 std::size_t rangeIndex(const RunContext& run, const ReportMonth& month) {
   return static_cast<std::size_t>(monthIndex(month) - monthIndex(run.range->first));
@@ -507,7 +532,7 @@ void countOverRange(RunContext& run, HostOverRange& host, const std::string& hos
   std::vector<std::size_t> indexes;
   ReportMonth month = run.range->first;
   for (std::size_t index = 0; index < host.months.size(); ++index, month = nextMonth(month)) {
-    if (host.months[index].screen.suspects == 0 || host.months[index].failure) continue;
+    if (host.months[index].screen.suspects == 0 || host.months[index].failed) continue;
     months.push_back(month);
     indexes.push_back(index);
   }
@@ -540,7 +565,6 @@ void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& ho
       chargings[index] =
           std::make_unique<HostCharging>(plan, month, hostName, views, run.timeZone ? &*run.timeZone : nullptr);
       HostCharging& charging = *chargings[index];
-      host.months[index].header = charging.result();
       Charger& charger = chargers.try_emplace(month.year, plan).first->second;
       months.push_back(
           {&charging.reportDays(), &charger, &charging.usage(), charging.receiver(), &host.months[index].screen});
@@ -567,8 +591,9 @@ void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& ho
   for (std::size_t index = 0; index < chargings.size(); ++index) {
     if (!chargings[index]) continue;
     host.months[index].result = chargings[index]->finish();
-    host.months[index].failure = failure;
+    host.months[index].failed = failure.has_value();
   }
+  host.failure = std::move(failure);
   // Every month left is validated: the plans, 50 kB each, need not stay for the months to come.
   for (auto& entry : host.plans) entry.second.plan.reset();
   countOverRange(run, host, hostName);
@@ -602,10 +627,11 @@ bool reportOverRange(RunContext& run, const std::string& hostName, std::size_t l
   }
   if (!host.charged) chargeOverRange(run, host, hostName, listed, month);
   MonthOverRange& charged = host.months[rangeIndex(run, month)];
-  run.output.beginHost(std::exchange(charged.header, {}));
+  run.output.beginHost(headerOf(charged.result));
   const std::size_t sectionReadOtherwise = host.plans[month.year].readOtherwise;
   return finishHost(run, hostName, listed, month, host.log, sectionReadOtherwise, charged.screen,
-                    std::move(charged.result), charged.failure, totals, charged.linesReadOtherwise);
+                    std::move(charged.result), charged.failed ? host.failure : std::nullopt, totals,
+                    charged.linesReadOtherwise);
 }
 
 // Reports every host for one month, adding the month's totals to the run's; false when a host or a
