@@ -4,8 +4,11 @@
 //   telmony_bench_input log COUNT SEED          COUNT connection lines of the report month
 //   telmony_bench_input month-long COUNT        COUNT connections of 30 whole days each
 //   telmony_bench_input config HOST             a configuration with the one section HOST
-//   telmony_bench_input hosts COUNT LINES DIR   DIR/telmony.cfg with COUNT sections and a log of
-//                                               LINES connections for each host
+//   telmony_bench_input hosts COUNT LINES DIR [MONTHS]
+//                                               DIR/telmony.cfg with COUNT sections and a log of
+//                                               LINES connections for each host, of January or,
+//                                               with MONTHS, of the first MONTHS months of the
+//                                               year in turn
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,9 +36,12 @@ bool writeSection(std::FILE* out, const std::string& host) {
   return std::ferror(out) == 0;
 }
 
-bool writeLog(std::FILE* out, long count, std::uint64_t seed) {
+bool writeLog(std::FILE* out, long count, std::uint64_t seed, long months = 1) {
   Random random(seed);
-  for (long i = 0; i < count; ++i) std::fputs(telmony::bench::connectionLine(random).c_str(), out);
+  for (long i = 0; i < count; ++i) {
+    const int month = telmony::bench::kReportMonth + static_cast<int>(i % months);
+    std::fputs(telmony::bench::connectionLine(random, month).c_str(), out);
+  }
   return std::ferror(out) == 0;
 }
 
@@ -45,7 +51,7 @@ std::string hostName(long index) {
   return name;
 }
 
-bool writeHosts(long count, long lines, const std::string& directory) {
+bool writeHosts(long count, long lines, const std::string& directory, long months) {
   const std::string configPath = directory + "/telmony.cfg";
   std::FILE* config = std::fopen(configPath.c_str(), "wb");
   if (config == nullptr) {
@@ -63,7 +69,7 @@ bool writeHosts(long count, long lines, const std::string& directory) {
       ok = false;
       break;
     }
-    ok = writeLog(log, lines, static_cast<std::uint64_t>(i)) && ok;
+    ok = writeLog(log, lines, static_cast<std::uint64_t>(i), months) && ok;
     ok = std::fclose(log) == 0 && ok;
   }
   ok = std::fclose(config) == 0 && ok;
@@ -72,7 +78,8 @@ bool writeHosts(long count, long lines, const std::string& directory) {
 
 int usage() {
   std::fputs(
-      "usage: telmony_bench_input log COUNT SEED | month-long COUNT | config HOST | hosts COUNT LINES DIR\n",
+      "usage: telmony_bench_input log COUNT SEED | month-long COUNT | config HOST | hosts COUNT LINES DIR "
+      "[MONTHS]\n",
       stderr);
   return 2;
 }
@@ -94,8 +101,10 @@ int main(int argc, char** argv) {
     ok = std::ferror(stdout) == 0;
   } else if (command == "config" && argc == 3) {
     ok = writeSection(stdout, argv[2]);
-  } else if (command == "hosts" && argc == 5) {
-    ok = writeHosts(countArgument(argv[2]), countArgument(argv[3]), argv[4]);
+  } else if (command == "hosts" && (argc == 5 || argc == 6)) {
+    const long months = argc == 6 ? countArgument(argv[5]) : 1;
+    if (months < 1 || months > 12) return usage();
+    ok = writeHosts(countArgument(argv[2]), countArgument(argv[3]), argv[4], months);
   } else {
     return usage();
   }

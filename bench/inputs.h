@@ -36,17 +36,20 @@ struct Random {
   }
 };
 
-// A connection of the report month as a dial-up program logs it: a start on any day of the month,
+// A connection of the report month (or of `month` of the report year) as a dial-up program logs it:
+// a start on any day of the month,
 // a duration of 10 seconds to 30 minutes, the end clock time derived from both (so about one line
 // in 95 crosses midnight).
-inline std::string connectionLine(Random& random) {
-  const int day = random.between(1, kDaysInReportMonth);
+inline std::string connectionLine(Random& random, int month = kReportMonth) {
+  // The days of the months of 2026.
+  static constexpr std::array<int, 12> kMonthDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int day = random.between(1, kMonthDays[static_cast<std::size_t>(month - 1)]);
   const int start = random.between(0, 86399);
   const int duration = random.between(10, 1800);
   const int end = (start + duration) % 86400;
   char line[128];
   std::snprintf(line, sizeof line, "DATE %02d.%02d.%04d START %02d:%02d:%02d END %02d:%02d:%02d DURATION %d min, %d sec\n",
-                day, kReportMonth, kReportYear, start / 3600, start / 60 % 60, start % 60, end / 3600, end / 60 % 60,
+                day, month, kReportYear, start / 3600, start / 60 % 60, start % 60, end / 3600, end / 60 % 60,
                 end % 60, duration / 60, duration % 60);
   return line;
 }

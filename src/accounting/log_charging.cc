@@ -2,10 +2,13 @@
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "accounting/clock_change.h"
+#include "base/calendar.h"
 
 namespace telmony {
 
@@ -17,12 +20,28 @@ std::size_t repeatedConnection(SeenConnections& seen, std::int64_t start, std::i
   return earlier;
 }
 
+namespace {
+
+// The days of a month of a year of four digits or more.
+int daysOfMonth(int month, int year) {
+  static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  return kDays[static_cast<std::size_t>(month - 1)] + (month == 2 && leap ? 1 : 0);
+}
+
+}  // namespace
+
 bool rejectedLineIsSuspect(std::string_view line, bool hasFields, const ConnectionFields& fields,
                            const ReportDays& reportDays) {
   if (hasFields) {
     // Written for the report month, or with a day or month that carries into another date.
-    return fields.month == reportDays.month || (fields.year >= 0 && fields.year < 100) || fields.day < 1 ||
-           fields.day > 28 || fields.month < 1 || fields.month > 12;
+    if (fields.month == reportDays.month || fields.year < 100 || fields.day < 1 || fields.month < 1 ||
+        fields.month > 12) {
+      return true;
+    }
+    // The 29th to the 31st of another month carry only past that month's last day: a log of many
+    // months is not looked at closer for each of them.
+    return fields.day > 28 && fields.day > daysOfMonth(fields.month, fields.year);
   }
   if (line.starts_with("\xFF\xFE") || line.starts_with("\xFE\xFF")) return true;
   for (const char c : line) {
@@ -172,6 +191,47 @@ void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger,
   if (screen != nullptr) screen->suspects += screening.suspects;
 }
 
+// Where one month of a pass over several stands: its last connection and its screening.
+struct MonthPass {
+  ChargedConnection connection;
+  Screening screening;
+  bool hasTerms = false;
+  std::int64_t firstDay = 0;  // of the month or period, in days since 1 January 1970
+  std::int64_t lastDay = 0;
+};
+
+// The day of DATE (in days since 1 January 1970) where it alone decides which month a connection
+// is charged in: clock fields within their ranges and a duration of at most half a day, so that no
+// day is carried and none added; otherwise nothing, and every month reads the line.
+std::optional<std::int64_t> decidingDate(const ConnectionFields& fields) {
+  const auto clockInRange = [](int hour, int minute, int second) {
+    return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+  };
+  if (!clockInRange(fields.startHour, fields.startMinute, fields.startSecond) ||
+      !clockInRange(fields.endHour, fields.endMinute, fields.endSecond) ||
+      std::int64_t{fields.durationMinutes} * 60 + fields.durationSeconds > 43200) {
+    return std::nullopt;
+  }
+  return civilDays(fields.day, fields.month, fields.year);
+}
+
+// Charges a connection of the month from its fields (as written, and as charged where they differ),
+// as chargeEach does; false when the line gives no connection of the month.
+bool chargeMonthLine(MonthCharging& month, MonthPass& pass, const ConnectionFields& fields,
+                     const ConnectionFields& chargedFields, bool overClockChange, std::size_t lineNumber) {
+  const ReportDays& reportDays = *month.reportDays;
+  ChargedConnection& connection = pass.connection;
+  if (!connectionRecordOf(chargedFields, connection.record, reportDays)) return false;
+  connection.fields = fields;
+  connection.clockPartCount = 0;
+  if (overClockChange) clockPartRecords(*reportDays.timeZone, connection, reportDays);
+  pass.screening.connection(fields, connection.record, reportDays);
+  connection.line = lineNumber;
+  chargeRecord(connection, reportDays, *month.charger, *month.usage, month.charger->plan().terms, pass.hasTerms);
+  if (month.receiver) month.receiver(connection);
+  return true;
+}
+
 }  // namespace
 
 bool chargeConnectionFields(ChargedConnection& connection, const ReportDays& reportDays, Charger& charger,
@@ -181,6 +241,53 @@ bool chargeConnectionFields(ChargedConnection& connection, const ReportDays& rep
   const MoneyTerms& terms = charger.plan().terms;
   chargeRecord(connection, reportDays, charger, usage, terms, terms.any());
   return true;
+}
+
+void chargeLogMonths(LineReader& log, std::span<MonthCharging> months, std::string_view file) {
+  if (months.empty()) return;
+  std::vector<MonthPass> passes(months.size());
+  for (std::size_t i = 0; i < months.size(); ++i) {
+    passes[i].connection.file = file;
+    passes[i].hasTerms = months[i].charger->plan().terms.any();
+    passes[i].firstDay = months[i].reportDays->newYear + months[i].reportDays->firstDay;
+    passes[i].lastDay = months[i].reportDays->newYear + months[i].reportDays->lastDay;
+  }
+  const TimeZone* timeZone = months.front().reportDays->timeZone;
+  std::string spill;
+  spill.reserve(kLineBufferSize);
+  std::string_view view;
+  LineNumbering numbering;
+  ConnectionFields fields;
+  ConnectionFields shifted;  // the fields as charged, over a clock change
+  while (log.next(spill, view)) {
+    const std::size_t lineNumber = numbering.next(view);
+    const bool hasFields = readConnectionFields(view, fields);
+    const bool overClockChange = hasFields && timeZone != nullptr && readOverClockChange(*timeZone, fields, shifted);
+    const ConnectionFields& chargedFields = overClockChange ? shifted : fields;
+    // Most lines belong to one month at most, found by their date: the others pass them over.
+    const std::optional<std::int64_t> date = hasFields ? decidingDate(chargedFields) : std::nullopt;
+    // Whether a line without fields is one to look at closer does not depend on the month.
+    std::optional<bool> suspectWithoutFields;
+    for (std::size_t i = 0; i < months.size(); ++i) {
+      const bool mayHold = !date || (*date >= passes[i].firstDay && *date <= passes[i].lastDay);
+      if (hasFields && mayHold && chargeMonthLine(months[i], passes[i], fields, chargedFields, overClockChange, lineNumber)) continue;
+      // A line with fields is judged by them alone.
+      bool suspect = false;
+      if (hasFields) {
+        suspect = rejectedLineIsSuspect({}, true, fields, *months[i].reportDays);
+      } else {
+        if (!suspectWithoutFields) {
+          suspectWithoutFields =
+              rejectedLineIsSuspect(view.substr(0, view.find('\n')), false, fields, *months[i].reportDays);
+        }
+        suspect = *suspectWithoutFields;
+      }
+      passes[i].screening.suspects += suspect ? 1 : 0;
+    }
+  }
+  for (std::size_t i = 0; i < months.size(); ++i) {
+    if (months[i].screen != nullptr) months[i].screen->suspects += passes[i].screening.suspects;
+  }
 }
 
 void chargeLog(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,

@@ -87,4 +87,20 @@ using ChargeLogFunction = void (*)(LineReader& log, const ReportDays& reportDays
 void chargeLog(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
                const ConnectionReceiver& receiver = {}, std::string_view file = {}, LogScreen* screen = nullptr);
 
+// One month's (or billing period's) share of a pass over a log that charges several at once: what
+// chargeLog takes for that month alone.
+struct MonthCharging {
+  const ReportDays* reportDays = nullptr;
+  Charger* charger = nullptr;
+  HostUsage* usage = nullptr;
+  ConnectionReceiver receiver;  // may be empty
+  LogScreen* screen = nullptr;  // may be null
+};
+
+// Charges every month of `months` in one reading of the log: each month gets what chargeLog would
+// give it alone (the same usage, the same connections handed to its receiver in the order of the
+// log, the same count of lines to look at closer), and the log is read once. The months share the
+// time zone of the first.
+void chargeLogMonths(LineReader& log, std::span<MonthCharging> months, std::string_view file = {});
+
 }  // namespace telmony

@@ -5,8 +5,10 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "accounting/log_charging.h"
 #include "accounting/log_line.h"
@@ -147,7 +149,7 @@ struct Span {
 
 // The reading of one log, line by line.
 struct LogCheck {
-  CheckFindingList* findings;  // where the findings go; none when they are only counted
+  const CheckFindingReceiver* findings;  // where the findings go; none when they are only counted
   const std::string& logPath;
   const std::string& hostName;
   std::optional<ReportDays> reportDays;
@@ -170,7 +172,7 @@ struct LogCheck {
       if (readOtherwise) lastCounted = number;
       return;
     }
-    findings->push_back({logPath, number, hostName, std::move(message), readOtherwise});
+    (*findings)({logPath, number, hostName, std::move(message), readOtherwise});
   }
 };
 
@@ -320,47 +322,57 @@ void checkConnection(LogCheck& check, const ConnectionFields& written) {
   }
 }
 
-// Reads the log line by line into `check`.
-void readLog(LineReader& log, LogCheck& check, const std::optional<ReportMonth>& month) {
-  if (month) check.reportDays = reportDaysOf(*month);
+// Reads the log line by line into each of `checks`: one reading for any number of months.
+void readLog(LineReader& log, std::span<LogCheck> checks) {
   std::string text;
   LineNumbering numbering;
   while (log.next(text)) {
-    check.number = numbering.next(text);
+    const std::size_t number = numbering.next(text);
     const std::string_view line = visibleText(std::string_view(text).substr(0, text.find('\n')));
     ConnectionFields fields;
-    if (readConnectionFields(line, fields)) {
-      checkConnection(check, fields);
-    } else {
-      checkOtherLine(check, line);
+    const bool isConnection = readConnectionFields(line, fields);
+    for (LogCheck& check : checks) {
+      check.number = number;
+      if (isConnection) {
+        checkConnection(check, fields);
+      } else {
+        checkOtherLine(check, line);
+      }
     }
   }
-  if (check.connections == 0 && check.firstContentLine != 0 && !check.binary) {
-    check.number = check.firstContentLine;
-    check.add(concat({"no line of the log is read as a connection (the form is ", kLineForm, ")"}));
+  for (LogCheck& check : checks) {
+    if (check.connections == 0 && check.firstContentLine != 0 && !check.binary && !log.failed()) {
+      check.number = check.firstContentLine;
+      check.add(concat({"no line of the log is read as a connection (the form is ", kLineForm, ")"}));
+    }
   }
 }
 
-// Reads the log into a fresh check whose findings go to `findings`, or are only counted where it
-// is null; gives the count of lines read otherwise.
-std::size_t checkLogInto(LineReader& log, CheckFindingList* findings, const std::string& logPath,
+// A fresh check of a log whose findings go to `findings`, or are only counted where it is null.
+LogCheck freshCheck(const CheckFindingReceiver* findings, const std::string& logPath, const std::string& hostName,
+                    const std::optional<ReportMonth>& month, const TimeZone* timeZone) {
+  return LogCheck{.findings = findings,
+                  .logPath = logPath,
+                  .hostName = hostName,
+                  .reportDays = month ? std::optional(reportDaysOf(*month)) : std::nullopt,
+                  .timeZone = timeZone,
+                  .number = 0,
+                  .previous = std::nullopt,
+                  .previousLine = 0,
+                  .connections = 0,
+                  .firstContentLine = 0,
+                  .binary = false,
+                  .counted = 0,
+                  .lastCounted = 0,
+                  .seen = {}};
+}
+
+// Reads the log into a fresh check; gives the count of lines read otherwise.
+std::size_t checkLogInto(LineReader& log, const CheckFindingReceiver* findings, const std::string& logPath,
                          const std::string& hostName, const std::optional<ReportMonth>& month,
                          const TimeZone* timeZone) {
-  LogCheck check{.findings = findings,
-                 .logPath = logPath,
-                 .hostName = hostName,
-                 .reportDays = std::nullopt,
-                 .timeZone = timeZone,
-                 .number = 0,
-                 .previous = std::nullopt,
-                 .previousLine = 0,
-                 .connections = 0,
-                 .firstContentLine = 0,
-                 .binary = false,
-                 .counted = 0,
-                 .lastCounted = 0,
-                 .seen = {}};
-  readLog(log, check, month);
+  LogCheck check = freshCheck(findings, logPath, hostName, month, timeZone);
+  readLog(log, std::span<LogCheck>(&check, 1));
   return check.counted;
 }
 
@@ -369,13 +381,31 @@ std::size_t checkLogInto(LineReader& log, CheckFindingList* findings, const std:
 CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
                           const std::optional<ReportMonth>& month, const TimeZone* timeZone) {
   CheckFindingList findings;
-  checkLogInto(log, &findings, logPath, hostName, month, timeZone);
+  const CheckFindingReceiver receiver = [&findings](CheckFinding&& finding) { findings.push_back(std::move(finding)); };
+  checkLogInto(log, &receiver, logPath, hostName, month, timeZone);
   return findings;
+}
+
+void checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
+              const std::optional<ReportMonth>& month, const TimeZone* timeZone, const CheckFindingReceiver& receiver) {
+  checkLogInto(log, &receiver, logPath, hostName, month, timeZone);
 }
 
 std::size_t countLogLinesReadOtherwise(LineReader& log, const ReportMonth& month, const TimeZone* timeZone) {
   const std::string none;
   return checkLogInto(log, nullptr, none, none, month, timeZone);
+}
+
+std::vector<std::size_t> countLogLinesReadOtherwise(LineReader& log, std::span<const ReportMonth> months,
+                                                    const TimeZone* timeZone) {
+  const std::string none;
+  std::vector<LogCheck> checks;
+  checks.reserve(months.size());
+  for (const ReportMonth& month : months) checks.push_back(freshCheck(nullptr, none, none, month, timeZone));
+  readLog(log, checks);
+  std::vector<std::size_t> counts;
+  for (const LogCheck& check : checks) counts.push_back(check.counted);
+  return counts;
 }
 
 }  // namespace telmony

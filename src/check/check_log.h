@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "accounting/clock_change.h"
 #include "base/month.h"
@@ -20,8 +23,20 @@ namespace telmony {
 CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
                           const std::optional<ReportMonth>& month, const TimeZone* timeZone = nullptr);
 
+// Where the findings of a log go, one by one in the order of its lines.
+using CheckFindingReceiver = std::function<void(CheckFinding&&)>;
+
+// checkLog, with each finding handed to `receiver` as it is found: nothing is held, whatever the
+// size of the log. A log whose reading fails part-way is not named as a whole (no connection in it).
+void checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
+              const std::optional<ReportMonth>& month, const TimeZone* timeZone, const CheckFindingReceiver& receiver);
+
 // The number of lines of a host's log that checkLog, for the month, finds read otherwise than
 // written (with `timeZone` as checkLog); they are counted, not kept.
 std::size_t countLogLinesReadOtherwise(LineReader& log, const ReportMonth& month, const TimeZone* timeZone = nullptr);
+
+// The same count for each of `months`, in one reading of the log.
+std::vector<std::size_t> countLogLinesReadOtherwise(LineReader& log, std::span<const ReportMonth> months,
+                                                    const TimeZone* timeZone = nullptr);
 
 }  // namespace telmony

@@ -62,8 +62,8 @@ class ClassicFilesCheck final : public LogFilesCheck {
  public:
   ClassicFilesCheck(const std::string& hostName, const std::optional<ReportMonth>& month, const TimeZone* timeZone)
       : hostName_(hostName), month_(month), timeZone_(timeZone) {}
-  CheckFindingList read(LineReader& log, const std::string& logPath) override {
-    return checkLog(log, logPath, hostName_, month_, timeZone_);
+  void read(LineReader& log, const std::string& logPath, const CheckFindingReceiver& receiver) override {
+    checkLog(log, logPath, hostName_, month_, timeZone_, receiver);
   }
   CheckFindingList finish() override { return {}; }
 
@@ -78,9 +78,8 @@ class SyslogFilesCheck final : public LogFilesCheck {
  public:
   SyslogFilesCheck(const std::string& hostName, const std::optional<ReportMonth>& month, const TimeZone*)
       : hostName_(hostName), month_(month), reading_(monthOrNow(month).month, monthOrNow(month).year) {}
-  CheckFindingList read(LineReader& log, const std::string& logPath) override {
+  void read(LineReader& log, const std::string& logPath, const CheckFindingReceiver&) override {
     reading_.read(log, paths_.emplace_back(logPath));
-    return {};
   }
   CheckFindingList finish() override { return unterminatedFindings(reading_, hostName_, month_); }
 

@@ -13,6 +13,7 @@
 #include "accounting/clock_change.h"
 #include "accounting/log_charging.h"
 #include "base/month.h"
+#include "check/check_log.h"
 #include "check/check_report.h"
 #include "io/line_reader.h"
 
@@ -30,13 +31,13 @@ class LogFilesReading {
   virtual void finish() = 0;
 };
 
-// The check of a log with its rotations, the older first: read() gives the findings of each file
-// as it is read, finish() those that span the files (a start of the system log whose end no file
-// holds).
+// The check of a log with its rotations, the older first: read() hands the findings of each file to
+// `receiver` as they are found, finish() gives those that span the files (a start of the system log
+// whose end no file holds).
 class LogFilesCheck {
  public:
   virtual ~LogFilesCheck() = default;
-  virtual CheckFindingList read(LineReader& log, const std::string& logPath) = 0;
+  virtual void read(LineReader& log, const std::string& logPath, const CheckFindingReceiver& receiver) = 0;
   virtual CheckFindingList finish() = 0;
 };
 

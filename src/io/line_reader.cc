@@ -58,7 +58,11 @@ OpenFailure openFailureOf(const std::string& path, int error) {
   return {error == ENOENT, std::strerror(error)};
 }
 
+std::size_t openedCount = 0;
+
 }  // namespace
+
+std::size_t LineReader::filesOpened() { return openedCount; }
 
 std::optional<LineReader> LineReader::open(const std::string& path, FileCoding coding, FileSource source,
                                            OpenFailure* failure) {
@@ -74,6 +78,7 @@ std::optional<LineReader> LineReader::open(const std::string& path, FileCoding c
     why = openFailureOf(path, errno);
     return std::nullopt;
   }
+  ++openedCount;
   // A directory opens for reading on POSIX but holds no text; taking it for an empty file would
   // report a month without connections, or hide the real file in the next place of the lookup.
   struct stat status {};

@@ -46,6 +46,9 @@ class LineReader {
   static std::optional<LineReader> open(const std::string& path, FileCoding coding = FileCoding::plain,
                                         FileSource source = FileSource::named, OpenFailure* failure = nullptr);
 
+  // How many files open() has opened in this process: a test counts the readings of a run with it.
+  static std::size_t filesOpened();
+
   LineReader(LineReader&& other) noexcept;
   LineReader& operator=(LineReader&& other) noexcept;
   LineReader(const LineReader&) = delete;

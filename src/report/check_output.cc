@@ -108,13 +108,15 @@ json planJson(const PlanDescription& plan) {
 
 void TextCheckOutput::start() { printBanner(out_); }
 
+void TextCheckOutput::finding(const CheckFinding& finding) {
+  // The names, and the lines a finding quotes, reach a terminal: their control characters are shown.
+  const std::string text = formatText("%s:%zu: %s: %s", finding.file.c_str(), finding.line, finding.host.c_str(),
+                                      finding.message.c_str());
+  out_.print("%s\n", printableText(text).c_str());
+}
+
 void TextCheckOutput::end(const CheckResult& result) {
-  for (const CheckFinding& finding : result.findings) {
-    // The names, and the lines a finding quotes, reach a terminal: their control characters are shown.
-    const std::string text = formatText("%s:%zu: %s: %s", finding.file.c_str(), finding.line, finding.host.c_str(),
-                                        finding.message.c_str());
-    out_.print("%s\n", printableText(text).c_str());
-  }
+  for (const CheckFinding& each : result.findings) finding(each);
   for (const PlanDescription& plan : result.plans) printPlanText(out_, plan);
   // A check that ended before its files has none to show.
   if (result.files.empty()) return;
@@ -133,21 +135,42 @@ void TextCheckOutput::end(const CheckResult& result) {
   }
 }
 
+namespace {
+
+std::string compactJson(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+}  // namespace
+
+void JsonCheckOutput::open() {
+  if (opened_) return;
+  opened_ = true;
+  // The head as an object of its own, less its closing brace: the document goes on from there.
+  std::string head = compactJson(documentHead("check"));
+  head.pop_back();
+  out_.write(head);
+  out_.write(",\"findings\":[");
+}
+
+void JsonCheckOutput::finding(const CheckFinding& finding) {
+  open();
+  if (anyFinding_) out_.write(",");
+  anyFinding_ = true;
+  out_.write(compactJson(
+      {{"file", finding.file}, {"line", finding.line}, {"host", finding.host}, {"message", finding.message}}));
+}
+
 void JsonCheckOutput::end(const CheckResult& result) {
-  json document = documentHead("check");
-  document["findings"] = json::array();
-  for (const CheckFinding& finding : result.findings) {
-    document["findings"].push_back(
-        {{"file", finding.file}, {"line", finding.line}, {"host", finding.host}, {"message", finding.message}});
-  }
-  document["plans"] = json::array();
-  for (const PlanDescription& plan : result.plans) document["plans"].push_back(planJson(plan));
-  document["files"] = json::array();
-  for (const UsedFile& file : result.files) document["files"].push_back(usedFileJson(file));
-  document["problems"] = json::array();
-  for (const Diagnostic& problem : problems_) document["problems"].push_back(problemJson(problem, result.month));
-  const std::string text = document.dump(-1, ' ', false, json::error_handler_t::replace);
-  out_.print("%s\n", text.c_str());
+  open();
+  for (const CheckFinding& each : result.findings) finding(each);
+  out_.write("]");
+  json plans = json::array();
+  for (const PlanDescription& plan : result.plans) plans.push_back(planJson(plan));
+  json files = json::array();
+  for (const UsedFile& file : result.files) files.push_back(usedFileJson(file));
+  json problems = json::array();
+  for (const Diagnostic& problem : problems_) problems.push_back(problemJson(problem, result.month));
+  out_.write(concat({",\"plans\":", compactJson(plans), ",\"files\":", compactJson(files), ",\"problems\":",
+                     compactJson(problems), "}\n"}));
 }
 
 }  // namespace telmony

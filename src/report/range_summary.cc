@@ -5,18 +5,13 @@
 namespace telmony {
 
 void addToRange(RangeSummary& summary, const HostResult& result) {
-  RangeHost* host = nullptr;
-  for (RangeHost& candidate : summary.hosts) {
-    if (candidate.host == result.host && candidate.currency == result.currency) {
-      host = &candidate;
-      break;
-    }
+  const auto [place, isNew] = summary.places.try_emplace({result.host, result.currency}, summary.hosts.size());
+  if (isNew) {
+    RangeHost& added = summary.hosts.emplace_back();
+    added.host = result.host;
+    added.currency = result.currency;
   }
-  if (host == nullptr) {
-    host = &summary.hosts.emplace_back();
-    host->host = result.host;
-    host->currency = result.currency;
-  }
+  RangeHost* host = &summary.hosts[place->second];
   if (host->precision < result.precision) host->precision = result.precision;
   host->rows.push_back({result.month, result.total});
   addTotal(host->total, result.total);

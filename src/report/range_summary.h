@@ -2,7 +2,10 @@
 // range.
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/month.h"
@@ -33,6 +36,8 @@ struct RangeSummary {
   ReportMonth last;
   std::vector<RangeHost> hosts;  // in the order each was first added
   CurrencyTotalList totals;      // over every host and month
+  // The place in `hosts` of each host and currency: a range of many hosts finds each at once.
+  std::map<std::pair<std::string, std::string>, std::size_t> places{};
 };
 
 // Adds one host's month to the summary, its other tariffs included.

@@ -90,31 +90,43 @@ void checkMonthText(const std::string& monthText, const ReportMonth& month, cons
 
 struct CheckRun {
   const RunSetting& setting;
+  CheckOutput& output;
   const ConfigFile& config;
   const std::string& configPath;
   std::optional<ReportMonth> month;
   int year = 0;
+  // The plans and the files; the findings not yet handed to the output, which has the others.
   CheckResult result;
+  std::size_t findingsTold = 0;
   bool failed = false;  // a log could not be read to its end, or a section of --rate-as is missing
   RotationFinder rotationFinder;
   std::optional<TimeZone> timeZone;  // --time-zone: whose clock changes the logs may run over
   std::unique_ptr<LogFilesCheck> logCheck;  // of the host's log and rotations, in the log's format
 };
 
-// Checks the lines of one of a host's log files; false, after its message, when it cannot be read
-// to its end.
+// Hands the findings made so far to the output, in their order.
+void tellFindings(CheckRun& run) {
+  for (const CheckFinding& finding : run.result.findings) run.output.finding(finding);
+  run.findingsTold += run.result.findings.size();
+  run.result.findings.clear();
+}
+
+// Checks the lines of one of a host's log files, each finding handed to the output as it is found;
+// false, after its message, when it cannot be read to its end (the findings of the lines read stand).
 bool checkLogFile(CheckRun& run, const std::string& hostName, DataFileLookup& file) {
-  CheckFindingList logFindings = run.logCheck->read(*file.reader, file.path);
+  tellFindings(run);
+  run.logCheck->read(*file.reader, file.path, [&run](CheckFinding&& finding) {
+    run.output.finding(finding);
+    ++run.findingsTold;
+  });
   file.reader->close();
   if (file.reader->failed()) {
-    // What was read of a log that failed part-way says nothing of the log: the host is left out.
     Diagnostic failure = readFailure(DiagnosticKind::logReadFailed, file);
     failure.host = hostName;
     run.setting.sink.report(failure);
     run.failed = true;
     return false;
   }
-  append(run.result.findings, std::move(logFindings));
   return true;
 }
 
@@ -275,10 +287,12 @@ int checkConfig(const RunSetting& setting, CheckOutput& output, const DataFileLo
     }
   }
   CheckRun run{.setting = setting,
+               .output = output,
                .config = config,
                .configPath = configFile.path,
                .month = {},
                .result = {},
+               .findingsTold = 0,
                .rotationFinder = {},
                .timeZone = {},
                .logCheck = {}};
@@ -287,6 +301,7 @@ int checkConfig(const RunSetting& setting, CheckOutput& output, const DataFileLo
   run.year = run.month ? run.month->year : currentLocalYear();
   run.result.month = run.month;
   checkFilesAndArguments(run, configFile, hostArgument);
+  tellFindings(run);
 
   const StringList hosts = listMatchingHosts(config.lines, hostArgument, setting.options.exact);
   if (hosts.names.empty()) {
@@ -302,10 +317,12 @@ int checkConfig(const RunSetting& setting, CheckOutput& output, const DataFileLo
     if (contains(checked, hostName)) continue;
     checked.push_back(hostName);
     checkHost(run, hostName);
+    tellFindings(run);
   }
   checkRatedSections(run, {tariffs ? *tariffs : config, tariffs ? *files.tariffsPath() : configFile.path}, hosts.names);
+  tellFindings(run);
   output.end(run.result);
-  return run.result.findings.empty() && !run.failed ? kStatusSuccess : kStatusFailure;
+  return run.findingsTold == 0 && !run.failed ? kStatusSuccess : kStatusFailure;
 }
 
 }  // namespace

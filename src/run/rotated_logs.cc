@@ -1,5 +1,6 @@
 #include "run/rotated_logs.h"
 
+#include <functional>
 #include <optional>
 
 #include "base/text.h"
@@ -127,10 +128,13 @@ std::optional<Diagnostic> unreadCompressionFailure(const Rotation& rotation) {
                       rotation.path);
 }
 
-bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, const ReportDays& reportDays,
-                      Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver, Diagnostic& failure,
-                      LogScreen* screen, const LogFormatEntry& format) {
-  const std::unique_ptr<LogFilesReading> reading = format.readFiles(reportDays, charger, usage, receiver);
+namespace {
+
+// Reads the rotations, the older first, then the log where it is there, through `charge`, which is
+// told the reader, the file's path and whether it is the log itself. False after the first file
+// that cannot be opened or read to its end, with `failure` its message.
+bool readRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, Diagnostic& failure,
+                    const std::function<void(LineReader&, const std::string&, bool)>& charge) {
   for (const Rotation& rotation : rotations) {
     if (std::optional<Diagnostic> unread = unreadCompressionFailure(rotation)) {
       failure = *unread;
@@ -143,18 +147,41 @@ bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& lo
       failure = diagnosticOf(DiagnosticKind::logReadFailed, why.reason, rotation.path);
       return false;
     }
-    if (!reader->failed()) reading->read(*reader, rotation.path, nullptr);
+    if (!reader->failed()) charge(*reader, rotation.path, false);
     reader->close();
     if (reader->failed()) {
       failure = diagnosticOf(DiagnosticKind::logReadFailed, reader->errorText(), rotation.path);
       return false;
     }
   }
-  if (log.reader) reading->read(*log.reader, log.path, screen);
-  reading->finish();
-  if (!log.reader || !log.reader->failed()) return true;
+  if (!log.reader) return true;
+  charge(*log.reader, log.path, true);
+  if (!log.reader->failed()) return true;
   failure = readFailure(DiagnosticKind::logReadFailed, log);
   return false;
+}
+
+}  // namespace
+
+bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, const ReportDays& reportDays,
+                      Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver, Diagnostic& failure,
+                      LogScreen* screen, const LogFormatEntry& format) {
+  const std::unique_ptr<LogFilesReading> reading = format.readFiles(reportDays, charger, usage, receiver);
+  const bool read = readRotatedLog(rotations, log, failure, [&](LineReader& reader, const std::string& path, bool isLog) {
+    reading->read(reader, path, isLog ? screen : nullptr);
+  });
+  if (read) reading->finish();
+  return read;
+}
+
+bool chargeRotatedLogMonths(const std::vector<Rotation>& rotations, DataFileLookup& log,
+                            std::span<MonthCharging> months, Diagnostic& failure) {
+  // The rotations are charged unscreened, as chargeRotatedLog charges them.
+  std::vector<MonthCharging> unscreened(months.begin(), months.end());
+  for (MonthCharging& month : unscreened) month.screen = nullptr;
+  return readRotatedLog(rotations, log, failure, [&](LineReader& reader, const std::string& path, bool isLog) {
+    chargeLogMonths(reader, isLog ? months : std::span<MonthCharging>(unscreened), path);
+  });
 }
 
 }  // namespace telmony

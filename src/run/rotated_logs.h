@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -61,5 +62,10 @@ std::optional<Diagnostic> unreadCompressionFailure(const Rotation& rotation);
 bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, const ReportDays& reportDays,
                       Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver, Diagnostic& failure,
                       LogScreen* screen = nullptr, const LogFormatEntry& format = logFormats().front());
+
+// As chargeRotatedLog, for several months in one reading of each file (see chargeLogMonths); the
+// screens of the months count the lines of the log itself.
+bool chargeRotatedLogMonths(const std::vector<Rotation>& rotations, DataFileLookup& log,
+                            std::span<MonthCharging> months, Diagnostic& failure);
 
 }  // namespace telmony

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <csignal>
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "accounting/charging.h"
@@ -50,6 +52,63 @@ namespace telmony {
 
 namespace {
 
+// A host's log, open, and the rotations beside it.
+struct HostLog {
+  DataFileLookup log;
+  std::vector<Rotation> rotations;
+  std::size_t sectionStart = 0;  // the first line of the host's section, after its header
+  // Whether the log, found in ../, hides one in the current directory: found out before a range lets
+  // the log's reader go, and otherwise when the note is made.
+  std::optional<bool> hidesOther;
+};
+
+// A section read for one year, with what the reading found; its validation for the months of that
+// year and for a December (whose charging runs into the next year's days), each made once.
+struct YearPlan {
+  std::unique_ptr<TariffPlan> plan;
+  DiagnosticList reading;         // the messages of the reading
+  std::size_t readOtherwise = 0;  // the section's lines read otherwise than written, where counted
+  // By ChargedYears: the messages of the reading and of the validation, and whether the plan passed.
+  std::array<std::optional<DiagnosticList>, 2> validated;
+  std::array<bool, 2> valid{};
+};
+
+// A month of a host over a range, charged in the one reading of its log: its figures, the
+// failure of the reading, if any, and the lines to look at closer.
+struct MonthOverRange {
+  HostResult result;
+  bool failed = false;  // the reading of the log failed: the host's failure tells why
+  LogScreen screen;
+  std::optional<std::size_t> linesReadOtherwise;  // counted where the screen found lines to look at
+};
+
+// A host's log as the lookup found it, with the rotations read in its place; or what skips the host
+// for want of it, with the notes that follow that message.
+struct FoundLog {
+  DataFileLookup lookup;
+  std::vector<Rotation> rotations;
+  UsedFile used;
+  std::optional<Diagnostic> notFound;
+  std::string rotatedAway;           // the note on a log rotated away, where --rotated is not given
+  std::vector<std::string> passedOver;  // the notes on the files of the lookup passed over
+};
+
+// A host over the months of a range: looked up and its section read for a year once, and its log
+// charged for every month in one reading, at the first month it is charged in; each month then
+// shows what was found for it, where a run of that month alone would.
+struct HostOverRange {
+  bool lookedUp = false;
+  UsedFile usedLog;                // as the output is told it every month
+  std::optional<Diagnostic> skip;  // the message that skips the host in every month
+  HostLog log;
+  std::optional<FoundLog> notFound;  // the log not found, which skips the host in every month
+  bool reopen = false;             // the log was closed while no month could charge it
+  std::map<int, YearPlan> plans;   // by year; the plans themselves are let go once the log is charged
+  bool charged = false;
+  std::vector<MonthOverRange> months;  // by month from the range's first, once charged
+  std::optional<Diagnostic> failure;   // why the reading of the log failed part-way
+};
+
 struct RunContext {
   const Options& options;
   const DataFiles& files;
@@ -74,13 +133,10 @@ struct RunContext {
   // that its log was rotated away.
   std::string skipNote;
   const LogFormatEntry* logFormat = nullptr;  // --log-format: how each log is read
-};
-
-// A host's log, open, and the rotations beside it.
-struct HostLog {
-  DataFileLookup log;
-  std::vector<Rotation> rotations;
-  std::size_t sectionStart = 0;  // the first line of the host's section, after its header
+  // With --to and no view of single connections: each host by its place in the list of matching
+  // hosts, and the sections of --rate-as that can be read for each month of the range.
+  std::vector<HostOverRange> overRange;
+  std::optional<std::vector<std::vector<RatedPlan>>> ratedOverRange;
 };
 
 // "3 lines of home.log are read otherwise than written: telmony --check home 4.1998 lists them".
@@ -130,55 +186,78 @@ std::string refusalNote(const RunContext& run, const SectionReading& section, co
                     checkCommand(run.options, section.section, month, section.rated).c_str());
 }
 
+// Reads a section into a plan for `year`; with `countReadOtherwise`, counts the number of the
+// section's lines that are read otherwise than written, as the check finds them.
+YearPlan readYearPlan(const SectionReading& section, int year, bool countReadOtherwise) {
+  YearPlan read;
+  // The plan holds 34 minute maps; on the heap it stays off the stack of deep callers. Every member
+  // has its initialiser, so the plan is made by its constructor alone: make_unique would clear its
+  // 50 kB first and then set them all again.
+  read.plan = std::make_unique_for_overwrite<TariffPlan>();
+  const std::span<const std::string> lines = std::span<const std::string>(section.config.lines).subspan(section.start);
+  const std::vector<std::size_t>& numbers = section.config.lineNumbers;
+  const std::span<const std::size_t> lineNumbers =
+      std::span<const std::size_t>(numbers).subspan(std::min(section.start, numbers.size()));
+  readTariffSection(lines, *read.plan, year, read.reading, lineNumbers);
+  // The section is read a second time, with the facts of its lines, only when its text may hold a
+  // line read otherwise: nearly every section pays a glance at its text alone.
+  if (countReadOtherwise && sectionMayReadOtherwise(lines, read.reading.size())) {
+    auto again = std::make_unique_for_overwrite<TariffPlan>();
+    DiagnosticList ignored;
+    SectionFacts facts;
+    readTariffSection(lines, *again, year, ignored, lineNumbers, &facts);
+    read.readOtherwise = linesReadOtherwise(
+        checkSectionLinesRead(section.config, section.path, section.start, section.section, *again, facts));
+  }
+  return read;
+}
+
+// Validates a section's plan for the month (once for each kind of month: the plan may be let go
+// afterwards) and, unless `quiet`, reports what the reading and the validation found but the
+// refusal; true when the plan may be charged, otherwise false and the refusal.
+bool acceptYearPlan(RunContext& run, const SectionReading& section, YearPlan& read, const ReportMonth& month,
+                    Diagnostic& refusal, bool quiet = false) {
+  // December's connections of 31 December, and a billing period that begins in December, run on
+  // into the following year's days.
+  const ChargedYears years = month.month == 12 ? ChargedYears::withFollowingYear : ChargedYears::reportYear;
+  const std::size_t kind = years == ChargedYears::withFollowingYear ? 1 : 0;
+  if (!read.validated[kind]) {
+    DiagnosticList diagnostics = read.reading;
+    read.valid[kind] = validateTariffPlan(*read.plan, diagnostics, years);
+    for (Diagnostic& diagnostic : diagnostics) {
+      diagnostic.host = section.section;
+      if (diagnostic.file.empty()) diagnostic.file = section.path;
+    }
+    read.validated[kind] = std::move(diagnostics);
+  }
+  const DiagnosticList& diagnostics = *read.validated[kind];
+  // A section read as a host and as one of --rate-as tells what it found under each.
+  // A name listed twice (two sections of one name) is two hosts, each with its own messages.
+  const std::string reading = section.rated ? "rated " + section.section
+                                            : concat({"host ", std::to_string(section.listed), " ", section.section});
+  if (!read.valid[kind] && !diagnostics.empty()) {
+    refusal = diagnostics.back();
+    if (quiet) return false;
+    run.sink.reportNew(reading, DiagnosticList(diagnostics.begin(), diagnostics.end() - 1));
+    if (refusal.kind == DiagnosticKind::incompletePlan && read.plan) {
+      run.skipNote = refusalNote(run, section, month, *read.plan, years, refusal);
+    }
+    return false;
+  }
+  if (!quiet) run.sink.reportNew(reading, diagnostics);
+  return true;
+}
+
 // Reads a section into a plan for the month's year and reports what the reading found but the
 // refusal; gives the plan when it may be charged, otherwise nothing and the refusal.
 // `readOtherwise`, when given, receives the number of the section's lines that are read otherwise
 // than written, as the check finds them.
 std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const SectionReading& section, const ReportMonth& month,
                                             Diagnostic& refusal, std::size_t* readOtherwise = nullptr) {
-  // The plan holds 34 minute maps; on the heap it stays off the stack of deep callers. Every member
-  // has its initialiser, so the plan is made by its constructor alone: make_unique would clear its
-  // 50 kB first and then set them all again.
-  auto plan = std::make_unique_for_overwrite<TariffPlan>();
-  DiagnosticList diagnostics;
-  const std::span<const std::string> lines = std::span<const std::string>(section.config.lines).subspan(section.start);
-  const std::vector<std::size_t>& numbers = section.config.lineNumbers;
-  const std::span<const std::size_t> lineNumbers =
-      std::span<const std::size_t>(numbers).subspan(std::min(section.start, numbers.size()));
-  readTariffSection(lines, *plan, month.year, diagnostics, lineNumbers);
-  // The section is read a second time, with the facts of its lines, only when its text may hold a
-  // line read otherwise: nearly every section pays a glance at its text alone.
-  if (readOtherwise != nullptr && sectionMayReadOtherwise(lines, diagnostics.size())) {
-    auto again = std::make_unique_for_overwrite<TariffPlan>();
-    DiagnosticList ignored;
-    SectionFacts facts;
-    readTariffSection(lines, *again, month.year, ignored, lineNumbers, &facts);
-    *readOtherwise = linesReadOtherwise(
-        checkSectionLinesRead(section.config, section.path, section.start, section.section, *again, facts));
-  }
-  // December's connections of 31 December, and a billing period that begins in December, run on
-  // into the following year's days.
-  const ChargedYears years = month.month == 12 ? ChargedYears::withFollowingYear : ChargedYears::reportYear;
-  const bool valid = validateTariffPlan(*plan, diagnostics, years);
-  for (Diagnostic& diagnostic : diagnostics) {
-    diagnostic.host = section.section;
-    if (diagnostic.file.empty()) diagnostic.file = section.path;
-  }
-  // A section read as a host and as one of --rate-as tells what it found under each.
-  // A name listed twice (two sections of one name) is two hosts, each with its own messages.
-  const std::string reading = section.rated ? "rated " + section.section
-                                            : concat({"host ", std::to_string(section.listed), " ", section.section});
-  if (!valid && !diagnostics.empty()) {
-    refusal = diagnostics.back();
-    diagnostics.pop_back();
-    run.sink.reportNew(reading, diagnostics);
-    if (refusal.kind == DiagnosticKind::incompletePlan) {
-      run.skipNote = refusalNote(run, section, month, *plan, years, refusal);
-    }
-    return nullptr;
-  }
-  run.sink.reportNew(reading, diagnostics);
-  return plan;
+  YearPlan read = readYearPlan(section, month.year, readOtherwise != nullptr);
+  if (readOtherwise != nullptr) *readOtherwise = read.readOtherwise;
+  if (!acceptYearPlan(run, section, read, month, refusal)) return nullptr;
+  return std::move(read.plan);
 }
 
 // A section of --rate-as that the file of --tariffs, where it is named, or the configuration lacks.
@@ -222,32 +301,47 @@ bool readRatedPlans(RunContext& run, const ReportMonth& month, const std::string
 }
 
 // The log and the plan of a host, or nothing after the message that skips it.
+
+FoundLog findHostLog(RunContext& run, const std::string& hostName, const ReportMonth& month) {
+  FoundLog found{.lookup = run.files.openLog(hostName), .rotations = {}, .used = {}, .notFound = {}, .rotatedAway = {},
+                 .passedOver = {}};
+  DataFileLookup& lookup = found.lookup;
+  found.used = {.host = hostName,
+                .path = lookup.reader ? lookup.path : run.files.logLookedFor(lookup),
+                .read = lookup.reader.has_value()};
+  // With --rotated, a log rotated away with none written since is read from its rotations alone.
+  if (!lookup.reader && run.options.rotated && lookup.refusal.empty()) {
+    found.rotations = rotationsInPlaceOf(run.rotationFinder, run.files.logDirectories(), lookup);
+  }
+  if (lookup.reader || !found.rotations.empty()) return found;
+  found.notFound = run.files.logNotFound(hostName, lookup);
+  if (!run.options.rotated && lookup.refusal.empty()) {
+    // A log rotated away with none written since: --rotated reads what is left of it.
+    DataFileLookup rotatedAway{.name = lookup.name, .reader = std::nullopt, .path = lookup.path};
+    const std::vector<Rotation> left = rotationsInPlaceOf(run.rotationFinder, run.files.logDirectories(), rotatedAway);
+    if (!left.empty()) found.rotatedAway = rotatedAwayNote(lookup.name, left, rotatedCommand(run.options, hostName, month));
+  }
+  if (run.files.logsLookedUp()) found.passedOver = passedOverNotes(lookup);
+  return found;
+}
+
+// Skips a host whose log was not found, with the notes that say more.
+void skipNotFound(RunContext& run, const std::string& hostName, const FoundLog& found) {
+  run.skipNote = found.rotatedAway;
+  skipHost(run, hostName, *found.notFound);
+  for (const std::string& note : found.passedOver) printNote(run, note, note);
+}
+
 std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostName, std::size_t listed,
                                      const ReportMonth& month, HostLog& log, std::size_t& sectionReadOtherwise) {
-  DataFileLookup lookup = run.files.openLog(hostName);
-  run.output.usedFile({.host = hostName,
-                       .path = lookup.reader ? lookup.path : run.files.logLookedFor(lookup),
-                       .read = lookup.reader.has_value()});
-  // With --rotated, a log rotated away with none written since is read from its rotations alone.
-  std::vector<Rotation> rotations;
-  if (!lookup.reader && run.options.rotated && lookup.refusal.empty()) {
-    rotations = rotationsInPlaceOf(run.rotationFinder, run.files.logDirectories(), lookup);
-  }
-  if (!lookup.reader && rotations.empty()) {
-    if (!run.options.rotated) {
-      // A log rotated away with none written since: --rotated reads what is left of it.
-      DataFileLookup rotatedAway{.name = lookup.name, .reader = std::nullopt, .path = lookup.path};
-      const std::vector<Rotation> left = rotationsInPlaceOf(run.rotationFinder, run.files.logDirectories(), rotatedAway);
-      if (!left.empty()) {
-        run.skipNote = rotatedAwayNote(lookup.name, left, rotatedCommand(run.options, hostName, month));
-      }
-    }
-    skipHost(run, hostName, run.files.logNotFound(hostName, lookup));
-    if (run.files.logsLookedUp()) {
-      for (const std::string& note : passedOverNotes(lookup)) printNote(run, note, note);
-    }
+  FoundLog found = findHostLog(run, hostName, month);
+  run.output.usedFile(found.used);
+  if (found.notFound) {
+    skipNotFound(run, hostName, found);
     return nullptr;
   }
+  DataFileLookup& lookup = found.lookup;
+  std::vector<Rotation>& rotations = found.rotations;
   if (lookup.reader && lookup.reader->failed()) {
     skipHost(run, hostName, readFailure(DiagnosticKind::logReadFailed, lookup));
     return nullptr;
@@ -313,7 +407,8 @@ HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, con
 std::vector<std::pair<std::string, std::string>> notesOf(RunContext& run, const std::string& hostName,
                                                          std::size_t listed, const ReportMonth& month,
                                                          const HostLog& log, std::size_t sectionReadOtherwise,
-                                                         const LogScreen& screen) {
+                                                         const LogScreen& screen,
+                                                         std::optional<std::size_t> linesReadOtherwise) {
   std::vector<std::pair<std::string, std::string>> notes;
   const auto command = [&] { return checkCommand(run.options, hostName, month, false); };
   const std::string host = "host " + std::to_string(listed) + " ";
@@ -334,13 +429,16 @@ std::vector<std::pair<std::string, std::string>> notesOf(RunContext& run, const 
   if (run.options.rotated) {
     for (const std::string& note : passedOverRotationNotes(run.rotationFinder, log.log)) notes.emplace_back(note, note);
   }
-  if (run.files.logsLookedUp() && hidesFileOfCurrentDirectory(log.log)) {
+  if (run.files.logsLookedUp() && (log.hidesOther ? *log.hidesOther : hidesFileOfCurrentDirectory(log.log))) {
     notes.emplace_back(host + "hidden log", hiddenNote(log.log, command()));
   }
   if (screen.suspects > 0) {
-    DataFileLookup again = run.files.openLog(hostName);
-    const TimeZone* timeZone = run.timeZone ? &*run.timeZone : nullptr;
-    const std::size_t count = again.reader ? run.logFormat->countReadOtherwise(*again.reader, month, timeZone) : 0;
+    if (!linesReadOtherwise) {
+      DataFileLookup again = run.files.openLog(hostName);
+      const TimeZone* timeZone = run.timeZone ? &*run.timeZone : nullptr;
+      linesReadOtherwise = again.reader ? run.logFormat->countReadOtherwise(*again.reader, month, timeZone) : 0;
+    }
+    const std::size_t count = *linesReadOtherwise;
     if (count > 0) {
       const std::string note = linesNote(count, log.log.path, command());
       notes.emplace_back(host + note, note);
@@ -368,24 +466,20 @@ std::string budgetNote(const HostResult& result, double over) {
                     formatAmount(*result.budget, result.precision).c_str(), result.currency.c_str());
 }
 
-// Treats one matching host: its log, its section, its plan, its connections and its report. False
+// What a host shows of a month once its log is charged: its figures and notes, or its failure. False
 // when the host was skipped.
-bool reportHost(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
-                CurrencyTotalList& totals) {
-  HostLog log;
-  std::size_t sectionReadOtherwise = 0;
-  const std::unique_ptr<TariffPlan> plan = openHost(run, hostName, listed, month, log, sectionReadOtherwise);
-  if (!plan) return false;
-  std::optional<Diagnostic> failure;
-  LogScreen screen;
-  HostResult result = chargeHost(run, log, *plan, month, hostName, failure, screen);
+// `linesReadOtherwise`, where given, is the count of the log's lines read otherwise, made beforehand.
+bool finishHost(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
+                const HostLog& log, std::size_t sectionReadOtherwise, const LogScreen& screen, HostResult result,
+                const std::optional<Diagnostic>& failure, CurrencyTotalList& totals,
+                std::optional<std::size_t> linesReadOtherwise = std::nullopt) {
   if (failure) {
     // What was read of a log that failed part-way says nothing of the month: the host is skipped.
     run.output.abandonHost(result);
     skipHost(run, hostName, *failure);
     return false;
   }
-  auto notes = notesOf(run, hostName, listed, month, log, sectionReadOtherwise, screen);
+  auto notes = notesOf(run, hostName, listed, month, log, sectionReadOtherwise, screen, linesReadOtherwise);
   if (const std::optional<double> over = overBudget(result)) {
     const std::string note = budgetNote(result, *over);
     notes.emplace_back(note, note);
@@ -399,14 +493,249 @@ bool reportHost(RunContext& run, const std::string& hostName, std::size_t listed
   return true;
 }
 
+// Treats one matching host: its log, its section, its plan, its connections and its report. False
+// when the host was skipped.
+bool reportHost(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
+                CurrencyTotalList& totals) {
+  HostLog log;
+  std::size_t sectionReadOtherwise = 0;
+  const std::unique_ptr<TariffPlan> plan = openHost(run, hostName, listed, month, log, sectionReadOtherwise);
+  if (!plan) return false;
+  std::optional<Diagnostic> failure;
+  LogScreen screen;
+  HostResult result = chargeHost(run, log, *plan, month, hostName, failure, screen);
+  return finishHost(run, hostName, listed, month, log, sectionReadOtherwise, screen, std::move(result), failure,
+                    totals);
+}
+
+// What HostCharging::result() gives before any connection, made of the month's figures: the host's
+// name, currency, precision, unit price, terms and levels, and its days, every figure 0.
+HostResult headerOf(const HostResult& result) {
+  HostResult header;
+  header.month = result.month;
+  header.host = result.host;
+  header.currency = result.currency;
+  header.precision = result.precision;
+  header.unitPrice = result.unitPrice;
+  if (result.terms) header.terms.emplace().offer = result.terms->offer;
+  header.budget = result.budget;
+  for (const LevelResult& level : result.levels) {
+    header.levels.push_back({.letter = level.letter, .name = level.name, .secondsPerUnit = level.secondsPerUnit});
+  }
+  if (result.days) {
+    DaysResult& days = header.days.emplace();
+    days.month = result.days->month;
+    if (result.days->terms) days.terms.emplace().offer = result.days->terms->offer;
+    for (const DayResult& day : result.days->rows) {
+      days.rows.push_back({.day = day.day, .month = day.month, .year = day.year, .weekday = day.weekday,
+                           .holiday = day.holiday, .special = day.special, .name = day.name});
+    }
+  }
+  return header;
+}
+
+// The month's place in the range, from 0.
+std::size_t rangeIndex(const RunContext& run, const ReportMonth& month) {
+  return static_cast<std::size_t>(monthIndex(month) - monthIndex(run.range->first));
+}
+
+// Looks up a host's log and section once for the range, as openHost does for a month.
+void lookUpOverRange(RunContext& run, const std::string& hostName, const ReportMonth& month, HostOverRange& host) {
+  host.lookedUp = true;
+  FoundLog found = findHostLog(run, hostName, month);
+  host.usedLog = found.used;
+  if (found.notFound) {
+    host.notFound = std::move(found);
+    return;
+  }
+  DataFileLookup& lookup = found.lookup;
+  std::vector<Rotation>& rotations = found.rotations;
+  if (lookup.reader && lookup.reader->failed()) {
+    host.skip = readFailure(DiagnosticKind::logReadFailed, lookup);
+    return;
+  }
+  const std::optional<std::size_t> sectionStart = findHostSection(run.config, hostName);
+  if (!sectionStart) {
+    if (lookup.reader) lookup.reader->close();
+    host.skip = diagnosticOf(DiagnosticKind::hostNotDefined, hostName, run.files.configName());
+    return;
+  }
+  host.log.rotations = lookup.reader ? rotationsOf(run.rotationFinder, lookup) : std::move(rotations);
+  host.log.log = std::move(lookup);
+  host.log.sectionStart = *sectionStart;
+}
+
+// Whether the host's plan for the month may be charged, its section read once per year; reported as
+// openHost reports it unless `quiet`.
+bool planOverRange(RunContext& run, HostOverRange& host, const std::string& hostName, std::size_t listed,
+                   const ReportMonth& month, Diagnostic& refusal, bool quiet) {
+  const SectionReading section{run.config, run.configPath, hostName, host.log.sectionStart, false, listed};
+  auto [entry, isNew] = host.plans.try_emplace(month.year);
+  if (isNew) entry->second = readYearPlan(section, month.year, true);
+  return acceptYearPlan(run, section, entry->second, month, refusal, quiet);
+}
+
+// The sections of --rate-as that can be read for each month of the range, read without a word: each
+// month's own reading tells what it finds, where a run of that month alone would.
+const std::vector<std::vector<RatedPlan>>& ratedOverRange(RunContext& run) {
+  if (run.ratedOverRange) return *run.ratedOverRange;
+  run.ratedOverRange.emplace();
+  for (ReportMonth month = run.range->first;; month = nextMonth(month)) {
+    std::vector<RatedPlan>& plans = run.ratedOverRange->emplace_back();
+    for (const std::string& name : run.options.rateAs) {
+      const std::string section = lowered(name);
+      const std::optional<std::size_t> sectionStart = findHostSection(run.ratedConfig, section);
+      if (!sectionStart) continue;
+      const SectionReading reading{run.ratedConfig, run.ratedPath, section, *sectionStart, true};
+      YearPlan read = readYearPlan(reading, month.year, false);
+      Diagnostic refusal;
+      if (acceptYearPlan(run, reading, read, month, refusal, true)) {
+        plans.push_back({section, std::move(read.plan)});
+      }
+    }
+    if (monthIndex(month) >= monthIndex(run.range->last)) break;
+  }
+  return *run.ratedOverRange;
+}
+
+// The views of a host's months over a range: no single connections, which a range with a view of
+// them charges month by month.
+HostChargingViews viewsOverRange(const RunContext& run, const HostLog& log, std::span<const RatedPlan> rated) {
+  return {.days = run.options.daily,
+          .rated = rated,
+          .output = nullptr,
+          .sectionLines = std::span<const std::string>(run.config.lines).subspan(log.sectionStart)};
+}
+
+// Counts the lines read otherwise than written of each month whose screening found some to look at,
+// in one more reading of the log for all of them, as notesOf counts them for a month alone.
+void countOverRange(RunContext& run, HostOverRange& host, const std::string& hostName) {
+  std::vector<ReportMonth> months;
+  std::vector<std::size_t> indexes;
+  ReportMonth month = run.range->first;
+  for (std::size_t index = 0; index < host.months.size(); ++index, month = nextMonth(month)) {
+    if (host.months[index].screen.suspects == 0 || host.months[index].failed) continue;
+    months.push_back(month);
+    indexes.push_back(index);
+  }
+  if (months.empty()) return;
+  DataFileLookup again = run.files.openLog(hostName);
+  const std::vector<std::size_t> counts =
+      again.reader ? countLogLinesReadOtherwise(*again.reader, months, run.timeZone ? &*run.timeZone : nullptr)
+                   : std::vector<std::size_t>(months.size(), 0);
+  for (std::size_t i = 0; i < indexes.size(); ++i) host.months[indexes[i]].linesReadOtherwise = counts[i];
+}
+
+// Charges the host's log once for every month of the range from `from` on whose plan may be charged.
+// The months of a year share one charger, as they share the plan: its memory of the plan is made once.
+void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& hostName, std::size_t listed,
+                     const ReportMonth& from) {
+  host.charged = true;
+  const std::vector<std::vector<RatedPlan>> none;
+  const std::vector<std::vector<RatedPlan>>& rated = run.options.rateAs.empty() ? none : ratedOverRange(run);
+  host.months.resize(rangeIndex(run, run.range->last) + 1);
+  std::vector<std::unique_ptr<HostCharging>> chargings(host.months.size());
+  std::map<int, Charger> chargers;  // by year
+  std::vector<MonthCharging> months;
+  for (ReportMonth month = from;; month = nextMonth(month)) {
+    const std::size_t index = rangeIndex(run, month);
+    Diagnostic refusal;
+    if (planOverRange(run, host, hostName, listed, month, refusal, true)) {
+      const TariffPlan& plan = *host.plans.at(month.year).plan;
+      const std::span<const RatedPlan> monthRated = rated.empty() ? std::span<const RatedPlan>() : rated[index];
+      const HostChargingViews views = viewsOverRange(run, host.log, monthRated);
+      chargings[index] =
+          std::make_unique<HostCharging>(plan, month, hostName, views, run.timeZone ? &*run.timeZone : nullptr);
+      HostCharging& charging = *chargings[index];
+      Charger& charger = chargers.try_emplace(month.year, plan).first->second;
+      months.push_back(
+          {&charging.reportDays(), &charger, &charging.usage(), charging.receiver(), &host.months[index].screen});
+    }
+    if (monthIndex(month) >= monthIndex(run.range->last)) break;
+  }
+  DataFileLookup& log = host.log.log;
+  if (host.reopen) log = run.files.openLog(hostName);
+  std::optional<Diagnostic> failure;
+  Diagnostic problem;
+  if (run.options.rotated) {
+    if (!chargeRotatedLogMonths(host.log.rotations, log, months, problem)) failure = problem;
+  } else if (!log.reader) {
+    failure = run.files.logNotFound(hostName, log);
+  } else if (log.reader->failed()) {
+    failure = readFailure(DiagnosticKind::logReadFailed, log);
+  } else {
+    chargeLogMonths(*log.reader, months);
+    if (log.reader->failed()) failure = readFailure(DiagnosticKind::logReadFailed, log);
+  }
+  // The reader and its buffer of 128 kB go: a range of many hosts keeps no log open.
+  host.log.hidesOther = run.files.logsLookedUp() && hidesFileOfCurrentDirectory(log);
+  log.reader.reset();
+  for (std::size_t index = 0; index < chargings.size(); ++index) {
+    if (!chargings[index]) continue;
+    host.months[index].result = chargings[index]->finish();
+    host.months[index].failed = failure.has_value();
+  }
+  host.failure = std::move(failure);
+  // Every month left is validated: the plans, 50 kB each, need not stay for the months to come.
+  for (auto& entry : host.plans) entry.second.plan.reset();
+  countOverRange(run, host, hostName);
+}
+
+// Treats one matching host for a month of a range, as reportHost does, its log charged for every
+// month at the first.
+bool reportOverRange(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
+                     CurrencyTotalList& totals) {
+  HostOverRange& host = run.overRange[listed];
+  if (!host.lookedUp) lookUpOverRange(run, hostName, month, host);
+  run.output.usedFile(host.usedLog);
+  if (host.notFound) {
+    skipNotFound(run, hostName, *host.notFound);
+    return false;
+  }
+  if (host.skip) {
+    skipHost(run, hostName, *host.skip);
+    return false;
+  }
+  Diagnostic refusal;
+  if (!planOverRange(run, host, hostName, listed, month, refusal, false)) {
+    // No log stays open for a month that may never come.
+    if (!host.charged && host.log.log.reader) {
+      host.log.log.reader.reset();
+      host.reopen = true;
+    }
+    skipHost(run, hostName, refusal);
+    return false;
+  }
+  if (run.options.rotated) {
+    for (const Rotation& rotation : host.log.rotations) {
+      run.output.usedFile({.host = hostName, .path = rotation.path, .read = true});
+    }
+  }
+  if (!host.charged) chargeOverRange(run, host, hostName, listed, month);
+  MonthOverRange& charged = host.months[rangeIndex(run, month)];
+  run.output.beginHost(headerOf(charged.result));
+  const std::size_t sectionReadOtherwise = host.plans[month.year].readOtherwise;
+  return finishHost(run, hostName, listed, month, host.log, sectionReadOtherwise, charged.screen,
+                    std::move(charged.result), charged.failed ? host.failure : std::nullopt, totals,
+                    charged.linesReadOtherwise);
+}
+
 // Reports every host for one month, adding the month's totals to the run's; false when a host or a
 // section of --rate-as was skipped.
 bool reportMonth(RunContext& run, const StringList& hosts, const ReportMonth& month, CurrencyTotalList& runTotals) {
   bool complete = run.options.rateAs.empty() || readRatedPlans(run, month, hosts.names.front());
   run.output.beginMonth(month);
   CurrencyTotalList totals;
+  // A range reads each log once for all its months, unless single connections are shown: those
+  // are not held for the months to come, and each month reads the logs again.
+  // A log of another format than the classic lines is read month by month as well.
+  const bool overRange =
+      run.range != nullptr && !run.output.showsConnections() && run.logFormat == &logFormats().front();
+  if (overRange && run.overRange.empty()) run.overRange.resize(hosts.names.size());
   for (std::size_t listed = 0; listed < hosts.names.size(); ++listed) {
-    if (!reportHost(run, hosts.names[listed], listed, month, totals)) complete = false;
+    const bool reported = overRange ? reportOverRange(run, hosts.names[listed], listed, month, totals)
+                                    : reportHost(run, hosts.names[listed], listed, month, totals);
+    if (!reported) complete = false;
   }
   run.output.endMonth(totals, hosts.names.size());
   for (const CurrencyTotal& entry : totals.entries) {
@@ -481,7 +810,9 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
                  .ratedNotes = {},
                  .notesPrinted = {},
                  .skipNote = {},
-                 .logFormat = findLogFormat(options.logFormat)};
+                 .logFormat = findLogFormat(options.logFormat),
+                 .overRange = {},
+                 .ratedOverRange = {}};
   for (const std::string& note : passedOverNotes(configFile)) run.configNotes.push_back(note);
   if (setting.files.configLookedUp() && hidesFileOfCurrentDirectory(configFile)) {
     run.configNotes.push_back(hiddenNote(configFile, checkCommand(options, hosts.names.front(), *month, false)));

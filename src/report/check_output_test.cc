@@ -1,0 +1,59 @@
+#include "report/check_output.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "io/writer.h"
+#include "report/json_document.h"
+
+namespace telmony {
+namespace {
+
+const CheckFinding kFirst{"home.log", 3, "home", "line looks like another program's connection log", true};
+const CheckFinding kSecond{"home.log", 9, "home", "END 10:00:00 differs \xFF", true};
+
+// A finding is written when it is told, not held until the end: a log of any size takes no memory.
+TEST(CheckOutput, TextPrintsEachFindingWhenTold) {
+  StringWriter out;
+  TextCheckOutput output(out.writer());
+  output.finding(kFirst);
+  EXPECT_EQ(out.text(), "home.log:3: home: line looks like another program's connection log\n");
+  CheckResult rest;
+  rest.findings.push_back(kSecond);  // one not told on its own comes at the end, after the others
+  output.end(rest);
+  EXPECT_EQ(out.text(), "home.log:3: home: line looks like another program's connection log\n"
+                        "home.log:9: home: END 10:00:00 differs \xFF\n");
+}
+
+// The document streamed finding by finding is the one document that holds them all, byte for byte.
+TEST(CheckOutput, JsonStreamsFindingsIntoOneDocument) {
+  for (const std::size_t told : {0u, 1u, 2u}) {
+    StringWriter out;
+    JsonCheckOutput output(out.writer());
+    CheckResult result;
+    result.month = ReportMonth{.month = 4, .year = 1998, .billingDay = 1};
+    result.files.push_back({.host = {}, .path = "telmony.cfg", .read = true});
+    const std::vector<CheckFinding> all{kFirst, kSecond};
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (i < told) {
+        output.finding(all[i]);
+        EXPECT_NE(out.text().find("\"line\":3"), std::string::npos) << told;
+      } else {
+        result.findings.push_back(all[i]);
+      }
+    }
+    output.end(result);
+    const std::string text = out.text();
+    const json document = json::parse(text);
+    ASSERT_EQ(document["findings"].size(), 2u) << told;
+    EXPECT_EQ(document["findings"][1]["line"], 9) << told;
+    EXPECT_EQ(document["findings"][1]["message"], "END 10:00:00 differs \xEF\xBF\xBD") << told;
+    EXPECT_EQ(document["files"][0]["path"], "telmony.cfg") << told;
+    EXPECT_TRUE(document["problems"].empty()) << told;
+    EXPECT_EQ(text, document.dump() + "\n") << told;
+  }
+}
+
+}  // namespace
+}  // namespace telmony

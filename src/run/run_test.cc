@@ -1,0 +1,72 @@
+#include "run/run.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "io/line_reader.h"
+
+namespace telmony {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The example configuration and logs in a folder of their own, and a rotation of nordnet's log.
+class RunReadings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "telmony-run-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    const fs::path examples = fs::path(TELMONY_SOURCE_DIR) / "examples";
+    for (const char* name : {"telmony.cfg", "nordnet.log", "campus.log", "alpnet.log"}) {
+      fs::copy_file(examples / name, dir_ / name);
+    }
+    fs::copy_file(examples / "nordnet.log", dir_ / "nordnet.log.1");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // The files that a run with `arguments` opens, the configuration included.
+  std::size_t filesOpenedBy(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "telmony");
+    for (const std::string& option : {"--config=" + (dir_ / "telmony.cfg").string(), "--log-dir=" + dir_.string(),
+                                     "--output=" + (dir_ / "report").string()}) {
+      arguments.push_back(option);
+    }
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    const std::size_t before = LineReader::filesOpened();
+    EXPECT_EQ(runTelmony(static_cast<int>(argv.size()), argv.data(), stdin), 0) << arguments[1];
+    return LineReader::filesOpened() - before;
+  }
+
+  fs::path dir_;
+};
+
+// A range reads each log (and each rotation) once for all its months, and where the screening of
+// some month finds lines to look at closer, once more to count them for all those months: twelve
+// months open at most one file more per log than the first month alone.
+TEST_F(RunReadings, RangeOpensEachLogOnce) {
+  const std::vector<std::vector<std::string>> views = {
+      {},
+      {"--daily", "--rate-as=campus"},
+      {"--billing-day=15", "--format=json"},
+      {"--rotated", "--format=csv"},
+  };
+  for (const std::vector<std::string>& view : views) {
+    std::vector<std::string> month = {"*", "11.98"};
+    month.insert(month.end(), view.begin(), view.end());
+    std::vector<std::string> twelveMonths = month;
+    twelveMonths.push_back("--to=10.99");
+    const std::size_t alone = filesOpenedBy(month);
+    const std::size_t twelve = filesOpenedBy(twelveMonths);
+    EXPECT_GE(alone, 4u);
+    EXPECT_LE(twelve, alone + 3) << testing::PrintToString(view);  // three logs
+  }
+}
+
+}  // namespace
+}  // namespace telmony

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Every month of a range equals a run of that month alone, whatever the views: a range reads each
+# log once for all its months, and must give each month what its own run gives. Across a year's
+# end, with billing periods, other tariffs, days, single connections and rotations, on logs with
+# connections across midnight, across the year's end, of many days, with clock fields that carry
+# into another day and over clock changes (--time-zone). Read back from the JSON documents.
+#   range_months_agree.sh <telmony> <source dir>
+set -uo pipefail
+telmony=$(realpath "$1")
+source_dir=$(realpath "$2")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() { echo "$*"; failed=1; }
+
+cp "$source_dir/examples/telmony.cfg" "$source_dir"/tests/e2e/range_across_year_end/cwd/*.log "$work/"
+cat >>"$work/nordnet.log" <<'LOG'
+nordnet  DATE 31.12.1998 START 23:30:00 END 00:30:00 DURATION 60 min, 0 sec
+nordnet  DATE 20.12.1998 START 10:00:00 END 10:00:00 DURATION 30240 min, 0 sec
+nordnet  DATE 14.01.1999 START 25:10:00 END 25:20:00 DURATION 10 min, 0 sec
+nordnet  DATE 32.01.1999 START 08:00:00 END 08:05:00 DURATION 5 min, 0 sec
+nordnet  DATE 15.02.1999 START 23:55:00 END 00:05:00 DURATION 10 min, 0 sec
+LOG
+# A rotation, read with --rotated and named in a note otherwise.
+printf 'campus  DATE 10.12.1998 START 11:00:00 END 11:20:00 DURATION 20 min, 0 sec\n' >"$work/campus.log.1"
+
+# A log over the clock changes of 1998, read with --time-zone.
+mkdir -p "$work/zone"
+cp "$source_dir"/tests/e2e/time_zone_clock_changes_report/cwd/* "$work/zone/"
+
+# compare FIRST LAST MONTHS... -- OPTIONS...: each month of the range FIRST to LAST against its own
+# run, in $dir.
+dir=$work
+compare() {
+  local first=$1 last=$2 index=0 month
+  shift 2
+  local months=()
+  while [[ $1 != -- ]]; do months+=("$1"); shift; done
+  shift
+  (cd "$dir" && "$telmony" '*' "$first" --to="$last" --format=json "$@" 2>/dev/null) >"$work/range.json" ||
+    fail "$* $first to $last: the range failed"
+  local count
+  count=$(jq '.months | length' "$work/range.json")
+  [[ $count == "${#months[@]}" ]] || fail "$* $first to $last: ${#months[@]} months expected, $count in the range"
+  for month in "${months[@]}"; do
+    (cd "$dir" && "$telmony" '*' "$month" --format=json "$@" 2>/dev/null) >"$work/month.json"
+    # The notes name the command of the run (with --to) and of its first month: the figures count.
+    [[ "$(jq -c ".months[$index] | del(.hosts[].notes)" "$work/range.json")" == \
+      "$(jq -c '.months[0] | del(.hosts[].notes)' "$work/month.json")" ]] ||
+      fail "$*: month $month of the range differs from its own run"
+    index=$((index + 1))
+  done
+}
+
+for views in "" "--daily" "--rate-as=campus --rate-as=alpnet" "--connections" "--rotated" \
+  "--rotated --connections --daily"; do
+  # shellcheck disable=SC2086  # the views are words
+  compare 11.98 3.99 11.98 12.98 1.99 2.99 3.99 -- $views
+  # shellcheck disable=SC2086
+  compare 11.98 2.99 11.98 12.98 1.99 2.99 -- --billing-day=15 $views
+done
+
+dir=$work/zone
+compare 2.98 4.98 2.98 3.98 4.98 -- --time-zone=Europe/Berlin --daily
+compare 2.98 3.98 2.98 3.98 -- --time-zone=Europe/Berlin --billing-day=25
+
+exit "$failed"
