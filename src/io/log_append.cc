@@ -67,10 +67,13 @@ bool needsLineFeed(int fd, off_t size, bool& needed, std::string& reason) {
 
 bool appendLogLine(const std::string& path, std::string_view line, std::chrono::milliseconds lockWait,
                    std::string& reason) {
-  // O_NONBLOCK keeps a FIFO of the log's name from holding the open; it is refused below.
-  Descriptor file(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, kNewLogMode));
+  // O_NONBLOCK keeps a FIFO of the log's name from holding the open; it is refused below. A
+  // symbolic link in the log's place is not followed: a recording runs as root from pppd's hook, and
+  // a link put into a folder that others may write would make it append to any file.
+  Descriptor file(
+      ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, kNewLogMode));
   if (file.fd < 0) {
-    reason = systemReason(errno);
+    reason = errno == ELOOP ? "a symbolic link, which is not followed" : systemReason(errno);
     return false;
   }
   struct stat status {};

@@ -73,6 +73,17 @@ TEST_F(LogAppendTest, AMissingLogIsMadeWithMode0644LessTheUmask) {
   EXPECT_EQ(read(), "new\n");
 }
 
+TEST_F(LogAppendTest, ASymbolicLinkInTheLogsPlaceIsNotFollowed) {
+  const std::string target = path_ + ".target";
+  { std::ofstream(target) << "kept\n"; }
+  fs::create_symlink(target, path_);
+  std::string reason;
+  EXPECT_FALSE(append("new", reason));
+  EXPECT_EQ(reason, "a symbolic link, which is not followed");
+  std::ifstream in(target);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept\n");
+}
+
 TEST_F(LogAppendTest, WhatIsNoRegularFileIsRefusedUntouched) {
   fs::create_directory(path_);
   std::string reason;
