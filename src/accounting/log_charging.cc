@@ -64,6 +64,15 @@ constexpr std::int64_t kSecondsPerWeek = 7 * 86400;
 struct Screening {
   std::size_t suspects = 0;
   std::array<std::uint64_t, 256> seen{};
+  bool monthSeen = false;  // a connection of the month was read
+
+  // A line that gives no connection of the month: the rule of rejectedLineIsSuspect, and a line
+  // dated before the month after the month's lines (logs are written in time order).
+  bool rejected(std::string_view line, bool hasFields, const ConnectionFields& fields, const ReportDays& reportDays) {
+    return rejectedLineIsSuspect(line, hasFields, fields, reportDays) ||
+           (hasFields && monthSeen &&
+            std::int64_t{fields.year} * 12 + fields.month < std::int64_t{reportDays.year} * 12 + reportDays.month);
+  }
 
   // A connection of the month: its length against DURATION (a second off is the logger's
   // rounding; a connection clipped to the month differs too), a date of another month or past the
@@ -75,6 +84,7 @@ struct Screening {
                                   0x9E3779B97F4A7C15u +
                               static_cast<std::uint64_t>(record.endSecond);
     std::uint64_t& place = seen[key >> 56];
+    monthSeen = true;
     suspects += (static_cast<std::uint64_t>(off + 1) > 2u) |
                 (static_cast<unsigned>(fields.day - 1) >= static_cast<unsigned>(reportDays.monthDays)) |
                 (place == key);
@@ -116,7 +126,7 @@ void chargeQuietly(LineReader& log, const ReportDays& reportDays, Charger& charg
     if (parsed) {
       pending = record;
       screening.connection(fields, record, reportDays);
-    } else if (rejectedLineIsSuspect(view.substr(0, view.find('\n')), hasFields, fields, reportDays)) {
+    } else if (screening.rejected(view.substr(0, view.find('\n')), hasFields, fields, reportDays)) {
       ++screening.suspects;
     }
   }
@@ -178,7 +188,7 @@ void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger,
       charged = charged && connectionRecordOf(connection.fields, connection.record, reportDays);
     }
     if (!charged) {
-      if (rejectedLineIsSuspect(view.substr(0, view.find('\n')), hasFields, connection.fields, reportDays)) {
+      if (screening.rejected(view.substr(0, view.find('\n')), hasFields, connection.fields, reportDays)) {
         ++screening.suspects;
       }
       continue;
@@ -274,7 +284,7 @@ void chargeLogMonths(LineReader& log, std::span<MonthCharging> months, std::stri
       // A line with fields is judged by them alone.
       bool suspect = false;
       if (hasFields) {
-        suspect = rejectedLineIsSuspect({}, true, fields, *months[i].reportDays);
+        suspect = passes[i].screening.rejected({}, true, fields, *months[i].reportDays);
       } else {
         if (!suspectWithoutFields) {
           suspectWithoutFields =

@@ -157,6 +157,8 @@ struct LogCheck {
   std::size_t number = 0;            // the line being checked, from 1
   std::optional<Span> previous;      // the last connection read, and its line
   std::size_t previousLine = 0;
+  std::optional<Span> monthPrevious;  // with a month: the last connection of the month read, and its line
+  std::size_t monthPreviousLine = 0;
   std::size_t connections = 0;       // lines read as a connection, in any month
   std::size_t firstContentLine = 0;  // the first line with a digit that is no connection
   bool binary = false;               // binary content was named
@@ -268,6 +270,29 @@ void checkDate(LogCheck& check, const ConnectionFields& fields, const RecordFact
   }
 }
 
+// Logs are written in time order. With a month, a line after the month's lines that is dated more
+// than a day before the last of them, or whose date does not exist, has a mistyped date: it falls out
+// of the month, and its connection is charged in none of the report. (Without a month, every line
+// that begins before the one above it ended is named already.)
+void checkOrder(LogCheck& check, const ConnectionFields& written, const RecordFacts& facts, bool inMonth,
+                bool meantForMonth) {
+  // A line meant for the month has its date named already; one of a two-digit year, in the check of
+  // the month it was meant for.
+  if (inMonth || meantForMonth || written.year < 100 || !check.reportDays || !check.monthPrevious) return;
+  const std::string date = formatText("%02d.%02d.%04d", written.day, written.month, written.year);
+  if (facts.dateCarried) {
+    check.add(formatText("DATE %s does not exist and is read as %s, among the lines of the month (line %zu above): "
+                         "the connection is charged in no month of the report; probably a mistyped date",
+                         date.c_str(), dateTextOf(civilDate(facts.dateDays)).c_str(), check.monthPreviousLine));
+    return;
+  }
+  // By DATE: a day before the last connection's date may be a connection over midnight logged late.
+  if (facts.dateDays >= floorDiv(check.monthPrevious->start, kSecondsPerDay) - 1) return;
+  check.add(formatText("DATE %s lies more than a day before the connection of line %zu (%s), but a log is written in "
+                       "time order: the connection falls out of the month; probably a mistyped date",
+                       date.c_str(), check.monthPreviousLine, momentText(check.monthPrevious->start).c_str()));
+}
+
 void checkConnection(LogCheck& check, const ConnectionFields& written) {
   ++check.connections;
   // Over a clock change of the zone, the line is read as the report reads it: END moved to START
@@ -316,9 +341,14 @@ void checkConnection(LogCheck& check, const ConnectionFields& written) {
       }
     }
   }
+  checkOrder(check, written, facts, inMonth, meantForMonth);
   if (readAsConnection) {
     check.previous = span;
     check.previousLine = check.number;
+    if (inMonth && check.reportDays) {
+      check.monthPrevious = span;
+      check.monthPreviousLine = check.number;
+    }
   }
 }
 
@@ -359,6 +389,8 @@ LogCheck freshCheck(const CheckFindingReceiver* findings, const std::string& log
                   .number = 0,
                   .previous = std::nullopt,
                   .previousLine = 0,
+                  .monthPrevious = std::nullopt,
+                  .monthPreviousLine = 0,
                   .connections = 0,
                   .firstContentLine = 0,
                   .binary = false,

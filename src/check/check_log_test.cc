@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "support/temp_tree.h"
+#include "accounting/charging.h"
+#include "accounting/log_charging.h"
+#include "tariff/section.h"
 
 namespace telmony {
 namespace {
@@ -182,6 +187,63 @@ TEST_F(CheckLog, AFailedDialLastsNoTimeAndADayLongConnectionADay) {
                        ReportMonth{12, 2024}),
             Messages{"2: connection begins at 09:00:00 on 06.12.2024, before the one of line 1 ended (10:00:00 on "
                      "06.12.2024)"});
+}
+
+// The report screens a log while it charges it and asks the check to count only where the screen
+// found lines to look at: every log whose lines the check counts must pass the screen, or the
+// report's note is lost. Slips of one character in one line of a clean log of April 1998.
+class LogScreen_ : public CheckLog {
+ protected:
+  // Whether the check counts lines read otherwise in April 1998, and whether the screen looked.
+  std::pair<std::size_t, std::size_t> countAndScreen(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\n";
+    writeFile("acme.log", bytes);
+    const ReportMonth april{.month = 4, .year = 1998, .billingDay = 1};
+    std::optional<LineReader> log = LineReader::open("acme.log");
+    const std::size_t count = log ? countLogLinesReadOtherwise(*log, april) : 0;
+    auto plan = std::make_unique<TariffPlan>();
+    DiagnosticList diagnostics;
+    const std::vector<std::string> section = {"u 0.12 DM\n", "t a 60 Minute\n", "d 01234567 a\n"};
+    readTariffSection(section, *plan, 1998, diagnostics);
+    Charger charger(*plan);
+    HostUsage usage;
+    LogScreen screen;
+    std::optional<LineReader> again = LineReader::open("acme.log");
+    if (again) chargeLog(*again, reportDaysOf(april), charger, usage, {}, {}, &screen);
+    return {count, screen.suspects};
+  }
+};
+
+TEST_F(LogScreen_, PassesEverySlipOfOneLineThatTheCheckCounts) {
+  const std::vector<std::string> clean = {
+      "DATE 28.03.1998 START 10:00:00 END 10:05:00 DURATION 5 min, 0 sec",
+      "DATE 03.04.1998 START 10:00:00 END 10:05:00 DURATION 5 min, 0 sec",
+      "DATE 14.04.1998 START 23:50:00 END 00:10:00 DURATION 20 min, 0 sec",
+      "DATE 20.04.1998 START 08:00:00 END 09:30:15 DURATION 90 min, 15 sec",
+      "DATE 30.04.1998 START 23:00:00 END 00:30:00 DURATION 90 min, 0 sec",
+      "DATE 02.05.1998 START 10:00:00 END 10:05:00 DURATION 5 min, 0 sec"};
+  ASSERT_EQ(countAndScreen(clean).first, 0u);
+  const std::string replacements = "0123456789. :,aeDS";
+  std::size_t counted = 0;
+  for (std::size_t line = 0; line < clean.size(); ++line) {
+    const std::string& text = clean[line];
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      std::vector<std::string> slips = {text.substr(0, at) + text.substr(at + 1)};
+      for (const char c : replacements) {
+        if (c != text[at]) slips.push_back(text.substr(0, at) + c + text.substr(at + 1));
+      }
+      for (const std::string& slip : slips) {
+        std::vector<std::string> lines = clean;
+        lines[line] = slip;
+        const auto [count, suspects] = countAndScreen(lines);
+        if (count == 0) continue;
+        ++counted;
+        EXPECT_GT(suspects, 0u) << "'" << slip << "' for '" << text << "'";
+      }
+    }
+  }
+  EXPECT_GT(counted, 50u);
 }
 
 }  // namespace
