@@ -234,15 +234,23 @@ bool offByClockChange(std::int64_t off) {
   return shift != 0 && shift <= 7200 && shift % 900 == 0;
 }
 
+// What reads a connection whose length is off by a clock change as DURATION says: --time-zone, with
+// this system's zone where its clock changed around that day.
+std::string zoneHint(std::int64_t dateDays) {
+  if (const std::optional<TimeZone> zone = systemTimeZone(); zone && clockChangesAround(*zone, dateDays)) {
+    return "; the clock of this system's zone changed then: --time-zone=" + zone->name + " reads it as DURATION says";
+  }
+  return "; if the clock changed during the connection, --time-zone=ZONE (such as --time-zone=Europe/Berlin) reads it "
+         "as DURATION says";
+}
+
 // The length that is charged against what DURATION says; a second off is the logger's rounding.
 void checkLength(LogCheck& check, const ConnectionFields& fields, const RecordFacts& facts) {
   const std::int64_t off = facts.chargedSeconds - facts.durationSeconds;
   if (std::llabs(off) <= 1) return;
   const std::string end = writtenClock(fields.endHour, fields.endMinute, fields.endSecond);
-  const char* zoneHint = check.timeZone == nullptr && offByClockChange(off)
-                             ? "; if the clock changed during the connection, --time-zone=ZONE (such as "
-                               "--time-zone=Europe/Berlin) reads it as DURATION says"
-                             : "";
+  const std::string hint = check.timeZone == nullptr && offByClockChange(off) ? zoneHint(facts.dateDays) : "";
+  const char* zoneHint = hint.c_str();
   if (off > kHalfDay) {
     check.add(formatText("the connection is charged %s (END %s is read on the day after START), but DURATION says "
                          "%d min, %d sec%s",

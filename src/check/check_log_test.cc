@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -187,6 +188,28 @@ TEST_F(CheckLog, AFailedDialLastsNoTimeAndADayLongConnectionADay) {
                        ReportMonth{12, 2024}),
             Messages{"2: connection begins at 09:00:00 on 06.12.2024, before the one of line 1 ended (10:00:00 on "
                      "06.12.2024)"});
+}
+
+// A length off by a clock change names --time-zone, and the zone of this system (TZ) where its
+// clock changed that night.
+TEST_F(CheckLog, AClockChangeNamesTheSystemsZoneWhereItsClockChanged) {
+  const char* before = std::getenv("TZ");
+  const std::string kept = before != nullptr ? before : "";
+  const std::vector<std::string> night = {logLine("25.10.1998", "02:50:00", "02:10:00", "20 min, 0 sec")};
+  ::setenv("TZ", "Europe/Berlin", 1);
+  const Messages berlin = findingsOf(night, ReportMonth{10, 1998});
+  ::setenv("TZ", "Asia/Tokyo", 1);
+  const Messages tokyo = findingsOf(night, ReportMonth{10, 1998});
+  if (before != nullptr) {
+    ::setenv("TZ", kept.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ASSERT_EQ(berlin.size(), 1u);
+  EXPECT_NE(berlin[0].find("the clock of this system's zone changed then: --time-zone=Europe/Berlin reads it"),
+            std::string::npos);
+  ASSERT_EQ(tokyo.size(), 1u);
+  EXPECT_NE(tokyo[0].find("--time-zone=ZONE (such as --time-zone=Europe/Berlin)"), std::string::npos);
 }
 
 // The report screens a log while it charges it and asks the check to count only where the screen
