@@ -6,6 +6,7 @@
 #include "accounting/record.h"
 #include "accounting/syslog_source.h"
 #include "base/format.h"
+#include "base/text.h"
 #include "check/check_log.h"
 
 namespace telmony {
@@ -164,7 +165,7 @@ std::string logFormatNames() {
   std::string names;
   for (std::size_t i = 0; i < std::size(kLogFormats); ++i) {
     if (i > 0) names += i + 1 == std::size(kLogFormats) ? " and " : ", ";
-    names += "'" + std::string(kLogFormats[i].name) + "'";
+    names += concat({"'", kLogFormats[i].name, "'"});
   }
   return names;
 }
