@@ -3,6 +3,7 @@
 // the section names.
 #include <algorithm>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,15 +61,14 @@ void checkName(const HostPattern& pattern, const HostPattern& starred, std::stri
   if (matches) FUZZ_REQUIRE(matchHostPattern(pattern, name + "x?*[]"));
 }
 
-// A whole name: the argument itself when it has no wildcard; one that a pattern without "?" takes
-// whole it also takes as a beginning; and "*" at the end takes any rest.
+// A whole name, taken literally: the argument in lower case, "*" and "?" included; a name that it
+// takes whole, a pattern without "?" also takes as a beginning.
 void checkWholeName(const HostPattern& exact, const HostPattern& pattern, std::string_view argument,
                     const std::string& name) {
   const bool matches = matchHostPattern(exact, name);
-  if (std::none_of(argument.begin(), argument.end(), isWildcard)) FUZZ_REQUIRE(matches == (name == lowered(argument)));
-  if (matches && argument.find('?') == std::string_view::npos) FUZZ_REQUIRE(matchHostPattern(pattern, name));
-  if (matches) {
-    FUZZ_REQUIRE(matchHostPattern(compileHostPattern(std::string(argument) + "*", true), name + "x?*[]"));
+  FUZZ_REQUIRE(matches == (name == lowered(argument)));
+  if (matches && std::none_of(argument.begin(), argument.end(), isWildcard)) {
+    FUZZ_REQUIRE(matchHostPattern(pattern, name));
   }
 }
 
@@ -91,20 +91,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const HostPattern starred = compileHostPattern(std::string(argument) + "*");
   const HostPattern exact = compileHostPattern(argument, true);
 
-  std::size_t expectedCount = 0;
-  std::size_t exactCount = 0;
+  // A name is listed once, however many sections it heads.
+  std::set<std::string> expected;
+  std::set<std::string> exactNames;
   for (const std::string& line : lines) {
     if (line[0] != '[') continue;
     const std::string name = sectionNameOf(line);
     FUZZ_REQUIRE(name == lowered(name));
     checkName(pattern, starred, argument, name);
     checkWholeName(exact, pattern, argument, name);
-    expectedCount += matchHostPattern(pattern, name);
-    exactCount += matchHostPattern(exact, name);
+    if (matchHostPattern(pattern, name)) expected.insert(name);
+    if (matchHostPattern(exact, name)) exactNames.insert(name);
   }
-  FUZZ_REQUIRE(listMatchingHosts(lines, argument, true).names.size() == exactCount);
+  FUZZ_REQUIRE(listMatchingHosts(lines, argument, true).names.size() == exactNames.size());
   const StringList listed = listMatchingHosts(lines, argument);
-  FUZZ_REQUIRE(listed.names.size() == expectedCount);
+  FUZZ_REQUIRE(listed.names.size() == expected.size());
   for (const std::string& name : listed.names) FUZZ_REQUIRE(matchHostPattern(pattern, name));
 
   freeHostPattern(pattern);
