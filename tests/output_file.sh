@@ -74,11 +74,13 @@ fi
 # its mode and its group (one the user belongs to, not its own), the owner becoming the user.
 if ((EUID == 0)) && command -v setpriv >/dev/null; then
   chmod 755 "$work"
+  # The plain user runs a copy of the program: the build may lie in a folder only root may enter.
+  cp "$binary" "$work/telmony-plain" && chmod 755 "$work/telmony-plain"
   mkdir plain && cp telmony.cfg ./*.log plain/ && chown -R nobody plain
   echo "an older report" >plain/report.txt
   chown root:4242 plain/report.txt
   chmod 0664 plain/report.txt
-  (cd plain && setpriv --reuid=nobody --regid="$group" --groups=4242 "$binary" '*' 4.98 -o report.txt 2>/dev/null) ||
+  (cd plain && setpriv --reuid=nobody --regid="$group" --groups=4242 "$work/telmony-plain" '*' 4.98 -o report.txt 2>/dev/null) ||
     fail "-o as a plain user over a file of root: status $?"
   cmp -s plain/report.txt expected.txt || fail "-o as a plain user over a file of root: not the report"
   [[ $(stat -c %a:%U:%g plain/report.txt) == "664:$owner:4242" ]] ||
@@ -86,7 +88,7 @@ if ((EUID == 0)) && command -v setpriv >/dev/null; then
   # A file the user may not write is not replaced either, though the folder is the user's.
   echo "an older report" >plain/locked.txt
   status=0
-  (cd plain && setpriv --reuid=nobody --regid="$group" --clear-groups "$binary" '*' 4.98 -o locked.txt 2>../locked.err) ||
+  (cd plain && setpriv --reuid=nobody --regid="$group" --clear-groups "$work/telmony-plain" '*' 4.98 -o locked.txt 2>../locked.err) ||
     status=$?
   ((status == 1)) && [[ $(cat locked.err) == "telmony: locked.txt: Permission denied" ]] ||
     fail "-o as a plain user over a file it may not write: status $status, '$(cat locked.err)'"
