@@ -94,12 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t at = file.size() * place / 256;
   bool cut = (mode & 4) != 0;
   const bool changed = !cut && (mode & 8) != 0;
-  std::vector<std::string> expected = deliveredLines(rest);
+  std::vector<std::string> expected = deliveredFileLines(rest);
   if (cut) file.resize(at);
   if (cut && twoMembers && at == firstMember.size()) {
     // Cut where the first member ends: a whole file of the first text.
     cut = false;
-    expected = deliveredLines(firstText);
+    expected = deliveredFileLines(firstText);
   }
   if (changed) file[at] = static_cast<char>(file[at] ^ (mode | 0x10));
   const Reading reading = readGzip(file, true);

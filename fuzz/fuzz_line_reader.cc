@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   writeFile(scratchDirectory() + "/fuzz.log", bytes);
 
-  const std::string text = textOf(bytes);
+  const std::string text = textOf(withoutByteOrderMark(bytes));
   const std::vector<std::string> pieces = piecesOf(text);
   std::vector<std::string> lines;
   std::optional<ConfigFile> config;

@@ -178,11 +178,22 @@ inline std::string deliveredOf(const std::string& piece) {
   return line.empty() ? std::string(".") : line;
 }
 
-// Every line that the line reader delivers for a file of these bytes.
+// Every line that the line reader delivers for a text of these bytes.
 inline std::vector<std::string> deliveredLines(std::string_view bytes) {
   std::vector<std::string> lines;
   for (const std::string& piece : piecesOf(textOf(bytes))) lines.push_back(deliveredOf(piece));
   return lines;
+}
+
+// A file's bytes as text: a byte order mark in front is read past when the file is opened.
+inline std::string_view withoutByteOrderMark(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  return bytes;
+}
+
+// Every line that the line reader delivers for a file of these bytes.
+inline std::vector<std::string> deliveredFileLines(std::string_view bytes) {
+  return deliveredLines(withoutByteOrderMark(bytes));
 }
 
 // A delivered line without its line end, as the section parsers receive it.

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The text of each line by the number the reader gives it: the pieces of a line share one.
   std::vector<std::string> lines(1);
   LineNumbering numbering;
-  for (const std::string& piece : deliveredLines(bytes)) {
+  for (const std::string& piece : deliveredFileLines(bytes)) {
     checkLine(piece);
     const std::size_t number = numbering.next(piece);
     if (number >= lines.size()) lines.resize(number + 1);
