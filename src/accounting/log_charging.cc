@@ -12,11 +12,13 @@
 
 namespace telmony {
 
-std::size_t repeatedConnection(SeenConnections& seen, std::int64_t start, std::int64_t end, std::size_t line) {
+SeenConnections::Entry repeatedConnection(SeenConnections& seen, std::int64_t start, std::int64_t end, std::size_t line,
+                                          std::uint32_t file) {
   SeenConnections::Entry& entry =
       seen.entries[static_cast<std::uint64_t>(start) * 0x9E3779B97F4A7C15u >> 52 & (seen.entries.size() - 1)];
-  const std::size_t earlier = entry.line != 0 && entry.start == start && entry.end == end ? entry.line : 0;
-  entry = {start, end, line};
+  const SeenConnections::Entry earlier =
+      entry.line != 0 && entry.start == start && entry.end == end ? entry : SeenConnections::Entry{};
+  entry = {start, end, line, file};
   return earlier;
 }
 
@@ -62,8 +64,16 @@ constexpr std::int64_t kSecondsPerWeek = 7 * 86400;
 // a host of a few connections pays little for it; a month logged twice is still found where some
 // of its connections keep their places until they come again.
 struct Screening {
+  // The keys are those of the screen where one is given, which keeps them from file to file.
+  Screening() = default;
+  explicit Screening(LogScreen* screen) { keepIn(screen); }
+  Screening(const Screening&) = delete;
+  Screening& operator=(const Screening&) = delete;
+  void keepIn(LogScreen* screen) { seen = screen != nullptr ? screen->seen.data() : own.data(); }
+
   std::size_t suspects = 0;
-  std::array<std::uint64_t, 256> seen{};
+  std::array<std::uint64_t, 256> own{};
+  std::uint64_t* seen = own.data();
   bool monthSeen = false;  // a connection of the month was read
 
   // A line that gives no connection of the month: the rule of rejectedLineIsSuspect, and a line
@@ -113,7 +123,7 @@ void chargeQuietly(LineReader& log, const ReportDays& reportDays, Charger& charg
   // chains of work. Connections are still charged one by one in the order of the log.
   ConnectionRecord pending;
   bool hasPending = false;
-  Screening screening;
+  Screening screening(screen);
   // Filled anew by every line that is read as a connection; kept out of the loop so that a line
   // pays nothing for their construction.
   ConnectionRecord record;
@@ -172,7 +182,7 @@ void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger,
   [[maybe_unused]] ConnectionFields shifted;  // the fields as charged, over a clock change
   const MoneyTerms& terms = charger.plan().terms;
   const bool hasTerms = terms.any();
-  Screening screening;
+  Screening screening(screen);
   while (log.next(spill, view)) {
     const std::size_t lineNumber = numbering.next(view);
     const bool hasFields = readConnectionFields(view, connection.fields);
@@ -255,8 +265,10 @@ bool chargeConnectionFields(ChargedConnection& connection, const ReportDays& rep
 
 void chargeLogMonths(LineReader& log, std::span<MonthCharging> months, std::string_view file) {
   if (months.empty()) return;
+  // Never moved: each screening may point into its pass.
   std::vector<MonthPass> passes(months.size());
   for (std::size_t i = 0; i < months.size(); ++i) {
+    passes[i].screening.keepIn(months[i].screen);
     passes[i].connection.file = file;
     passes[i].hasTerms = months[i].charger->plan().terms.any();
     passes[i].firstDay = months[i].reportDays->newYear + months[i].reportDays->firstDay;

@@ -41,20 +41,23 @@ inline std::span<const ConnectionRecord> chargedRecords(const ChargedConnection&
 using ConnectionReceiver = std::function<void(const ChargedConnection&)>;
 
 // The connections of a log seen so far, by their start, in memory of a fixed size: finds a
-// connection that the log holds twice, such as a month appended again. One whose place a later
-// connection took is not found again.
+// connection that the log holds twice, such as a month appended again, or that two of its files
+// hold (a copy of the log left among its rotations). One whose place a later connection took is
+// not found again.
 struct SeenConnections {
   struct Entry {
     std::int64_t start = 0;
     std::int64_t end = 0;
-    std::size_t line = 0;  // 0: an empty place
+    std::size_t line = 0;    // 0: an empty place
+    std::uint32_t file = 0;  // which of the files read one after another holds it
   };
   std::array<Entry, 4096> entries{};
 };
 
-// The line of an earlier connection with the same start and end, or 0; remembers this one, of
-// line `line` (not 0).
-std::size_t repeatedConnection(SeenConnections& seen, std::int64_t start, std::int64_t end, std::size_t line);
+// The place of an earlier connection with the same start and end (its line 0 where there is
+// none); remembers this one, of line `line` (not 0) of file `file`.
+SeenConnections::Entry repeatedConnection(SeenConnections& seen, std::int64_t start, std::int64_t end, std::size_t line,
+                                          std::uint32_t file = 0);
 
 // The screening of a log while it is charged: lines that the check mode may find read otherwise
 // than written (a connection whose length is not its DURATION, a date that carries over, a
@@ -63,6 +66,9 @@ std::size_t repeatedConnection(SeenConnections& seen, std::int64_t start, std::i
 // a few comparisons per line, and the check is asked only when the count is not 0.
 struct LogScreen {
   std::size_t suspects = 0;
+  // A key of each connection screened, by its place: kept over the files of a log read with its
+  // rotations, so that a connection that two of them hold is looked at closer.
+  std::array<std::uint64_t, 256> seen{};
 };
 
 // Whether a line that gives no connection of the month may be one that the check finds read

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -162,19 +163,19 @@ struct LogCheck {
   std::size_t connections = 0;       // lines read as a connection, in any month
   std::size_t firstContentLine = 0;  // the first line with a digit that is no connection
   bool binary = false;               // binary content was named
-  std::size_t counted = 0;           // lines read otherwise, when findings are only counted
-  std::size_t lastCounted = 0;
+  LinesReadOtherwise counted;        // when findings are only counted
   SeenConnections seen;              // the connections of the month read so far
+  LogFilesSeen* filesSeen = nullptr;  // where the log's files are read one after another: theirs
 
   // Every finding of a log but the order of its lines is of a line that gives no connection, or
   // gives another than written.
-  void add(std::string message, bool readOtherwise = true) {
+  void add(std::string message, bool readOtherwise = true,
+           std::optional<std::int64_t> clockChangeDate = std::nullopt) {
     if (findings == nullptr) {
-      if (readOtherwise && number != lastCounted) ++counted;
-      if (readOtherwise) lastCounted = number;
+      counted.count({}, number, readOtherwise, clockChangeDate);
       return;
     }
-    (*findings)({logPath, number, hostName, std::move(message), readOtherwise});
+    (*findings)({logPath, number, hostName, std::move(message), readOtherwise, clockChangeDate});
   }
 };
 
@@ -249,19 +250,23 @@ void checkLength(LogCheck& check, const ConnectionFields& fields, const RecordFa
   const std::int64_t off = facts.chargedSeconds - facts.durationSeconds;
   if (std::llabs(off) <= 1) return;
   const std::string end = writtenClock(fields.endHour, fields.endMinute, fields.endSecond);
-  const std::string hint = check.timeZone == nullptr && offByClockChange(off) ? zoneHint(facts.dateDays) : "";
+  const bool clockChange = check.timeZone == nullptr && offByClockChange(off);
+  const std::string hint = clockChange ? zoneHint(facts.dateDays) : "";
   const char* zoneHint = hint.c_str();
+  const std::optional<std::int64_t> clockChangeDate = clockChange ? std::optional(facts.dateDays) : std::nullopt;
   if (off > kHalfDay) {
     check.add(formatText("the connection is charged %s (END %s is read on the day after START), but DURATION says "
                          "%d min, %d sec%s",
                          lengthText(facts.chargedSeconds).c_str(), end.c_str(), fields.durationMinutes,
-                         fields.durationSeconds, zoneHint));
+                         fields.durationSeconds, zoneHint),
+              true, clockChangeDate);
     return;
   }
   const std::int64_t start = clockSeconds(fields.startHour, fields.startMinute, fields.startSecond);
   check.add(formatText("END %s differs from START plus DURATION (%s) by %lld seconds%s", end.c_str(),
                        secondsClock(start + facts.durationSeconds).c_str(), static_cast<long long>(std::llabs(off)),
-                       zoneHint));
+                       zoneHint),
+            true, clockChangeDate);
 }
 
 // What is said of a line's DATE in the month it was written for as well as in the month it is read in.
@@ -299,6 +304,20 @@ void checkOrder(LogCheck& check, const ConnectionFields& written, const RecordFa
   check.add(formatText("DATE %s lies more than a day before the connection of line %zu (%s), but a log is written in "
                        "time order: the connection falls out of the month; probably a mistyped date",
                        date.c_str(), check.monthPreviousLine, momentText(check.monthPrevious->start).c_str()));
+}
+
+// A connection that the log, or another of its files read before, holds already.
+void checkRepeated(LogCheck& check, const Span& span) {
+  LogFilesSeen* files = check.filesSeen;
+  const auto file = files != nullptr ? static_cast<std::uint32_t>(files->paths.size() - 1) : 0;
+  const SeenConnections::Entry earlier =
+      repeatedConnection(files != nullptr ? files->connections : check.seen, span.start, span.end, check.number, file);
+  if (earlier.line == 0) return;
+  const std::string where = earlier.file == file
+                                ? formatText("line %zu", earlier.line)
+                                : formatText("line %zu of %s", earlier.line, files->paths[earlier.file].c_str());
+  check.add(formatText("the same connection as %s (%s to %s): it is charged twice", where.c_str(),
+                       momentText(span.start).c_str(), momentText(span.end).c_str()));
 }
 
 void checkConnection(LogCheck& check, const ConnectionFields& written) {
@@ -342,12 +361,7 @@ void checkConnection(LogCheck& check, const ConnectionFields& written) {
                            momentText(span.start).c_str(), check.previousLine, momentText(check.previous->end).c_str()),
                 false);
     }
-    if (readAsConnection) {
-      if (const std::size_t earlier = repeatedConnection(check.seen, span.start, span.end, check.number)) {
-        check.add(formatText("the same connection as line %zu (%s to %s): it is charged twice", earlier,
-                             momentText(span.start).c_str(), momentText(span.end).c_str()));
-      }
-    }
+    if (readAsConnection) checkRepeated(check, span);
   }
   checkOrder(check, written, facts, inMonth, meantForMonth);
   if (readAsConnection) {
@@ -402,13 +416,13 @@ LogCheck freshCheck(const CheckFindingReceiver* findings, const std::string& log
                   .connections = 0,
                   .firstContentLine = 0,
                   .binary = false,
-                  .counted = 0,
-                  .lastCounted = 0,
-                  .seen = {}};
+                  .counted = {},
+                  .seen = {},
+                  .filesSeen = nullptr};
 }
 
 // Reads the log into a fresh check; gives the count of lines read otherwise.
-std::size_t checkLogInto(LineReader& log, const CheckFindingReceiver* findings, const std::string& logPath,
+LinesReadOtherwise checkLogInto(LineReader& log, const CheckFindingReceiver* findings, const std::string& logPath,
                          const std::string& hostName, const std::optional<ReportMonth>& month,
                          const TimeZone* timeZone) {
   LogCheck check = freshCheck(findings, logPath, hostName, month, timeZone);
@@ -417,6 +431,16 @@ std::size_t checkLogInto(LineReader& log, const CheckFindingReceiver* findings, 
 }
 
 }  // namespace
+
+void LinesReadOtherwise::count(std::string_view file, std::size_t line, bool readOtherwise,
+                               std::optional<std::int64_t> clockChange) {
+  if (!readOtherwise) return;
+  if (clockChange && !clockChangeDate) clockChangeDate = clockChange;
+  if (line == lastLine && file == lastFile) return;
+  ++lines;
+  lastLine = line;
+  lastFile = file;
+}
 
 CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
                           const std::optional<ReportMonth>& month, const TimeZone* timeZone) {
@@ -431,19 +455,47 @@ void checkLog(LineReader& log, const std::string& logPath, const std::string& ho
   checkLogInto(log, &receiver, logPath, hostName, month, timeZone);
 }
 
-std::size_t countLogLinesReadOtherwise(LineReader& log, const ReportMonth& month, const TimeZone* timeZone) {
+void checkLogFile(LineReader& log, const std::string& logPath, const std::string& hostName,
+                  const std::optional<ReportMonth>& month, const TimeZone* timeZone,
+                  const CheckFindingReceiver& receiver, LogFilesSeen& seen) {
+  seen.paths.push_back(logPath);
+  // The check is large (its own table of connections): on the heap, off the stack of deep callers.
+  auto check = std::make_unique<LogCheck>(freshCheck(&receiver, logPath, hostName, month, timeZone));
+  check->filesSeen = &seen;
+  readLog(log, std::span<LogCheck>(check.get(), 1));
+}
+
+LinesReadOtherwise countLogLinesReadOtherwise(LineReader& log, const ReportMonth& month, const TimeZone* timeZone) {
   const std::string none;
   return checkLogInto(log, nullptr, none, none, month, timeZone);
 }
 
-std::vector<std::size_t> countLogLinesReadOtherwise(LineReader& log, std::span<const ReportMonth> months,
-                                                    const TimeZone* timeZone) {
+std::vector<LinesReadOtherwise> countLogFileLinesReadOtherwise(LineReader& log, const std::string& logPath,
+                                                               std::span<const ReportMonth> months,
+                                                               const TimeZone* timeZone,
+                                                               std::span<LogFilesSeen> seen) {
+  const std::string none;
+  std::vector<LogCheck> checks;
+  checks.reserve(months.size());
+  for (std::size_t i = 0; i < months.size(); ++i) {
+    checks.push_back(freshCheck(nullptr, logPath, none, months[i], timeZone));
+    seen[i].paths.push_back(logPath);
+    checks.back().filesSeen = &seen[i];
+  }
+  readLog(log, checks);
+  std::vector<LinesReadOtherwise> counts;
+  for (const LogCheck& check : checks) counts.push_back(check.counted);
+  return counts;
+}
+
+std::vector<LinesReadOtherwise> countLogLinesReadOtherwise(LineReader& log, std::span<const ReportMonth> months,
+                                                           const TimeZone* timeZone) {
   const std::string none;
   std::vector<LogCheck> checks;
   checks.reserve(months.size());
   for (const ReportMonth& month : months) checks.push_back(freshCheck(nullptr, none, none, month, timeZone));
   readLog(log, checks);
-  std::vector<std::size_t> counts;
+  std::vector<LinesReadOtherwise> counts;
   for (const LogCheck& check : checks) counts.push_back(check.counted);
   return counts;
 }

@@ -7,9 +7,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "accounting/clock_change.h"
+#include "accounting/log_charging.h"
 #include "base/month.h"
 #include "io/line_reader.h"
 #include "check/check_report.h"
@@ -31,12 +33,49 @@ using CheckFindingReceiver = std::function<void(CheckFinding&&)>;
 void checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
               const std::optional<ReportMonth>& month, const TimeZone* timeZone, const CheckFindingReceiver& receiver);
 
-// The number of lines of a host's log that checkLog, for the month, finds read otherwise than
-// written (with `timeZone` as checkLog); they are counted, not kept.
-std::size_t countLogLinesReadOtherwise(LineReader& log, const ReportMonth& month, const TimeZone* timeZone = nullptr);
+// What the check of a log's files read one after another (its rotations, the older first, then the
+// log) keeps from file to file: the connections seen, so that one that two files hold is named.
+struct LogFilesSeen {
+  SeenConnections connections;
+  std::vector<std::string> paths;  // of the files read so far
+};
+
+// checkLog on one of a log's files read one after another; `seen` is kept from file to file.
+void checkLogFile(LineReader& log, const std::string& logPath, const std::string& hostName,
+                  const std::optional<ReportMonth>& month, const TimeZone* timeZone,
+                  const CheckFindingReceiver& receiver, LogFilesSeen& seen);
+
+// The lines of a log that the check finds read otherwise than written, counted for the report's note.
+struct LinesReadOtherwise {
+  std::size_t lines = 0;
+  // The first of them whose length is off by what a clock change moves (see CheckFinding).
+  std::optional<std::int64_t> clockChangeDate;
+
+  // Counts a finding that is read otherwise; findings come in the order of each file's lines, and
+  // a line counts once.
+  void count(const CheckFinding& finding) {
+    count(finding.file, finding.line, finding.readOtherwise, finding.clockChangeDate);
+  }
+  void count(std::string_view file, std::size_t line, bool readOtherwise, std::optional<std::int64_t> clockChange);
+
+  std::size_t lastLine = 0;  // the line counted last, and its file
+  std::string lastFile;
+};
+
+// The count below for one of a log's files read one after another, for each of `months` in one
+// reading of the file; `seen` holds one table per month, kept from file to file.
+std::vector<LinesReadOtherwise> countLogFileLinesReadOtherwise(LineReader& log, const std::string& logPath,
+                                                               std::span<const ReportMonth> months,
+                                                               const TimeZone* timeZone,
+                                                               std::span<LogFilesSeen> seen);
+
+// The lines of a host's log that checkLog, for the month, finds read otherwise than written (with
+// `timeZone` as checkLog); they are counted, not kept.
+LinesReadOtherwise countLogLinesReadOtherwise(LineReader& log, const ReportMonth& month,
+                                              const TimeZone* timeZone = nullptr);
 
 // The same count for each of `months`, in one reading of the log.
-std::vector<std::size_t> countLogLinesReadOtherwise(LineReader& log, std::span<const ReportMonth> months,
-                                                    const TimeZone* timeZone = nullptr);
+std::vector<LinesReadOtherwise> countLogLinesReadOtherwise(LineReader& log, std::span<const ReportMonth> months,
+                                                           const TimeZone* timeZone = nullptr);
 
 }  // namespace telmony

@@ -12,6 +12,7 @@
 #include "support/temp_tree.h"
 #include "accounting/charging.h"
 #include "accounting/log_charging.h"
+#include "base/calendar.h"
 #include "tariff/section.h"
 
 namespace telmony {
@@ -212,6 +213,59 @@ TEST_F(CheckLog, AClockChangeNamesTheSystemsZoneWhereItsClockChanged) {
   EXPECT_NE(tokyo[0].find("--time-zone=ZONE (such as --time-zone=Europe/Berlin)"), std::string::npos);
 }
 
+// A copy of the log left among its rotations: each connection of the later file is named with the
+// line and file that hold it already; a file alone names none.
+TEST_F(CheckLog, AConnectionThatAnEarlierFileHoldsIsNamedWithThatFile) {
+  const std::string lines = logLine("02.04.1998", "10:00:00", "10:10:00", "10 min, 0 sec") + "\n" +
+                            logLine("03.04.1998", "11:00:00", "11:05:00", "5 min, 0 sec") + "\n";
+  writeFile("acme.log.1", lines);
+  writeFile("acme.log", logLine("01.04.1998", "09:00:00", "09:01:00", "1 min, 0 sec") + "\n" + lines);
+  LogFilesSeen seen;
+  Messages messages;
+  const CheckFindingReceiver receiver = [&messages](CheckFinding&& finding) {
+    messages.push_back(finding.file + ":" + std::to_string(finding.line) + ": " + finding.message);
+  };
+  for (const char* path : {"acme.log.1", "acme.log"}) {
+    std::optional<LineReader> log = LineReader::open(path);
+    ASSERT_TRUE(log);
+    checkLogFile(*log, path, "acme", ReportMonth{4, 1998}, nullptr, receiver, seen);
+  }
+  EXPECT_EQ(messages,
+            (Messages{"acme.log:2: the same connection as line 1 of acme.log.1 (10:00:00 on 02.04.1998 to 10:10:00 on "
+                      "02.04.1998): it is charged twice",
+                      "acme.log:3: the same connection as line 2 of acme.log.1 (11:00:00 on 03.04.1998 to 11:05:00 on "
+                      "03.04.1998): it is charged twice"}));
+  std::optional<LineReader> alone = LineReader::open("acme.log");
+  ASSERT_TRUE(alone);
+  EXPECT_EQ(countLogLinesReadOtherwise(*alone, ReportMonth{4, 1998}).lines, 0u);
+}
+
+// The count of a log's lines read otherwise keeps the date of the first whose length is off by what a
+// clock change moves, for the note that names --time-zone; another slip gives none.
+TEST_F(CheckLog, TheCountKeepsTheDateOfALineOffByAClockChange) {
+  struct Case {
+    const char* name;
+    std::string line;
+    std::size_t lines;
+    std::optional<std::int64_t> clockChangeDate;
+  };
+  const std::vector<Case> cases = {
+      {"night the clock goes back", logLine("25.10.1998", "02:50:00", "02:10:00", "20 min, 0 sec"), 1,
+       civilDays(25, 10, 1998)},
+      {"an hour off", logLine("24.10.1998", "22:00:00", "06:00:00", "540 min, 0 sec"), 1, civilDays(24, 10, 1998)},
+      {"ten minutes off", logLine("24.10.1998", "10:00:00", "10:20:00", "10 min, 0 sec"), 1, std::nullopt},
+      {"clean", logLine("24.10.1998", "10:00:00", "10:20:00", "20 min, 0 sec"), 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    writeFile("acme.log", c.line + "\n");
+    std::optional<LineReader> log = LineReader::open("acme.log");
+    ASSERT_TRUE(log);
+    const LinesReadOtherwise counted = countLogLinesReadOtherwise(*log, ReportMonth{10, 1998});
+    EXPECT_EQ(counted.lines, c.lines) << c.name;
+    EXPECT_EQ(counted.clockChangeDate, c.clockChangeDate) << c.name;
+  }
+}
+
 // The report screens a log while it charges it and asks the check to count only where the screen
 // found lines to look at: every log whose lines the check counts must pass the screen, or the
 // report's note is lost. Slips of one character in one line of a clean log of April 1998.
@@ -224,7 +278,7 @@ class LogScreen_ : public CheckLog {
     writeFile("acme.log", bytes);
     const ReportMonth april{.month = 4, .year = 1998, .billingDay = 1};
     std::optional<LineReader> log = LineReader::open("acme.log");
-    const std::size_t count = log ? countLogLinesReadOtherwise(*log, april) : 0;
+    const std::size_t count = log ? countLogLinesReadOtherwise(*log, april).lines : 0;
     auto plan = std::make_unique<TariffPlan>();
     DiagnosticList diagnostics;
     const std::vector<std::string> section = {"u 0.12 DM\n", "t a 60 Minute\n", "d 01234567 a\n"};

@@ -25,6 +25,9 @@ struct CheckFinding {
   // The line is read otherwise than written in a way that changes the bill or drops a connection,
   // and the report says nothing of it: the report's note counts such lines.
   bool readOtherwise = false;
+  // A connection whose length is off by what a clock change moves, read without a time zone: the
+  // day of its DATE, in days since 1 January 1970.
+  std::optional<std::int64_t> clockChangeDate = std::nullopt;
 };
 
 using CheckFindingList = std::vector<CheckFinding>;

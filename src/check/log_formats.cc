@@ -53,9 +53,11 @@ CheckFindingList checkSyslog(LineReader& log, const std::string& logPath, const 
   return unterminatedFindings(reading, hostName, month);
 }
 
-std::size_t countSyslogReadOtherwise(LineReader& log, const ReportMonth& month, const TimeZone* timeZone) {
+LinesReadOtherwise countSyslogReadOtherwise(LineReader& log, const ReportMonth& month, const TimeZone* timeZone) {
   const std::string none;
-  return checkSyslog(log, none, none, month, timeZone).size();
+  LinesReadOtherwise counted;
+  for (const CheckFinding& finding : checkSyslog(log, none, none, month, timeZone)) counted.count(finding);
+  return counted;
 }
 
 // Each file's findings as it is read.
@@ -64,7 +66,7 @@ class ClassicFilesCheck final : public LogFilesCheck {
   ClassicFilesCheck(const std::string& hostName, const std::optional<ReportMonth>& month, const TimeZone* timeZone)
       : hostName_(hostName), month_(month), timeZone_(timeZone) {}
   void read(LineReader& log, const std::string& logPath, const CheckFindingReceiver& receiver) override {
-    checkLog(log, logPath, hostName_, month_, timeZone_, receiver);
+    checkLogFile(log, logPath, hostName_, month_, timeZone_, receiver, *seen_);
   }
   CheckFindingList finish() override { return {}; }
 
@@ -72,6 +74,7 @@ class ClassicFilesCheck final : public LogFilesCheck {
   std::string hostName_;
   std::optional<ReportMonth> month_;
   const TimeZone* timeZone_;
+  std::unique_ptr<LogFilesSeen> seen_ = std::make_unique<LogFilesSeen>();
 };
 
 // The files read as one system log; its connections without end found at the end.

@@ -167,20 +167,55 @@ bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& lo
                       Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver, Diagnostic& failure,
                       LogScreen* screen, const LogFormatEntry& format) {
   const std::unique_ptr<LogFilesReading> reading = format.readFiles(reportDays, charger, usage, receiver);
-  const bool read = readRotatedLog(rotations, log, failure, [&](LineReader& reader, const std::string& path, bool isLog) {
-    reading->read(reader, path, isLog ? screen : nullptr);
+  const bool read = readRotatedLog(rotations, log, failure, [&](LineReader& reader, const std::string& path, bool) {
+    reading->read(reader, path, screen);
   });
   if (read) reading->finish();
   return read;
 }
 
+std::vector<FileReadOtherwise> countRotatedReadOtherwise(const std::vector<Rotation>& rotations, DataFileLookup& log,
+                                                         const std::string& hostName, const ReportMonth& month,
+                                                         const TimeZone* timeZone, const LogFormatEntry& format) {
+  std::vector<FileReadOtherwise> files;
+  const auto count = [&files](const CheckFinding& finding) {
+    for (auto file = files.rbegin(); file != files.rend(); ++file) {
+      if (file->path != finding.file) continue;
+      file->counted.count(finding);
+      return;
+    }
+  };
+  const CheckFindingReceiver receiver = [&count](CheckFinding&& finding) { count(finding); };
+  const std::unique_ptr<LogFilesCheck> check = format.checkFiles(hostName, month, timeZone);
+  Diagnostic failure;
+  const bool read = readRotatedLog(rotations, log, failure, [&](LineReader& reader, const std::string& path, bool) {
+    files.push_back({path, {}});
+    check->read(reader, path, receiver);
+  });
+  if (read) {
+    for (const CheckFinding& finding : check->finish()) count(finding);
+  }
+  return files;
+}
+
+std::vector<std::vector<FileReadOtherwise>> countRotatedReadOtherwise(const std::vector<Rotation>& rotations,
+                                                                      DataFileLookup& log,
+                                                                      std::span<const ReportMonth> months,
+                                                                      const TimeZone* timeZone) {
+  std::vector<std::vector<FileReadOtherwise>> counts(months.size());
+  std::vector<LogFilesSeen> seen(months.size());
+  Diagnostic failure;
+  readRotatedLog(rotations, log, failure, [&](LineReader& reader, const std::string& path, bool) {
+    const std::vector<LinesReadOtherwise> file = countLogFileLinesReadOtherwise(reader, path, months, timeZone, seen);
+    for (std::size_t i = 0; i < months.size(); ++i) counts[i].push_back({path, file[i]});
+  });
+  return counts;
+}
+
 bool chargeRotatedLogMonths(const std::vector<Rotation>& rotations, DataFileLookup& log,
                             std::span<MonthCharging> months, Diagnostic& failure) {
-  // The rotations are charged unscreened, as chargeRotatedLog charges them.
-  std::vector<MonthCharging> unscreened(months.begin(), months.end());
-  for (MonthCharging& month : unscreened) month.screen = nullptr;
-  return readRotatedLog(rotations, log, failure, [&](LineReader& reader, const std::string& path, bool isLog) {
-    chargeLogMonths(reader, isLog ? months : std::span<MonthCharging>(unscreened), path);
+  return readRotatedLog(rotations, log, failure, [&](LineReader& reader, const std::string& path, bool) {
+    chargeLogMonths(reader, months, path);
   });
 }
 

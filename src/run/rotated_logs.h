@@ -58,13 +58,33 @@ std::optional<Diagnostic> unreadCompressionFailure(const Rotation& rotation);
 // Charges the rotations, the older first, and then the log where it is there, each connection
 // named by its file.
 // False after the first file that cannot be opened or read to its end, with `failure` its message.
-// `screen`, when given, counts the lines of the log itself to look at closer.
+// `screen`, when given, counts the lines of every file to look at closer.
 bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, const ReportDays& reportDays,
                       Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver, Diagnostic& failure,
                       LogScreen* screen = nullptr, const LogFormatEntry& format = logFormats().front());
 
+// The lines of one file of a host's log that the check finds read otherwise than written.
+struct FileReadOtherwise {
+  std::string path;  // as opened
+  LinesReadOtherwise counted;
+};
+
+// The lines read otherwise in the month of each file that chargeRotatedLog reads, as the check of
+// the log's format finds them over all the files (a connection that two files hold among them):
+// the rotations, the older first, then the log where `log` holds it, freshly opened. The files are
+// read up to the first that cannot be read.
+std::vector<FileReadOtherwise> countRotatedReadOtherwise(const std::vector<Rotation>& rotations, DataFileLookup& log,
+                                                         const std::string& hostName, const ReportMonth& month,
+                                                         const TimeZone* timeZone, const LogFormatEntry& format);
+
+// The same for each of `months` (the classic lines), in one reading of each file: [month][file].
+std::vector<std::vector<FileReadOtherwise>> countRotatedReadOtherwise(const std::vector<Rotation>& rotations,
+                                                                      DataFileLookup& log,
+                                                                      std::span<const ReportMonth> months,
+                                                                      const TimeZone* timeZone);
+
 // As chargeRotatedLog, for several months in one reading of each file (see chargeLogMonths); the
-// screens of the months count the lines of the log itself.
+// screens of the months count the lines of every file.
 bool chargeRotatedLogMonths(const std::vector<Rotation>& rotations, DataFileLookup& log,
                             std::span<MonthCharging> months, Diagnostic& failure);
 

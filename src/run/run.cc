@@ -79,7 +79,8 @@ struct MonthOverRange {
   HostResult result;
   bool failed = false;  // the reading of the log failed: the host's failure tells why
   LogScreen screen;
-  std::optional<std::size_t> linesReadOtherwise;  // counted where the screen found lines to look at
+  // Counted for each file where the screen found lines to look at.
+  std::optional<std::vector<FileReadOtherwise>> linesReadOtherwise;
 };
 
 // A host's log as the lookup found it, with the rotations read in its place; or what skips the host
@@ -400,6 +401,32 @@ HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, con
   return charging.finish();
 }
 
+// What a note on the lines of a log read otherwise adds where one of them is off by what a clock
+// change moves: the option that reads it as DURATION says, with this system's zone where its clock
+// changed around that day.
+std::string clockChangeHint(const std::optional<std::int64_t>& date) {
+  if (!date) return "";
+  if (const std::optional<TimeZone> zone = systemTimeZone(); zone && clockChangesAround(*zone, *date)) {
+    return "; a connection over a clock change is read as DURATION says with --time-zone=" + zone->name +
+           " (this system's zone, whose clock changed then)";
+  }
+  return "; a connection over a clock change is read as DURATION says with --time-zone=ZONE (such as "
+         "--time-zone=Europe/Berlin)";
+}
+
+// The lines of the host's log (with --rotated, of each of its files) that the check finds read
+// otherwise than written in the month.
+std::vector<FileReadOtherwise> countLinesReadOtherwise(RunContext& run, const std::string& hostName,
+                                                       const HostLog& log, const ReportMonth& month) {
+  const TimeZone* timeZone = run.timeZone ? &*run.timeZone : nullptr;
+  DataFileLookup again = run.files.openLog(hostName);
+  if (run.options.rotated) {
+    return countRotatedReadOtherwise(log.rotations, again, hostName, month, timeZone, *run.logFormat);
+  }
+  if (!again.reader) return {};
+  return {{log.log.path, run.logFormat->countReadOtherwise(*again.reader, month, timeZone)}};
+}
+
 // What the host's reading holds that is read otherwise than written, each note with the key that
 // prints it once: a second header of the host's name, a configuration or log that hides another,
 // the section's lines, the log's lines (counted by the check only when the screening of the
@@ -408,7 +435,7 @@ std::vector<std::pair<std::string, std::string>> notesOf(RunContext& run, const 
                                                          std::size_t listed, const ReportMonth& month,
                                                          const HostLog& log, std::size_t sectionReadOtherwise,
                                                          const LogScreen& screen,
-                                                         std::optional<std::size_t> linesReadOtherwise) {
+                                                         std::optional<std::vector<FileReadOtherwise>> linesReadOtherwise) {
   std::vector<std::pair<std::string, std::string>> notes;
   const auto command = [&] { return checkCommand(run.options, hostName, month, false); };
   const std::string host = "host " + std::to_string(listed) + " ";
@@ -433,14 +460,11 @@ std::vector<std::pair<std::string, std::string>> notesOf(RunContext& run, const 
     notes.emplace_back(host + "hidden log", hiddenNote(log.log, command()));
   }
   if (screen.suspects > 0) {
-    if (!linesReadOtherwise) {
-      DataFileLookup again = run.files.openLog(hostName);
-      const TimeZone* timeZone = run.timeZone ? &*run.timeZone : nullptr;
-      linesReadOtherwise = again.reader ? run.logFormat->countReadOtherwise(*again.reader, month, timeZone) : 0;
-    }
-    const std::size_t count = *linesReadOtherwise;
-    if (count > 0) {
-      const std::string note = linesNote(count, log.log.path, command());
+    if (!linesReadOtherwise) linesReadOtherwise = countLinesReadOtherwise(run, hostName, log, month);
+    for (const FileReadOtherwise& file : *linesReadOtherwise) {
+      if (file.counted.lines == 0) continue;
+      const std::string note =
+          linesNote(file.counted.lines, file.path, command()) + clockChangeHint(file.counted.clockChangeDate);
       notes.emplace_back(host + note, note);
     }
   }
@@ -472,14 +496,14 @@ std::string budgetNote(const HostResult& result, double over) {
 bool finishHost(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
                 const HostLog& log, std::size_t sectionReadOtherwise, const LogScreen& screen, HostResult result,
                 const std::optional<Diagnostic>& failure, CurrencyTotalList& totals,
-                std::optional<std::size_t> linesReadOtherwise = std::nullopt) {
+                std::optional<std::vector<FileReadOtherwise>> linesReadOtherwise = std::nullopt) {
   if (failure) {
     // What was read of a log that failed part-way says nothing of the month: the host is skipped.
     run.output.abandonHost(result);
     skipHost(run, hostName, *failure);
     return false;
   }
-  auto notes = notesOf(run, hostName, listed, month, log, sectionReadOtherwise, screen, linesReadOtherwise);
+  auto notes = notesOf(run, hostName, listed, month, log, sectionReadOtherwise, screen, std::move(linesReadOtherwise));
   if (const std::optional<double> over = overBudget(result)) {
     const std::string note = budgetNote(result, *over);
     notes.emplace_back(note, note);
@@ -620,10 +644,19 @@ void countOverRange(RunContext& run, HostOverRange& host, const std::string& hos
   }
   if (months.empty()) return;
   DataFileLookup again = run.files.openLog(hostName);
-  const std::vector<std::size_t> counts =
-      again.reader ? countLogLinesReadOtherwise(*again.reader, months, run.timeZone ? &*run.timeZone : nullptr)
-                   : std::vector<std::size_t>(months.size(), 0);
-  for (std::size_t i = 0; i < indexes.size(); ++i) host.months[indexes[i]].linesReadOtherwise = counts[i];
+  const TimeZone* timeZone = run.timeZone ? &*run.timeZone : nullptr;
+  if (run.options.rotated) {
+    std::vector<std::vector<FileReadOtherwise>> counts =
+        countRotatedReadOtherwise(host.log.rotations, again, months, timeZone);
+    for (std::size_t i = 0; i < indexes.size(); ++i) host.months[indexes[i]].linesReadOtherwise = std::move(counts[i]);
+    return;
+  }
+  const std::vector<LinesReadOtherwise> counts =
+      again.reader ? countLogLinesReadOtherwise(*again.reader, months, timeZone)
+                   : std::vector<LinesReadOtherwise>(months.size());
+  for (std::size_t i = 0; i < indexes.size(); ++i) {
+    host.months[indexes[i]].linesReadOtherwise = {{host.log.log.path, counts[i]}};
+  }
 }
 
 // Charges the host's log once for every month of the range from `from` on whose plan may be charged.
