@@ -6,6 +6,11 @@
 #   parent/, cwd/     files placed in root/parent and root/parent/cwd (either may be missing)
 #   setup             optional bash script, run in root before the case, to generate large inputs
 #   stdin             optional standard input (otherwise /dev/null)
+#   select            optional: sed addresses (extended regular expressions), one a line, such as
+#                     /<tfoot>/ or /<table class="days">/,/<\/table>/; stdout and merged are then
+#                     compared (and recorded) only in the lines that they pick, each line once for
+#                     each address that picks it, so that a case on a long page shows its point;
+#                     stderr and the status are compared whole
 #   expected/stdout, expected/stderr, expected/merged (2>&1), expected/status
 #   expected/files/NAME  optional: a file that the run writes (--output) in root/parent/cwd, as it
 #                        must read after the run; the only change the run may make to the tree
@@ -65,6 +70,17 @@ status=0
 rm -rf "$root" && cp -a "$work/initial" "$root"
 (cd "$root/parent/cwd" && timeout 120 "$binary" "${args[@]}" <"$stdin_file" >"$work/merged" 2>&1) || true
 echo "$status" >"$work/status"
+if [[ -f "$case_dir/select" ]]; then
+  picks=()
+  while IFS= read -r address; do
+    if [[ -n $address ]]; then picks+=(-e "$address p"); fi
+  done <"$case_dir/select"
+  for stream in stdout merged; do
+    sed -n -E "${picks[@]}" "$work/$stream" >"$work/$stream.picked"
+    mv "$work/$stream.picked" "$work/$stream"
+  done
+  if [[ ! -s "$work/stdout" ]]; then echo "$case_dir/select picks no line of stdout"; exit 1; fi
+fi
 
 after=$(snapshot)
 
