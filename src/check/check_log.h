@@ -12,7 +12,7 @@
 #include "accounting/clock_change.h"
 #include "base/month.h"
 #include "io/line_reader.h"
-#include "check/check_report.h"
+#include "check/section_check.h"
 
 namespace telmony {
 
