@@ -18,7 +18,6 @@ namespace telmony {
 
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = 86400;
 
 using Seconds = std::chrono::seconds;
 
@@ -95,7 +94,7 @@ std::optional<RealReading> realReadingOf(const TimeZone& zone, const ConnectionF
   const std::int64_t dateDays = civilDays(fields.day, fields.month, fields.year);
   if (dateDays < civilDays(1, 1, 1800) || dateDays > civilDays(1, 1, 2200)) return std::nullopt;
   if (!changesAround(*zone.zone, dateDays)) return std::nullopt;
-  const std::int64_t duration = std::int64_t{fields.durationMinutes} * 60 + fields.durationSeconds;
+  const std::int64_t duration = loggedSeconds(fields);
   const std::optional<std::int64_t> start = realStart(*zone.zone, fields, dateDays, duration);
   if (!start || plainLength(fields) == duration) return std::nullopt;
   return RealReading{*start, duration};

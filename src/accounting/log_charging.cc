@@ -9,6 +9,7 @@
 
 #include "accounting/clock_change.h"
 #include "base/calendar.h"
+#include "base/text.h"
 
 namespace telmony {
 
@@ -20,6 +21,16 @@ SeenConnections::Entry repeatedConnection(SeenConnections& seen, std::int64_t st
       entry.line != 0 && entry.start == start && entry.end == end ? entry : SeenConnections::Entry{};
   entry = {start, end, line, file};
   return earlier;
+}
+
+void chargeUnderOtherPlan(Charger& charger, const ChargedConnection& connection, HostUsage& usage) {
+  const std::int64_t seconds = usage.totalSeconds;
+  const std::int64_t units = usage.totalUnits;
+  charger.charge(chargedRecords(connection), usage);
+  const MoneyTerms& terms = charger.plan().terms;
+  if (terms.any()) {
+    addConnectionTerms(usage.terms, terms, usage.totalSeconds - seconds, usage.totalUnits - units, connection.dated);
+  }
 }
 
 namespace {
@@ -48,7 +59,7 @@ bool rejectedLineIsSuspect(std::string_view line, bool hasFields, const Connecti
   if (line.starts_with("\xFF\xFE") || line.starts_with("\xFE\xFF")) return true;
   for (const char c : line) {
     const auto byte = static_cast<unsigned char>(c);
-    if ((byte >= '0' && byte <= '9') || byte == 0x7F || (byte < 0x20 && !(byte >= 0x09 && byte <= 0x0D) && byte != 0x1A)) {
+    if ((byte >= '0' && byte <= '9') || isBinaryByte(byte)) {
       return true;
     }
   }
@@ -56,8 +67,6 @@ bool rejectedLineIsSuspect(std::string_view line, bool hasFields, const Connecti
 }
 
 namespace {
-
-constexpr std::int64_t kSecondsPerWeek = 7 * 86400;
 
 // Where the screening stands: a key of each connection seen, by its place. A key found again is
 // most likely a connection logged twice, which the check then confirms. The table is small, so that
@@ -89,7 +98,7 @@ struct Screening {
   // month's days, and whether the log held it before.
   void connection(const ConnectionFields& fields, const ConnectionRecord& record, const ReportDays& reportDays) {
     const std::int64_t off = record.endSecond - record.startSecond -
-                             (std::int64_t{fields.durationMinutes} * 60 + fields.durationSeconds);
+                             loggedSeconds(fields);
     const std::uint64_t key = static_cast<std::uint64_t>(record.startDay * kSecondsPerWeek + record.startSecond) *
                                   0x9E3779B97F4A7C15u +
                               static_cast<std::uint64_t>(record.endSecond);
@@ -229,7 +238,7 @@ std::optional<std::int64_t> decidingDate(const ConnectionFields& fields) {
   };
   if (!clockInRange(fields.startHour, fields.startMinute, fields.startSecond) ||
       !clockInRange(fields.endHour, fields.endMinute, fields.endSecond) ||
-      std::int64_t{fields.durationMinutes} * 60 + fields.durationSeconds > 43200) {
+      loggedSeconds(fields) > 43200) {
     return std::nullopt;
   }
   return civilDays(fields.day, fields.month, fields.year);

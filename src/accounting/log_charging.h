@@ -38,6 +38,10 @@ inline std::span<const ConnectionRecord> chargedRecords(const ChargedConnection&
   return std::span(&connection.record, 1);
 }
 
+// Charges a connection that the charging of a log handed on once more, under another plan's
+// `charger`, into `usage`: its records as charged, and that plan's money terms where it has any.
+void chargeUnderOtherPlan(Charger& charger, const ChargedConnection& connection, HostUsage& usage);
+
 using ConnectionReceiver = std::function<void(const ChargedConnection&)>;
 
 // The connections of a log seen so far, by their start, in memory of a fixed size: finds a

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,11 @@ struct ConnectionFields {
   int durationMinutes = 0;
   int durationSeconds = 0;
 };
+
+// What DURATION says, in seconds.
+constexpr std::int64_t loggedSeconds(const ConnectionFields& fields) {
+  return std::int64_t{fields.durationMinutes} * 60 + fields.durationSeconds;
+}
 
 // A clock as written: each field within its range, so that nothing carries over into the next one.
 constexpr bool clockInRange(int hour, int minute, int second) {

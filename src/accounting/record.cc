@@ -7,8 +7,6 @@ namespace telmony {
 
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = 86400;
-constexpr std::int64_t kSecondsPerWeek = 7 * kSecondsPerDay;
 constexpr std::int64_t kHalfDay = kSecondsPerDay / 2;
 
 }  // namespace
@@ -38,7 +36,7 @@ void noteFacts(const ConnectionFields& fields, std::int64_t dateDays, std::int64
   facts.startAt = sunday + startSecond;
   facts.endAt = sunday + endSecond;
   facts.chargedSeconds = endSecond - startSecond;
-  facts.durationSeconds = std::int64_t{fields.durationMinutes} * 60 + fields.durationSeconds;
+  facts.durationSeconds = loggedSeconds(fields);
   facts.rolledOver = rolledOver;
   const CivilDate date = civilDate(dateDays);
   facts.dateCarried = date.day != fields.day || date.month != fields.month || date.year != fields.year;
@@ -73,7 +71,7 @@ bool recordOf(const ConnectionFields& fields, ConnectionRecord& record, const Re
 
   // An end before the start lies on the next day; an end equal to it only when the duration says
   // the connection lasted at least half a day (otherwise it is a dial that failed: no time at all).
-  const std::int64_t duration = std::int64_t{fields.durationMinutes} * 60 + fields.durationSeconds;
+  const std::int64_t duration = loggedSeconds(fields);
   const bool rolledOver = endRollsOver(startSecond, endSecond, duration);
   if (rolledOver) endSecond += kSecondsPerDay;
 

@@ -118,7 +118,7 @@ bool hostAndTag(std::string_view text, std::size_t at, SyslogLine& parsed) {
 
 // The local clock time of a line in seconds since 1 January 1970, in `year` where it has none.
 std::int64_t secondsOf(const SyslogLine& line, int year) {
-  return civilDays(line.day, line.month, line.year != 0 ? line.year : year) * 86400 + line.hour * 3600 +
+  return civilDays(line.day, line.month, line.year != 0 ? line.year : year) * kSecondsPerDay + line.hour * 3600 +
          line.minute * 60 + line.second;
 }
 
@@ -126,9 +126,9 @@ ConnectionFields fieldsOf(std::int64_t start, std::int64_t end) {
   // No longer than DURATION's minutes can say: stamps thousands of years apart are no connection's.
   constexpr std::int64_t kLongest = std::int64_t{INT_MAX} * 60 + 59;
   const std::int64_t seconds = std::min(end - start, kLongest);
-  const CivilDate startDate = civilDate(start / 86400);
-  const std::int64_t startClock = start % 86400;
-  const std::int64_t endClock = (start + seconds) % 86400;
+  const CivilDate startDate = civilDate(start / kSecondsPerDay);
+  const std::int64_t startClock = start % kSecondsPerDay;
+  const std::int64_t endClock = (start + seconds) % kSecondsPerDay;
   ConnectionFields fields;
   fields.day = startDate.day;
   fields.month = startDate.month;

@@ -13,7 +13,6 @@ namespace {
 // changing its month, day, weekday or day of the year.
 constexpr std::int64_t kDaysPerCycle = 146097;
 constexpr std::int64_t kYearsPerCycle = 400;
-constexpr std::int64_t kSecondsPerDay = 86400;
 
 }  // namespace
 

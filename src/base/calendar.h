@@ -8,6 +8,9 @@
 
 namespace telmony {
 
+inline constexpr std::int64_t kSecondsPerDay = 86400;
+inline constexpr std::int64_t kSecondsPerWeek = 7 * kSecondsPerDay;
+
 // "Sun" to "Sat" for 0 = Sunday to 6 = Saturday (taken modulo 7).
 const char* weekdayName(int weekday);
 

@@ -33,6 +33,12 @@ inline std::string concat(std::initializer_list<std::string_view> pieces) {
 // characters comes back unchanged.
 std::string printableText(std::string_view text);
 
+// A byte that no text file holds: the control characters but tab, line feed, vertical tab, form
+// feed, carriage return and the end-of-file mark 0x1A, and DEL.
+constexpr bool isBinaryByte(unsigned char byte) {
+  return (byte < 0x20 && !(byte >= 0x09 && byte <= 0x0D) && byte != 0x1A) || byte == 0x7F;
+}
+
 // What a parser sees of a line: its text up to the first NUL byte, if any.
 constexpr std::string_view visibleText(std::string_view line) { return line.substr(0, line.find('\0')); }
 

@@ -23,7 +23,6 @@ namespace telmony {
 
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr std::int64_t kHalfDay = kSecondsPerDay / 2;
 using log_layout::kFieldWords;
 constexpr std::string_view kLineForm = log_layout::kForm;
@@ -133,12 +132,11 @@ TimeMarks timeMarksOf(std::string_view text) {
   return marks;
 }
 
-// A byte that no text file holds: the control characters but tab, line feed, vertical tab, form
-// feed, carriage return and the end-of-file mark.
+// The first byte of the line that no text file holds.
 std::optional<unsigned char> binaryByte(std::string_view line) {
   for (const char c : line) {
     const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 && !(byte >= 0x09 && byte <= 0x0D) && byte != 0x1A) || byte == 0x7F) return byte;
+    if (isBinaryByte(byte)) return byte;
   }
   return std::nullopt;
 }

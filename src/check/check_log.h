@@ -14,7 +14,7 @@
 #include "accounting/log_charging.h"
 #include "base/month.h"
 #include "io/line_reader.h"
-#include "check/check_report.h"
+#include "check/section_check.h"
 
 namespace telmony {
 

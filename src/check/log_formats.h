@@ -14,7 +14,7 @@
 #include "accounting/log_charging.h"
 #include "base/month.h"
 #include "check/check_log.h"
-#include "check/check_report.h"
+#include "check/section_check.h"
 #include "io/line_reader.h"
 
 namespace telmony {

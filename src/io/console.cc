@@ -37,8 +37,6 @@ void printOut(const char* format, ...) {
   va_end(arguments);
 }
 
-void writeOut(std::string_view text) { standardWriter().write(text); }
-
 void printError(const char* format, ...) {
   flushOut();
   va_list arguments;
@@ -56,12 +54,6 @@ int finishConsole(int status) {
   if (writeError() == 0) return status;
   std::fputs(classicText(diagnosticOf(DiagnosticKind::writeFailed, std::strerror(writeError()))).c_str(), stderr);
   return 1;
-}
-
-void printRule(int count, char character) { standardWriter().rule(count, character); }
-
-void printDiagnostics(const DiagnosticList& diagnostics) {
-  for (const Diagnostic& diagnostic : diagnostics) printError("%s", classicText(diagnostic).c_str());
 }
 
 }  // namespace telmony

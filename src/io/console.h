@@ -16,7 +16,7 @@
 
 namespace telmony {
 
-// Standard output as a writer: what printOut() and writeOut() write to.
+// Standard output as a writer: what printOut() writes to, and what every output writes through.
 Writer& standardOutput();
 
 // Gives standard output a large buffer and forgets any earlier write error. Call once, before
@@ -26,18 +26,14 @@ void setUpConsole();
 // printf to standard output.
 void printOut(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// The text as it stands, to standard output. A long text goes straight to the file behind standard
-// output, after what is buffered, instead of being copied through the buffer.
-void writeOut(std::string_view text);
-
 // printf to the error stream, after flushing standard output.
 void printError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Flushes standard output; called before standard input is read and at exit.
 void flushOut();
 
-// Remembers a failed write of output, with its errno, unless one is remembered already. The
-// spool of the text output reports its failures here too.
+// Remembers a failed write of output, with its errno, unless one is remembered already (as
+// standardOutput().noteError() does, where the spool of the text output reports its failures).
 void noteWriteError(int error);
 
 // The errno of the first failed write of output; 0 while every write succeeded.
@@ -46,11 +42,5 @@ int writeError();
 // Flushes and closes standard output; when a write to it failed, prints
 // "telmony: write error: <reason>" on the error stream and returns 1, else `status`.
 int finishConsole(int status);
-
-// The character `character` `count` times, then a line end, on standard output.
-void printRule(int count, char character);
-
-// The text of every diagnostic, in order, on the error stream.
-void printDiagnostics(const DiagnosticList& diagnostics);
 
 }  // namespace telmony

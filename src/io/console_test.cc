@@ -44,9 +44,9 @@ TEST(Console, RemembersTheFirstFailedWriteOfEachWay) {
   };
   const WriteCase cases[] = {
       {"printf, then the flush", [] { printOut("%s\n", "text"); flushOut(); }},
-      {"short text, then the flush", [] { writeOut("text\n"); flushOut(); }},
-      {"long text, written directly", [] { writeOut(std::string(std::size_t{1} << 15, 'x')); }},
-      {"rule, then the flush", [] { printRule(64, '*'); flushOut(); }},
+      {"short text, then the flush", [] { standardOutput().write("text\n"); flushOut(); }},
+      {"long text, written directly", [] { standardOutput().write(std::string(std::size_t{1} << 15, 'x')); }},
+      {"rule, then the flush", [] { standardOutput().rule(64, '*'); flushOut(); }},
       {"a message flushes the output first", [] { printOut("text"); printError("%s", ""); }},
   };
   for (const WriteCase& c : cases) {
@@ -56,7 +56,7 @@ TEST(Console, RemembersTheFirstFailedWriteOfEachWay) {
     EXPECT_EQ(writeError(), ENOSPC) << c.label;
     // Later failures, of output or of the spool, leave the first one as it was.
     noteWriteError(EPIPE);
-    writeOut(std::string(std::size_t{1} << 15, 'x'));
+    standardOutput().write(std::string(std::size_t{1} << 15, 'x'));
     EXPECT_EQ(writeError(), ENOSPC) << c.label;
   }
   EXPECT_EQ(writeError(), 0) << "setting up the console forgets the failure";

@@ -13,7 +13,9 @@ namespace telmony {
 // A file that the lookup found but could not read, or would not: it went on to the next place.
 struct PassedOver {
   std::string path;
-  std::string reason;  // "Permission denied", "Is a directory", "Is a FIFO"
+  // As LineReader::open words it: the system's reason ("Permission denied", "Is a directory"), or
+  // the kind of a file that is no regular file ("Is a FIFO", "Is a socket", "Is a device").
+  std::string reason;
 };
 
 struct DataFileLookup {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "check/check_report.h"
+#include "check/section_check.h"
 #include "io/writer.h"
 #include "report/output.h"
 

@@ -23,7 +23,7 @@ void CostTexts::reset(double unitPrice, int precision) {
 void CostTexts::reset(const HostResult& host) {
   reset(host.unitPrice, host.precision);
   terms_ = host.terms.has_value();
-  connectionFee_ = terms_ ? host.terms->offer.connectionFee.value_or(0.0) : 0.0;
+  connectionFee_ = terms_ ? connectionFeeOf(host.terms->offer) : 0.0;
 }
 
 void CostTexts::putNew(RowText& row, std::int64_t units) {
@@ -101,21 +101,12 @@ TotalResult totalOf(const TariffPlan& plan, const HostUsage& usage, std::optiona
   result.offer = plan.terms;
   result.connectionUnits = usage.totalUnits;
   result.usage = usage.terms;
-  result.minimumCost = costOf(usage.terms.minimumUnits, plan.unitPrice);
-  result.includedCost = 0.0 - costOf(usage.terms.freeUnits, plan.unitPrice);
-  result.connectionFees = static_cast<double>(usage.terms.feeConnections) * plan.terms.connectionFee.value_or(0.0);
-  result.periodFee = plan.terms.periodFee.value_or(0.0);
-  const std::int64_t units = usage.totalUnits + usage.terms.minimumUnits - usage.terms.freeUnits;
-  return {usage.totalSeconds, units, costOf(units, plan.unitPrice) + result.connectionFees + result.periodFee};
-}
-
-
-
-HostResult hostResultOf(const ReportMonth& month, std::string_view hostName, const TariffPlan& plan,
-                        const HostUsage& usage) {
-  HostResult result = hostHeaderOf(month, hostName, plan);
-  setFigures(result, plan, usage);
-  return result;
+  const TermsMoney money = termsMoneyOf(plan.terms, plan.unitPrice, usage.totalUnits, usage.terms);
+  result.minimumCost = money.minimumCost;
+  result.includedCost = money.includedCost;
+  result.connectionFees = money.connectionFees;
+  result.periodFee = money.periodFee;
+  return {usage.totalSeconds, money.units, money.cost};
 }
 
 DaysResult daysOf(const ReportMonth& month, const TariffPlan* plan) {
@@ -157,21 +148,21 @@ void nameDays(DaysResult& days, std::span<const std::string> sectionLines) {
 void finishDays(DaysResult& days, double unitPrice) {
   days = DaysResult{days.month, std::move(days.rows), 0, 0, 0, 0.0, 0, 0, std::move(days.terms)};
   // The same sums as the host's Total, so that the days add up to it exactly.
-  const double fee = days.terms ? days.terms->offer.connectionFee.value_or(0.0) : 0.0;
+  const double fee = days.terms ? connectionFeeOf(days.terms->offer) : 0.0;
   for (DayResult& row : days.rows) {
-    row.cost = costOf(row.units, unitPrice);
-    if (row.feeConnections > 0) row.cost += static_cast<double>(row.feeConnections) * fee;
+    row.cost = dayCostOf(row.units, unitPrice, row.feeConnections, fee);
     days.seconds += row.seconds;
     days.connections += row.connections;
     days.units += row.units;
     days.feeConnections += row.feeConnections;
     if (row.units > days.mostUnits) days.mostUnits = row.units;
   }
-  days.cost = costOf(days.units, unitPrice);
   if (days.terms) {
-    days.terms->periodFee = days.terms->offer.periodFee.value_or(0.0);
-    days.terms->connectionFees = static_cast<double>(days.feeConnections) * fee;
-    days.cost += days.terms->connectionFees + days.terms->periodFee;
+    days.terms->periodFee = periodFeeOf(days.terms->offer);
+    days.terms->connectionFees = connectionFeesOf(days.feeConnections, fee);
+    days.cost = periodCostOf(days.units, unitPrice, days.terms->connectionFees, days.terms->periodFee);
+  } else {
+    days.cost = costOf(days.units, unitPrice);
   }
 }
 

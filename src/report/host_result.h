@@ -11,22 +11,20 @@
 
 #include "accounting/charging.h"
 #include "accounting/log_charging.h"
+#include "accounting/money.h"
 #include "base/format.h"
 #include "base/month.h"
 #include "tariff/plan.h"
 
 namespace telmony {
 
-// The cost of whole units; every amount of every output is computed here.
-inline double costOf(std::int64_t units, double unitPrice) { return static_cast<double>(units) * unitPrice; }
-
 // An amount with the currency's decimals, as every output writes it: "%.*f".
 std::string formatAmount(double amount, int precision);
 
-// The texts of the costs of single connections, which are mostly a few units each: the text of a
-// small unit count is formed once per host and then copied.
 struct HostResult;
 
+// The texts of the costs of single connections, which are mostly a few units each: the text of a
+// small unit count is formed once per host and then copied.
 class CostTexts {
  public:
   // For the amounts of one host.
@@ -41,7 +39,7 @@ class CostTexts {
   // The cost of those units, with the connection fee where the connection pays it.
   void putCost(RowText& row, const ChargedConnection& connection) {
     if (terms_ && connection.terms.paysFee) {
-      row.putFixed(costOf(unitsOf(connection), unitPrice_) + connectionFee_, precision_);
+      row.putFixed(costWithFeeOf(unitsOf(connection), unitPrice_, connectionFee_), precision_);
     } else {
       put(row, unitsOf(connection));
     }
@@ -182,10 +180,6 @@ HostResult hostHeaderOf(const ReportMonth& month, std::string_view hostName, con
 
 // The levels and the Total of the month from the host's usage.
 void setFigures(HostResult& result, const TariffPlan& plan, const HostUsage& usage);
-
-// The header and the figures at once.
-HostResult hostResultOf(const ReportMonth& month, std::string_view hostName, const TariffPlan& plan,
-                        const HostUsage& usage);
 
 // Every day of the month with its weekday, its figures 0; with the plan's money terms, its public
 // holidays and its special days, if any.

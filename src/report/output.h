@@ -19,7 +19,6 @@
 
 namespace telmony {
 
-// The views a run was asked for, as every output sees them.
 // The views a command line asks for, which an output must know before the first host: the shape
 // of its table, or a combination it refuses. Everything else an output shows follows from the model
 // (a host's days, a range's summary, a billing period's dates).

@@ -68,7 +68,9 @@ std::string reportOf(const Host& host, const ReportMonth& month = {4, 1998}, std
   usage.totalSeconds = host.totalSeconds;
   usage.totalUnits = host.totalUnits;
   StringWriter captured;
-  printHostReport(captured.writer(), hostResultOf(month, name, plan, usage));
+  HostResult result = hostHeaderOf(month, name, plan);
+  setFigures(result, plan, usage);
+  printHostReport(captured.writer(), result);
   return captured.text();
 }
 

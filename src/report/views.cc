@@ -15,7 +15,6 @@ namespace telmony {
 
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = 86400;
 
 inline void twoDigits(char* at, int value) { RowText::twoDigits(at, value); }
 
@@ -149,10 +148,6 @@ std::string loggedEnd(const ConnectionFields& fields) {
   RowText row;
   putLoggedEnd(row, fields);
   return textOf(row);
-}
-
-std::int64_t loggedSeconds(const ConnectionFields& fields) {
-  return std::int64_t{fields.durationMinutes} * 60 + fields.durationSeconds;
 }
 
 void connectionParts(const HostResult& host, const ChargedConnection& connection, std::vector<ConnectionPart>& parts) {

@@ -21,12 +21,11 @@ std::string loggedDate(const ConnectionFields& fields);    // "09.04.1998"
 std::string loggedIsoDate(const ConnectionFields& fields); // "1998-04-09"
 std::string loggedStart(const ConnectionFields& fields);   // "17:55:00"
 std::string loggedEnd(const ConnectionFields& fields);
-std::int64_t loggedSeconds(const ConnectionFields& fields);  // DURATION as seconds
 
 // The rows of single connections are written in batches of about this many bytes.
 inline constexpr std::size_t kRowsWritten = std::size_t{1} << 15;
 
-// Writes the rows gathered so far to standard output and empties the text.
+// Writes the rows gathered so far to `out` and empties the text.
 void flushRows(Writer& out, RowText& rows);
 
 // A piece of a row that holds a connection's date and its two clocks: an ISO date "0000-00-00", or

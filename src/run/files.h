@@ -22,12 +22,6 @@ inline constexpr const char* kConfigName = "Telmony.CFG";
 inline constexpr const char* kSlashInHostName =
     "a host name that holds \"/\" has no log, as the log's name would reach into other folders";
 
-// The exit statuses of every mode: everything done (a check without findings), something not done
-// or found, a call that cannot be run.
-inline constexpr int kStatusSuccess = 0;
-inline constexpr int kStatusFailure = 1;
-inline constexpr int kStatusUsage = 2;
-
 class DataFiles {
  public:
   explicit DataFiles(const Options& options);

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "io/config_file.h"
 #include "io/console.h"
+#include "run/exit_status.h"
 #include "run/files.h"
 #include "run/host_pattern.h"
 #include "run/month.h"

@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "io/data_file.h"
 #include "io/log_append.h"
+#include "run/exit_status.h"
 
 namespace telmony {
 

@@ -1,4 +1,4 @@
-#include "check/check_report.h"
+#include "check/section_check.h"
 
 #include <algorithm>
 #include <array>
@@ -575,8 +575,6 @@ std::optional<long> numberAt(std::string_view text, std::size_t& at) {
   return negative ? -value : value;
 }
 
-// A holiday or special date line whose day may carry into another month, or whose word behind the
-// month holds a year that a holiday line does not read.
 // The searches of the screening below, as find_first_not_of(" \t\n", at) and
 // find_first_of(" \t\n", at) give them, without a search of the set for every character: every
 // report glances at each section with them.
@@ -595,6 +593,8 @@ std::size_t findBlank(std::string_view text, std::size_t at) {
   return at < text.size() ? at : std::string_view::npos;
 }
 
+// A holiday or special date line whose day may carry into another month, or whose word behind the
+// month holds a year that a holiday line does not read.
 bool dateMayReadOtherwise(std::string_view text, char key) {
   std::size_t at = 1;
   if (key == 's') {  // the type word first

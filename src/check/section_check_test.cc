@@ -1,4 +1,4 @@
-#include "check/check_report.h"
+#include "check/section_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "report/host_charging.h"
+#include "run/host_charging.h"
 
 #include <gtest/gtest.h>
 

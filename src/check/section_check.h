@@ -1,5 +1,6 @@
-// Checking a host's section and log: every line that the classic reading passes over or reads
-// otherwise than written, and the plan as it was read. Values only; the caller prints them.
+// Checking the sections of the configuration: every line that the classic reading passes over or
+// reads otherwise than written, and the plan as it was read; and what a whole check found. Values
+// only; the caller prints them. The log's lines are checked by check_log.h.
 #pragma once
 
 #include <cstddef>
@@ -91,7 +92,8 @@ CheckFindingList checkSection(const ConfigFile& config, const std::string& confi
                               const std::string& name, const SectionCheckFor& checkFor,
                               PlanDescription& description);
 
-// Everything a check found: the findings, the plans as read, the files used.
+// Everything a check found, of the sections and the logs alike: the month checked, the findings,
+// the plans as read, the files used.
 struct CheckResult {
   std::optional<ReportMonth> month;  // the month checked, where one is given
   CheckFindingList findings;

@@ -1,28 +1,10 @@
-#include "report/host_charging.h"
+#include "run/host_charging.h"
 
-#include <cstdint>
-
-#include "accounting/terms_charging.h"
 #include "report/output.h"
 #include "report/rated_as.h"
 #include "report/views.h"
 
 namespace telmony {
-
-namespace {
-
-// Charges a connection of the host under another tariff, with that tariff's money terms.
-void chargeRated(Charger& charger, const ChargedConnection& connection, HostUsage& usage) {
-  const std::int64_t seconds = usage.totalSeconds;
-  const std::int64_t units = usage.totalUnits;
-  charger.charge(chargedRecords(connection), usage);
-  const MoneyTerms& terms = charger.plan().terms;
-  if (terms.any()) {
-    addConnectionTerms(usage.terms, terms, usage.totalSeconds - seconds, usage.totalUnits - units, connection.dated);
-  }
-}
-
-}  // namespace
 
 HostCharging::HostCharging(const TariffPlan& plan, const ReportMonth& month, std::string_view hostName,
                            const HostChargingViews& views, const TimeZone* timeZone)
@@ -49,7 +31,7 @@ ConnectionReceiver HostCharging::receiver() {
 
 void HostCharging::take(const ChargedConnection& connection) {
   if (result_.days) addToDays(*result_.days, reportDays_, connection);
-  for (std::size_t i = 0; i < ratedChargers_.size(); ++i) chargeRated(*ratedChargers_[i], connection, ratedUsage_[i]);
+  for (std::size_t i = 0; i < ratedChargers_.size(); ++i) chargeUnderOtherPlan(*ratedChargers_[i], connection, ratedUsage_[i]);
   ++result_.connections;
   if (views_.output != nullptr) views_.output->connection(result_, connection);
 }
