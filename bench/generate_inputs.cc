@@ -8,7 +8,7 @@
 //                                               DIR/telmony.cfg with COUNT sections and a log of
 //                                               LINES connections for each host, of January or,
 //                                               with MONTHS, of the first MONTHS months of the
-//                                               year in turn
+//                                               year, month after month
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +39,9 @@ bool writeSection(std::FILE* out, const std::string& host) {
 bool writeLog(std::FILE* out, long count, std::uint64_t seed, long months = 1) {
   Random random(seed);
   for (long i = 0; i < count; ++i) {
-    const int month = telmony::bench::kReportMonth + static_cast<int>(i % months);
+    // Month after month, as a log is written: a line of an earlier month after the lines of a
+    // later one is what a mistyped date gives, which the report notes.
+    const int month = telmony::bench::kReportMonth + static_cast<int>(i * months / count);
     std::fputs(telmony::bench::connectionLine(random, month).c_str(), out);
   }
   return std::ferror(out) == 0;

@@ -26,7 +26,7 @@ source "$root/bench/build.sh"
 work=$(mktemp -d "${BENCH_TMP:-${TMPDIR:-/tmp}}/telmony-range.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/cwd"
-# Each log's lines go to January, February, ... December in turn.
+# Each log's lines are of January, then February, ... then December, as a log is written.
 "$input" hosts "$hosts" "$lines" "$work" 12
 
 echo "telmony:   $telmony"
