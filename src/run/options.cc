@@ -104,6 +104,16 @@ bool applyRecordOption(OptionId id, const std::string& value, Options& options, 
   return true;
 }
 
+// --currency: the euro alone, the one currency whose fixed rates to others are known.
+bool applyCurrencyOption(const std::string& value, Options& options, std::string& error) {
+  if (value != kEuroCode) {
+    error = concat({"invalid argument ", quoted(value), " for '--currency'; the valid argument is 'EUR'"});
+    return false;
+  }
+  options.currency = value;
+  return true;
+}
+
 bool apply(const OptionEntry& entry, const std::string& value, Options& options, std::string& error) {
   switch (entry.id) {
     case OptionId::help: options.help = true; break;
@@ -140,14 +150,7 @@ bool apply(const OptionEntry& entry, const std::string& value, Options& options,
       break;
     case OptionId::record:
     case OptionId::end: return applyRecordOption(entry.id, value, options, error);
-    case OptionId::currency:
-      // The euro alone: the one currency whose fixed rates are known.
-      if (value != kEuroCode) {
-        error = concat({"invalid argument ", quoted(value), " for '--currency'; the valid argument is 'EUR'"});
-        return false;
-      }
-      options.currency = value;
-      break;
+    case OptionId::currency: return applyCurrencyOption(value, options, error);
     case OptionId::billingDay: {
       // The digits alone: no sign, no blank, nothing after them.
       int day = 0;
