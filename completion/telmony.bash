@@ -203,6 +203,10 @@ _telmony() {
           done
           _telmony_reply "$head" quote
           ;;
+        --currency)
+          [[ EUR == "$value"* ]] && candidates+=(EUR)
+          _telmony_reply "$head" quote
+          ;;
         --log-format)
           for word in classic syslog; do
             [[ $word == "$value"* ]] && candidates+=("$word")

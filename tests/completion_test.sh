@@ -111,7 +111,7 @@ cases=(
   "telmony nordnet |"
   "telmony nordnet 4.98 |"
   # Options, from the help; those that take a value end in "=".
-  "telmony --c|--check|--config=|--connections"
+  "telmony --c|--check|--config=|--connections|--currency="
   "telmony --l|--list-hosts|--log-dir=|--log-format="
   "telmony --t|--tariffs=|--time-zone=|--to="
   "telmony --e|--end=|--exact"
@@ -124,6 +124,8 @@ cases=(
   "telmony --format=j|json"
   "telmony --log-format=|classic|syslog"
   "telmony --log-format s|syslog"
+  "telmony --currency=|EUR"
+  "telmony --currency e|"
   "telmony --format=h|html"
   "telmony --format c|csv"
   "telmony --rate-as=c|campus"

@@ -89,7 +89,15 @@ CsvOutput::CsvOutput(const OutputOptions& options, Writer& out)
       table_(options.connections ? CsvTable::connections : options.daily ? CsvTable::days : CsvTable::levels),
       ratedAs_(table_ == CsvTable::levels && options.ratedAs),
       rotated_(options.rotated),
-      billingPeriods_(options.billingPeriods) {}
+      billingPeriods_(options.billingPeriods),
+      euro_(options.euro) {}
+
+std::string CsvOutput::currencyFields(const std::string& currency,
+                                      const std::optional<CurrencyConversion>& conversion) const {
+  if (!euro_) return csvNameField(currency);
+  if (!conversion) return csvNameField(currency) + ",,";
+  return concat({csvNameField(currency), ",", csvNameField(conversion->from), ",", conversion->rate.rateText});
+}
 
 std::string CsvOutput::refusal(const OutputOptions& options) {
   std::vector<const char*> views;
@@ -117,25 +125,26 @@ void CsvOutput::end(const CurrencyTotalList&) {
 
 void CsvOutput::writeHeader(bool billingPeriods) {
   headed_ = true;
+  const char* conversion = euro_ ? ",converted_from,euro_rate" : "";
   out_.print("month,year,%shost,", billingPeriods ? "first_day,last_day," : "");
   switch (table_) {
     case CsvTable::levels:
-      out_.print("level,name,seconds,seconds_per_unit,units,cost,currency%s%s", ratedAs_ ? ",rated_as,cheapest" : "",
-               kLineEnd);
+      out_.print("level,name,seconds,seconds_per_unit,units,cost,currency%s%s%s", conversion,
+                 ratedAs_ ? ",rated_as,cheapest" : "", kLineEnd);
       break;
     case CsvTable::connections:
-      out_.print("%sline,date,start,end,logged_seconds,charged_seconds,units,cost,currency%s", rotated_ ? "file," : "",
-               kLineEnd);
+      out_.print("%sline,date,start,end,logged_seconds,charged_seconds,units,cost,currency%s%s", rotated_ ? "file," : "",
+                 conversion, kLineEnd);
       break;
     case CsvTable::days:
-      out_.print("date,seconds,connections,units,cost,currency%s", kLineEnd);
+      out_.print("date,seconds,connections,units,cost,currency%s%s", conversion, kLineEnd);
       break;
   }
 }
 
 void CsvOutput::beginHost(const HostResult& host) {
   rowStart_ = rowStartOf(host.month, host.host);
-  rowEnd_ = concat({",", csvNameField(host.currency), kLineEnd});
+  rowEnd_ = concat({",", currencyFields(host.currency, host.conversion), kLineEnd});
   costs_.reset(host);
 }
 
@@ -165,7 +174,7 @@ void CsvOutput::connection(const HostResult&, const ChargedConnection& connectio
 void CsvOutput::endHost(const HostResult& result) {
   flushRows(out_, row_);
   const std::string rowStart = rowStartOf(result.month, result.host);
-  const std::string currency = csvNameField(result.currency);
+  const std::string currency = currencyFields(result.currency, result.conversion);
   if (table_ == CsvTable::levels) {
     // The own Total and the other tariffs' are one comparison: one number of decimals, the cheapest marked.
     const Comparison comparison = comparisonOf(result.currency, result.precision, result.total, result.rated);
@@ -205,7 +214,7 @@ void CsvOutput::endHost(const HostResult& result) {
       const RatedResult& entry = result.rated[i];
       out_.write(rowStart);
       out_.print(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s,%s%s%s", entry.total.seconds, entry.total.units,
-               formatAmount(entry.total.cost, comparison.decimals).c_str(), csvNameField(entry.currency).c_str(),
+               formatAmount(entry.total.cost, comparison.decimals).c_str(), currencyFields(entry.currency, entry.conversion).c_str(),
                csvNameField(entry.section).c_str(), cheapest(i + 1), kLineEnd);
     }
   } else if (table_ == CsvTable::days && result.days) {

@@ -46,6 +46,8 @@ class CsvOutput : public ReportOutput {
 
  private:
   void writeHeader(bool billingPeriods);
+  // The currency column, and with --currency=EUR the columns converted_from and euro_rate after it.
+  std::string currencyFields(const std::string& currency, const std::optional<CurrencyConversion>& conversion) const;
 
   Writer& out_;
   CsvTable table_ = CsvTable::levels;
@@ -55,6 +57,7 @@ class CsvOutput : public ReportOutput {
   bool headed_ = false;  // the header row is written, with the run's first month
   bool rotated_ = false;  // each connection names the file it was read from
   bool billingPeriods_ = false;  // the header has first_day and last_day where no month tells it
+  bool euro_ = false;  // every row says what its amounts were converted into euro from
   // What every connection row of the host begins and ends with, and the row being written.
   std::string rowStart_;
   std::string rowEnd_;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/calendar.h"
+#include "base/euro.h"
 #include "base/format.h"
 #include "tariff/section.h"
 
@@ -50,6 +51,9 @@ void markDayType(DayResult& row, const TariffPlan& plan, std::int64_t dayNumber)
   }
 }
 
+// The Total's amount as the host is billed: to the cent where it was converted into euro.
+double billed(const TariffPlan& plan, double amount) { return plan.conversion ? roundedToCents(amount) : amount; }
+
 }  // namespace
 
 HostResult hostHeaderOf(const ReportMonth& month, std::string_view hostName, const TariffPlan& plan) {
@@ -61,6 +65,7 @@ HostResult hostHeaderOf(const ReportMonth& month, std::string_view hostName, con
   result.unitPrice = plan.unitPrice;
   if (plan.terms.any()) result.terms.emplace().offer = plan.terms;
   result.budget = plan.terms.budget;
+  result.conversion = plan.conversion;
   for (std::size_t level = 0; level < plan.levels.size(); ++level) {
     const TariffLevel& tariffLevel = plan.levels[level];
     if (!tariffLevel.name) continue;
@@ -95,7 +100,7 @@ void setFigures(HostResult& result, const TariffPlan& plan, const HostUsage& usa
 TotalResult totalOf(const TariffPlan& plan, const HostUsage& usage, std::optional<TermsResult>& terms) {
   if (!plan.terms.any()) {
     terms.reset();
-    return {usage.totalSeconds, usage.totalUnits, costOf(usage.totalUnits, plan.unitPrice)};
+    return {usage.totalSeconds, usage.totalUnits, billed(plan, costOf(usage.totalUnits, plan.unitPrice))};
   }
   TermsResult& result = terms.emplace();
   result.offer = plan.terms;
@@ -106,7 +111,7 @@ TotalResult totalOf(const TariffPlan& plan, const HostUsage& usage, std::optiona
   result.includedCost = money.includedCost;
   result.connectionFees = money.connectionFees;
   result.periodFee = money.periodFee;
-  return {usage.totalSeconds, money.units, money.cost};
+  return {usage.totalSeconds, money.units, billed(plan, money.cost)};
 }
 
 DaysResult daysOf(const ReportMonth& month, const TariffPlan* plan) {

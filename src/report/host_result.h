@@ -104,7 +104,9 @@ struct TermsResult {
 };
 
 // The Total under the plan's terms, with the terms' figures where the plan has any: the units raised
-// to the minimum, less the included units used, at the unit price, and the fees.
+// to the minimum, less the included units used, at the unit price, and the fees. A plan converted
+// into euro has its Total rounded to the cent, as billed: sums over hosts and months add the amounts
+// shown.
 TotalResult totalOf(const TariffPlan& plan, const HostUsage& usage, std::optional<TermsResult>& terms);
 
 // A day of the month: what was connected on it, and what the connections begun on it cost.
@@ -150,6 +152,7 @@ struct RatedResult {
   double difference = 0.0;
   int differencePrecision = 0;
   std::optional<TermsResult> terms = std::nullopt;  // where the tariff has money terms
+  std::optional<CurrencyConversion> conversion = std::nullopt;  // where its amounts were converted into euro
 };
 
 struct HostResult {
@@ -168,6 +171,8 @@ struct HostResult {
   std::vector<std::string> notes;
   std::optional<TermsResult> terms = std::nullopt;  // where the plan has money terms
   std::optional<double> budget = std::nullopt;      // where the plan sets one: the most the month should cost
+  // Where the plan's amounts were converted into euro: every amount above is in euro.
+  std::optional<CurrencyConversion> conversion = std::nullopt;
 };
 
 // How far the host's cost lies above its budget, in the host's decimals: nothing where it has no

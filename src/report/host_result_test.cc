@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tariff/euro_plan.h"
 #include "tariff/section.h"
 
 namespace telmony {
@@ -69,6 +70,38 @@ TEST(OverBudget, ComparesTheTotalAsPrintedWithTheBudget) {
     if (over) {
       EXPECT_NEAR(*over, *c.over, 1e-9) << c.cost;
     }
+  }
+}
+
+// A converted plan's Total is the amount billed in euro, to the cent: the totals over hosts and
+// months add the amounts shown (1.04 + 1.53 EUR for 17 and 25 units at 0.12 DM, not the 2.58 EUR
+// of 42 units). A plan that is not converted keeps its Total as it is.
+TEST(TotalOf, AConvertedPlanIsBilledToTheCent) {
+  const struct {
+    std::vector<std::string> lines;
+    std::int64_t units;
+    std::int64_t feeConnections;
+    double cost;
+  } cases[] = {
+      {{"u 0.12 DM"}, 17, 0, 1.04},
+      {{"u 0.12 DM"}, 25, 0, 1.53},
+      {{"u 0.12 DM"}, 42, 0, 2.58},
+      {{"u 0.12 DM", "$ connection 0.20", "$ period 5"}, 17, 3, 3.91},  // 7.64 DM
+      {{"u 0.0613 EUR"}, 17, 0, 17 * 0.0613},
+      {{"u 0.0613 Euro"}, 17, 0, 17 * 0.0613},
+  };
+  for (const auto& c : cases) {
+    auto plan = std::make_unique<TariffPlan>();
+    DiagnosticList diagnostics;
+    std::vector<std::string> lines = c.lines;
+    lines.push_back("t a 60 Minute");
+    readTariffSection(lines, *plan, 2001, diagnostics);
+    convertPlanToEuro(*plan);
+    HostUsage usage;
+    usage.totalUnits = c.units;
+    usage.terms.feeConnections = c.feeConnections;
+    std::optional<TermsResult> terms;
+    EXPECT_EQ(totalOf(*plan, usage, terms).cost, c.cost) << c.lines[0] << " " << c.units;
   }
 }
 

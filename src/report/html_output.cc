@@ -567,8 +567,18 @@ std::vector<std::string> htmlSummaryIds(const RangeSummary& summary) {
   return ids;
 }
 
+namespace {
+
+// <p class="conversion">Amounts converted to EUR from DM at 1 EUR = 1.95583 DEM</p>
+std::string conversionParagraph(const std::string& what, const CurrencyConversion& conversion) {
+  return "<p class=\"conversion\">" + htmlText(conversionSentence(what, conversion)) + "</p>\n";
+}
+
+}  // namespace
+
 std::string htmlRangeHost(const RangeHost& host, const std::string& id, bool periods) {
   std::string html = "<section class=\"host\" id=\"" + id + "\">\n<h3>Host definition: " + htmlText(host.host) + "</h3>\n";
+  for (const CurrencyConversion& conversion : host.conversions) html += conversionParagraph("Amounts", conversion);
   if (!host.rows.empty()) html += htmlRangeChart(host);
   html += "<table class=\"months\">\n<thead><tr><th scope=\"col\">" + std::string(periods ? "Period from" : "Month") +
           "</th><th scope=\"col\">Time</th>"
@@ -741,6 +751,7 @@ void HtmlOutput::beginHost(const HostResult& host) {
   hostId_ = uniqueId(hostIds_, htmlHostId(host.month, host.host));
   out_.write("<section class=\"host\" id=\"" + hostId_ + "\">\n<h3>Host definition: " + htmlText(host.host) +
              "</h3>\n");
+  if (host.conversion) out_.write(conversionParagraph("Amounts", *host.conversion));
   if (!options_.connections) return;
   out_.write("<p class=\"note\"><a href=\"#" + hostId_ + "-total\">Levels and total</a> after the connections</p>\n");
   std::string head(kConnectionsHead);
@@ -782,6 +793,9 @@ void HtmlOutput::writeHost(const HostResult& host) {
   out_.write(htmlLevelTable(host));
   if (host.days) out_.write(htmlDays(host, *host.days));
   if (options_.ratedAs) out_.write(htmlRatedAs(host));
+  for (const RatedResult& rated : host.rated) {
+    if (rated.conversion) out_.write(conversionParagraph("Amounts of " + rated.section, *rated.conversion));
+  }
   for (const std::string& note : host.notes) out_.write("<p class=\"note\">Note: " + htmlText(note) + "</p>\n");
 }
 

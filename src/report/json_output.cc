@@ -51,6 +51,17 @@ std::string termsMember(const TermsResult& terms, int precision, bool period) {
   return text + "]";
 }
 
+// {"currency":"DM","code":"DEM","euro_rate":1.95583}: what amounts in euro were converted from.
+std::string conversionObject(const CurrencyConversion& conversion) {
+  return concat({"{\"currency\":", jsonString(conversion.from), ",\"code\":", jsonString(conversion.rate.code),
+                 ",\"euro_rate\":", conversion.rate.rateText, "}"});
+}
+
+// ,"converted_from":{...} where the amounts were converted, otherwise nothing.
+std::string conversionMember(const std::optional<CurrencyConversion>& conversion) {
+  return conversion ? concat({",\"converted_from\":", conversionObject(*conversion)}) : std::string();
+}
+
 // The name of the cheapest of the host's own tariff and the others in its currency.
 std::string cheapestMember(const std::string& host, const std::string& currency, int precision,
                            const TotalResult& total, std::span<const RatedResult> rated) {
@@ -100,6 +111,7 @@ void JsonOutput::beginHost(const HostResult& header) {
   out_.print("%s\n{\"host\":%s,\"currency\":%s,\"precision\":%d,\"unit_price\":%s", firstHost_ ? "" : ",",
            jsonString(header.host).c_str(), jsonString(header.currency).c_str(), header.precision,
            std::isfinite(header.unitPrice) ? jsonNumber(header.unitPrice).c_str() : "null");
+  if (header.conversion) out_.print("%s", conversionMember(header.conversion).c_str());
   firstHost_ = false;
   if (options_.connections) out_.print(",\"connections\":[");
   costs_.reset(header);
@@ -209,6 +221,7 @@ void JsonOutput::endHost(const HostResult& result) {
       out_.print("%s{\"host\":%s,\"currency\":%s,\"seconds\":%" PRId64 ",\"units\":%" PRId64 ",\"cost\":%s",
                first ? "" : ",", jsonString(entry.section).c_str(), jsonString(entry.currency).c_str(),
                entry.total.seconds, entry.total.units, jsonAmount(entry.total.cost, entry.precision).c_str());
+      if (entry.conversion) out_.print("%s", conversionMember(entry.conversion).c_str());
       if (entry.terms) out_.print(",%s", termsMember(*entry.terms, entry.precision, isBillingPeriod(result.month)).c_str());
       out_.print("}");
       first = false;
@@ -271,11 +284,20 @@ void JsonOutput::endRange(const RangeSummary& summary) {
   for (const RangeHost& host : summary.hosts) {
     summary_ += concat({firstHost ? "\n{" : ",\n{", figuresMembers(host.host, host.currency, host.precision, host.total)});
     firstHost = false;
+    if (!host.conversions.empty()) {
+      // A range may meet more than one currency of a host's months: each of them, once.
+      summary_ += ",\"converted_from\":[";
+      for (std::size_t i = 0; i < host.conversions.size(); ++i) {
+        summary_ += concat({i == 0 ? "" : ",", conversionObject(host.conversions[i])});
+      }
+      summary_ += "]";
+    }
     if (options_.ratedAs) {
       summary_ += ",\"rated_as\":[";
       bool firstRated = true;
       for (const RatedResult& rated : host.rated) {
-        summary_ += concat({firstRated ? "{" : ",{", figuresMembers(rated.section, rated.currency, rated.precision, rated.total), "}"});
+        summary_ += concat({firstRated ? "{" : ",{", figuresMembers(rated.section, rated.currency, rated.precision, rated.total),
+                            conversionMember(rated.conversion), "}"});
         firstRated = false;
       }
       summary_ += concat({"],\"cheapest\":",

@@ -4,6 +4,17 @@
 
 namespace telmony {
 
+namespace {
+
+void addConversion(std::vector<CurrencyConversion>& conversions, const CurrencyConversion& conversion) {
+  for (const CurrencyConversion& known : conversions) {
+    if (known.from == conversion.from) return;
+  }
+  conversions.push_back(conversion);
+}
+
+}  // namespace
+
 void addToRange(RangeSummary& summary, const HostResult& result) {
   const auto [place, isNew] = summary.places.try_emplace({result.host, result.currency}, summary.hosts.size());
   if (isNew) {
@@ -14,6 +25,7 @@ void addToRange(RangeSummary& summary, const HostResult& result) {
   RangeHost* host = &summary.hosts[place->second];
   if (host->precision < result.precision) host->precision = result.precision;
   host->rows.push_back({result.month, result.total});
+  if (result.conversion) addConversion(host->conversions, *result.conversion);
   addTotal(host->total, result.total);
   for (const RatedResult& month : result.rated) {
     RatedResult* rated = nullptr;
@@ -26,6 +38,7 @@ void addToRange(RangeSummary& summary, const HostResult& result) {
       rated->currency = month.currency;
     }
     if (rated->precision < month.precision) rated->precision = month.precision;
+    if (month.conversion) rated->conversion = month.conversion;
     addTotal(rated->total, month.total);
   }
   // The host's own total has grown too: every difference is formed anew.

@@ -29,6 +29,9 @@ struct RangeHost {
   // Each other tariff's figures summed over the months in which it priced the host, with its
   // difference to `total` where the currency is the same; in the order first met.
   std::vector<RatedResult> rated;
+  // What the amounts of its months were converted into euro from, each currency once, in the order
+  // first met.
+  std::vector<CurrencyConversion> conversions{};
 };
 
 struct RangeSummary {

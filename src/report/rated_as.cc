@@ -24,6 +24,7 @@ RatedResult ratedResultOf(std::string_view section, const TariffPlan& plan, cons
   rated.currency = plan.currency;
   rated.precision = plan.precision;
   rated.total = totalOf(plan, usage, rated.terms);
+  rated.conversion = plan.conversion;
   compareWithOwn(rated, own.total, own.currency, own.precision);
   return rated;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <span>
 
+#include "base/euro.h"
 #include "base/format.h"
 #include "base/text.h"
 #include "base/version.h"
@@ -26,6 +27,11 @@ constexpr int kUnitsWidth = 8;
 constexpr int kCostWidth = 13;
 // A currency of up to this many characters keeps the Cost header as wide as its column.
 constexpr int kCurrencyWidth = 3;
+
+// "Amounts converted to EUR from DM at 1 EUR = 1.95583 DEM": what `what` was converted from.
+void printConversion(Writer& out, const std::string& what, const CurrencyConversion& conversion) {
+  out.print("%s\n", printableText(conversionSentence(what, conversion)).c_str());
+}
 
 }  // namespace
 
@@ -68,6 +74,7 @@ void printHostReport(Writer& out, const HostResult& result) {
   }
   // A name read from the configuration reaches a terminal: its control characters are shown, not sent.
   out.print("Host definition: %s\n", printableText(result.host).c_str());
+  if (result.conversion) printConversion(out, "Amounts", *result.conversion);
   out.print("\n");
   printTableHead(out, "Tariff", "Sec/Unit", result.currency);
   for (const LevelResult& level : result.levels) {
@@ -227,6 +234,9 @@ void printComparison(Writer& out, const std::string& host, const std::string& cu
   for (const RatedResult& entry : rated) out.print("%s", ratedLine(entry, comparison.decimals).c_str());
   out.rule(kRuleWidth, '-');
   out.print("%s: %s\n", range ? "Cheapest over the range" : "Cheapest", cheapestName(comparison, host, rated).c_str());
+  for (const RatedResult& entry : rated) {
+    if (entry.conversion) printConversion(out, "Amounts of " + entry.section, *entry.conversion);
+  }
   out.rule(kRuleWidth, '*');
 }
 
@@ -241,7 +251,9 @@ void printRangeSummary(Writer& out, const RangeSummary& summary, bool compare) {
   const bool periods = isBillingPeriod(summary.first);
   out.print("\nSummary: %s to %s\n", rangeStartText(summary.first).c_str(), rangeEndText(summary.last).c_str());
   for (const RangeHost& host : summary.hosts) {
-    out.print("\nHost definition: %s\n\n", printableText(host.host).c_str());
+    out.print("\nHost definition: %s\n", printableText(host.host).c_str());
+    for (const CurrencyConversion& conversion : host.conversions) printConversion(out, "Amounts", conversion);
+    out.print("\n");
     printTableHead(out, periods ? "Period from" : "Month", "", host.currency);
     for (const RangeRow& row : host.rows) {
       printTotalRow(out, rangeStartText(row.month).c_str(), row.total, host.precision);

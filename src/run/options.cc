@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "accounting/clock_change.h"
+#include "base/euro.h"
 #include "base/month.h"
 #include "base/text.h"
 #include "check/log_formats.h"
@@ -16,7 +17,7 @@ namespace {
 
 enum class OptionId {
   help, version, connections, daily, check, listHosts, format, config, logDir, to, rateAs, tariffs, billingDay,
-  rotated, exact, timeZone, output, strict, record, end, logFormat
+  rotated, exact, timeZone, output, strict, record, end, logFormat, currency
 };
 
 struct OptionEntry {
@@ -39,6 +40,7 @@ constexpr OptionEntry kOptions[] = {
     {"strict", OptionId::strict, false},
     {"record", OptionId::record, true},      {"end", OptionId::end, true},
     {"log-format", OptionId::logFormat, true},
+    {"currency", OptionId::currency, true},
 };
 
 const OptionEntry* findOption(std::string_view name) {
@@ -102,6 +104,16 @@ bool applyRecordOption(OptionId id, const std::string& value, Options& options, 
   return true;
 }
 
+// --currency: the euro alone, the one currency whose fixed rates to others are known.
+bool applyCurrencyOption(const std::string& value, Options& options, std::string& error) {
+  if (value != kEuroCode) {
+    error = concat({"invalid argument ", quoted(value), " for '--currency'; the valid argument is 'EUR'"});
+    return false;
+  }
+  options.currency = value;
+  return true;
+}
+
 bool apply(const OptionEntry& entry, const std::string& value, Options& options, std::string& error) {
   switch (entry.id) {
     case OptionId::help: options.help = true; break;
@@ -138,6 +150,7 @@ bool apply(const OptionEntry& entry, const std::string& value, Options& options,
       break;
     case OptionId::record:
     case OptionId::end: return applyRecordOption(entry.id, value, options, error);
+    case OptionId::currency: return applyCurrencyOption(value, options, error);
     case OptionId::billingDay: {
       // The digits alone: no sign, no blank, nothing after them.
       int day = 0;
@@ -185,6 +198,7 @@ std::string reportOnlyOption(const Options& options) {
   if (options.timeZone) return "--time-zone";
   if (options.strict) return "--strict";
   if (options.logFormat != kClassicLogFormat) return "--log-format=" + options.logFormat;
+  if (options.currency) return "--currency";
   if (findOutputFormat(options.format) != &defaultOutputFormat()) return "--format=" + options.format;
   return {};
 }
@@ -215,6 +229,10 @@ bool checkCombination(const Options& options, std::string& error) {
     error = "'--check' cannot be combined with '--connections', '--daily' or '--to'";
     return false;
   }
+  if (options.check && options.currency) {
+    error = "'--check' cannot be combined with '--currency': it shows the plans as the configuration writes them";
+    return false;
+  }
   if (options.tariffsFile && options.rateAs.empty()) {
     error = "'--tariffs' needs '--rate-as': it names the file of the sections that '--rate-as' compares";
     return false;
@@ -233,7 +251,8 @@ OutputOptions outputOptionsOf(const Options& options) {
           .daily = options.daily,
           .ratedAs = !options.rateAs.empty(),
           .rotated = options.rotated,
-          .billingPeriods = options.billingDay != 1};
+          .billingPeriods = options.billingDay != 1,
+          .euro = options.currency.has_value()};
 }
 
 bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error) {

@@ -33,6 +33,7 @@ struct Options {
   std::string logFormat = std::string(kClassicLogFormat);  // --log-format: a name of the table of log formats
   std::optional<long long> recordSeconds;   // --record: the length of a connection to append to a log
   std::optional<std::string> recordEnd;     // --end: its end, "YYYY-MM-DDTHH:MM:SS" in local time
+  std::optional<std::string> currency;      // --currency: "EUR", every amount of the euro's legacy currencies in euro
 };
 
 // Reads the command line. Only words that begin with "--" are options ("--name" or

@@ -81,6 +81,14 @@ TEST(Options, RefusedCallsNameTheOptionAndWhatItTakes) {
        "'--tariffs' needs '--rate-as': it names the file of the sections that '--rate-as' compares"},
       {{"--check", "--format=csv"}, "'--check' prints text or JSON, not '--format=csv'"},
       {{"--check", "--format=html"}, "'--check' prints text or JSON, not '--format=html'"},
+      {{"--currency=USD"}, "invalid argument 'USD' for '--currency'; the valid argument is 'EUR'"},
+      {{"--currency=eur"}, "invalid argument 'eur' for '--currency'; the valid argument is 'EUR'"},
+      {{"--currency="}, "invalid argument '' for '--currency'; the valid argument is 'EUR'"},
+      {{"--currency"}, "option '--currency' needs a value"},
+      {{"--check", "--currency=EUR"},
+       "'--check' cannot be combined with '--currency': it shows the plans as the configuration writes them"},
+      {{"--list-hosts", "--currency=EUR"},
+       "'--list-hosts' cannot be combined with '--currency': it prints the host names alone"},
   };
   for (const auto& c : cases) {
     const Parsed parsed = parse(c.words);
@@ -88,6 +96,9 @@ TEST(Options, RefusedCallsNameTheOptionAndWhatItTakes) {
     EXPECT_EQ(parsed.error, c.error);
   }
   EXPECT_TRUE(parse({"--format=json", "--daily", "--connections"}).ok);
+  EXPECT_EQ(parse({"home", "--currency", "EUR"}).options.currency, "EUR");
+  EXPECT_TRUE(outputOptionsOf(parse({"home", "--currency=EUR", "--format=csv"}).options).euro);
+  EXPECT_FALSE(outputOptionsOf(parse({"home", "--format=csv"}).options).euro);
   EXPECT_TRUE(parse({"--format=html", "--daily", "--connections", "--rate-as=b", "--to=5.98"}).ok);
   // The check also checks the sections of --rate-as, from the file of --tariffs where it is named.
   EXPECT_TRUE(parse({"--check", "--rate-as=b", "--tariffs=offers.cfg", "--format=json", "--billing-day=15"}).ok);

@@ -46,6 +46,7 @@
 #include "run/record.h"
 #include "run/rotated_logs.h"
 #include "run/usage.h"
+#include "tariff/euro_plan.h"
 #include "tariff/plan.h"
 #include "tariff/section.h"
 
@@ -189,8 +190,9 @@ std::string refusalNote(const RunContext& run, const SectionReading& section, co
 }
 
 // Reads a section into a plan for `year`; with `countReadOtherwise`, counts the number of the
-// section's lines that are read otherwise than written, as the check finds them.
-YearPlan readYearPlan(const SectionReading& section, int year, bool countReadOtherwise) {
+// section's lines that are read otherwise than written, as the check finds them. With `euro`, the
+// plan's amounts of a legacy currency of the euro are converted into euro.
+YearPlan readYearPlan(const SectionReading& section, int year, bool countReadOtherwise, bool euro) {
   YearPlan read;
   // The plan holds 34 minute maps; on the heap it stays off the stack of deep callers. Every member
   // has its initialiser, so the plan is made by its constructor alone: make_unique would clear its
@@ -201,6 +203,7 @@ YearPlan readYearPlan(const SectionReading& section, int year, bool countReadOth
   const std::span<const std::size_t> lineNumbers =
       std::span<const std::size_t>(numbers).subspan(std::min(section.start, numbers.size()));
   readTariffSection(lines, *read.plan, year, read.reading, lineNumbers);
+  if (euro) convertPlanToEuro(*read.plan);
   // The section is read a second time, with the facts of its lines, only when its text may hold a
   // line read otherwise: nearly every section pays a glance at its text alone.
   if (countReadOtherwise && sectionMayReadOtherwise(lines, read.reading.size())) {
@@ -256,7 +259,7 @@ bool acceptYearPlan(RunContext& run, const SectionReading& section, YearPlan& re
 // than written, as the check finds them.
 std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const SectionReading& section, const ReportMonth& month,
                                             Diagnostic& refusal, std::size_t* readOtherwise = nullptr) {
-  YearPlan read = readYearPlan(section, month.year, readOtherwise != nullptr);
+  YearPlan read = readYearPlan(section, month.year, readOtherwise != nullptr, run.options.currency.has_value());
   if (readOtherwise != nullptr) *readOtherwise = read.readOtherwise;
   if (!acceptYearPlan(run, section, read, month, refusal)) return nullptr;
   return std::move(read.plan);
@@ -544,6 +547,7 @@ HostResult headerOf(const HostResult& result) {
   header.unitPrice = result.unitPrice;
   if (result.terms) header.terms.emplace().offer = result.terms->offer;
   header.budget = result.budget;
+  header.conversion = result.conversion;
   for (const LevelResult& level : result.levels) {
     header.levels.push_back({.letter = level.letter, .name = level.name, .secondsPerUnit = level.secondsPerUnit});
   }
@@ -596,7 +600,7 @@ bool planOverRange(RunContext& run, HostOverRange& host, const std::string& host
                    const ReportMonth& month, Diagnostic& refusal, bool quiet) {
   const SectionReading section{run.config, run.configPath, hostName, host.log.sectionStart, false, listed};
   auto [entry, isNew] = host.plans.try_emplace(month.year);
-  if (isNew) entry->second = readYearPlan(section, month.year, true);
+  if (isNew) entry->second = readYearPlan(section, month.year, true, run.options.currency.has_value());
   return acceptYearPlan(run, section, entry->second, month, refusal, quiet);
 }
 
@@ -612,7 +616,7 @@ const std::vector<std::vector<RatedPlan>>& ratedOverRange(RunContext& run) {
       const std::optional<std::size_t> sectionStart = findHostSection(run.ratedConfig, section);
       if (!sectionStart) continue;
       const SectionReading reading{run.ratedConfig, run.ratedPath, section, *sectionStart, true};
-      YearPlan read = readYearPlan(reading, month.year, false);
+      YearPlan read = readYearPlan(reading, month.year, false, run.options.currency.has_value());
       Diagnostic refusal;
       if (acceptYearPlan(run, reading, read, month, refusal, true)) {
         plans.push_back({section, std::move(read.plan)});

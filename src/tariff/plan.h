@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/diagnostic.h"
+#include "base/euro.h"
 
 namespace telmony {
 
@@ -58,6 +59,8 @@ struct TariffPlan {
   double unitPrice = -1.0;  // -1.0 until a unit line is seen
   std::string currency;     // at most 31 characters
   int precision = 0;        // decimals printed for amounts of this host
+  // Where the plan's amounts were converted into euro (convertPlanToEuro): from what, at which rate.
+  std::optional<CurrencyConversion> conversion;
   std::array<TariffLevel, kLevelCount> levels{};
   DayMapBlock dayMaps{};
   HolidayFlags holidays{};         // of the report year
