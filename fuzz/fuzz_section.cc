@@ -111,7 +111,9 @@ void checkParser(const std::string& line, int reportYear, const TariffPlan& befo
   if (key == 'u') {
     std::string currency = before.currency;
     int precision = 5;
-    const double price = parseUnitLine(line, currency, precision, diagnostics);
+    double price = -1.0;
+    const bool accepted = parseUnitLine(line, price, currency, precision, diagnostics);
+    FUZZ_REQUIRE(accepted == !currency.empty());
     FUZZ_REQUIRE(std::isfinite(price));
     FUZZ_REQUIRE(currency.size() <= kMaxCurrencyLength);
     FUZZ_REQUIRE(precision >= 0 && precision < static_cast<int>(line.size()) + 1);

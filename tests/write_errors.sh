@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A failed write of standard output is never success: in every mode, output sent to a full device
 # or into a pipe that nobody reads (with SIGPIPE ignored, so that the write fails instead of ending
-# the program) ends with "telmony: write error: <reason>" on the error stream and status 1.
+# the program) ends with "telmony: write error: <reason>" on the error stream and status 1. A failed
+# write of the error stream ends with status 1 as well.
 #   write_errors.sh <telmony> <examples directory>
 set -uo pipefail
 binary=$(realpath "$1")
@@ -98,6 +99,33 @@ for entry in "${cases[@]}"; do
     cat "$work/stderr"; failed=1
   fi
 done
+
+# A failed write of the error stream fails the run as well: every case whose error stream holds
+# something (a note, a prompt, a message) ends with status 1 when that stream is a full device, and a
+# case that writes nothing there keeps its status. Standard output is a full device too, or writable.
+extra_cases=("prompt on the error stream|* --format=json" "unknown host|nosuchhost 4.98" "unknown option|--bogus")
+for entry in "${cases[@]}" "${extra_cases[@]}"; do
+  label=${entry%%|*}
+  set -f
+  read -r -a arguments <<<"${entry#*|}"
+  status=0
+  (cd "$data" && "$binary" "${arguments[@]}" >/dev/null 2>"$work/stderr" <<<"4.98") || status=$?
+  full_status=0
+  (cd "$data" && "$binary" "${arguments[@]}" >/dev/null 2>/dev/full <<<"4.98") || full_status=$?
+  both_status=0
+  (cd "$data" && "$binary" "${arguments[@]}" >/dev/full 2>/dev/full <<<"4.98") || both_status=$?
+  set +f
+  expected=$status
+  [[ -s $work/stderr ]] && expected=1
+  if ((full_status != expected)); then
+    echo "error stream full, $label: status $full_status, not $expected"; failed=1
+  fi
+  if ((both_status != 1)); then
+    echo "both streams full, $label: status $both_status, not 1"; failed=1
+  fi
+done
+[[ -n $(cd "$data" && "$binary" '*' --format=json 2>&1 >/dev/null <<<"4.98") ]] ||
+  { echo "the JSON prompt is not on the error stream, so the case above shows nothing"; failed=1; }
 
 # The same runs with a writable output succeed: the failures above come from the output alone.
 for entry in "${cases[@]}"; do

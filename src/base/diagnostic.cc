@@ -70,9 +70,9 @@ std::string lookupText(const Diagnostic& diagnostic) {
   switch (diagnostic.kind) {
     case DiagnosticKind::logNotFound:
       if (!diagnostic.reason.empty()) return {};
-      return concat({"\nError: Host logfile <..\\", diagnostic.file, "> or <", diagnostic.file, "> not found.\n"});
+      return concat({"\nError: Host logfile ", logLookupText(diagnostic), ".\n"});
     case DiagnosticKind::logNotReadable:
-      return concat({"\nError: Host logfile <", diagnostic.file, "> cannot be read", reasonText(diagnostic, "."), "\n"});
+      return concat({"\nError: Host logfile ", logLookupText(diagnostic), diagnostic.reason.empty() ? "." : "", "\n"});
     case DiagnosticKind::hostNotDefined:
       return concat({"\nError: No section [", diagnostic.subject, "] found in configuration file (", diagnostic.file,
                      ").\n"});
@@ -98,6 +98,14 @@ Diagnostic withPrintableNames(const Diagnostic& diagnostic) {
 }
 
 }  // namespace
+
+std::string logLookupText(const Diagnostic& diagnostic) {
+  if (diagnostic.kind == DiagnosticKind::logNotReadable) {
+    return concat({"<", diagnostic.file, "> cannot be read", reasonText(diagnostic)});
+  }
+  if (!diagnostic.reason.empty()) return diagnostic.reason;
+  return concat({"<..\\", diagnostic.file, "> or <", diagnostic.file, "> not found"});
+}
 
 const char* kindName(DiagnosticKind kind) {
   for (const KindName& entry : kKindNames) {

@@ -81,6 +81,12 @@ Diagnostic diagnosticOf(DiagnosticKind kind, std::string subject, std::string fi
 // printableText() does; the line of a warning and a month text are printed as they were read.
 std::string classicText(const Diagnostic& diagnostic);
 
+// What a lookup of a host's log that found nothing says of the log, as the message that skips the
+// host words it (of a diagnostic of logNotFound or logNotReadable): "<..\home.log> or <home.log>
+// not found", "<logs/home.log> cannot be read: Permission denied"; for a log not looked for at all,
+// the reason.
+std::string logLookupText(const Diagnostic& diagnostic);
+
 // What the message says, in a few words and without its frame: "invalid holiday line",
 // "Wrong or incomplete data in configuration file.", "log file acme.LOG not found".
 std::string problemText(const Diagnostic& diagnostic);

@@ -47,13 +47,30 @@ void printError(const char* format, ...) {
 
 void flushOut() { standardWriter().flush(); }
 
+namespace {
+
+// Closes the error stream: false when a write to it failed, or its close did. A stream that was
+// closed before the start is no failure when nothing was written to it.
+bool closeErrorStream() {
+  const bool written = std::ferror(stderr) == 0;
+  errno = 0;
+  const bool closed = std::fclose(stderr) == 0 || errno == EBADF;
+  return written && closed;
+}
+
+}  // namespace
+
 int finishConsole(int status) {
   flushOut();
   // A standard output that was closed before the start is no failure when nothing was written.
   if (std::fclose(stdout) != 0 && errno != EBADF) noteWriteError(errno != 0 ? errno : EIO);
-  if (writeError() == 0) return status;
-  std::fputs(classicText(diagnosticOf(DiagnosticKind::writeFailed, std::strerror(writeError()))).c_str(), stderr);
-  return 1;
+  if (writeError() != 0) {
+    std::fputs(classicText(diagnosticOf(DiagnosticKind::writeFailed, std::strerror(writeError()))).c_str(), stderr);
+    status = 1;
+  }
+  // A message that could not be written is a failure too, though nothing is left to tell it on.
+  if (!closeErrorStream()) status = 1;
+  return status;
 }
 
 }  // namespace telmony

@@ -5,7 +5,8 @@
 // each message exactly where an unbuffered standard output would have put it.
 //
 // The first failed write to standard output is remembered (and what follows it is not written);
-// finishConsole() reports it at the end of the program.
+// finishConsole() reports it at the end of the program, and fails the program when a write to the
+// error stream failed as well.
 #pragma once
 
 #include <cstdio>
@@ -39,8 +40,9 @@ void noteWriteError(int error);
 // The errno of the first failed write of output; 0 while every write succeeded.
 int writeError();
 
-// Flushes and closes standard output; when a write to it failed, prints
-// "telmony: write error: <reason>" on the error stream and returns 1, else `status`.
+// Flushes and closes standard output, then the error stream; when a write to standard output
+// failed, prints "telmony: write error: <reason>" on the error stream and returns 1; when a write
+// to the error stream failed, returns 1 as well; else `status`.
 int finishConsole(int status);
 
 }  // namespace telmony

@@ -33,6 +33,9 @@ struct UsedFile {
   std::string path;  // as opened, or as looked for when not read
   bool read = false;
   Role role = Role::hostFile;
+  // Why a file was not read, as the message that skips its host words it: "<..\home.log> or
+  // <home.log> not found", "<home.log.1> cannot be read: Permission denied".
+  std::string notRead = {};
 };
 
 // The name of a data file: lowered, with the extension appended unless the lowered extension already

@@ -18,11 +18,12 @@ class GzipStream {
 
   // Puts up to `room` (at least 1) bytes of the text into `to` and gives how many: 0 once the last
   // member of the file has ended, -1 once the file cannot be read or its compressed data is cut off
-  // or corrupt, which error() words. Bytes that came before a fault are given first.
+  // or corrupt, which errorText() words. Bytes that came before a fault are given first.
   std::ptrdiff_t read(char* to, std::size_t room);
 
-  // Why the text ends early; empty while nothing failed.
-  const std::string& error() const { return error_; }
+  // Whether the text ends early, and why: empty while nothing failed.
+  bool failed() const { return !error_.empty(); }
+  const std::string& errorText() const { return error_; }
 
  private:
   struct State;

@@ -126,7 +126,7 @@ TEST_F(TempTreeTest, GzipStreamFillsNoMoreThanTheRoomGivenHoweverLargeTheText) {
   std::vector<char> room(4096);
   std::size_t total = 0;
   for (std::ptrdiff_t got; (got = stream.read(room.data(), room.size())) != 0;) {
-    ASSERT_GT(got, 0) << stream.error();
+    ASSERT_GT(got, 0) << stream.errorText();
     ASSERT_LE(static_cast<std::size_t>(got), room.size());
     total += static_cast<std::size_t>(got);
   }

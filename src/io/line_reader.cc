@@ -325,7 +325,7 @@ bool LineReader::next(std::string& line) {
 
 std::string LineReader::errorText() const {
   if (readError_ == 0) return {};
-  if (gzip_ && !gzip_->error().empty()) return gzip_->error();
+  if (gzip_ && gzip_->failed()) return gzip_->errorText();
   return std::strerror(readError_);
 }
 

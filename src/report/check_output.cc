@@ -69,8 +69,9 @@ json planJson(const PlanDescription& plan) {
   // Only a plan with money terms has them: the plans without keep the fields they always had.
   if (plan.terms.any() || plan.terms.budget) {
     json terms = json::object();
-    if (plan.terms.connectionFee) terms["connection"] = *plan.terms.connectionFee;
-    if (plan.terms.periodFee) terms["period"] = *plan.terms.periodFee;
+    // Named as the report's rows of the terms name them.
+    if (plan.terms.connectionFee) terms["connection_fee"] = *plan.terms.connectionFee;
+    if (plan.terms.periodFee) terms["period_fee"] = *plan.terms.periodFee;
     if (plan.terms.includedUnits) terms["included"] = *plan.terms.includedUnits;
     if (plan.terms.minimumUnits) terms["minimum"] = *plan.terms.minimumUnits;
     if (plan.terms.budget) terms["budget"] = *plan.terms.budget;
@@ -129,8 +130,8 @@ void TextCheckOutput::end(const CheckResult& result) {
     } else if (file.read) {
       out_.print("  log of %s  %s\n", printableText(file.host).c_str(), printableText(file.path).c_str());
     } else {
-      out_.print("  log of %s  none read (%s not found)\n", printableText(file.host).c_str(),
-                 printableText(file.path).c_str());
+      out_.print("  log of %s  none read (%s)\n", printableText(file.host).c_str(),
+                 printableText(file.notRead).c_str());
     }
   }
 }

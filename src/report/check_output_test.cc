@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/diagnostic.h"
 #include "io/writer.h"
 #include "report/json_document.h"
 
@@ -53,6 +54,38 @@ TEST(CheckOutput, JsonStreamsFindingsIntoOneDocument) {
     EXPECT_TRUE(document["problems"].empty()) << told;
     EXPECT_EQ(text, document.dump() + "\n") << told;
   }
+}
+
+// A plan's money terms carry the names that the report's rows of the terms carry, so that one reader
+// serves both documents.
+TEST(CheckOutput, JsonNamesTheMoneyTermsAsTheReportDoes) {
+  StringWriter out;
+  JsonCheckOutput output(out.writer());
+  CheckResult result;
+  PlanDescription& plan = result.plans.emplace_back();
+  plan.host = "home";
+  plan.terms.connectionFee = 0.25;
+  plan.terms.periodFee = 9.5;
+  plan.terms.includedUnits = 30;
+  plan.terms.minimumUnits = 2;
+  output.end(result);
+  const json terms = json::parse(out.text())["plans"][0]["terms"];
+  EXPECT_EQ(terms, json::parse(R"({"connection_fee":0.25,"period_fee":9.5,"included":30,"minimum":2})"));
+}
+
+// A missing log is worded as the report's message words it.
+TEST(CheckOutput, TextWordsALogNotReadAsTheReportDoes) {
+  StringWriter out;
+  TextCheckOutput output(out.writer());
+  CheckResult result;
+  Diagnostic missing = diagnosticOf(DiagnosticKind::logNotFound, "home", "home.log");
+  result.files.push_back({.host = "home",
+                          .path = "../home.log or home.log",
+                          .read = false,
+                          .notRead = logLookupText(missing)});
+  output.end(result);
+  EXPECT_NE(classicText(missing).find(logLookupText(missing)), std::string::npos);
+  EXPECT_EQ(out.text(), "\nFiles used:\n  log of home  none read (<..\\home.log> or <home.log> not found)\n");
 }
 
 }  // namespace

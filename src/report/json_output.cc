@@ -181,6 +181,16 @@ void JsonOutput::connection(const HostResult&, const ChargedConnection& connecti
 }
 
 void JsonOutput::endHost(const HostResult& result) {
+  writeFigures(result);
+  out_.print("}");
+}
+
+void JsonOutput::abandonHost(const HostResult& partial) {
+  writeFigures(partial);
+  out_.print(",\"abandoned\":true}");
+}
+
+void JsonOutput::writeFigures(const HostResult& result) {
   flushRows(out_, row_);
   if (options_.connections) out_.print("]");
   out_.print(",\"levels\":[");
@@ -236,7 +246,6 @@ void JsonOutput::endHost(const HostResult& result) {
     }
     out_.print("]");
   }
-  out_.print("}");
 }
 
 void JsonOutput::usedFile(const UsedFile& file) {

@@ -35,7 +35,7 @@ class JsonOutput : public ReportOutput {
   void beginHost(const HostResult& host) override;
   void connection(const HostResult& host, const ChargedConnection& connection) override;
   void endHost(const HostResult& result) override;
-  void abandonHost(const HostResult& partial) override { endHost(partial); }
+  void abandonHost(const HostResult& partial) override;
   // Every problem is listed under "problems", with the month it belongs to.
   void problem(const Diagnostic& problem) override;
   // Every warning is listed under "warnings", in the same form.
@@ -48,6 +48,10 @@ class JsonOutput : public ReportOutput {
   void end(const CurrencyTotalList& totals) override;
 
  private:
+  // The members of a host after its connections: its figures, terms, budget, days, other tariffs
+  // and notes, without the closing brace.
+  void writeFigures(const HostResult& result);
+
   struct Problem {
     Diagnostic diagnostic;
     std::optional<ReportMonth> month;

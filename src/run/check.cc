@@ -140,8 +140,7 @@ bool checkRotations(CheckRun& run, const std::string& hostName, const DataFileLo
           {rotation.path, 1, hostName,
            rotation.unreadCompression.empty()
                ? "a rotation of " + log.name + ", which is not read: --rotated reads it"
-               : concat({"a rotation of ", log.name, " compressed with ", rotation.unreadCompression,
-                         ", which is not read, not even with --rotated: decompress it first"})});
+               : concat({"a rotation of ", log.name, " ", unreadCompressionText(rotation)})});
       continue;
     }
     if (std::optional<Diagnostic> unread = unreadCompressionFailure(rotation)) {
@@ -150,17 +149,22 @@ bool checkRotations(CheckRun& run, const std::string& hostName, const DataFileLo
       run.failed = true;
       return false;
     }
+    OpenFailure why;
     DataFileLookup file{.name = rotation.name,
-                        .reader = LineReader::open(rotation.path, rotation.coding, FileSource::found),
+                        .reader = LineReader::open(rotation.path, rotation.coding, FileSource::found, &why),
                         .path = rotation.path};
-    run.result.files.push_back({.host = hostName, .path = rotation.path, .read = file.reader.has_value()});
     if (!file.reader) {
-      Diagnostic failure = diagnosticOf(DiagnosticKind::logNotReadable, hostName, rotation.path);
+      Diagnostic unread = diagnosticOf(DiagnosticKind::logNotReadable, hostName, rotation.path);
+      unread.reason = why.reason;
+      run.result.files.push_back(
+          {.host = hostName, .path = rotation.path, .read = false, .notRead = logLookupText(unread)});
+      Diagnostic failure = rotationNotOpened(rotation, why);
       failure.host = hostName;
       run.setting.sink.report(failure);
       run.failed = true;
       return false;
     }
+    run.result.files.push_back({.host = hostName, .path = rotation.path, .read = true});
     if (!checkLogFile(run, hostName, file)) return false;
   }
   return true;
@@ -199,7 +203,10 @@ void checkHost(CheckRun& run, const std::string& hostName) {
   run.logCheck = findLogFormat(run.setting.options.logFormat)
                      ->checkFiles(hostName, run.month, run.timeZone ? &*run.timeZone : nullptr);
   if (!log.reader) {
-    run.result.files.push_back({.host = hostName, .path = files.logLookedFor(log), .read = false});
+    run.result.files.push_back({.host = hostName,
+                                .path = files.logLookedFor(log),
+                                .read = false,
+                                .notRead = logLookupText(files.logNotFound(hostName, log))});
     // With --rotated, a log rotated away with none written since is read from its rotations alone.
     if (run.setting.options.rotated && !rotationsInPlaceOf(run.rotationFinder, files.logDirectories(), log).empty()) {
       if (checkRotations(run, hostName, log)) append(run.result.findings, run.logCheck->finish());

@@ -92,8 +92,7 @@ std::string unreadRotationsNote(const std::string& logName, const std::vector<Ro
   // What even --rotated does not read is said as well.
   for (const Rotation& rotation : rotations) {
     if (rotation.unreadCompression.empty()) continue;
-    note += concat({"; ", rotation.name, " is compressed with ", rotation.unreadCompression,
-                    ", which is not read: decompress it first"});
+    note += concat({"; ", rotation.name, " is ", unreadCompressionText(rotation)});
   }
   return note;
 }
@@ -120,12 +119,18 @@ std::vector<std::string> passedOverRotationNotes(RotationFinder& finder, const D
   return notes;
 }
 
+std::string unreadCompressionText(const Rotation& rotation) {
+  return concat({"compressed with ", rotation.unreadCompression,
+                 ", which is not read: decompress it, or have it compressed with gzip"});
+}
+
 std::optional<Diagnostic> unreadCompressionFailure(const Rotation& rotation) {
   if (rotation.unreadCompression.empty()) return std::nullopt;
-  return diagnosticOf(DiagnosticKind::logReadFailed,
-                      concat({"compressed with ", rotation.unreadCompression,
-                              ", which is not read: decompress it, or have it compressed with gzip"}),
-                      rotation.path);
+  return diagnosticOf(DiagnosticKind::logReadFailed, unreadCompressionText(rotation), rotation.path);
+}
+
+Diagnostic rotationNotOpened(const Rotation& rotation, const OpenFailure& why) {
+  return diagnosticOf(DiagnosticKind::logReadFailed, why.reason, rotation.path);
 }
 
 namespace {
@@ -144,7 +149,7 @@ bool readRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log,
     std::optional<LineReader> reader = LineReader::open(rotation.path, rotation.coding, FileSource::found, &why);
     if (!reader) {
       // Gone or turned into a folder since it was listed, or not readable by this user.
-      failure = diagnosticOf(DiagnosticKind::logReadFailed, why.reason, rotation.path);
+      failure = rotationNotOpened(rotation, why);
       return false;
     }
     if (!reader->failed()) charge(*reader, rotation.path, false);

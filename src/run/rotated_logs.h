@@ -51,9 +51,17 @@ std::string rotatedAwayNote(const std::string& logName, const std::vector<Rotati
 // regular files: "home.log.1 is passed over, as it cannot be read (Is a FIFO)".
 std::vector<std::string> passedOverRotationNotes(RotationFinder& finder, const DataFileLookup& log);
 
+// What is said of a rotation compressed by a program whose files are not read, in every message:
+// "compressed with bzip2, which is not read: decompress it, or have it compressed with gzip".
+std::string unreadCompressionText(const Rotation& rotation);
+
 // The read failure of a rotation compressed by a program whose files are not read; nothing for
 // one that is read.
 std::optional<Diagnostic> unreadCompressionFailure(const Rotation& rotation);
+
+// The read failure of a rotation that cannot be opened, for the reason `why`:
+// "Host logfile <home.log.1> cannot be read: Permission denied".
+Diagnostic rotationNotOpened(const Rotation& rotation, const OpenFailure& why);
 
 // Charges the rotations, the older first, and then the log where it is there, each connection
 // named by its file.

@@ -27,7 +27,7 @@ struct SectionKey {
 // The line kinds of a section, by their lowered first character.
 constexpr SectionKey kSectionKeys[] = {
     {'u', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics, SectionLineFacts* facts) {
-       plan.unitPrice = parseUnitLine(line, plan.currency, plan.precision, diagnostics, facts ? &facts->unit : nullptr);
+       parseUnitLine(line, plan.unitPrice, plan.currency, plan.precision, diagnostics, facts ? &facts->unit : nullptr);
      }},
     {'t', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics, SectionLineFacts* facts) {
        parseTariffLevelLine(line, plan.levels, diagnostics, facts ? &facts->level : nullptr);
@@ -124,10 +124,10 @@ std::vector<DateName> dateNamesOf(std::span<const std::string> lines, int year) 
   return names;
 }
 
-double parseUnitLine(const std::string& line, std::string& currency, int& precision, DiagnosticList& diagnostics,
-                     UnitLineFacts* facts) {
+bool parseUnitLine(const std::string& line, double& price, std::string& currency, int& precision,
+                   DiagnosticList& diagnostics, UnitLineFacts* facts) {
   precision = 0;
-  double price = 0.0;
+  price = 0.0;
   std::string word;
   const ScanResult scan = scanText(lineArguments(line), "%lf %s", {&price, &word});
   if (scan.values < 2 || !std::isfinite(price)) {
@@ -136,9 +136,10 @@ double parseUnitLine(const std::string& line, std::string& currency, int& precis
                       : scan.values == 1 ? "no currency behind the price"
                                          : "the price is too large";
     }
+    price = 0.0;
     currency.clear();
     warnInvalidLine(diagnostics, DiagnosticKind::unitLine, line);
-    return 0.0;
+    return false;
   }
   currency = word.substr(0, kMaxCurrencyLength);
   if (facts != nullptr) {
@@ -168,7 +169,7 @@ double parseUnitLine(const std::string& line, std::string& currency, int& precis
   } else if (facts != nullptr) {
     facts->currencyAt = text.find(currency);
   }
-  return price;
+  return true;
 }
 
 bool parseTariffLevelLine(const std::string& line, std::array<TariffLevel, kLevelCount>& levels,

@@ -99,10 +99,11 @@ struct DateName {
 // and special date lines are read, and only for their names: the plan comes from readTariffSection.
 std::vector<DateName> dateNamesOf(std::span<const std::string> lines, int year);
 
-// Parses a unit line (line end removed); returns the price and sets currency and precision.
-// A rejected line appends its warning, empties the currency and returns 0.0.
-double parseUnitLine(const std::string& line, std::string& currency, int& precision, DiagnosticList& diagnostics,
-                     UnitLineFacts* facts = nullptr);
+// Parses a unit line (line end removed) into price, currency and precision. Returns whether the
+// line was accepted; a rejected line appends its warning and sets the price 0.0, the currency
+// empty and the precision 0, as the classic reading does.
+bool parseUnitLine(const std::string& line, double& price, std::string& currency, int& precision,
+                   DiagnosticList& diagnostics, UnitLineFacts* facts = nullptr);
 
 // Parses a tariff level line into its level; a rejected line appends its warning and changes
 // nothing. Returns whether the line was accepted.

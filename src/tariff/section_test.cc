@@ -63,7 +63,11 @@ TEST(UnitLine, PriceCurrencyAndPrecisionFollowTheCharactersWrittenAfterThePoint)
     std::string currency = "old";
     int precision = 9;
     double price = -1.0;
-    const std::string errors = diagnosticsOf([&](DiagnosticList& diagnostics) { price = parseUnitLine(c.line, currency, precision, diagnostics); });
+    bool accepted = false;
+    const std::string errors = diagnosticsOf([&](DiagnosticList& diagnostics) {
+      accepted = parseUnitLine(c.line, price, currency, precision, diagnostics);
+    });
+    EXPECT_EQ(accepted, !c.warned) << c.line;
     EXPECT_DOUBLE_EQ(price, c.price) << c.line;
     EXPECT_EQ(currency, c.currency) << c.line;
     EXPECT_EQ(precision, c.precision) << c.line;
