@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "accounting/clock_change.h"
+#include "base/arith.h"
 #include "base/calendar.h"
 #include "base/text.h"
 
@@ -111,6 +112,15 @@ struct Screening {
   }
 };
 
+// Whether a connection starts on a day of the version of the tariff being charged: by DATE and
+// START as written.
+bool startsInVersion(const ConnectionFields& fields, const ReportDays& reportDays) {
+  const std::int64_t day = civilDays(fields.day, fields.month, fields.year) +
+                           floorDiv(std::int64_t{fields.startHour} * 3600 + std::int64_t{fields.startMinute} * 60 + fields.startSecond,
+                                    kSecondsPerDay);
+  return day >= reportDays.versionFrom && day < reportDays.versionUntil;
+}
+
 // The parts of a connection over a clock change that lie in the report month, as records.
 void clockPartRecords(const TimeZone& zone, ChargedConnection& connection, const ReportDays& reportDays) {
   const ClockParts parts = clockPartsOf(zone, connection.fields);
@@ -212,6 +222,8 @@ void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger,
       }
       continue;
     }
+    // Another version of the tariff charges it.
+    if (reportDays.versioned() && !startsInVersion(connection.fields, reportDays)) continue;
     screening.connection(connection.fields, connection.record, reportDays);
     connection.line = lineNumber;
     chargeRecord(connection, reportDays, charger, usage, terms, hasTerms);
@@ -266,6 +278,7 @@ bool chargeMonthLine(MonthCharging& month, MonthPass& pass, const ConnectionFiel
 bool chargeConnectionFields(ChargedConnection& connection, const ReportDays& reportDays, Charger& charger,
                             HostUsage& usage) {
   if (!connectionRecordOf(connection.fields, connection.record, reportDays)) return false;
+  if (reportDays.versioned() && !startsInVersion(connection.fields, reportDays)) return false;
   connection.clockPartCount = 0;
   const MoneyTerms& terms = charger.plan().terms;
   chargeRecord(connection, reportDays, charger, usage, terms, terms.any());
@@ -326,7 +339,7 @@ void chargeLog(LineReader& log, const ReportDays& reportDays, Charger& charger, 
   if (reportDays.timeZone != nullptr) {
     // The quiet loop reads every line as written; a clock change needs the fields first.
     chargeEach<true>(log, reportDays, charger, usage, receiver, file, screen);
-  } else if (receiver || charger.plan().terms.any()) {
+  } else if (receiver || charger.plan().terms.any() || reportDays.versioned()) {
     // Money terms look at each connection on its own.
     chargeEach<false>(log, reportDays, charger, usage, receiver, file, screen);
   } else {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "accounting/log_line.h"
@@ -35,6 +36,15 @@ struct ReportDays {
   std::int64_t lastDay = 0;   // last day of the month or period
   const TimeZone* timeZone = nullptr;  // whose clock changes a connection may run over (see clock_change.h)
   int monthDays = 0;          // the days of the report month
+  // Where one version of a tariff is charged: the connections that start from the day versionFrom
+  // up to the day before versionUntil (days since 1 January 1970); every connection elsewhere.
+  std::int64_t versionFrom = std::numeric_limits<std::int64_t>::min();
+  std::int64_t versionUntil = std::numeric_limits<std::int64_t>::max();
+
+  bool versioned() const {
+    return versionFrom != std::numeric_limits<std::int64_t>::min() ||
+           versionUntil != std::numeric_limits<std::int64_t>::max();
+  }
 };
 
 // The calendar month; with a billing day above 1, the period from that day of the month to the day

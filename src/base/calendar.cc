@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "base/arith.h"
+#include "base/format.h"
 
 namespace telmony {
 
@@ -66,6 +67,10 @@ std::int64_t daysBetween(std::int64_t day1, std::int64_t month1, std::int64_t ye
   // Both dates are midnights of whole days, so rounding their difference to the nearest day is
   // the plain difference of the day counts.
   return civilDays(day2, month2, year2) - civilDays(day1, month1, year1);
+}
+
+std::string dateTextOf(const CivilDate& date) {
+  return formatText("%02d.%02d.%04lld", date.day, date.month, static_cast<long long>(date.year));
 }
 
 }  // namespace telmony

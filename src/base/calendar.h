@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace telmony {
 
@@ -27,6 +28,9 @@ struct CivilDate {
 
 // The calendar date of a day count since 1 January 1970.
 CivilDate civilDate(std::int64_t days);
+
+// "DD.MM.YYYY", as the logs and the configuration write a date.
+std::string dateTextOf(const CivilDate& date);
 
 // Day of the year (0 = 1 January) of (day, month, year) after the carry-over, counted in the
 // year that the carry-over reaches.

@@ -29,10 +29,6 @@ constexpr std::string_view kLineForm = log_layout::kForm;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string dateTextOf(const CivilDate& date) {
-  return formatText("%02d.%02d.%04lld", date.day, date.month, static_cast<long long>(date.year));
-}
-
 std::string secondsClock(std::int64_t seconds) {
   seconds = floorMod(seconds, kSecondsPerDay);
   return formatText("%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),

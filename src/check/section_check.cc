@@ -48,10 +48,6 @@ bool looksLikeLineOfAKind(std::string_view text) {
   return letter(first) && at + 2 < text.size() && isBlankOrTab(text[at + 1]) && isDigit(text[at + 2]);
 }
 
-std::string dateTextOf(const CivilDate& date) {
-  return formatText("%02d.%02d.%04lld", date.day, date.month, static_cast<long long>(date.year));
-}
-
 // A section line as the findings quote it: without its line end.
 std::string lineText(const ConfigFile& config, std::size_t index) {
   const std::string& line = config.lines[index];
@@ -306,6 +302,13 @@ std::pair<bool, bool> checkSectionLines(const SectionCheck& check, const Section
   SectionSoFar soFar;
   for (const SectionLineFacts& line : facts.lines) {
     const std::string text = lineText(check.config, check.sectionStart + line.index);
+    // A version's lines replace those of the version before it, as they are meant to.
+    if (line.version) {
+      soFar.unitLine = 0;
+      soFar.levelLines = {};
+      continue;
+    }
+    if (line.leftOut) continue;
     checkKeyWord(check, line, text);
     checkReplaced(check, line, soFar);
     switch (line.key) {
@@ -512,6 +515,34 @@ std::string unchargeableLevelText(const TariffPlan& plan, ChargedYears years, ch
 CheckFindingList checkSection(const ConfigFile& config, const std::string& configPath, std::size_t sectionStart,
                               const std::string& name, const SectionCheckFor& checkFor,
                               PlanDescription& description) {
+  std::vector<PlanDescription> versions;
+  return checkSection(config, configPath, sectionStart, name, checkFor, description, versions);
+}
+
+namespace {
+
+// The later versions of a section's tariff, each validated and described; a version that cannot be
+// charged is named at its "$ from" line.
+void checkVersions(const SectionCheck& check, const TariffPlan& plan, const SectionCheckFor& checkFor,
+                   ChargedYears years, std::vector<PlanDescription>& versions) {
+  for (const DatedPlan& version : plan.later) {
+    DiagnosticList validation;
+    const bool usable = validateTariffPlan(*version.plan, validation, years);
+    if (!usable && !validation.empty()) {
+      check.add(version.line, concat({"the version from ", dateTextOf(civilDate(version.from)),
+                                      " cannot be charged: ", problemText(validation.back())}));
+    }
+    PlanDescription& description = versions.emplace_back(describePlan(*version.plan, check.hostName, checkFor, usable));
+    description.from = version.from;
+    description.fromLine = version.line;
+  }
+}
+
+}  // namespace
+
+CheckFindingList checkSection(const ConfigFile& config, const std::string& configPath, std::size_t sectionStart,
+                              const std::string& name, const SectionCheckFor& checkFor,
+                              PlanDescription& description, std::vector<PlanDescription>& versions) {
   CheckFindingList findings;
   auto plan = std::make_unique_for_overwrite<TariffPlan>();  // its members' initialisers set it whole
   DiagnosticList diagnostics;
@@ -525,6 +556,12 @@ CheckFindingList checkSection(const ConfigFile& config, const std::string& confi
   const SectionCheck check{config, sectionStart, *plan, findings, configPath, name,
                            checkFor.rated ? "the section is not compared" : "the host is not reported"};
   for (const Diagnostic& diagnostic : diagnostics) {
+    if (isVersionLine(diagnostic.subject)) {
+      check.add(diagnostic.line, concat({problemText(diagnostic),
+                                         ": a version begins with $ from DD.MM.YYYY, a date that exists and lies after "
+                                         "the version before; the line is left out with the lines of its version"}));
+      continue;
+    }
     const std::string reason = reasonOf(facts, diagnostic.line);
     check.add(diagnostic.line,
               concat({problemText(diagnostic), reason.empty() ? "" : ": ", reason, "; the line is left out"}));
@@ -540,6 +577,7 @@ CheckFindingList checkSection(const ConfigFile& config, const std::string& confi
       followingDaysCharged(checkFor) > 0 ? ChargedYears::withFollowingYear : ChargedYears::reportYear;
   const bool usable = validateTariffPlan(*plan, validation, years);
   checkWholePlan(check, headerLine, unitLine, years, validation);
+  checkVersions(check, *plan, checkFor, years, versions);
   std::stable_sort(findings.begin(), findings.end(),
                    [](const CheckFinding& a, const CheckFinding& b) { return a.line < b.line; });
   description = describePlan(*plan, name, checkFor, usable);

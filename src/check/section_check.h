@@ -63,6 +63,10 @@ struct PlanDate {
 
 struct PlanDescription {
   std::string host;
+  // A later version of the section's tariff ("$ from"): the day it holds from, in days since
+  // 1 January 1970, and the line that begins it.
+  std::optional<std::int64_t> from;
+  std::size_t fromLine = 0;
   int year = 0;
   bool rated = false;   // a section that other hosts' connections are priced with, not a host
   bool usable = false;  // the classic report would charge with it
@@ -91,6 +95,12 @@ struct SectionCheckFor {
 CheckFindingList checkSection(const ConfigFile& config, const std::string& configPath, std::size_t sectionStart,
                               const std::string& name, const SectionCheckFor& checkFor,
                               PlanDescription& description);
+
+// As above, with the later versions of the section's tariff described in `versions`, each after
+// the plan of the version before it.
+CheckFindingList checkSection(const ConfigFile& config, const std::string& configPath, std::size_t sectionStart,
+                              const std::string& name, const SectionCheckFor& checkFor,
+                              PlanDescription& description, std::vector<PlanDescription>& versions);
 
 // Everything a check found, of the sections and the logs alike: the month checked, the findings,
 // the plans as read, the files used.

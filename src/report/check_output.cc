@@ -39,8 +39,10 @@ std::string dateKind(const PlanDate& date) {
 void printPlanText(Writer& out, const PlanDescription& plan) {
   const char* unusable =
       plan.rated ? " (not compared: the plan cannot be charged)" : " (not reported: the plan cannot be charged)";
-  out.print("\nPlan of %s%s as read for %d%s:\n", printableText(plan.host).c_str(), plan.rated ? " (--rate-as)" : "", plan.year,
-           plan.usable ? "" : unusable);
+  const std::string version =
+      plan.from ? formatText(" from %s (line %zu)", dateTextOf(civilDate(*plan.from)).c_str(), plan.fromLine) : "";
+  out.print("\nPlan of %s%s%s as read for %d%s:\n", printableText(plan.host).c_str(), plan.rated ? " (--rate-as)" : "",
+            version.c_str(), plan.year, plan.usable ? "" : unusable);
   if (plan.unitPrice >= 0.0) out.print("  unit      %.*f %s\n", plan.precision, plan.unitPrice, plan.currency.c_str());
   const MoneyTerms& terms = plan.terms;
   if (terms.connectionFee) out.print("  $ connection %.*f %s\n", plan.precision, *terms.connectionFee, plan.currency.c_str());
@@ -63,6 +65,11 @@ json planJson(const PlanDescription& plan) {
   json entry = {{"host", plan.host}};
   // Only a section of --rate-as says so: the plans of hosts keep the fields they always had.
   if (plan.rated) entry["rated"] = true;
+  // Only a later version of a tariff says from when it holds.
+  if (plan.from) {
+    const CivilDate from = civilDate(*plan.from);
+    entry["from"] = formatText("%04lld-%02d-%02d", static_cast<long long>(from.year), from.month, from.day);
+  }
   entry["year"] = plan.year;
   entry["usable"] = plan.usable;
   entry["unit"] = plan.unitPrice >= 0.0 ? json{{"price", plan.unitPrice}, {"currency", plan.currency}} : json();

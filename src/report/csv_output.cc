@@ -181,20 +181,30 @@ void CsvOutput::endHost(const HostResult& result) {
     const int totalDecimals = ratedAs_ ? comparison.decimals : result.precision;
     const auto cheapest = [&](std::size_t row) { return comparison.cheapest == row ? ",yes" : ","; };
     const char* ownRated = ratedAs_ ? ",," : "";
-    for (const LevelResult& level : result.levels) {
-      out_.write(rowStart);
-      out_.print(",%c,%s,%" PRId64 ",%s,%" PRId64 ",%s,%s%s%s", level.letter, csvNameField(level.name).c_str(),
-               level.seconds, shortestNumber(level.secondsPerUnit).c_str(), level.units, formatAmount(level.cost, result.precision).c_str(),
-               currency.c_str(), ownRated, kLineEnd);
-    }
-    if (result.terms) {
-      for (const TermRow& row : termRowsOf(*result.terms, result.precision, isBillingPeriod(result.month))) {
-        const std::string name = row.detail.empty() ? row.label : concat({row.label, " (", row.detail, ")"});
+    // Where several versions of the tariff hold in the month, a row's name says which is its own.
+    const auto versionOf = [&result](std::size_t version) {
+      return result.versions.empty() ? std::string() : concat({" (", versionLabel(result, version), ")"});
+    };
+    const auto termRows = [&](const TermsResult& terms, std::size_t version) {
+      for (const TermRow& row : termRowsOf(terms, result.precision, isBillingPeriod(result.month))) {
+        const std::string name =
+            (row.detail.empty() ? row.label : concat({row.label, " (", row.detail, ")"})) + versionOf(version);
         const std::string units = row.units ? std::to_string(*row.units) : std::string();
         out_.write(rowStart);
         out_.print(",%s,%s,,,%s,%s,%s%s%s", row.key.c_str(), csvNameField(name).c_str(), units.c_str(),
                  formatAmount(row.cost, result.precision).c_str(), currency.c_str(), ownRated, kLineEnd);
       }
+    };
+    for (const LevelResult& level : result.levels) {
+      out_.write(rowStart);
+      out_.print(",%c,%s,%" PRId64 ",%s,%" PRId64 ",%s,%s%s%s", level.letter,
+               csvNameField(level.name + versionOf(level.version)).c_str(), level.seconds,
+               shortestNumber(level.secondsPerUnit).c_str(), level.units, formatAmount(level.cost, result.precision).c_str(),
+               currency.c_str(), ownRated, kLineEnd);
+    }
+    if (result.terms) termRows(*result.terms, 0);
+    for (std::size_t i = 0; i < result.versions.size(); ++i) {
+      if (result.versions[i].terms) termRows(*result.versions[i].terms, i);
     }
     out_.write(rowStart);
     out_.print(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s%s%s", result.total.seconds, result.total.units,

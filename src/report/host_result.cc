@@ -1,5 +1,6 @@
 #include "report/host_result.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/calendar.h"
@@ -169,6 +170,68 @@ void finishDays(DaysResult& days, double unitPrice) {
   } else {
     days.cost = costOf(days.units, unitPrice);
   }
+}
+
+namespace {
+
+// Adds the days of a version's charging to those of the month.
+void addDays(DaysResult& sum, const DaysResult& part) {
+  for (std::size_t i = 0; i < sum.rows.size() && i < part.rows.size(); ++i) {
+    DayResult& row = sum.rows[i];
+    const DayResult& partRow = part.rows[i];
+    row.seconds += partRow.seconds;
+    row.connections += partRow.connections;
+    row.units += partRow.units;
+    row.cost += partRow.cost;
+    row.feeConnections += partRow.feeConnections;
+  }
+  sum.seconds += part.seconds;
+  sum.connections += part.connections;
+  sum.units += part.units;
+  sum.cost += part.cost;
+  sum.feeConnections += part.feeConnections;
+  sum.mostUnits = 0;
+  for (const DayResult& row : sum.rows) sum.mostUnits = std::max(sum.mostUnits, row.units);
+}
+
+}  // namespace
+
+HostResult combinedVersions(std::vector<HostResult> parts, const std::vector<std::optional<std::int64_t>>& froms) {
+  HostResult result = parts.front();
+  result.levels.clear();
+  result.total = {};
+  result.terms.reset();
+  result.connections = 0;
+  result.rated.clear();
+  if (result.days) {
+    DaysResult& days = *result.days;
+    for (DayResult& row : days.rows) row = DayResult{row.day, row.month, row.year, row.weekday, 0, 0, 0, 0.0, 0,
+                                                     row.holiday, row.special, row.name};
+    days = DaysResult{days.month, std::move(days.rows), 0, 0, 0, 0.0, 0, 0, std::move(days.terms)};
+  }
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    HostResult& part = parts[i];
+    for (LevelResult& level : part.levels) {
+      level.version = i;
+      result.levels.push_back(std::move(level));
+    }
+    result.versions.push_back({froms[i], part.unitPrice, part.currency, std::move(part.terms), part.total});
+    addTotal(result.total, part.total);
+    result.connections += part.connections;
+    if (result.days && part.days) addDays(*result.days, *part.days);
+  }
+  // The host's price is that of its latest version in the month.
+  result.unitPrice = parts.back().unitPrice;
+  return result;
+}
+
+std::string versionLabel(const HostResult& result, std::size_t index) {
+  const VersionResult& version = result.versions[index];
+  if (version.from) return "from " + dateTextOf(civilDate(*version.from));
+  if (index + 1 < result.versions.size() && result.versions[index + 1].from) {
+    return "up to " + dateTextOf(civilDate(*result.versions[index + 1].from - 1));
+  }
+  return "";
 }
 
 }  // namespace telmony

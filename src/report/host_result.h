@@ -78,6 +78,7 @@ struct LevelResult {
   double secondsPerUnit = 0.0;
   std::int64_t units = 0;
   double cost = 0.0;
+  std::size_t version = 0;  // where several versions of the tariff hold in the month: its place in them
 };
 
 struct TotalResult {
@@ -155,6 +156,16 @@ struct RatedResult {
   std::optional<CurrencyConversion> conversion = std::nullopt;  // where its amounts were converted into euro
 };
 
+// A version of the host's tariff that holds in the month, where a later version begins before the
+// month ends: from when, at which price, and what it charged.
+struct VersionResult {
+  std::optional<std::int64_t> from;  // days since 1 January 1970; none for the section's first version
+  double unitPrice = 0.0;
+  std::string currency;
+  std::optional<TermsResult> terms;  // where the version has money terms
+  TotalResult total;                 // of the connections that start while it holds, and its terms
+};
+
 struct HostResult {
   ReportMonth month;
   std::string host;
@@ -171,9 +182,23 @@ struct HostResult {
   std::vector<std::string> notes;
   std::optional<TermsResult> terms = std::nullopt;  // where the plan has money terms
   std::optional<double> budget = std::nullopt;      // where the plan sets one: the most the month should cost
+  // Where a later version of the tariff holds in the month: every version that does, in the order
+  // of their dates; each level row names its version, the terms are each version's, and the Total
+  // is the sum of theirs. Empty where one version charges the whole month.
+  std::vector<VersionResult> versions = {};
   // Where the plan's amounts were converted into euro: every amount above is in euro.
   std::optional<CurrencyConversion> conversion = std::nullopt;
 };
+
+// One result of the month made of the results of the versions of the tariff that hold in it (each
+// charged with the connections that start while it holds), in the order of their dates, with the
+// date each holds from (none for the section's first version). The figures of the views (days,
+// connections) are summed; the rows of other tariffs are left to the caller.
+HostResult combinedVersions(std::vector<HostResult> parts, const std::vector<std::optional<std::int64_t>>& froms);
+
+// When a version of the result holds in its month: "from 15.04.1999", or for the section's first
+// version "up to 14.04.1999".
+std::string versionLabel(const HostResult& result, std::size_t index);
 
 // How far the host's cost lies above its budget, in the host's decimals: nothing where it has no
 // budget or keeps to it.

@@ -14,6 +14,7 @@
 #include "io/writer.h"
 #include "report/rated_as.h"
 #include "report/term_rows.h"
+#include "report/text_report.h"
 
 namespace telmony {
 
@@ -281,13 +282,25 @@ std::string htmlLevelTable(const HostResult& host) {
       "<table class=\"levels\">\n<thead><tr><th scope=\"col\">Tariff</th><th scope=\"col\">Time</th>"
       "<th scope=\"col\">Sec/Unit</th><th scope=\"col\">Units</th><th scope=\"col\">" +
       costHeading(host.currency) + "</th></tr></thead>\n<tbody>\n";
-  for (const LevelResult& level : host.levels) html += levelRow(level, host.precision);
-  if (host.terms) {
-    for (const TermRow& row : termRowsOf(*host.terms, host.precision, isBillingPeriod(host.month))) {
+  const auto termRows = [&](const TermsResult& terms) {
+    for (const TermRow& row : termRowsOf(terms, host.precision, isBillingPeriod(host.month))) {
       html += "<tr class=\"term\"><th scope=\"row\">" + htmlText(row.label) + "</th><td>" + htmlText(row.detail) +
               "</td><td></td><td>" + (row.units ? std::to_string(*row.units) : std::string()) + "</td><td>" +
               amountText(row.cost, host.precision) + "</td></tr>\n";
     }
+  };
+  if (host.versions.empty()) {
+    for (const LevelResult& level : host.levels) html += levelRow(level, host.precision);
+    if (host.terms) termRows(*host.terms);
+  }
+  // Where several versions of the tariff hold in the month: the rows of each under its title.
+  for (std::size_t i = 0; i < host.versions.size(); ++i) {
+    html += "<tr class=\"version\"><th scope=\"rowgroup\" colspan=\"5\">" + htmlText(versionTitle(host, i)) +
+            "</th></tr>\n";
+    for (const LevelResult& level : host.levels) {
+      if (level.version == i) html += levelRow(level, host.precision);
+    }
+    if (host.versions[i].terms) termRows(*host.versions[i].terms);
   }
   html += "</tbody>\n<tfoot><tr><th scope=\"row\">Total</th><td>" + htmlDuration(host.total.seconds) +
           "</td><td></td><td>" + std::to_string(host.total.units) + "</td><td>" +

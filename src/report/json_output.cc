@@ -8,6 +8,7 @@
 #include <span>
 #include <nlohmann/json.hpp>
 
+#include "base/calendar.h"
 #include "base/format.h"
 #include "base/text.h"
 #include "base/version.h"
@@ -35,6 +36,30 @@ void printTotals(Writer& out, const CurrencyTotalList& totals) {
     first = false;
   }
   out.print("]");
+}
+
+std::string termsMember(const TermsResult& terms, int precision, bool period);
+
+// "versions":[...]: the versions of the tariff that hold in the month, where there are several: from
+// when (null for the section's first), at which price, their Total and their terms.
+std::string versionsMember(const HostResult& result) {
+  std::string text = "\"versions\":[";
+  for (std::size_t i = 0; i < result.versions.size(); ++i) {
+    const VersionResult& version = result.versions[i];
+    std::string from = "null";
+    if (version.from) {
+      const CivilDate date = civilDate(*version.from);
+      from = formatText("\"%04lld-%02d-%02d\"", static_cast<long long>(date.year), date.month, date.day);
+    }
+    text += formatText("%s{\"from\":%s,\"unit_price\":%s,\"currency\":%s,\"total\":{\"seconds\":%" PRId64
+                       ",\"units\":%" PRId64 ",\"cost\":%s}",
+                       i == 0 ? "" : ",", from.c_str(), jsonNumber(version.unitPrice).c_str(),
+                       jsonString(version.currency).c_str(), version.total.seconds, version.total.units,
+                       jsonAmount(version.total.cost, result.precision).c_str());
+    if (version.terms) text += "," + termsMember(*version.terms, result.precision, isBillingPeriod(result.month));
+    text += "}";
+  }
+  return text + "]";
 }
 
 // "terms":[...]: a member per term of the plan, as the rows of the text table show them.
@@ -196,16 +221,19 @@ void JsonOutput::writeFigures(const HostResult& result) {
   out_.print(",\"levels\":[");
   bool first = true;
   for (const LevelResult& level : result.levels) {
+    // Where several versions of the tariff hold in the month, each row names its own.
+    const std::string version = result.versions.empty() ? "" : formatText(",\"version\":%zu", level.version);
     out_.print("%s{\"level\":\"%c\",\"name\":%s,\"seconds\":%" PRId64 ",\"seconds_per_unit\":%s,\"units\":%" PRId64
-             ",\"cost\":%s}",
+             ",\"cost\":%s%s}",
              first ? "" : ",", level.letter, jsonString(level.name).c_str(), level.seconds,
              std::isfinite(level.secondsPerUnit) ? jsonNumber(level.secondsPerUnit).c_str() : "null", level.units,
-             jsonAmount(level.cost, result.precision).c_str());
+             jsonAmount(level.cost, result.precision).c_str(), version.c_str());
     first = false;
   }
   out_.print("],\"total\":{\"seconds\":%" PRId64 ",\"units\":%" PRId64 ",\"cost\":%s}", result.total.seconds,
            result.total.units, jsonAmount(result.total.cost, result.precision).c_str());
   if (result.terms) out_.print(",%s", termsMember(*result.terms, result.precision, isBillingPeriod(result.month)).c_str());
+  if (!result.versions.empty()) out_.print(",%s", versionsMember(result).c_str());
   if (result.budget) {
     const std::optional<double> over = overBudget(result);
     out_.print(",\"budget\":{\"amount\":%s,\"passed\":%s,\"over\":%s}",

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "base/euro.h"
+#include "base/calendar.h"
 #include "base/format.h"
 #include "base/text.h"
 #include "base/version.h"
@@ -66,6 +67,26 @@ void printTermRows(Writer& out, const TermsResult& terms, int precision, bool pe
   }
 }
 
+namespace {
+
+// The level rows of one version of the host's tariff (the only one, where it has one).
+void printLevelRows(Writer& out, const HostResult& result, std::size_t version) {
+  for (const LevelResult& level : result.levels) {
+    if (level.version != version) continue;
+    out.print("%-*.*s %*s%*.2lf%*" PRId64 "%*.*lf\n", kTariffWidth, kTariffWidth, level.name.c_str(), kTimeWidth,
+             formatDuration(level.seconds).c_str(), kSecondsPerUnitWidth, level.secondsPerUnit, kUnitsWidth,
+             level.units, kCostWidth, result.precision, level.cost);
+  }
+}
+
+}  // namespace
+
+std::string versionTitle(const HostResult& result, std::size_t index) {
+  const VersionResult& version = result.versions[index];
+  return formatText("Tariff %s at %g %s a unit:", versionLabel(result, index).c_str(), version.unitPrice,
+                    version.currency.c_str());
+}
+
 void printHostReport(Writer& out, const HostResult& result) {
   if (isBillingPeriod(result.month)) {
     out.print("\nPeriod: %s\n", periodText(result.month).c_str());
@@ -77,12 +98,16 @@ void printHostReport(Writer& out, const HostResult& result) {
   if (result.conversion) printConversion(out, "Amounts", *result.conversion);
   out.print("\n");
   printTableHead(out, "Tariff", "Sec/Unit", result.currency);
-  for (const LevelResult& level : result.levels) {
-    out.print("%-*.*s %*s%*.2lf%*" PRId64 "%*.*lf\n", kTariffWidth, kTariffWidth, level.name.c_str(), kTimeWidth,
-             formatDuration(level.seconds).c_str(), kSecondsPerUnitWidth, level.secondsPerUnit, kUnitsWidth,
-             level.units, kCostWidth, result.precision, level.cost);
+  if (result.versions.empty()) {
+    printLevelRows(out, result, 0);
+    if (result.terms) printTermRows(out, *result.terms, result.precision, isBillingPeriod(result.month));
   }
-  if (result.terms) printTermRows(out, *result.terms, result.precision, isBillingPeriod(result.month));
+  for (std::size_t i = 0; i < result.versions.size(); ++i) {
+    const VersionResult& version = result.versions[i];
+    out.print("%s\n", versionTitle(result, i).c_str());
+    printLevelRows(out, result, i);
+    if (version.terms) printTermRows(out, *version.terms, result.precision, isBillingPeriod(result.month));
+  }
   out.rule(kRuleWidth, '-');
   printTotalRow(out, "Total", result.total, result.precision);
   out.rule(kRuleWidth, '*');

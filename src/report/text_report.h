@@ -35,6 +35,10 @@ void printBanner(Writer& out);
 // Prints the host's cost table on `out`.
 void printHostReport(Writer& out, const HostResult& result);
 
+// The line above the rows of a version of the host's tariff, where several hold in the month:
+// "Tariff from 15.04.1999 at 0.09 DM a unit:".
+std::string versionTitle(const HostResult& result, std::size_t index);
+
 // The parts of a host's table, for the tables of the same columns: the head with the titles of
 // the first and the Sec/Unit columns and the currency, and a row like the Total row (no Sec/Unit).
 void printTableHead(Writer& out, const char* firstTitle, const char* secondsPerUnitTitle, const std::string& currency);

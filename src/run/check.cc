@@ -188,9 +188,11 @@ void checkHost(CheckRun& run, const std::string& hostName) {
   const std::optional<std::size_t> sectionStart = findHostSection(run.config, hostName);
   if (!sectionStart) return;  // a listed host always has its section, unless its header is odd
   PlanDescription plan;
-  append(run.result.findings,
-         checkSection(run.config, run.configPath, *sectionStart, hostName, {run.year, run.month, false}, plan));
+  std::vector<PlanDescription> versions;
+  append(run.result.findings, checkSection(run.config, run.configPath, *sectionStart, hostName,
+                                           {run.year, run.month, false}, plan, versions));
   run.result.plans.push_back(std::move(plan));
+  for (PlanDescription& version : versions) run.result.plans.push_back(std::move(version));
 
   const DataFiles& files = run.setting.files;
   DataFileLookup log = files.openLog(hostName);
@@ -245,9 +247,11 @@ void checkRatedSections(CheckRun& run, const RatedSource& source, const std::vec
       continue;
     }
     PlanDescription plan;
-    append(run.result.findings,
-           checkSection(source.config, source.path, *sectionStart, section, {run.year, run.month, true}, plan));
+    std::vector<PlanDescription> versions;
+    append(run.result.findings, checkSection(source.config, source.path, *sectionStart, section,
+                                             {run.year, run.month, true}, plan, versions));
     run.result.plans.push_back(std::move(plan));
+    for (PlanDescription& version : versions) run.result.plans.push_back(std::move(version));
   }
 }
 

@@ -53,6 +53,13 @@ class HostCharging {
   // connections, so that the plain charging loop serves. Valid as long as this charging lives.
   ConnectionReceiver receiver();
 
+  // Charges only the connections that start from the day `from` up to the day before `until` (days
+  // since 1 January 1970): those of the version of the tariff that this charging's plan is.
+  void limitToVersion(std::int64_t from, std::int64_t until) {
+    reportDays_.versionFrom = from;
+    reportDays_.versionUntil = until;
+  }
+
   // Every figure of the host's month, once its log is charged.
   HostResult finish();
 

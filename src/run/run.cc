@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <limits>
 #include <array>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "accounting/clock_change.h"
 #include "accounting/log_charging.h"
 #include "accounting/record.h"
+#include "base/calendar.h"
 #include "base/diagnostic.h"
 #include "base/format.h"
 #include "base/text.h"
@@ -139,6 +141,7 @@ struct RunContext {
   // With --to and no view of single connections: each host by its place in the list of matching
   // hosts, and the sections of --rate-as that can be read for each month of the range.
   std::vector<HostOverRange> overRange;
+  std::optional<bool> versions;  // whether a section of the configuration has later versions of its tariff
   std::optional<std::vector<std::vector<RatedPlan>>> ratedOverRange;
 };
 
@@ -203,7 +206,14 @@ YearPlan readYearPlan(const SectionReading& section, int year, bool countReadOth
   const std::span<const std::size_t> lineNumbers =
       std::span<const std::size_t>(numbers).subspan(std::min(section.start, numbers.size()));
   readTariffSection(lines, *read.plan, year, read.reading, lineNumbers);
-  if (euro) convertPlanToEuro(*read.plan);
+  if (euro) {
+    convertPlanToEuro(*read.plan);
+    for (DatedPlan& version : read.plan->later) {
+      auto converted = std::make_shared<TariffPlan>(*version.plan);
+      convertPlanToEuro(*converted);
+      version.plan = std::move(converted);
+    }
+  }
   // The section is read a second time, with the facts of its lines, only when its text may hold a
   // line read otherwise: nearly every section pays a glance at its text alone.
   if (countReadOtherwise && sectionMayReadOtherwise(lines, read.reading.size())) {
@@ -215,6 +225,35 @@ YearPlan readYearPlan(const SectionReading& section, int year, bool countReadOth
         checkSectionLinesRead(section.config, section.path, section.start, section.section, *again, facts));
   }
   return read;
+}
+
+// Validates the later versions of a plan that hold in the month, after the plan itself: false after
+// the refusal of the first that cannot be charged, named by the line of its "$ from".
+bool acceptVersions(RunContext& run, const SectionReading& section, const TariffPlan& plan, const ReportMonth& month,
+                    ChargedYears years, Diagnostic& refusal, bool quiet) {
+  const ReportDays days = reportDaysOf(month);
+  for (std::size_t i = 0; i < plan.later.size(); ++i) {
+    const bool after = plan.later[i].from > days.newYear + days.lastDay;
+    const bool before = i + 1 < plan.later.size() && plan.later[i + 1].from < days.newYear + days.firstDay;
+    if (after || before) continue;
+    DiagnosticList diagnostics;
+    if (validateTariffPlan(*plan.later[i].plan, diagnostics, years)) continue;
+    refusal = diagnostics.back();
+    refusal.host = section.section;
+    refusal.file = section.path;
+    refusal.line = plan.later[i].line;
+    if (!quiet && refusal.kind == DiagnosticKind::incompletePlan) {
+      run.skipNote = formatText("the version of %s from %s (line %zu of %s) cannot be charged, %s: %s shows the plan",
+                                section.section.c_str(), dateTextOf(civilDate(plan.later[i].from)).c_str(),
+                                plan.later[i].line, section.path.c_str(),
+                                unchargeableLevelText(*plan.later[i].plan, years,
+                                                      refusal.subject.empty() ? 'a' : refusal.subject[0])
+                                    .c_str(),
+                                checkCommand(run.options, section.section, month, section.rated).c_str());
+    }
+    return false;
+  }
+  return true;
 }
 
 // Validates a section's plan for the month (once for each kind of month: the plan may be let go
@@ -250,7 +289,8 @@ bool acceptYearPlan(RunContext& run, const SectionReading& section, YearPlan& re
     return false;
   }
   if (!quiet) run.sink.reportNew(reading, diagnostics);
-  return true;
+  // A range lets a plan go once its months are charged (a plan with versions is read month by month).
+  return !read.plan || acceptVersions(run, section, *read.plan, month, years, refusal, quiet);
 }
 
 // Reads a section into a plan for the month's year and reports what the reading found but the
@@ -263,6 +303,16 @@ std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const SectionReadin
   if (readOtherwise != nullptr) *readOtherwise = read.readOtherwise;
   if (!acceptYearPlan(run, section, read, month, refusal)) return nullptr;
   return std::move(read.plan);
+}
+
+// A section of --rate-as is compared in the version of its tariff that holds on the first day of the
+// month or period.
+void takeVersionOfFirstDay(std::unique_ptr<TariffPlan>& plan, const ReportMonth& month) {
+  if (!plan || plan->later.empty()) return;
+  const ReportDays days = reportDaysOf(month);
+  const TariffPlan& inForce = planInForce(*plan, days.newYear + days.firstDay);
+  if (&inForce == plan.get()) return;
+  plan = std::make_unique<TariffPlan>(inForce);
 }
 
 // A section of --rate-as that the file of --tariffs, where it is named, or the configuration lacks.
@@ -288,6 +338,7 @@ bool readRatedPlans(RunContext& run, const ReportMonth& month, const std::string
     } else {
       plan = readSectionPlan(run, {run.ratedConfig, run.ratedPath, section, *sectionStart, true}, month, refusal,
                              &readOtherwise);
+      takeVersionOfFirstDay(plan, month);
     }
     if (readOtherwise > 0) {
       const std::string note = linesNote(readOtherwise, concat({"the section [", section, "] in ", run.ratedPath}),
@@ -381,16 +432,10 @@ std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostNam
 // days, the other tariffs and the single connections where they are asked for.
 // A file that could not be read to its end leaves `failure` set; `screen` counts the log's lines
 // to look at closer.
-HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, const ReportMonth& month,
-                      const std::string& hostName, std::optional<Diagnostic>& failure, LogScreen& screen) {
-  HostCharging charging(plan, month, hostName,
-                        {.days = run.options.daily,
-                         .rated = run.rated,
-                         .output = &run.output,
-                         .sectionLines = std::span<const std::string>(run.config.lines).subspan(log.sectionStart)},
-                        run.timeZone ? &*run.timeZone : nullptr);
-  run.output.beginHost(charging.result());
-  const ConnectionReceiver receiver = charging.receiver();
+// Charges the host's log with one plan, where `version` is given only the connections that start
+// while it holds; the charging, charged.
+void chargeLogOf(RunContext& run, HostLog& log, HostCharging& charging, const ConnectionReceiver& receiver,
+                 std::optional<Diagnostic>& failure, LogScreen& screen) {
   if (run.options.rotated) {
     Diagnostic problem;
     if (!chargeRotatedLog(log.rotations, log.log, charging.reportDays(), charging.charger(), charging.usage(), receiver,
@@ -402,6 +447,112 @@ HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, con
                           &screen);
     if (log.log.reader->failed()) failure = readFailure(DiagnosticKind::logReadFailed, log.log);
   }
+}
+
+HostChargingViews hostViews(RunContext& run, const HostLog& log) {
+  return {.days = run.options.daily,
+          .rated = run.rated,
+          .output = &run.output,
+          .sectionLines = std::span<const std::string>(run.config.lines).subspan(log.sectionStart)};
+}
+
+// A version of a host's tariff that holds in a month: its plan, the day it holds from (none for the
+// section's first version) and the days of the month it charges.
+struct VersionInMonth {
+  std::shared_ptr<const TariffPlan> plan;
+  std::optional<std::int64_t> from;
+  std::int64_t since = std::numeric_limits<std::int64_t>::min();  // days since 1 January 1970
+  std::int64_t until = std::numeric_limits<std::int64_t>::max();
+  bool firstDay = true;  // it holds on the first day of the month or period
+};
+
+// The versions of the plan that hold on a day of the month or period, or on the day before it (a
+// connection begun then is charged in it too). A version that does not hold on the period's first
+// day owes no period fee and has no included units of its own.
+std::vector<VersionInMonth> versionsInMonth(const TariffPlan& plan, const ReportMonth& month) {
+  const ReportDays days = reportDaysOf(month);
+  const std::int64_t first = days.newYear + days.firstDay;
+  const std::int64_t last = days.newYear + days.lastDay;
+  std::vector<VersionInMonth> versions;
+  const std::shared_ptr<const TariffPlan> none;
+  for (std::size_t i = 0; i <= plan.later.size(); ++i) {
+    VersionInMonth version;
+    version.plan = i == 0 ? std::shared_ptr<const TariffPlan>(none, &plan) : plan.later[i - 1].plan;
+    if (i > 0) version.from = version.since = plan.later[i - 1].from;
+    if (i < plan.later.size()) version.until = plan.later[i].from;
+    if (version.until < first || version.since > last) continue;
+    version.firstDay = version.since <= first && version.until > first;
+    if (!version.firstDay) {
+      auto share = std::make_shared<TariffPlan>(*version.plan);
+      share->terms.periodFee.reset();
+      share->terms.includedUnits.reset();
+      share->terms.budget.reset();
+      version.plan = std::move(share);
+    }
+    versions.push_back(std::move(version));
+  }
+  return versions;
+}
+
+// Charges the host's log once for each version of its tariff that holds in the month, and gives
+// one result of them all; the other tariffs price all its connections together.
+HostResult chargeVersions(RunContext& run, HostLog& log, std::span<const VersionInMonth> versions,
+                          const ReportMonth& month, const std::string& hostName, std::optional<Diagnostic>& failure,
+                          LogScreen& screen) {
+  std::vector<HostResult> parts;
+  std::vector<std::optional<std::int64_t>> froms;
+  // The other tariffs charge the connections of every version, as those of one month.
+  std::vector<std::unique_ptr<Charger>> ratedChargers;
+  for (const RatedPlan& rated : run.rated) ratedChargers.push_back(std::make_unique<Charger>(*rated.plan));
+  std::vector<HostUsage> ratedUsage(run.rated.size());
+  HostChargingViews views = hostViews(run, log);
+  views.rated = {};
+  for (const VersionInMonth& version : versions) {
+    HostCharging charging(*version.plan, month, hostName, views, run.timeZone ? &*run.timeZone : nullptr);
+    charging.limitToVersion(version.since, version.until);
+    // Each version reads the log anew.
+    if (&version == &versions.front()) {
+      run.output.beginHost(charging.result());
+    } else {
+      log.log = run.files.openLog(hostName);
+    }
+    if (!log.log.reader && !run.options.rotated) {
+      failure = run.files.logNotFound(hostName, log.log);
+      return charging.finish();
+    }
+    const ConnectionReceiver own = charging.receiver();
+    const ConnectionReceiver receiver = [&](const ChargedConnection& connection) {
+      if (own) own(connection);
+      for (std::size_t i = 0; i < ratedChargers.size(); ++i) {
+        chargeUnderOtherPlan(*ratedChargers[i], connection, ratedUsage[i]);
+      }
+    };
+    chargeLogOf(run, log, charging, receiver, failure, screen);
+    HostResult part = charging.finish();
+    if (failure) return part;
+    // The version of the day before the month shows where a connection begun then runs into it.
+    if (!version.firstDay && part.total.seconds == 0 && part.total.units == 0 && part.total.cost == 0.0) continue;
+    parts.push_back(std::move(part));
+    froms.push_back(version.from);
+  }
+  HostResult result = combinedVersions(std::move(parts), froms);
+  for (std::size_t i = 0; i < run.rated.size(); ++i) {
+    result.rated.push_back(ratedResultOf(run.rated[i].section, *run.rated[i].plan, ratedUsage[i], result));
+  }
+  return result;
+}
+
+HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, const ReportMonth& month,
+                      const std::string& hostName, std::optional<Diagnostic>& failure, LogScreen& screen) {
+  if (!plan.later.empty()) {
+    const std::vector<VersionInMonth> versions = versionsInMonth(plan, month);
+    if (versions.size() > 1 || versions.front().from) {
+      return chargeVersions(run, log, versions, month, hostName, failure, screen);
+    }
+  }
+  HostCharging charging(plan, month, hostName, hostViews(run, log), run.timeZone ? &*run.timeZone : nullptr);
+  run.output.beginHost(charging.result());
+  chargeLogOf(run, log, charging, charging.receiver(), failure, screen);
   return charging.finish();
 }
 
@@ -619,6 +770,7 @@ const std::vector<std::vector<RatedPlan>>& ratedOverRange(RunContext& run) {
       YearPlan read = readYearPlan(reading, month.year, false, run.options.currency.has_value());
       Diagnostic refusal;
       if (acceptYearPlan(run, reading, read, month, refusal, true)) {
+        takeVersionOfFirstDay(read.plan, month);
         plans.push_back({section, std::move(read.plan)});
       }
     }
@@ -767,8 +919,14 @@ bool reportMonth(RunContext& run, const StringList& hosts, const ReportMonth& mo
   // A range reads each log once for all its months, unless single connections are shown: those
   // are not held for the months to come, and each month reads the logs again.
   // A log of another format than the classic lines is read month by month as well.
-  const bool overRange =
-      run.range != nullptr && !run.output.showsConnections() && run.logFormat == &logFormats().front();
+  // So is a configuration with later versions of a tariff, each of which charges its own connections.
+  if (!run.versions) {
+    run.versions = std::any_of(run.config.lines.begin(), run.config.lines.end(), [](const std::string& line) {
+      return !line.empty() && line[0] == '$' && isVersionLine(line.substr(0, line.find('\n')));
+    });
+  }
+  const bool overRange = run.range != nullptr && !run.output.showsConnections() &&
+                         run.logFormat == &logFormats().front() && !*run.versions;
   if (overRange && run.overRange.empty()) run.overRange.resize(hosts.names.size());
   for (std::size_t listed = 0; listed < hosts.names.size(); ++listed) {
     const bool reported = overRange ? reportOverRange(run, hosts.names[listed], listed, month, totals)
@@ -850,6 +1008,7 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
                  .skipNote = {},
                  .logFormat = findLogFormat(options.logFormat),
                  .overRange = {},
+                 .versions = {},
                  .ratedOverRange = {}};
   for (const std::string& note : passedOverNotes(configFile)) run.configNotes.push_back(note);
   if (setting.files.configLookedUp() && hidesFileOfCurrentDirectory(configFile)) {

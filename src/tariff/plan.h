@@ -3,8 +3,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/diagnostic.h"
 #include "base/euro.h"
@@ -55,12 +57,24 @@ struct MoneyTerms {
   bool any() const { return connectionFee || periodFee || includedUnits || minimumUnits; }
 };
 
+struct TariffPlan;
+
+// A later version of a section's tariff: the plan from its date on, made of the version before it
+// with the lines that follow its "$ from" line applied. Read once and never changed.
+struct DatedPlan {
+  std::int64_t from = 0;  // the day from whose 00:00 it holds, in days since 1 January 1970
+  std::size_t line = 0;   // the line of its "$ from" in the file, 0 where not known
+  std::shared_ptr<const TariffPlan> plan;
+};
+
 struct TariffPlan {
   double unitPrice = -1.0;  // -1.0 until a unit line is seen
   std::string currency;     // at most 31 characters
   int precision = 0;        // decimals printed for amounts of this host
   // Where the plan's amounts were converted into euro (convertPlanToEuro): from what, at which rate.
   std::optional<CurrencyConversion> conversion;
+  // The later versions of the tariff, by rising date; this plan holds before the first of them.
+  std::vector<DatedPlan> later;
   std::array<TariffLevel, kLevelCount> levels{};
   DayMapBlock dayMaps{};
   HolidayFlags holidays{};         // of the report year
@@ -96,6 +110,17 @@ DayType followingYearDayTypeOf(const TariffPlan& plan, std::int64_t dayNumber, i
 inline DayType dayTypeOf(const TariffPlan& plan, std::int64_t dayNumber, int weekday) {
   if (dayNumber >= plan.daysInYear) [[unlikely]] return followingYearDayTypeOf(plan, dayNumber, weekday);
   return dayTypeIn(plan.holidays, plan.specialDays, dayNumber, weekday);
+}
+
+// The version of the tariff that holds on a day (days since 1 January 1970): the plan itself before
+// the date of its first later version.
+inline const TariffPlan& planInForce(const TariffPlan& plan, std::int64_t day) {
+  const TariffPlan* inForce = &plan;
+  for (const DatedPlan& version : plan.later) {
+    if (version.from > day) break;
+    inForce = version.plan.get();
+  }
+  return *inForce;
 }
 
 // The years whose days a plan is charged on, for its validation.

@@ -1,6 +1,9 @@
 #include "tariff/section.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "base/calendar.h"
@@ -64,7 +67,49 @@ SectionLineFacts* newLineFacts(SectionFacts* facts, std::size_t index, char key,
   return &line;
 }
 
+constexpr std::string_view kVersionWord = "from";  // "$ from DATE": a later version of the tariff
+
+// The day that a "$ from DD.MM.YYYY" line names, in days since 1 January 1970: a date that exists,
+// with a year of four digits, followed by nothing or by a remark (";" or "#"). Nothing otherwise.
+std::optional<std::int64_t> versionDateOf(const std::string& line) {
+  std::string_view text = visibleText(lineArguments(line));
+  text.remove_prefix(std::min(text.find_first_not_of(" \t"), text.size()));
+  text.remove_prefix(kVersionWord.size());
+  const std::size_t dateAt = text.find_first_not_of(" \t");
+  if (dateAt == 0 || dateAt == std::string_view::npos) return std::nullopt;
+  text.remove_prefix(dateAt);
+  int values[3] = {0, 0, 0};
+  std::size_t at = 0;
+  for (int field = 0; field < 3; ++field) {
+    const std::size_t begin = at;
+    while (at < text.size() && isDigit(text[at]) && at - begin < 4) values[field] = values[field] * 10 + (text[at++] - '0');
+    const std::size_t digits = at - begin;
+    if (digits == 0 || (field < 2 && digits > 2) || (field == 2 && digits != 4)) return std::nullopt;
+    if (field < 2 && (at >= text.size() || text[at++] != '.')) return std::nullopt;
+  }
+  const std::string_view rest = text.substr(at);
+  const std::size_t remark = rest.find_first_not_of(" \t");
+  if (remark != std::string_view::npos && (remark == 0 || (rest[remark] != ';' && rest[remark] != '#'))) {
+    return std::nullopt;
+  }
+  const int day = values[0];
+  const int month = values[1];
+  const int year = values[2];
+  if (month < 1 || month > 12 || day < 1) return std::nullopt;
+  const std::int64_t date = civilDays(day, month, year);
+  if (civilDays(1, month, year) + day - 1 != date || date >= civilDays(1, month % 12 + 1, year + (month == 12 ? 1 : 0))) {
+    return std::nullopt;
+  }
+  return date;
+}
+
 }  // namespace
+
+bool isVersionLine(const std::string& line) {
+  if (line.empty() || line[0] != '$') return false;
+  std::string word;
+  return scanText(lineArguments(line), "%s", {&word}).values == 1 && lowered(word) == kVersionWord;
+}
 
 std::string_view lineArguments(const std::string& line) {
   const std::string_view text = visibleText(line);
@@ -75,10 +120,33 @@ void warnInvalidLine(DiagnosticList& diagnostics, DiagnosticKind kind, const std
   diagnostics.push_back(diagnosticOf(kind, std::string(visibleText(line))));
 }
 
+namespace {
+
+// Begins the version of a "$ from" line as a copy of the last version read; nothing after the
+// warning of a line whose date is no date or not after the version before.
+TariffPlan* beginVersion(TariffPlan& plan, const std::string& line, std::size_t lineNumber,
+                         DiagnosticList& diagnostics) {
+  const std::optional<std::int64_t> from = versionDateOf(line);
+  if (!from || (!plan.later.empty() && *from <= plan.later.back().from)) {
+    warnInvalidLine(diagnostics, DiagnosticKind::moneyTermLine, line);
+    return nullptr;
+  }
+  auto next = std::make_shared<TariffPlan>(plan.later.empty() ? plan : *plan.later.back().plan);
+  next->later.clear();
+  TariffPlan* version = next.get();
+  plan.later.push_back({*from, lineNumber, std::move(next)});
+  return version;
+}
+
+}  // namespace
+
 std::size_t readTariffSection(std::span<const std::string> lines, TariffPlan& plan, int reportYear,
                               DiagnosticList& diagnostics, std::span<const std::size_t> lineNumbers,
                               SectionFacts* facts) {
   plan.daysInYear = static_cast<int>(civilDays(1, 1, std::int64_t{reportYear} + 1) - civilDays(1, 1, reportYear));
+  plan.later.clear();
+  TariffPlan* version = &plan;  // the version that the lines apply to
+  bool leftOut = false;         // the lines of a version whose "$ from" line was rejected
   std::size_t consumed = 0;
   if (facts != nullptr) facts->lines.reserve(32);
   for (const std::string& delivered : lines) {
@@ -89,8 +157,17 @@ std::size_t readTariffSection(std::span<const std::string> lines, TariffPlan& pl
     if (key == '[') break;
     const std::size_t before = diagnostics.size();
     SectionLineFacts* const lineFacts = newLineFacts(facts, consumed - 1, key, lineNumbers);
-    for (const SectionKey& entry : kSectionKeys) {
-      if (entry.key == key) entry.handler(line, plan, reportYear, diagnostics, lineFacts);
+    if (isVersionLine(line)) {
+      version = beginVersion(plan, line, consumed <= lineNumbers.size() ? lineNumbers[consumed - 1] : 0,
+                             diagnostics);
+      leftOut = version == nullptr;
+      if (lineFacts != nullptr) lineFacts->version = !leftOut;
+    } else if (!leftOut) {
+      for (const SectionKey& entry : kSectionKeys) {
+        if (entry.key == key) entry.handler(line, *version, reportYear, diagnostics, lineFacts);
+      }
+    } else if (lineFacts != nullptr) {
+      lineFacts->leftOut = true;
     }
     if (consumed <= lineNumbers.size()) {
       for (std::size_t i = before; i < diagnostics.size(); ++i) diagnostics[i].line = lineNumbers[consumed - 1];

@@ -65,6 +65,8 @@ struct SectionLineFacts {
   std::size_t index = 0;  // among the lines handed to the reading
   std::size_t line = 0;   // its line in the file, 0 where not known
   char key = '\0';        // the first character, lowered
+  bool version = false;   // a "$ from" line that begins a later version
+  bool leftOut = false;   // a line of a version whose "$ from" line was rejected: not read
   UnitLineFacts unit;
   DateLineFacts date;
   LevelLineFacts level;
@@ -76,7 +78,10 @@ struct SectionFacts {
 };
 
 // Reads the lines of a section, from the line after its header, into the plan, handing each line
-// to the parser of its first character. Stops before the first line that begins with "[" (the
+// to the parser of its first character. A "$ from DD.MM.YYYY" line begins a later version of the
+// tariff (plan.later): a copy of the version before it, to which the lines up to the next such line
+// apply. A "$ from" line whose date does not exist or is not after the version before is warned as an
+// invalid money term line, and the lines of its version are left out. Stops before the first line that begins with "[" (the
 // next section) or at the end of `lines`, and returns how many lines it consumed, that header
 // included. Lines are as delivered by the line reader, line end kept. A rejected line appends its
 // warning; `lineNumbers`, when given, holds the line number of each of `lines` for the warnings.
@@ -109,6 +114,9 @@ bool parseUnitLine(const std::string& line, double& price, std::string& currency
 // nothing. Returns whether the line was accepted.
 bool parseTariffLevelLine(const std::string& line, std::array<TariffLevel, kLevelCount>& levels,
                           DiagnosticList& diagnostics, LevelLineFacts* facts = nullptr);
+
+// Whether a section line (line end removed) begins a later version of the tariff: "$ from ...".
+bool isVersionLine(const std::string& line);
 
 // The arguments of a section line: its visible text from the second character on.
 std::string_view lineArguments(const std::string& line);

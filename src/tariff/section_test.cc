@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -344,6 +345,71 @@ TEST(TariffSection, FactsTellHowEachLineWasRead) {
   EXPECT_FALSE(facts.lines[5].date.marked);  // a special date of another year
   EXPECT_EQ(facts.lines[6].key, ';');
   EXPECT_EQ(facts.lines[6].index, 7u);
+}
+
+// "$ from DD.MM.YYYY" begins a later version: a copy of the version before it, to which the lines
+// up to the next such line apply. A line whose date does not exist, or is not after the version
+// before, is warned and its version's lines are left out.
+TEST(TariffVersions, EachFromLineBeginsACopyOfTheVersionBeforeIt) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;  // after the first version's "u 0.12 DM", "t a 60 Day", "d 01234567 a"
+    std::vector<std::int64_t> from;  // the dates of the later versions read
+    std::vector<double> prices;      // their unit prices
+    std::size_t warnings;
+  };
+  const std::int64_t april15 = civilDays(15, 4, 1999);
+  const std::int64_t june1 = civilDays(1, 6, 1999);
+  const std::vector<Case> cases = {
+      {"one version", {"$ from 15.04.1999", "u 0.09 DM"}, {april15}, {0.09}, 0},
+      {"upper case and a remark", {"$ FROM 15.04.1999 ; new prices", "u 0.09 DM"}, {april15}, {0.09}, 0},
+      {"a copy when nothing changes", {"$ from 15.04.1999"}, {april15}, {0.12}, 0},
+      {"two versions", {"$ from 15.04.1999", "u 0.09 DM", "$ from 1.6.1999", "u 0.08 DM"}, {april15, june1},
+       {0.09, 0.08}, 0},
+      {"no such day", {"$ from 31.02.1999", "u 0.09 DM"}, {}, {}, 1},
+      {"no date", {"$ from", "u 0.09 DM"}, {}, {}, 1},
+      {"two-digit year", {"$ from 15.04.99", "u 0.09 DM"}, {}, {}, 1},
+      {"text behind the date", {"$ from 15.04.1999 on", "u 0.09 DM"}, {}, {}, 1},
+      {"not after the version before",
+       {"$ from 1.6.1999", "u 0.08 DM", "$ from 15.04.1999", "u 0.09 DM"}, {june1}, {0.08}, 1},
+      {"a rejected version's lines are left out, the next copies the last read",
+       {"$ from 15.04.1999", "u 0.09 DM", "$ from 31.04.1999", "u 0.01 DM", "$ from 1.6.1999"}, {april15, june1},
+       {0.09, 0.09}, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = {"u 0.12 DM\n", "t a 60 Day\n", "d 01234567 a\n"};
+    for (const std::string& line : c.lines) lines.push_back(line + "\n");
+    auto plan = std::make_unique<TariffPlan>();
+    DiagnosticList diagnostics;
+    readTariffSection(lines, *plan, 1999, diagnostics);
+    EXPECT_EQ(diagnostics.size(), c.warnings) << c.name;
+    EXPECT_DOUBLE_EQ(plan->unitPrice, 0.12) << c.name;
+    ASSERT_EQ(plan->later.size(), c.from.size()) << c.name;
+    for (std::size_t i = 0; i < c.from.size(); ++i) {
+      EXPECT_EQ(plan->later[i].from, c.from[i]) << c.name;
+      EXPECT_DOUBLE_EQ(plan->later[i].plan->unitPrice, c.prices[i]) << c.name;
+      EXPECT_EQ(plan->later[i].plan->levels[0].secondsPerUnit, 60.0) << c.name;  // copied from the first
+      EXPECT_TRUE(plan->later[i].plan->later.empty()) << c.name;
+    }
+  }
+}
+
+TEST(TariffVersions, ThePlanInForceOnADayIsTheLastVersionBegunByThen) {
+  std::vector<std::string> lines = {"u 0.12 DM\n", "t a 60 Day\n", "d 01234567 a\n", "$ from 15.04.1999\n",
+                                    "u 0.09 DM\n", "t a 90 Day\n", "h 1.5.\n"};
+  auto plan = std::make_unique<TariffPlan>();
+  DiagnosticList diagnostics;
+  readTariffSection(lines, *plan, 1999, diagnostics);
+  ASSERT_TRUE(diagnostics.empty());
+  EXPECT_EQ(&planInForce(*plan, civilDays(14, 4, 1999)), plan.get());
+  const TariffPlan& later = planInForce(*plan, civilDays(15, 4, 1999));
+  EXPECT_DOUBLE_EQ(later.unitPrice, 0.09);
+  EXPECT_EQ(later.levels[0].secondsPerUnit, 90.0);
+  // The version's holiday line adds to the holidays it copied; the first version has none.
+  const auto mayDay = static_cast<std::size_t>(civilDays(1, 5, 1999) - civilDays(1, 1, 1999));
+  EXPECT_EQ(later.holidays[mayDay], 1);
+  EXPECT_EQ(plan->holidays[mayDay], 0);
+  EXPECT_EQ(&planInForce(*plan, civilDays(1, 1, 2030)), &later);
 }
 
 TEST(DateNames, AreTheTextBehindTheDatesOfTheLinesThatMarkADay) {
