@@ -153,6 +153,7 @@ struct RatedResult {
   int differencePrecision = 0;
   std::optional<TermsResult> terms = std::nullopt;  // where the tariff has money terms
   std::optional<CurrencyConversion> conversion = std::nullopt;  // where its amounts were converted into euro
+  double unitPrice = 0.0;  // of the other tariff's units
 };
 
 struct HostResult {
