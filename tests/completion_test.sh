@@ -113,7 +113,7 @@ cases=(
   # Options, from the help; those that take a value end in "=".
   "telmony --c|--check|--config=|--connections|--currency="
   "telmony --l|--list-hosts|--log-dir=|--log-format="
-  "telmony --t|--tariffs=|--time-zone=|--to="
+  "telmony --t|--tariffs=|--time-zone=|--to=|--together"
   "telmony --e|--end=|--exact"
   "telmony --b|--billing-day="
   "telmony --r|--rate-as=|--record=|--rotated"

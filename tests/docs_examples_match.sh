@@ -38,4 +38,14 @@ expect_block "the manual page" "$manual" "host log" "$log"
 expect_block "the manual page" "$manual" report "$report"
 expect_block README.md "$readme" "totals of the example data" "$totals"
 expect_block "the manual page" "$manual" "totals of the example data" "$totals"
+# The offers compared for the whole line (--together) are those of the case together_two_offers_text.
+together_case="$source_dir/tests/e2e/together_two_offers_text"
+line_table=$(sed -n '/^Rated as one line/,/^\*\*\*/p' "$together_case/expected/stdout")
+offers=$(<"$together_case/cwd/offers.cfg")
+expect_block README.md "$readme" "table of --together" "$line_table"
+expect_block README.md "$readme" "offers of --together" "$offers"
+# In the manual they stand in the entry of the option, indented further.
+manual_entries=$(sed 's/^ *//' <<<"$manual")
+expect_block "the manual page" "$manual_entries" "table of --together" "$line_table"
+expect_block "the manual page" "$manual_entries" "offers of --together" "$offers"
 exit $failed

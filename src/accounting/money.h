@@ -46,6 +46,18 @@ struct TermsMoney {
 TermsMoney termsMoneyOf(const MoneyTerms& terms, double unitPrice, std::int64_t connectionUnits,
                         const TermsUsage& usage);
 
+// What the terms make of the months of several hosts bought as one telephone line: `connectionUnits`
+// and `summed` are the sums of the hosts' connection units and terms under the same plan. The terms
+// of each connection (the minimum, the connection fee) stay as the hosts' sums have them; the terms
+// of the month or period apply once to the line: the included units to the sum of the units, the
+// period fee once.
+struct LineMoney {
+  TermsUsage usage;  // `summed`, with the included units that the line used
+  TermsMoney money;
+};
+LineMoney lineMoneyOf(const MoneyTerms& terms, double unitPrice, std::int64_t connectionUnits,
+                      const TermsUsage& summed);
+
 // The cost of the days of a month or period under terms: their units, their connection fees and the
 // fee of the period. The Total adds the same amounts.
 inline double periodCostOf(std::int64_t units, double unitPrice, double connectionFees, double periodFee) {

@@ -26,6 +26,16 @@ struct TermsUsage {
   std::int64_t feeConnections = 0;     // connections that pay the connection fee
 };
 
+// Adds the terms of another host's month to a sum, as the months of one telephone line: what each
+// connection added (the minimum, the fee) adds up; the included units used are formed again for the
+// whole line (see lineMoneyOf).
+inline void addTermsUsage(TermsUsage& sum, const TermsUsage& part) {
+  sum.minimumUnits += part.minimumUnits;
+  sum.raisedConnections += part.raisedConnections;
+  sum.freeUnits += part.freeUnits;
+  sum.feeConnections += part.feeConnections;
+}
+
 // Adds a connection of `seconds` seconds and `units` whole units. Only a connection dated in the
 // month or period (its first second charged there) and of more than 0 seconds is raised to the
 // minimum and pays the fee; the part of a connection continued from the month before is charged as

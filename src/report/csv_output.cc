@@ -116,6 +116,7 @@ std::string CsvOutput::refusal(const OutputOptions& options) {
 // The header row, with the run's first month: billing periods give every row first_day and
 // last_day after month and year.
 void CsvOutput::beginMonth(const ReportMonth& month) {
+  month_ = month;
   if (!headed_) writeHeader(isBillingPeriod(month));
 }
 
@@ -234,6 +235,38 @@ void CsvOutput::endHost(const HostResult& result) {
       out_.print(",%s,%" PRId64 ",%" PRId64 ",%" PRId64 ",%s,%s%s", isoDate(row).c_str(), row.seconds,
                row.connections, row.units, formatAmount(row.cost, result.precision).c_str(),
                currency.c_str(), kLineEnd);
+    }
+  }
+}
+
+void CsvOutput::lines(const TogetherResult& together) {
+  if (!ratedAs_ || month_ == std::nullopt) return;
+  for (const LineResult& line : together.lines) {
+    // The line's rows are named by its hosts: "home + office".
+    std::string hosts;
+    for (const std::string& host : line.hosts) hosts += (hosts.empty() ? "" : " + ") + host;
+    const std::string rowStart = rowStartOf(*month_, hosts);
+    const Comparison comparison = comparisonOf(line.currency, line.precision, line.own, line.rated);
+    const auto cheapest = [&](std::size_t row) { return comparison.cheapest == row ? ",yes" : ","; };
+    if (!line.hosts.empty()) {
+      out_.write(rowStart);
+      out_.print(",line,Own tariffs,%" PRId64 ",,%" PRId64 ",%s,%s,%s%s", line.own.seconds, line.own.units,
+                 formatAmount(line.own.cost, comparison.decimals).c_str(), currencyFields(line.currency, std::nullopt).c_str(),
+                 cheapest(0), kLineEnd);
+      for (std::size_t i = 0; i < line.rated.size(); ++i) {
+        const RatedResult& entry = line.rated[i];
+        out_.write(rowStart);
+        out_.print(",line,Line,%" PRId64 ",,%" PRId64 ",%s,%s,%s%s%s", entry.total.seconds, entry.total.units,
+                   formatAmount(entry.total.cost, comparison.decimals).c_str(),
+                   currencyFields(entry.currency, entry.conversion).c_str(), csvNameField(entry.section).c_str(),
+                   cheapest(i + 1), kLineEnd);
+      }
+    }
+    // A host billed in another currency is not in the line: a row says so.
+    for (const LineHost& host : hostsNotIn(together, line)) {
+      out_.write(rowStartOf(*month_, host.host));
+      out_.print(",not_in_line,%s,,,,,%s,,%s", csvNameField("Not in the line of " + line.currency).c_str(),
+                 currencyFields(host.currency, std::nullopt).c_str(), kLineEnd);
     }
   }
 }

@@ -2,6 +2,7 @@
 // fields quoted where they must be).
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +41,10 @@ class CsvOutput : public ReportOutput {
   void connection(const HostResult& host, const ChargedConnection& connection) override;
   void endHost(const HostResult& result) override;
   void abandonHost(const HostResult&) override { flushRows(out_, row_); }
+  // With --together, rows "line" after the month's hosts: the sum of the own costs of the line's
+  // hosts and each section's price of the line, named by the hosts; a row "not_in_line" for each host
+  // billed in another currency.
+  void lines(const TogetherResult& together) override;
   // A run that ends before its first month (no configuration, no matching host) still writes the
   // header row: the document is a table without rows.
   void end(const CurrencyTotalList&) override;
@@ -50,6 +55,7 @@ class CsvOutput : public ReportOutput {
   std::string currencyFields(const std::string& currency, const std::optional<CurrencyConversion>& conversion) const;
 
   Writer& out_;
+  std::optional<ReportMonth> month_;  // the month being written
   CsvTable table_ = CsvTable::levels;
   // The level table gains a last column rated_as: empty on the host's own rows, the section's name
   // on a total row of another tariff.

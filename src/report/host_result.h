@@ -154,6 +154,7 @@ struct RatedResult {
   int differencePrecision = 0;
   std::optional<TermsResult> terms = std::nullopt;  // where the tariff has money terms
   std::optional<CurrencyConversion> conversion = std::nullopt;  // where its amounts were converted into euro
+  double unitPrice = 0.0;  // of the other tariff's units
 };
 
 // A version of the host's tariff that holds in the month, where a later version begins before the

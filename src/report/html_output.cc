@@ -451,9 +451,10 @@ std::string htmlRatedChart(const HostResult& host) {
   return svg + std::string(kCloseSvg);
 }
 
-// The comparison table: every cost and difference with the same decimals, the cheapest row marked.
-std::string htmlComparisonTable(const std::string& host, const std::string& currency, int precision,
-                                const TotalResult& total, std::span<const RatedResult> rated) {
+// The comparison table: every cost and difference with the same decimals, the cheapest row marked;
+// the first row, of the own costs, named by `ownName` (HTML).
+std::string htmlComparisonRows(const std::string& ownName, const std::string& currency, int precision,
+                               const TotalResult& total, std::span<const RatedResult> rated) {
   const Comparison comparison = comparisonOf(currency, precision, total, rated);
   const auto mark = [&](std::size_t row, std::string rowHtml) {
     if (comparison.cheapest != row) return rowHtml;
@@ -464,12 +465,17 @@ std::string htmlComparisonTable(const std::string& host, const std::string& curr
       "<table class=\"rated\">\n<thead><tr><th scope=\"col\">Tariff of</th><th scope=\"col\">Currency"
       "</th><th scope=\"col\">Time</th><th scope=\"col\">Units</th><th scope=\"col\">Cost</th>"
       "<th scope=\"col\">Difference</th></tr></thead>\n<tbody>\n";
-  html += mark(0, ratedRow(htmlText(host) + " (own)", currency, comparison.decimals, total, ""));
+  html += mark(0, ratedRow(ownName, currency, comparison.decimals, total, ""));
   for (std::size_t i = 0; i < rated.size(); ++i) {
     html += mark(i + 1, ratedRow(htmlText(rated[i].section), rated[i].currency, comparison.decimals, rated[i].total,
                                  differenceText(rated[i], comparison.decimals)));
   }
   return html + "</tbody>\n</table>\n";
+}
+
+std::string htmlComparisonTable(const std::string& host, const std::string& currency, int precision,
+                                const TotalResult& total, std::span<const RatedResult> rated) {
+  return htmlComparisonRows(htmlText(host) + " (own)", currency, precision, total, rated);
 }
 
 std::string htmlRatedAs(const HostResult& host) {
@@ -610,6 +616,32 @@ std::string htmlRangeHost(const RangeHost& host, const std::string& id, bool per
   return html + "</section>\n";
 }
 
+std::string htmlLines(const TogetherResult& together, bool range) {
+  std::string html;
+  for (const LineResult& line : together.lines) {
+    std::string hosts;
+    for (const std::string& host : line.hosts) hosts += (hosts.empty() ? "" : ", ") + htmlText(host);
+    html += std::string("<section class=\"line\">\n<h3>Rated as one line") + (range ? " over the range" : "") + ": " +
+            (line.hosts.empty() ? "no host is billed in " + htmlText(line.currency) : hosts) + "</h3>\n";
+    if (!line.hosts.empty()) {
+      html += htmlComparisonRows("Own tariffs", line.currency, line.precision, line.own, line.rated);
+      const std::string cheapest = cheapestSection(line);
+      html += std::string("<p>") + (line.rated.size() == 1 ? "Cheaper" : "Cheapest") + ": " +
+              (cheapest.empty() ? std::string("own tariffs") : htmlText(cheapest)) + "</p>\n";
+      for (const RatedResult& rated : line.rated) {
+        if (rated.conversion) html += conversionParagraph("Amounts of " + rated.section, *rated.conversion);
+      }
+    }
+    std::string left;
+    for (const LineHost& host : hostsNotIn(together, line)) {
+      left += (left.empty() ? "" : ", ") + htmlText(host.host) + " (" + htmlText(host.currency) + ")";
+    }
+    if (!left.empty()) html += "<p class=\"note\">Not in the line, billed in another currency: " + left + "</p>\n";
+    html += "</section>\n";
+  }
+  return html;
+}
+
 void writeRange(Writer& out, const RangeSummary& summary) {
   const bool periods = isBillingPeriod(summary.first);
   const std::vector<std::string> ids = htmlSummaryIds(summary);
@@ -617,6 +649,7 @@ void writeRange(Writer& out, const RangeSummary& summary) {
             rangeEndText(summary.last) + "</h2>\n");
   // Host by host: the summary of many hosts is not held twice.
   for (std::size_t i = 0; i < summary.hosts.size(); ++i) out.write(htmlRangeHost(summary.hosts[i], ids[i], periods));
+  if (summary.together) out.write(htmlLines(*summary.together, true));
   out.write(htmlCurrencyTable(rangeTotalsTitle(summary.first), summary.totals) +
             "</section>\n");
 }

@@ -41,6 +41,9 @@ std::string htmlDayChart(const HostResult& host, const DaysResult& days);
 // The host's cost beside what other tariffs make of its connections: a chart and a table.
 std::string htmlRatedAs(const HostResult& host);
 std::string htmlRatedChart(const HostResult& host);
+// The hosts of a month or a range priced as one line under each section of --rate-as (--together):
+// per currency of the sections, the sum of the hosts' own costs beside each section's price.
+std::string htmlLines(const TogetherResult& together, bool range);
 // A table of the amount per currency under its title.
 std::string htmlCurrencyTable(std::string_view title, const CurrencyTotalList& totals);
 // The summary of a range of months: per host a chart and a table of its months, each linked to the
@@ -124,6 +127,7 @@ class HtmlOutput : public ReportOutput {
   void warning(const Diagnostic& warning) override;
   // A problem is listed at the end of its month, and in the overview.
   void problem(const Diagnostic& problem) override;
+  void lines(const TogetherResult& together) override { out_.write(htmlLines(together, false)); }
   void endMonth(const CurrencyTotalList& totals, std::size_t hostCount) override;
   void endRange(const RangeSummary& summary) override;
   // Writes the overview, last in the document and first on the screen.

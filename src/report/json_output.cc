@@ -93,6 +93,39 @@ std::string cheapestMember(const std::string& host, const std::string& currency,
   return jsonString(cheapestName(comparisonOf(currency, precision, total, rated), host, rated));
 }
 
+// [...]: the lines of a month or a range (--together), each with the sum of its hosts' own costs and
+// each section's price of the line; with the terms of each section as they apply to the month or
+// period's line, not over a range.
+std::string linesArray(const TogetherResult& together, bool period) {
+  std::string text = "[";
+  for (const LineResult& line : together.lines) {
+    text += concat({text.size() == 1 ? "\n{" : ",\n{", "\"currency\":", jsonString(line.currency), ",\"hosts\":["});
+    for (std::size_t i = 0; i < line.hosts.size(); ++i) text += concat({i == 0 ? "" : ",", jsonString(line.hosts[i])});
+    text += formatText("],\"seconds\":%" PRId64 ",\"units\":%" PRId64 ",\"cost\":%s,\"rated_as\":[", line.own.seconds,
+                       line.own.units, jsonAmount(line.own.cost, line.precision).c_str());
+    for (std::size_t i = 0; i < line.rated.size(); ++i) {
+      const RatedResult& rated = line.rated[i];
+      text += concat({i == 0 ? "{" : ",{", "\"section\":", jsonString(rated.section), ",\"currency\":",
+                      jsonString(rated.currency)});
+      text += formatText(",\"seconds\":%" PRId64 ",\"units\":%" PRId64 ",\"cost\":%s,\"difference\":%s",
+                         rated.total.seconds, rated.total.units, jsonAmount(rated.total.cost, rated.precision).c_str(),
+                         jsonAmount(rated.difference, rated.differencePrecision).c_str());
+      text += conversionMember(rated.conversion);
+      if (rated.terms) text += "," + termsMember(*rated.terms, rated.precision, period);
+      text += "}";
+    }
+    const std::string cheapest = cheapestSection(line);
+    text += concat({"],\"cheapest\":", cheapest.empty() ? std::string("null") : jsonString(cheapest), ",\"not_in_line\":["});
+    const std::vector<LineHost> left = hostsNotIn(together, line);
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      text += concat({i == 0 ? "{" : ",{", "\"host\":", jsonString(left[i].host), ",\"currency\":",
+                      jsonString(left[i].currency), "}"});
+    }
+    text += "]}";
+  }
+  return text + "]";
+}
+
 }  // namespace
 
 std::string jsonString(std::string_view text) {
@@ -290,7 +323,13 @@ void JsonOutput::endMonth(const CurrencyTotalList& totals, std::size_t) {
   unplaced_ = problems_.size();
   out_.print("],");
   printTotals(out_, totals);
+  if (lines_) out_.print(",\"together\":%s", lines_->c_str());
+  lines_.reset();
   out_.print("}");
+}
+
+void JsonOutput::lines(const TogetherResult& together) {
+  lines_ = linesArray(together, month_ && isBillingPeriod(*month_));
 }
 
 namespace {
@@ -342,7 +381,9 @@ void JsonOutput::endRange(const RangeSummary& summary) {
     }
     summary_ += "}";
   }
-  summary_ += "]},\n";
+  summary_ += "]";
+  if (summary.together) summary_ += ",\"together\":" + linesArray(*summary.together, false);
+  summary_ += "},\n";
 }
 
 void JsonOutput::end(const CurrencyTotalList& totals) {

@@ -42,6 +42,8 @@ class JsonOutput : public ReportOutput {
   void warning(const Diagnostic& warning) override { problem(warning); }
   // Listed under "files", each once.
   void usedFile(const UsedFile& file) override;
+  // The month's lines, written with its totals.
+  void lines(const TogetherResult& together) override;
   void endMonth(const CurrencyTotalList& totals, std::size_t hostCount) override;
   // The range's figures per host: written after the months as "summary".
   void endRange(const RangeSummary& summary) override;
@@ -60,6 +62,7 @@ class JsonOutput : public ReportOutput {
   Writer& out_;
   std::vector<Problem> problems_;
   std::vector<UsedFile> files_;
+  std::optional<std::string> lines_;  // the month's member "together", with --together
   std::string summary_;  // the member "summary" of a range, written after "months"
   RowText row_;  // the connection being written
   CostTexts costs_;

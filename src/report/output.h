@@ -15,6 +15,7 @@
 #include "io/writer.h"
 #include "report/currency_totals.h"
 #include "report/host_result.h"
+#include "report/line_result.h"
 #include "report/range_summary.h"
 
 namespace telmony {
@@ -74,6 +75,9 @@ class ReportOutput : public Output {
   // A host whose log failed to be read part-way, with the figures of what was read: the output ends
   // what it has begun of the host, if anything; problem() follows.
   virtual void abandonHost(const HostResult&) {}
+  // With --together, after the month's last host: its hosts priced as one line under each section of
+  // --rate-as, beside the sum of their own costs.
+  virtual void lines(const TogetherResult&) {}
   // The month's totals per currency; `hostCount` hosts matched the host argument.
   virtual void endMonth(const CurrencyTotalList& /*totals*/, std::size_t /*hostCount*/) {}
   virtual void endRange(const RangeSummary&) {}

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "base/month.h"
 #include "report/currency_totals.h"
 #include "report/host_result.h"
+#include "report/line_result.h"
 
 namespace telmony {
 
@@ -41,6 +43,8 @@ struct RangeSummary {
   CurrencyTotalList totals;      // over every host and month
   // The place in `hosts` of each host and currency: a range of many hosts finds each at once.
   std::map<std::pair<std::string, std::string>, std::size_t> places{};
+  // With --together: the months' lines summed over the range.
+  std::optional<TogetherResult> together{};
 };
 
 // Adds one host's month to the summary, its other tariffs included.

@@ -23,6 +23,7 @@ RatedResult ratedResultOf(std::string_view section, const TariffPlan& plan, cons
   rated.section = std::string(section);
   rated.currency = plan.currency;
   rated.precision = plan.precision;
+  rated.unitPrice = plan.unitPrice;
   rated.total = totalOf(plan, usage, rated.terms);
   rated.conversion = plan.conversion;
   compareWithOwn(rated, own.total, own.currency, own.precision);

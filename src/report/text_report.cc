@@ -267,6 +267,58 @@ void printComparison(Writer& out, const std::string& host, const std::string& cu
 
 }  // namespace
 
+namespace {
+
+// "swiss (CHF), other (USD)".
+std::string hostsWithCurrencies(const std::vector<LineHost>& hosts) {
+  std::string text;
+  for (const LineHost& host : hosts) {
+    if (!text.empty()) text += ", ";
+    text += concat({host.host, " (", host.currency, ")"});
+  }
+  return text;
+}
+
+// A line's comparison: the sum of its hosts' own costs, then each section's price of the line.
+void printLine(Writer& out, const TogetherResult& together, const LineResult& line, bool range) {
+  std::string hosts;
+  for (const std::string& host : line.hosts) hosts += (hosts.empty() ? "" : ", ") + host;
+  if (line.hosts.empty()) {
+    out.print("\nRated as one line: no host is billed in %s\n", printableText(line.currency).c_str());
+  } else {
+    out.print("\nRated as one line: %s\n\n", printableText(hosts).c_str());
+    out.print("%-*s %-*s%*s%*s%*s%*s\n", kRatedNameWidth, "Tariff of", kRatedCurrencyWidth, "Cur.", kRatedTimeWidth,
+              "Time (sec)", kRatedUnitsWidth, "Units", kRatedCostWidth, "Cost", kDifferenceWidth, "Difference");
+    out.rule(kRuleWidth, '-');
+    RatedResult ownRow;
+    ownRow.section = "own tariffs";
+    ownRow.currency = line.currency;
+    ownRow.precision = line.precision;
+    ownRow.total = line.own;
+    const Comparison comparison = comparisonOf(line.currency, line.precision, line.own, line.rated);
+    out.print("%s", ratedLine(ownRow, comparison.decimals).c_str());
+    for (const RatedResult& entry : line.rated) out.print("%s", ratedLine(entry, comparison.decimals).c_str());
+    out.rule(kRuleWidth, '-');
+    const std::string cheapest = cheapestSection(line);
+    out.print("%s%s: %s\n", line.rated.size() == 1 ? "Cheaper" : "Cheapest", range ? " over the range" : "",
+              cheapest.empty() ? "own tariffs" : printableText(cheapest).c_str());
+    for (const RatedResult& entry : line.rated) {
+      if (entry.conversion) printConversion(out, "Amounts of " + entry.section, *entry.conversion);
+    }
+  }
+  const std::vector<LineHost> left = hostsNotIn(together, line);
+  if (!left.empty()) {
+    out.print("Not in the line, billed in another currency: %s\n", printableText(hostsWithCurrencies(left)).c_str());
+  }
+  out.rule(kRuleWidth, '*');
+}
+
+}  // namespace
+
+void printLines(Writer& out, const TogetherResult& together, bool range) {
+  for (const LineResult& line : together.lines) printLine(out, together, line, range);
+}
+
 void printRatedAs(Writer& out, const HostResult& own) {
   printComparison(out, own.host, own.currency, own.precision, own.total, own.rated, false);
 }
@@ -288,6 +340,7 @@ void printRangeSummary(Writer& out, const RangeSummary& summary, bool compare) {
     out.rule(kRuleWidth, '*');
     if (compare) printComparison(out, host.host, host.currency, host.precision, host.total, host.rated, true);
   }
+  if (summary.together) printLines(out, *summary.together, true);
   printCurrencyTable(out, rangeTotalsTitle(summary.first), summary.totals);
 }
 

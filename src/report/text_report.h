@@ -70,6 +70,10 @@ std::string ratedLine(const RatedResult& rated, int decimals = -1);
 // The comparison table after the host's table: its own tariff first, then each other one.
 void printRatedAs(Writer& out, const HostResult& own);
 
+// The hosts of a month or a range priced as one line under each section of --rate-as (--together):
+// per currency of the sections, the sum of the hosts' own costs beside each section's price.
+void printLines(Writer& out, const TogetherResult& together, bool range);
+
 // The summary of a range: per host a line per month and the range's total, with the comparison of
 // its other tariffs over the range when `compare` asks for it, then the totals per currency over the
 // range.
@@ -84,6 +88,7 @@ class TextOutput : public ReportOutput {
   void beginHost(const HostResult& host) override;
   void connection(const HostResult& host, const ChargedConnection& connection) override;
   void endHost(const HostResult& result) override;
+  void lines(const TogetherResult& together) override { printLines(out_, together, false); }
   void endMonth(const CurrencyTotalList& totals, std::size_t hostCount) override;
   void endRange(const RangeSummary& summary) override { printRangeSummary(out_, summary, options_.ratedAs); }
 

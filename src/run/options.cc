@@ -17,7 +17,7 @@ namespace {
 
 enum class OptionId {
   help, version, connections, daily, check, listHosts, format, config, logDir, to, rateAs, tariffs, billingDay,
-  rotated, exact, timeZone, output, strict, record, end, logFormat, currency
+  rotated, exact, timeZone, output, strict, record, end, logFormat, currency, together
 };
 
 struct OptionEntry {
@@ -41,6 +41,7 @@ constexpr OptionEntry kOptions[] = {
     {"record", OptionId::record, true},      {"end", OptionId::end, true},
     {"log-format", OptionId::logFormat, true},
     {"currency", OptionId::currency, true},
+    {"together", OptionId::together, false},
 };
 
 const OptionEntry* findOption(std::string_view name) {
@@ -114,6 +115,20 @@ bool applyCurrencyOption(const std::string& value, Options& options, std::string
   return true;
 }
 
+// --billing-day: the digits alone, no sign, no blank, nothing after them.
+bool applyBillingDay(const std::string& value, Options& options, std::string& error) {
+  int day = 0;
+  const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), day);
+  if (value.empty() || failure != std::errc{} || end != value.data() + value.size() || day < 1 ||
+      day > kLastBillingDay) {
+    error = "invalid argument " + quoted(value) +
+            " for '--billing-day'; valid arguments are the day of the month each period begins on, 1 to 28";
+    return false;
+  }
+  options.billingDay = day;
+  return true;
+}
+
 bool apply(const OptionEntry& entry, const std::string& value, Options& options, std::string& error) {
   switch (entry.id) {
     case OptionId::help: options.help = true; break;
@@ -125,6 +140,7 @@ bool apply(const OptionEntry& entry, const std::string& value, Options& options,
     case OptionId::rotated: options.rotated = true; break;
     case OptionId::exact: options.exact = true; break;
     case OptionId::strict: options.strict = true; break;
+    case OptionId::together: options.together = true; break;
     case OptionId::timeZone:
       if (!findTimeZone(value)) {
         error = "invalid argument " + quoted(value) +
@@ -151,19 +167,7 @@ bool apply(const OptionEntry& entry, const std::string& value, Options& options,
     case OptionId::record:
     case OptionId::end: return applyRecordOption(entry.id, value, options, error);
     case OptionId::currency: return applyCurrencyOption(value, options, error);
-    case OptionId::billingDay: {
-      // The digits alone: no sign, no blank, nothing after them.
-      int day = 0;
-      const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), day);
-      if (value.empty() || failure != std::errc{} || end != value.data() + value.size() || day < 1 ||
-          day > kLastBillingDay) {
-        error = "invalid argument " + quoted(value) +
-                " for '--billing-day'; valid arguments are the day of the month each period begins on, 1 to 28";
-        return false;
-      }
-      options.billingDay = day;
-      break;
-    }
+    case OptionId::billingDay: return applyBillingDay(value, options, error);
     case OptionId::config:
     case OptionId::logDir:
     case OptionId::to:
@@ -192,6 +196,7 @@ std::string reportOnlyOption(const Options& options) {
   if (options.daily) return "--daily";
   if (options.toMonth) return "--to";
   if (!options.rateAs.empty()) return "--rate-as";
+  if (options.together) return "--together";
   if (options.tariffsFile) return "--tariffs";
   if (options.billingDay != 1) return "--billing-day";
   if (options.rotated) return "--rotated";
@@ -231,6 +236,15 @@ bool checkCombination(const Options& options, std::string& error) {
   }
   if (options.check && options.currency) {
     error = "'--check' cannot be combined with '--currency': it shows the plans as the configuration writes them";
+    return false;
+  }
+  if (options.together && options.rateAs.empty()) {
+    error = "'--together' needs '--rate-as': it prices the connections of all hosts as one line under the "
+            "sections that '--rate-as' names";
+    return false;
+  }
+  if (options.check && options.together) {
+    error = "'--check' cannot be combined with '--together': it compares the costs of a report";
     return false;
   }
   if (options.tariffsFile && options.rateAs.empty()) {

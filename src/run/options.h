@@ -23,6 +23,7 @@ struct Options {
   std::optional<std::string> logDirectory;  // --log-dir: the directory of the logs, named outright
   std::optional<std::string> toMonth;       // --to: the last month of a range, as written
   std::vector<std::string> rateAs;          // --rate-as: sections whose tariffs price each log too
+  bool together = false;                    // --together: all hosts priced as one line under each --rate-as
   std::optional<std::string> tariffsFile;   // --tariffs: where the sections of --rate-as are read
   int billingDay = 1;                       // --billing-day: the day each period begins, 1 to 28
   bool rotated = false;                     // --rotated: each log's rotations beside it are read too

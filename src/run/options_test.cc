@@ -136,6 +136,22 @@ TEST(Options, TariffsNamesTheFileOfTheRatedSectionsAndNeedsThem) {
   EXPECT_EQ(parse({"home", "--tariffs="}).error, "option '--tariffs' needs a value that is not empty");
 }
 
+TEST(Options, TogetherNeedsRateAsAndTakesNoValue) {
+  const Parsed parsed = parse({"*", "4.98", "--rate-as=flat", "--together"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_TRUE(parsed.options.together);
+  EXPECT_FALSE(parse({"*", "4.98", "--rate-as=flat"}).options.together);
+  const std::string needs = "'--together' needs '--rate-as': it prices the connections of all hosts as one line "
+                            "under the sections that '--rate-as' names";
+  EXPECT_EQ(parse({"*", "4.98", "--together"}).error, needs);
+  EXPECT_EQ(parse({"*", "4.98", "--together", "--tariffs=offers.cfg"}).error, needs);
+  EXPECT_EQ(parse({"--together=yes", "--rate-as=flat"}).error, "option '--together' takes no value");
+  EXPECT_EQ(parse({"--check", "*", "4.98", "--rate-as=flat", "--together"}).error,
+            "'--check' cannot be combined with '--together': it compares the costs of a report");
+  EXPECT_EQ(parse({"--list-hosts", "--together"}).error,
+            "'--list-hosts' cannot be combined with '--together': it prints the host names alone");
+}
+
 TEST(Options, RotatedTakesNoValueAndGoesWithTheViewsAndTheCheck) {
   const Parsed parsed = parse({"home", "4.98", "--rotated", "--check", "--format=json", "--log-dir=logs"});
   ASSERT_TRUE(parsed.ok) << parsed.error;

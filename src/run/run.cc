@@ -143,6 +143,7 @@ struct RunContext {
   std::vector<HostOverRange> overRange;
   std::optional<bool> versions;  // whether a section of the configuration has later versions of its tariff
   std::optional<std::vector<std::vector<RatedPlan>>> ratedOverRange;
+  TogetherResult together;  // --together: the month's hosts as lines, as they are reported
 };
 
 // "3 lines of home.log are read otherwise than written: telmony --check home 4.1998 lists them".
@@ -669,6 +670,7 @@ bool finishHost(RunContext& run, const std::string& hostName, std::size_t listed
   for (const auto& [key, note] : notes) printNote(run, key, note);
   addCurrencyTotal(totals, result.total.cost, result.currency, result.precision);
   if (run.range) addToRange(*run.range, result);
+  if (run.options.together) addToLines(run.together, result);
   return true;
 }
 
@@ -910,6 +912,17 @@ bool reportOverRange(RunContext& run, const std::string& hostName, std::size_t l
                     charged.linesReadOtherwise);
 }
 
+// The month's hosts as lines under the sections of --rate-as (--together), to the output and the range.
+void reportLines(RunContext& run) {
+  finishLines(run.together);
+  run.output.lines(run.together);
+  if (run.range) {
+    if (!run.range->together) run.range->together.emplace();
+    addLinesToRange(*run.range->together, run.together);
+  }
+  run.together = {};
+}
+
 // Reports every host for one month, adding the month's totals to the run's; false when a host or a
 // section of --rate-as was skipped.
 bool reportMonth(RunContext& run, const StringList& hosts, const ReportMonth& month, CurrencyTotalList& runTotals) {
@@ -933,6 +946,7 @@ bool reportMonth(RunContext& run, const StringList& hosts, const ReportMonth& mo
                                     : reportHost(run, hosts.names[listed], listed, month, totals);
     if (!reported) complete = false;
   }
+  if (run.options.together) reportLines(run);
   run.output.endMonth(totals, hosts.names.size());
   for (const CurrencyTotal& entry : totals.entries) {
     addCurrencyTotal(runTotals, entry.amount, entry.currency, entry.precision);
@@ -1009,7 +1023,8 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
                  .logFormat = findLogFormat(options.logFormat),
                  .overRange = {},
                  .versions = {},
-                 .ratedOverRange = {}};
+                 .ratedOverRange = {},
+                 .together = {}};
   for (const std::string& note : passedOverNotes(configFile)) run.configNotes.push_back(note);
   if (setting.files.configLookedUp() && hidesFileOfCurrentDirectory(configFile)) {
     run.configNotes.push_back(hiddenNote(configFile, checkCommand(options, hosts.names.front(), *month, false)));
