@@ -48,4 +48,12 @@ expect_block README.md "$readme" "offers of --together" "$offers"
 manual_entries=$(sed 's/^ *//' <<<"$manual")
 expect_block "the manual page" "$manual_entries" "table of --together" "$line_table"
 expect_block "the manual page" "$manual_entries" "offers of --together" "$offers"
+# The price change inside a range is that of the case versions_price_change_in_range.
+versions_case="$source_dir/tests/e2e/versions_price_change_in_range"
+expect_block README.md "$readme" "section with a later version" "$(<"$versions_case/cwd/telmony.cfg")"
+expect_block README.md "$readme" "log over the price change" "$(<"$versions_case/cwd/home.log")"
+expect_block README.md "$readme" "month of two versions" \
+  "$(sed -n '/^Month: April 1999/,/^\*\*\*/p' "$versions_case/expected/stdout")"
+expect_block README.md "$readme" "summary over the price change" \
+  "$(sed -n '/^Summary: /,$p' "$versions_case/expected/stdout")"
 exit $failed
