@@ -1,5 +1,6 @@
 #include "accounting/log_charging.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <optional>
@@ -285,8 +286,63 @@ bool chargeConnectionFields(ChargedConnection& connection, const ReportDays& rep
   return true;
 }
 
+namespace {
+
+// Whether the entries are versions of a tariff in one month that need no connection on its own (no
+// receiver, no money terms, no time zone): the plain loop then serves them all.
+bool quietVersions(std::span<const MonthCharging> months) {
+  const ReportDays& first = *months.front().reportDays;
+  return std::all_of(months.begin(), months.end(), [&first](const MonthCharging& month) {
+    const ReportDays& days = *month.reportDays;
+    return days.versioned() && days.timeZone == nullptr && days.newYear == first.newYear &&
+           days.firstDay == first.firstDay && days.lastDay == first.lastDay && !month.receiver &&
+           !month.charger->plan().terms.any();
+  });
+}
+
+// The day a connection starts on, in days since 1 January 1970, by DATE and START as written.
+inline std::int64_t startDayOf(const ConnectionFields& fields) {
+  const std::int64_t clock =
+      std::int64_t{fields.startHour} * 3600 + std::int64_t{fields.startMinute} * 60 + fields.startSecond;
+  const std::int64_t date = civilDays(fields.day, fields.month, fields.year);
+  return clock >= 0 && clock < kSecondsPerDay ? date : date + floorDiv(clock, kSecondsPerDay);
+}
+
+// The plain loop of chargeQuietly over the versions of a tariff in one month: each connection of
+// the month is charged by the version in force at its start.
+void chargeVersionsQuietly(LineReader& log, std::span<MonthCharging> versions) {
+  const ReportDays& reportDays = *versions.front().reportDays;
+  std::string spill;
+  spill.reserve(kLineBufferSize);
+  std::string_view view;
+  Screening screening(versions.front().screen);
+  ConnectionRecord record;
+  ConnectionFields fields;
+  while (log.next(spill, view)) {
+    const bool hasFields = readConnectionFields(view, fields);
+    if (hasFields && connectionRecordOf(fields, record, reportDays)) {
+      const std::int64_t day = startDayOf(fields);
+      for (MonthCharging& version : versions) {
+        if (day < version.reportDays->versionFrom || day >= version.reportDays->versionUntil) continue;
+        version.charger->charge(record, *version.usage);
+        screening.connection(fields, record, reportDays);
+        break;
+      }
+    } else if (screening.rejected(view.substr(0, view.find('\n')), hasFields, fields, reportDays)) {
+      ++screening.suspects;
+    }
+  }
+  if (versions.front().screen != nullptr) versions.front().screen->suspects += screening.suspects;
+}
+
+}  // namespace
+
 void chargeLogMonths(LineReader& log, std::span<MonthCharging> months, std::string_view file) {
   if (months.empty()) return;
+  if (quietVersions(months)) {
+    chargeVersionsQuietly(log, months);
+    return;
+  }
   // Never moved: each screening may point into its pass.
   std::vector<MonthPass> passes(months.size());
   for (std::size_t i = 0; i < months.size(); ++i) {
@@ -313,6 +369,8 @@ void chargeLogMonths(LineReader& log, std::span<MonthCharging> months, std::stri
     // Whether a line without fields is one to look at closer does not depend on the month.
     std::optional<bool> suspectWithoutFields;
     for (std::size_t i = 0; i < months.size(); ++i) {
+      // Another version of the tariff charges it, and screens it.
+      if (hasFields && months[i].reportDays->versioned() && !startsInVersion(fields, *months[i].reportDays)) continue;
       const bool mayHold = !date || (*date >= passes[i].firstDay && *date <= passes[i].lastDay);
       if (hasFields && mayHold && chargeMonthLine(months[i], passes[i], fields, chargedFields, overClockChange, lineNumber)) continue;
       // A line with fields is judged by them alone.

@@ -110,7 +110,9 @@ struct MonthCharging {
 // Charges every month of `months` in one reading of the log: each month gets what chargeLog would
 // give it alone (the same usage, the same connections handed to its receiver in the order of the
 // log, the same count of lines to look at closer), and the log is read once. The months share the
-// time zone of the first.
+// time zone of the first. The entries may also be the versions of a tariff in one month, each
+// limited to its days (ReportDays::versionFrom): a line is then charged and screened by the version
+// in force at its start alone.
 void chargeLogMonths(LineReader& log, std::span<MonthCharging> months, std::string_view file = {});
 
 }  // namespace telmony

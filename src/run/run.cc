@@ -495,46 +495,65 @@ std::vector<VersionInMonth> versionsInMonth(const TariffPlan& plan, const Report
   return versions;
 }
 
-// Charges the host's log once for each version of its tariff that holds in the month, and gives
-// one result of them all; the other tariffs price all its connections together.
+// Charges the host's log for each version of its tariff that holds in the month, each taking the
+// connections that start while it holds, and gives one result of them all; the other tariffs price
+// all its connections together. The classic lines are read once for all versions.
 HostResult chargeVersions(RunContext& run, HostLog& log, std::span<const VersionInMonth> versions,
                           const ReportMonth& month, const std::string& hostName, std::optional<Diagnostic>& failure,
                           LogScreen& screen) {
-  std::vector<HostResult> parts;
-  std::vector<std::optional<std::int64_t>> froms;
-  // The other tariffs charge the connections of every version, as those of one month.
   std::vector<std::unique_ptr<Charger>> ratedChargers;
   for (const RatedPlan& rated : run.rated) ratedChargers.push_back(std::make_unique<Charger>(*rated.plan));
   std::vector<HostUsage> ratedUsage(run.rated.size());
   HostChargingViews views = hostViews(run, log);
   views.rated = {};
+  std::vector<std::unique_ptr<HostCharging>> chargings;
+  std::vector<ConnectionReceiver> receivers;
   for (const VersionInMonth& version : versions) {
-    HostCharging charging(*version.plan, month, hostName, views, run.timeZone ? &*run.timeZone : nullptr);
+    HostCharging& charging = *chargings.emplace_back(std::make_unique<HostCharging>(
+        *version.plan, month, hostName, views, run.timeZone ? &*run.timeZone : nullptr));
     charging.limitToVersion(version.since, version.until);
-    // Each version reads the log anew.
-    if (&version == &versions.front()) {
-      run.output.beginHost(charging.result());
-    } else {
-      log.log = run.files.openLog(hostName);
+    ConnectionReceiver own = charging.receiver();
+    if (ratedChargers.empty()) {
+      receivers.push_back(std::move(own));
+      continue;
     }
-    if (!log.log.reader && !run.options.rotated) {
-      failure = run.files.logNotFound(hostName, log.log);
-      return charging.finish();
-    }
-    const ConnectionReceiver own = charging.receiver();
-    const ConnectionReceiver receiver = [&](const ChargedConnection& connection) {
+    receivers.push_back([&ratedChargers, &ratedUsage, own](const ChargedConnection& connection) {
       if (own) own(connection);
       for (std::size_t i = 0; i < ratedChargers.size(); ++i) {
         chargeUnderOtherPlan(*ratedChargers[i], connection, ratedUsage[i]);
       }
-    };
-    chargeLogOf(run, log, charging, receiver, failure, screen);
-    HostResult part = charging.finish();
-    if (failure) return part;
+    });
+  }
+  run.output.beginHost(chargings.front()->result());
+  if (run.logFormat == &logFormats().front()) {
+    std::vector<MonthCharging> entries;
+    for (std::size_t i = 0; i < chargings.size(); ++i) {
+      entries.push_back({&chargings[i]->reportDays(), &chargings[i]->charger(), &chargings[i]->usage(), receivers[i],
+                         &screen});
+    }
+    Diagnostic problem;
+    if (run.options.rotated) {
+      if (!chargeRotatedLogMonths(log.rotations, log.log, entries, problem)) failure = problem;
+    } else {
+      chargeLogMonths(*log.log.reader, entries);
+      if (log.log.reader->failed()) failure = readFailure(DiagnosticKind::logReadFailed, log.log);
+    }
+  } else {
+    // Another format reads the log anew for each version.
+    for (std::size_t i = 0; i < chargings.size() && !failure; ++i) {
+      if (i > 0) log.log = run.files.openLog(hostName);
+      chargeLogOf(run, log, *chargings[i], receivers[i], failure, screen);
+    }
+  }
+  if (failure) return chargings.front()->finish();
+  std::vector<HostResult> parts;
+  std::vector<std::optional<std::int64_t>> froms;
+  for (std::size_t i = 0; i < chargings.size(); ++i) {
+    HostResult part = chargings[i]->finish();
     // The version of the day before the month shows where a connection begun then runs into it.
-    if (!version.firstDay && part.total.seconds == 0 && part.total.units == 0 && part.total.cost == 0.0) continue;
+    if (!versions[i].firstDay && part.total.seconds == 0 && part.total.units == 0 && part.total.cost == 0.0) continue;
     parts.push_back(std::move(part));
-    froms.push_back(version.from);
+    froms.push_back(versions[i].from);
   }
   HostResult result = combinedVersions(std::move(parts), froms);
   for (std::size_t i = 0; i < run.rated.size(); ++i) {
