@@ -149,7 +149,8 @@ void CsvOutput::beginHost(const HostResult& host) {
   costs_.reset(host);
 }
 
-void CsvOutput::connection(const HostResult&, const ChargedConnection& connection) {
+void CsvOutput::connection(const HostResult& host, const ChargedConnection& connection) {
+  costs_.follow(host);
   // One row per connection of a log of any length: built field by field, and written with the rows
   // before it once they fill a buffer or the host ends.
   row_.put(rowStart_);

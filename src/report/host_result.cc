@@ -28,6 +28,14 @@ void CostTexts::reset(const HostResult& host) {
   connectionFee_ = terms_ ? connectionFeeOf(host.terms->offer) : 0.0;
 }
 
+void CostTexts::follow(const HostResult& host) {
+  const double fee = host.terms ? connectionFeeOf(host.terms->offer) : 0.0;
+  if (host.unitPrice != unitPrice_ || host.precision != precision_ || host.terms.has_value() != terms_ ||
+      fee != connectionFee_) {
+    reset(host);
+  }
+}
+
 void CostTexts::putNew(RowText& row, std::int64_t units) {
   if (units < 0 || units >= kKept || texts_.empty()) {
     row.putFixed(costOf(units, unitPrice_), precision_);

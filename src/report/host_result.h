@@ -31,6 +31,9 @@ class CostTexts {
   void reset(double unitPrice, int precision);
   // For the connections of one host, under its money terms where it has any.
   void reset(const HostResult& host);
+  // For a connection of `host`, whose price and terms may be those of another version of its
+  // tariff than the connection before: reset where they differ.
+  void follow(const HostResult& host);
   // A connection's units as the views show them: billed under money terms (raised to the minimum,
   // less the included units it used), otherwise as charged.
   std::int64_t unitsOf(const ChargedConnection& connection) const {

@@ -807,7 +807,8 @@ void HtmlOutput::beginHost(const HostResult& host) {
   connections_ = 0;
 }
 
-void HtmlOutput::connection(const HostResult&, const ChargedConnection& connection) {
+void HtmlOutput::connection(const HostResult& host, const ChargedConnection& connection) {
+  costs_.follow(host);
   // One row per connection of a log of any length: built field by field, and written with the
   // rows before it once they fill a buffer or the host ends.
   RowText& row = rows_;

@@ -176,7 +176,8 @@ void JsonOutput::beginHost(const HostResult& header) {
   firstConnection_ = true;
 }
 
-void JsonOutput::connection(const HostResult&, const ChargedConnection& connection) {
+void JsonOutput::connection(const HostResult& host, const ChargedConnection& connection) {
+  costs_.follow(host);
   // One object per connection of a log of any length: built field by field, and written with the
   // objects before it once they fill a buffer or the host ends.
   RowText& row = row_;

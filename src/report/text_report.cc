@@ -353,6 +353,7 @@ void TextOutput::beginHost(const HostResult& host) {
 }
 
 void TextOutput::connection(const HostResult& host, const ChargedConnection& connection) {
+  costs_.follow(host);
   if (options_.rotated && connection.file != file_) {
     // A log and its rotations: the connections of each file follow its name, numbered by its lines.
     file_ = connection.file;
