@@ -952,13 +952,13 @@ bool reportMonth(RunContext& run, const StringList& hosts, const ReportMonth& mo
   // are not held for the months to come, and each month reads the logs again.
   // A log of another format than the classic lines is read month by month as well.
   // So is a configuration with later versions of a tariff, each of which charges its own connections.
-  if (!run.versions) {
+  if (run.range != nullptr && !run.versions) {
     run.versions = std::any_of(run.config.lines.begin(), run.config.lines.end(), [](const std::string& line) {
       return !line.empty() && line[0] == '$' && isVersionLine(line.substr(0, line.find('\n')));
     });
   }
   const bool overRange = run.range != nullptr && !run.output.showsConnections() &&
-                         run.logFormat == &logFormats().front() && !*run.versions;
+                         run.logFormat == &logFormats().front() && !run.versions.value_or(false);
   if (overRange && run.overRange.empty()) run.overRange.resize(hosts.names.size());
   for (std::size_t listed = 0; listed < hosts.names.size(); ++listed) {
     const bool reported = overRange ? reportOverRange(run, hosts.names[listed], listed, month, totals)
