@@ -56,6 +56,7 @@ constexpr KindName kKindNames[] = {
     {DiagnosticKind::writeFailed, "write_failed"},
     {DiagnosticKind::readOtherwise, "read_otherwise"},
     {DiagnosticKind::logNotWritable, "log_not_writable"},
+    {DiagnosticKind::versionCurrencies, "version_currencies"},
     {DiagnosticKind::noMonthEntered, "no_month_entered"},
 };
 
@@ -170,6 +171,10 @@ std::string problemText(const Diagnostic& diagnostic) {
     case DiagnosticKind::writeFailed: return concat({"write error: ", diagnostic.subject});
     case DiagnosticKind::logNotWritable:
       return concat({"cannot record the connection in ", diagnostic.file, ": ", diagnostic.subject});
+    case DiagnosticKind::versionCurrencies:
+      return concat({"the versions of the tariff of ", diagnostic.subject, " in ", diagnostic.file,
+                     " that hold in the month are priced in ", diagnostic.reason,
+                     ": no Total adds them; --currency=EUR does where the euro replaced them"});
     default: return {};
   }
 }

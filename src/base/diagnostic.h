@@ -44,6 +44,8 @@ enum class DiagnosticKind {
   readOtherwise,            // a note: what a host's reading holds that is read otherwise than
                             // written, and the command that lists it; subject: the note
   logNotWritable,           // --record cannot append to a host's log; subject: the reason, file: the log
+  versionCurrencies,        // versions of a host's tariff in one month or period are priced in other
+                            // currencies; subject: the host, reason: the currencies, file: the configuration
   noMonthEntered,           // the input ended before a month was typed; the last kind
 };
 

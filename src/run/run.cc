@@ -495,6 +495,21 @@ std::vector<VersionInMonth> versionsInMonth(const TariffPlan& plan, const Report
   return versions;
 }
 
+// "DM and EUR" where the versions that charged the month are priced in more than one currency;
+// empty where they share one.
+std::string versionCurrencies(std::span<const HostResult> parts) {
+  std::vector<std::string> currencies;
+  for (const HostResult& part : parts) {
+    if (std::find(currencies.begin(), currencies.end(), part.currency) == currencies.end()) {
+      currencies.push_back(part.currency);
+    }
+  }
+  if (currencies.size() < 2) return {};
+  std::string text = currencies.front();
+  for (std::size_t i = 1; i < currencies.size(); ++i) text += (i + 1 == currencies.size() ? " and " : ", ") + currencies[i];
+  return text;
+}
+
 // Charges the host's log for each version of its tariff that holds in the month, each taking the
 // connections that start while it holds, and gives one result of them all; the other tariffs price
 // all its connections together. The classic lines are read once for all versions.
@@ -554,6 +569,13 @@ HostResult chargeVersions(RunContext& run, HostLog& log, std::span<const Version
     if (!versions[i].firstDay && part.total.seconds == 0 && part.total.units == 0 && part.total.cost == 0.0) continue;
     parts.push_back(std::move(part));
     froms.push_back(versions[i].from);
+  }
+  if (std::string currencies = versionCurrencies(parts); !currencies.empty()) {
+    // No Total adds amounts of two currencies: the host is skipped, as one whose log failed is.
+    Diagnostic mixed = diagnosticOf(DiagnosticKind::versionCurrencies, hostName, run.configPath);
+    mixed.reason = std::move(currencies);
+    failure = std::move(mixed);
+    return std::move(parts.front());
   }
   HostResult result = combinedVersions(std::move(parts), froms);
   for (std::size_t i = 0; i < run.rated.size(); ++i) {
