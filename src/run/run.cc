@@ -132,7 +132,8 @@ struct RunContext {
   std::optional<TimeZone> timeZone;  // --time-zone: whose clock changes the logs may run over
   CheckFindingList repeatedHeaders;  // the headers of matching hosts that are never read
   std::vector<std::string> configNotes;  // of the configuration itself, for every host
-  std::vector<std::string> ratedNotes;   // of the sections of --rate-as, this month
+  // Of the sections of --rate-as, this month, each with the key that prints it once.
+  std::vector<std::pair<std::string, std::string>> ratedNotes;
   std::set<std::string> notesPrinted;    // the keys of the notes printed so far
   // What the message that skips the next host is followed by: where its plan cannot be charged, or
   // that its log was rotated away.
@@ -344,8 +345,8 @@ bool readRatedPlans(RunContext& run, const ReportMonth& month, const std::string
     if (readOtherwise > 0) {
       const std::string note = linesNote(readOtherwise, concat({"the section [", section, "] in ", run.ratedPath}),
                                          checkCommand(run.options, firstHost, month, true));
-      run.ratedNotes.push_back(note);
-      printNote(run, "rated " + section, note);
+      run.ratedNotes.emplace_back("rated " + section, note);
+      printNote(run, run.ratedNotes.back().first, note);
     }
     if (!plan) {
       skipHost(run, section, refusal);
@@ -673,7 +674,7 @@ std::vector<std::pair<std::string, std::string>> notesOf(RunContext& run, const 
     }
     notes.emplace_back("rotations " + hostName, entry->second);
   }
-  for (const std::string& note : run.ratedNotes) notes.emplace_back("rated", note);
+  for (const auto& note : run.ratedNotes) notes.push_back(note);
   return notes;
 }
 
