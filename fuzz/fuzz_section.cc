@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,40 @@ void checkParser(const std::string& line, int reportYear, const TariffPlan& befo
   }
 }
 
+// The later versions ("$ from"): their dates rise, each is a whole plan with no versions of its own
+// and is the plan in force from its date; there are no more than "$ from" lines; and the first
+// version is what the lines before the first "$ from" line make.
+void checkVersions(const std::vector<std::string>& lines, int reportYear, const TariffPlan& plan) {
+  std::size_t versionLines = 0;
+  std::size_t firstVersionLine = lines.size();
+  for (std::size_t i = 0; i < lines.size() && lines[i][0] != '['; ++i) {
+    if (!isVersionLine(withoutLineEnd(lines[i]))) continue;
+    ++versionLines;
+    firstVersionLine = std::min(firstVersionLine, i);
+  }
+  FUZZ_REQUIRE(plan.later.size() <= versionLines);
+  const DatedPlan* previous = nullptr;
+  for (const DatedPlan& version : plan.later) {
+    FUZZ_REQUIRE(version.plan != nullptr && version.plan->later.empty());
+    FUZZ_REQUIRE(previous == nullptr || version.from > previous->from);
+    requirePlanInvariants(*version.plan);
+    requireDayTypes(*version.plan);
+    FUZZ_REQUIRE(&planInForce(plan, version.from) == version.plan.get());
+    FUZZ_REQUIRE(&planInForce(plan, version.from - 1) == (previous != nullptr ? previous->plan.get() : &plan));
+    previous = &version;
+  }
+  if (firstVersionLine == lines.size()) return;
+  TariffPlan first;
+  DiagnosticList ignored;
+  readTariffSection(std::span<const std::string>(lines).first(firstVersionLine), first, reportYear, ignored);
+  FUZZ_REQUIRE(std::memcmp(&first.unitPrice, &plan.unitPrice, sizeof plan.unitPrice) == 0);
+  FUZZ_REQUIRE(first.currency == plan.currency && first.precision == plan.precision);
+  FUZZ_REQUIRE(first.dayMaps == plan.dayMaps && first.holidays == plan.holidays &&
+               first.specialDays == plan.specialDays);
+  FUZZ_REQUIRE(first.terms.connectionFee == plan.terms.connectionFee && first.terms.periodFee == plan.terms.periodFee &&
+               first.terms.includedUnits == plan.terms.includedUnits);
+}
+
 }  // namespace
 }  // namespace telmony::fuzz
 
@@ -200,5 +236,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < lines.size() && i < kCheckedLines; ++i) {
     checkParser(withoutLineEnd(lines[i]), reportYear, plan);
   }
+  checkVersions(lines, reportYear, plan);
   return 0;
 }

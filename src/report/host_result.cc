@@ -6,6 +6,7 @@
 #include "base/calendar.h"
 #include "base/euro.h"
 #include "base/format.h"
+#include "base/text.h"
 #include "tariff/section.h"
 
 namespace telmony {
@@ -235,9 +236,9 @@ HostResult combinedVersions(std::vector<HostResult> parts, const std::vector<std
 
 std::string versionLabel(const HostResult& result, std::size_t index) {
   const VersionResult& version = result.versions[index];
-  if (version.from) return "from " + dateTextOf(civilDate(*version.from));
+  if (version.from) return concat({"from ", dateTextOf(civilDate(*version.from))});
   if (index + 1 < result.versions.size() && result.versions[index + 1].from) {
-    return "up to " + dateTextOf(civilDate(*result.versions[index + 1].from - 1));
+    return concat({"up to ", dateTextOf(civilDate(*result.versions[index + 1].from - 1))});
   }
   return "";
 }

@@ -295,8 +295,8 @@ std::string htmlLevelTable(const HostResult& host) {
   }
   // Where several versions of the tariff hold in the month: the rows of each under its title.
   for (std::size_t i = 0; i < host.versions.size(); ++i) {
-    html += "<tr class=\"version\"><th scope=\"rowgroup\" colspan=\"5\">" + htmlText(versionTitle(host, i)) +
-            "</th></tr>\n";
+    html += concat({"<tr class=\"version\"><th scope=\"rowgroup\" colspan=\"5\">", htmlText(versionTitle(host, i)),
+                    "</th></tr>\n"});
     for (const LevelResult& level : host.levels) {
       if (level.version == i) html += levelRow(level, host.precision);
     }

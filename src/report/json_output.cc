@@ -56,7 +56,7 @@ std::string versionsMember(const HostResult& result) {
                        i == 0 ? "" : ",", from.c_str(), jsonNumber(version.unitPrice).c_str(),
                        jsonString(version.currency).c_str(), version.total.seconds, version.total.units,
                        jsonAmount(version.total.cost, result.precision).c_str());
-    if (version.terms) text += "," + termsMember(*version.terms, result.precision, isBillingPeriod(result.month));
+    if (version.terms) text += concat({",", termsMember(*version.terms, result.precision, isBillingPeriod(result.month))});
     text += "}";
   }
   return text + "]";
@@ -111,7 +111,7 @@ std::string linesArray(const TogetherResult& together, bool period) {
                          rated.total.seconds, rated.total.units, jsonAmount(rated.total.cost, rated.precision).c_str(),
                          jsonAmount(rated.difference, rated.differencePrecision).c_str());
       text += conversionMember(rated.conversion);
-      if (rated.terms) text += "," + termsMember(*rated.terms, rated.precision, period);
+      if (rated.terms) text += concat({",", termsMember(*rated.terms, rated.precision, period)});
       text += "}";
     }
     const std::string cheapest = cheapestSection(line);
