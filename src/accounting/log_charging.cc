@@ -113,12 +113,17 @@ struct Screening {
   }
 };
 
-// Whether a connection starts on a day of the version of the tariff being charged: by DATE and
-// START as written.
+// The day a connection starts on, in days since 1 January 1970, by DATE and START as written.
+inline std::int64_t startDayOf(const ConnectionFields& fields) {
+  const std::int64_t clock =
+      std::int64_t{fields.startHour} * 3600 + std::int64_t{fields.startMinute} * 60 + fields.startSecond;
+  const std::int64_t date = civilDays(fields.day, fields.month, fields.year);
+  return clock >= 0 && clock < kSecondsPerDay ? date : date + floorDiv(clock, kSecondsPerDay);
+}
+
+// Whether a connection starts on a day of the version of the tariff being charged.
 bool startsInVersion(const ConnectionFields& fields, const ReportDays& reportDays) {
-  const std::int64_t day = civilDays(fields.day, fields.month, fields.year) +
-                           floorDiv(std::int64_t{fields.startHour} * 3600 + std::int64_t{fields.startMinute} * 60 + fields.startSecond,
-                                    kSecondsPerDay);
+  const std::int64_t day = startDayOf(fields);
   return day >= reportDays.versionFrom && day < reportDays.versionUntil;
 }
 
@@ -298,14 +303,6 @@ bool quietVersions(std::span<const MonthCharging> months) {
            days.firstDay == first.firstDay && days.lastDay == first.lastDay && !month.receiver &&
            !month.charger->plan().terms.any();
   });
-}
-
-// The day a connection starts on, in days since 1 January 1970, by DATE and START as written.
-inline std::int64_t startDayOf(const ConnectionFields& fields) {
-  const std::int64_t clock =
-      std::int64_t{fields.startHour} * 3600 + std::int64_t{fields.startMinute} * 60 + fields.startSecond;
-  const std::int64_t date = civilDays(fields.day, fields.month, fields.year);
-  return clock >= 0 && clock < kSecondsPerDay ? date : date + floorDiv(clock, kSecondsPerDay);
 }
 
 // The plain loop of chargeQuietly over the versions of a tariff in one month: each connection of

@@ -484,14 +484,9 @@ std::vector<LinesReadOtherwise> countLogFileLinesReadOtherwise(LineReader& log, 
 
 std::vector<LinesReadOtherwise> countLogLinesReadOtherwise(LineReader& log, std::span<const ReportMonth> months,
                                                            const TimeZone* timeZone) {
-  const std::string none;
-  std::vector<LogCheck> checks;
-  checks.reserve(months.size());
-  for (const ReportMonth& month : months) checks.push_back(freshCheck(nullptr, none, none, month, timeZone));
-  readLog(log, checks);
-  std::vector<LinesReadOtherwise> counts;
-  for (const LogCheck& check : checks) counts.push_back(check.counted);
-  return counts;
+  // A log alone is the one file of its reading.
+  std::vector<LogFilesSeen> seen(months.size());
+  return countLogFileLinesReadOtherwise(log, {}, months, timeZone, seen);
 }
 
 }  // namespace telmony

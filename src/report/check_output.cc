@@ -5,6 +5,7 @@
 
 #include "base/calendar.h"
 #include "base/format.h"
+#include "base/month.h"
 #include "base/text.h"
 #include "io/writer.h"
 #include "report/json_document.h"
@@ -66,10 +67,7 @@ json planJson(const PlanDescription& plan) {
   // Only a section of --rate-as says so: the plans of hosts keep the fields they always had.
   if (plan.rated) entry["rated"] = true;
   // Only a later version of a tariff says from when it holds.
-  if (plan.from) {
-    const CivilDate from = civilDate(*plan.from);
-    entry["from"] = formatText("%04lld-%02d-%02d", static_cast<long long>(from.year), from.month, from.day);
-  }
+  if (plan.from) entry["from"] = isoDate(std::chrono::sys_days{std::chrono::days{*plan.from}});
   entry["year"] = plan.year;
   entry["usable"] = plan.usable;
   entry["unit"] = plan.unitPrice >= 0.0 ? json{{"price", plan.unitPrice}, {"currency", plan.currency}} : json();

@@ -8,8 +8,8 @@
 #include <span>
 #include <nlohmann/json.hpp>
 
-#include "base/calendar.h"
 #include "base/format.h"
+#include "base/month.h"
 #include "base/text.h"
 #include "base/version.h"
 #include "io/writer.h"
@@ -46,11 +46,8 @@ std::string versionsMember(const HostResult& result) {
   std::string text = "\"versions\":[";
   for (std::size_t i = 0; i < result.versions.size(); ++i) {
     const VersionResult& version = result.versions[i];
-    std::string from = "null";
-    if (version.from) {
-      const CivilDate date = civilDate(*version.from);
-      from = formatText("\"%04lld-%02d-%02d\"", static_cast<long long>(date.year), date.month, date.day);
-    }
+    const std::string from =
+        version.from ? jsonString(isoDate(std::chrono::sys_days{std::chrono::days{*version.from}})) : "null";
     text += formatText("%s{\"from\":%s,\"unit_price\":%s,\"currency\":%s,\"total\":{\"seconds\":%" PRId64
                        ",\"units\":%" PRId64 ",\"cost\":%s}",
                        i == 0 ? "" : ",", from.c_str(), jsonNumber(version.unitPrice).c_str(),
