@@ -44,20 +44,21 @@ int daysOfMonth(int month, int year) {
   return kDays[static_cast<std::size_t>(month - 1)] + (month == 2 && leap ? 1 : 0);
 }
 
+// Whether the DATE of a line carries into another date, or has a year of two digits: what makes a
+// line of another month one to look at closer, whatever the report month.
+bool dateIsSuspect(const ConnectionFields& fields) {
+  if (fields.year < 100 || fields.day < 1 || fields.month < 1 || fields.month > 12) return true;
+  // The 29th to the 31st of another month carry only past that month's last day: a log of many
+  // months is not looked at closer for each of them.
+  return fields.day > 28 && fields.day > daysOfMonth(fields.month, fields.year);
+}
+
 }  // namespace
 
 bool rejectedLineIsSuspect(std::string_view line, bool hasFields, const ConnectionFields& fields,
                            const ReportDays& reportDays) {
-  if (hasFields) {
-    // Written for the report month, or with a day or month that carries into another date.
-    if (fields.month == reportDays.month || fields.year < 100 || fields.day < 1 || fields.month < 1 ||
-        fields.month > 12) {
-      return true;
-    }
-    // The 29th to the 31st of another month carry only past that month's last day: a log of many
-    // months is not looked at closer for each of them.
-    return fields.day > 28 && fields.day > daysOfMonth(fields.month, fields.year);
-  }
+  // Written for the report month, or with a day or month that carries into another date.
+  if (hasFields) return fields.month == reportDays.month || dateIsSuspect(fields);
   if (line.starts_with("\xFF\xFE") || line.starts_with("\xFE\xFF")) return true;
   for (const char c : line) {
     const auto byte = static_cast<unsigned char>(c);
@@ -93,6 +94,14 @@ struct Screening {
     return rejectedLineIsSuspect(line, hasFields, fields, reportDays) ||
            (hasFields && monthSeen &&
             std::int64_t{fields.year} * 12 + fields.month < std::int64_t{reportDays.year} * 12 + reportDays.month);
+  }
+
+  // rejected() of a line with fields that is not of the month, with what does not depend on the
+  // month worked out once for the line: `oddDate` is dateIsSuspect(fields), `lineMonth` and
+  // `reportMonth` are year * 12 + month of the line's DATE and of the report.
+  bool rejectedFields(bool oddDate, const ConnectionFields& fields, std::int64_t lineMonth, int reportMonthOfYear,
+                      std::int64_t reportMonth) const {
+    return oddDate || fields.month == reportMonthOfYear || (monthSeen && lineMonth < reportMonth);
   }
 
   // A connection of the month: its length against DURATION (a second off is the logger's
@@ -243,8 +252,10 @@ struct MonthPass {
   ChargedConnection connection;
   Screening screening;
   bool hasTerms = false;
+  bool sumsOnly = false;  // no money terms, and no receiver of single connections
   std::int64_t firstDay = 0;  // of the month or period, in days since 1 January 1970
   std::int64_t lastDay = 0;
+  std::int64_t reportMonth = 0;  // year * 12 + month of the report
 };
 
 // The day of DATE (in days since 1 January 1970) where it alone decides which month a connection
@@ -269,6 +280,12 @@ bool chargeMonthLine(MonthCharging& month, MonthPass& pass, const ConnectionFiel
   const ReportDays& reportDays = *month.reportDays;
   ChargedConnection& connection = pass.connection;
   if (!connectionRecordOf(chargedFields, connection.record, reportDays)) return false;
+  if (pass.sumsOnly && !overClockChange) {
+    // Nobody looks at the connection on its own: it is charged into the month's sums.
+    pass.screening.connection(fields, connection.record, reportDays);
+    month.charger->charge(connection.record, *month.usage);
+    return true;
+  }
   connection.fields = fields;
   connection.clockPartCount = 0;
   if (overClockChange) clockPartRecords(*reportDays.timeZone, connection, reportDays);
@@ -346,8 +363,10 @@ void chargeLogMonths(LineReader& log, std::span<MonthCharging> months, std::stri
     passes[i].screening.keepIn(months[i].screen);
     passes[i].connection.file = file;
     passes[i].hasTerms = months[i].charger->plan().terms.any();
+    passes[i].sumsOnly = !passes[i].hasTerms && !months[i].receiver;
     passes[i].firstDay = months[i].reportDays->newYear + months[i].reportDays->firstDay;
     passes[i].lastDay = months[i].reportDays->newYear + months[i].reportDays->lastDay;
+    passes[i].reportMonth = std::int64_t{months[i].reportDays->year} * 12 + months[i].reportDays->month;
   }
   const TimeZone* timeZone = months.front().reportDays->timeZone;
   std::string spill;
@@ -363,8 +382,11 @@ void chargeLogMonths(LineReader& log, std::span<MonthCharging> months, std::stri
     const ConnectionFields& chargedFields = overClockChange ? shifted : fields;
     // Most lines belong to one month at most, found by their date: the others pass them over.
     const std::optional<std::int64_t> date = hasFields ? decidingDate(chargedFields) : std::nullopt;
-    // Whether a line without fields is one to look at closer does not depend on the month.
+    // Whether a line without fields is one to look at closer does not depend on the month, nor
+    // does most of what decides it for a line with fields.
     std::optional<bool> suspectWithoutFields;
+    const bool oddDate = hasFields && dateIsSuspect(fields);
+    const std::int64_t lineMonth = std::int64_t{fields.year} * 12 + fields.month;
     for (std::size_t i = 0; i < months.size(); ++i) {
       // Another version of the tariff charges it, and screens it.
       if (hasFields && months[i].reportDays->versioned() && !startsInVersion(fields, *months[i].reportDays)) continue;
@@ -373,7 +395,8 @@ void chargeLogMonths(LineReader& log, std::span<MonthCharging> months, std::stri
       // A line with fields is judged by them alone.
       bool suspect = false;
       if (hasFields) {
-        suspect = passes[i].screening.rejected({}, true, fields, *months[i].reportDays);
+        suspect = passes[i].screening.rejectedFields(oddDate, fields, lineMonth, months[i].reportDays->month,
+                                                     passes[i].reportMonth);
       } else {
         if (!suspectWithoutFields) {
           suspectWithoutFields =

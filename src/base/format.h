@@ -64,14 +64,7 @@ class RowText {
     // The usual count of seconds, units or lines: up to eight digits, written two at a time.
     if (value >= 0 && value < 100000000) {
       auto rest = static_cast<std::uint32_t>(value);
-      const std::size_t digits = rest < 10 ? 1
-                                 : rest < 100 ? 2
-                                 : rest < 1000 ? 3
-                                 : rest < 10000 ? 4
-                                 : rest < 100000 ? 5
-                                 : rest < 1000000 ? 6
-                                 : rest < 10000000 ? 7
-                                                   : 8;
+      const std::size_t digits = digitsOf(rest);
       char* at = extend(digits) + digits;
       for (; rest >= 100; rest /= 100) {
         at -= 2;
@@ -106,7 +99,51 @@ class RowText {
   // "%.<precision>f".
   void putFixed(double value, int precision);
 
+  // The fields of a table's columns. Each is put as its printf conversion of a constant width puts
+  // it: a text shorter than the width gets blanks, a longer one is kept whole (or cut, where the
+  // conversion has a precision).
+  // The text from `from` to the end, moved right within `width` characters, blanks before it.
+  void alignRight(std::size_t from, int width);
+  // "%*s".
+  void putRight(std::string_view text, int width) {
+    const std::size_t from = size_;
+    put(text);
+    alignRight(from, width);
+  }
+  // "%-*.*s" of one width for both: the text cut to `width` characters, blanks after it.
+  void putLeft(std::string_view text, int width);
+  // "%*" PRId64.
+  void putIntRight(std::int64_t value, int width) {
+    if (value >= 0 && value < 100000000) {
+      const std::size_t digits = digitsOf(static_cast<std::uint32_t>(value));
+      if (width > 0 && digits < static_cast<std::size_t>(width)) putBlanks(static_cast<std::size_t>(width) - digits);
+      putInt(value);
+      return;
+    }
+    const std::size_t from = size_;
+    putInt(value);
+    alignRight(from, width);
+  }
+  // "%*.*f".
+  void putFixedRight(double value, int width, int precision);
+  // Room for the text of an amount that putFixed writes without printf: a sign, 16 digits, a point
+  // and 3 decimals.
+  static constexpr std::size_t kQuickFixedRoom = 24;
+  // `count` blanks.
+  void putBlanks(std::size_t count) { std::memset(extend(count), ' ', count); }
+
  private:
+  // The digits of a value below 10^8.
+  static std::size_t digitsOf(std::uint32_t value) {
+    return value < 10 ? 1
+           : value < 100 ? 2
+           : value < 1000 ? 3
+           : value < 10000 ? 4
+           : value < 100000 ? 5
+           : value < 1000000 ? 6
+           : value < 10000000 ? 7
+                              : 8;
+  }
   void room(std::size_t wanted) {
     if (size_ + wanted > capacity_) grow(wanted);
   }
@@ -117,7 +154,7 @@ class RowText {
   void grow(std::size_t wanted);
   void putPaddedSlowly(int value, int width);
 
-  std::unique_ptr<char[]> buffer_ = std::make_unique<char[]>(512);
+  std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(512);
   std::size_t capacity_ = 512;
   std::size_t size_ = 0;
 };

@@ -41,6 +41,13 @@ TEST(RowText, WritesWhatPrintfWritesForEveryKindOfField) {
                                  std::numeric_limits<double>::infinity(), std::numeric_limits<double>::denorm_min()};
   std::uniform_real_distribution<double> price(0.0, 100.0);
   for (int i = 0; i < 2000; ++i) amounts.push_back(static_cast<double>(random() % 5000) * price(random));
+  // Ties of the exact binary value, the edges of exact integer arithmetic, and the smallest values.
+  const double edges[] = {0.5, 1.5, 2.5, 0.125, 0.375, -0.125, -2.5, 0.0625, 0.0005, 0.0015, -1e-5,
+                          4503599627370495.5, 9007199254740991.0, 9007199254740992.0, 9007199254740994.0,
+                          1e-320, -1e-320, std::numeric_limits<double>::min(), -std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN()};
+  amounts.insert(amounts.end(), std::begin(edges), std::end(edges));
+  for (int i = 0; i < 2000; ++i) amounts.push_back(static_cast<double>(static_cast<std::int64_t>(random() % 200001) - 100000) / 1024.0);
   for (const double amount : amounts) {
     for (const int precision : {0, 1, 2, 3, 5, 8, 40}) {
       RowText row;
@@ -48,6 +55,44 @@ TEST(RowText, WritesWhatPrintfWritesForEveryKindOfField) {
       EXPECT_EQ(row.view(), formatText("%.*f", precision, amount)) << amount << " " << precision;
     }
   }
+}
+
+// The columns of a table: each field padded (or cut) as printf pads it, over the widths of the
+// tables and texts shorter, as long as and longer than them.
+TEST(RowText, PadsTheFieldsOfATableAsPrintfDoes) {
+  const std::string texts[] = {"", "a", "Normal", "Sec/Unit", "exactly sixteen!", "a name far longer than a column",
+                               "\xC3\xBC"};
+  const std::int64_t integers[] = {0, 7, -7, 12345678, 123456789012, INT64_MIN};
+  const double amounts[] = {0.0, -0.0, 0.005, -0.004, 51.24, 1234567890.125, 1e300,
+                            std::numeric_limits<double>::infinity()};
+  for (const int width : {0, 1, 2, 4, 8, 13, 16}) {
+    for (const std::string& text : texts) {
+      RowText row;
+      row.put("|");
+      row.putRight(text, width);
+      row.putLeft(text, width);
+      row.put("|");
+      EXPECT_EQ(row.view(), formatText("|%*s%-*.*s|", width, text.c_str(), width, width, text.c_str()))
+          << text << " " << width;
+    }
+    for (const std::int64_t value : integers) {
+      RowText row;
+      row.putIntRight(value, width);
+      EXPECT_EQ(row.view(), formatText("%*" PRId64, width, value)) << value << " " << width;
+    }
+    for (const double amount : amounts) {
+      for (const int precision : {0, 2, 3}) {
+        RowText row;
+        row.putFixedRight(amount, width, precision);
+        EXPECT_EQ(row.view(), formatText("%*.*f", width, precision, amount)) << amount << " " << width;
+      }
+    }
+  }
+  RowText row;
+  row.put("x");
+  row.putBlanks(3);
+  row.alignRight(0, 6);
+  EXPECT_EQ(row.view(), "  x   ");
 }
 
 TEST(RowText, GrowsForLongTextsAndKeepsWhatItHolds) {

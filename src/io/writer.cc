@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace telmony {
 
@@ -55,16 +56,14 @@ void Writer::flush() {
 void Writer::rule(int count, char character) {
   // One write for the whole rule; the characters are the same as one print each.
   char line[256];
-  int length = 0;
-  for (int i = 0; i < count; ++i) {
-    if (length == static_cast<int>(sizeof line) - 1) {
-      writeBuffered(line, static_cast<std::size_t>(length));
-      length = 0;
-    }
-    line[length++] = character;
+  std::size_t left = count > 0 ? static_cast<std::size_t>(count) : 0;
+  for (; left >= sizeof line; left -= sizeof line) {
+    std::memset(line, character, sizeof line);
+    writeBuffered(line, sizeof line);
   }
-  line[length++] = '\n';
-  writeBuffered(line, static_cast<std::size_t>(length));
+  std::memset(line, character, left);
+  line[left] = '\n';
+  writeBuffered(line, left + 1);
 }
 
 StringWriter::StringWriter() : file_(::open_memstream(&data_, &size_)), writer_(std::make_unique<Writer>(file_)) {}

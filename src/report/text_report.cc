@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <span>
 
 #include "base/euro.h"
@@ -34,30 +35,99 @@ void printConversion(Writer& out, const std::string& what, const CurrencyConvers
   out.print("%s\n", printableText(conversionSentence(what, conversion)).c_str());
 }
 
+// "%2" PRId64 " of 0 to 59 at `at`.
+void putClockField(char* at, std::int64_t value) {
+  if (value < 10) {
+    at[0] = ' ';
+    at[1] = static_cast<char>('0' + value);
+  } else {
+    RowText::twoDigits(at, static_cast<int>(value));
+  }
+}
+
+// A duration below 10,000 hours, in the 13 characters that formatDuration gives it.
+constexpr std::size_t kDurationLength = 13;
+constexpr std::int64_t kQuickDurationEnd = std::int64_t{10000} * 3600;
+
+void putDuration(RowText& row, std::int64_t seconds) {
+  // "%4" PRId64 "h %2" PRId64 "m %2" PRId64 "s".
+  if (seconds >= 0 && seconds < kQuickDurationEnd) {
+    char* const at = row.extend(kDurationLength);
+    std::int64_t hours = seconds / 3600;
+    for (int i = 3; i >= 0; --i) {
+      at[i] = i == 3 || hours > 0 ? static_cast<char>('0' + hours % 10) : ' ';
+      hours /= 10;
+    }
+    std::memcpy(at + 4, "h ", 2);
+    putClockField(at + 6, seconds % 3600 / 60);
+    std::memcpy(at + 8, "m ", 2);
+    putClockField(at + 10, seconds % 60);
+    at[12] = 's';
+    return;
+  }
+  row.putIntRight(seconds / 3600, 4);
+  row.put("h ");
+  row.putIntRight((seconds % 3600) / 60, 2);
+  row.put("m ");
+  row.putIntRight((seconds % 3600) % 60, 2);
+  row.put('s');
+}
+
 }  // namespace
 
 std::string formatDuration(std::int64_t seconds) {
-  const std::int64_t hours = seconds / 3600;
-  const std::int64_t minutes = (seconds % 3600) / 60;
-  const std::int64_t secs = (seconds % 3600) % 60;
-  char text[64];
-  const int length = std::snprintf(text, sizeof text, "%4" PRId64 "h %2" PRId64 "m %2" PRId64 "s", hours,
-                                   minutes, secs);
-  return std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0);
+  RowText row;
+  putDuration(row, seconds);
+  return std::string(row.view());
 }
 
-void printTableHead(Writer& out, const char* firstTitle, const char* secondsPerUnitTitle, const std::string& currency) {
-  out.print("%-*.*s %*s%*s%*s%*s%*s%*s\n", kTariffWidth, kTariffWidth, firstTitle, kTimeWidth, "Time (sec)",
-           kSecondsPerUnitWidth, secondsPerUnitTitle, kUnitsWidth, "Units", kCostWidth - kCurrencyWidth - 1, "Cost (",
-           kCurrencyWidth, currency.c_str(), 1, ")");
+namespace {
+
+// The parts of a host's table, for the tables of the same columns: the head with the titles of
+// the first and the Sec/Unit columns and the currency, and a row like the Total row (no Sec/Unit).
+// The row text is kept from row to row, and from table to table of a range.
+void printTableHead(Writer& out, RowText& row, const char* firstTitle, const char* secondsPerUnitTitle,
+                    const std::string& currency) {
+  // "%-*.*s %*s%*s%*s%*s%*s%*s\n": the Cost header ends with the currency in parentheses.
+  row.clear();
+  row.putLeft(firstTitle, kTariffWidth);
+  row.put(' ');
+  row.putRight("Time (sec)", kTimeWidth);
+  row.putRight(secondsPerUnitTitle, kSecondsPerUnitWidth);
+  row.putRight("Units", kUnitsWidth);
+  row.putRight("Cost (", kCostWidth - kCurrencyWidth - 1);
+  row.putRight(currency, kCurrencyWidth);
+  row.put(")\n");
+  out.write(row.view());
   out.rule(kRuleWidth, '-');
 }
 
-void printTotalRow(Writer& out, const char* label, const TotalResult& total, int precision) {
-  out.print("%-*.*s %*s%*s%*" PRId64 "%*.*lf\n", kTariffWidth, kTariffWidth, label, kTimeWidth,
-           formatDuration(total.seconds).c_str(), kSecondsPerUnitWidth, "", kUnitsWidth, total.units, kCostWidth,
-           precision, total.cost);
+// The first two columns of a row of the host's table: its name, cut to the column, and its time.
+void putNameAndTime(RowText& row, std::string_view name, std::int64_t seconds) {
+  row.putLeft(name, kTariffWidth);
+  row.put(' ');
+  if (seconds >= 0 && seconds < kQuickDurationEnd) {
+    row.putBlanks(kTimeWidth - kDurationLength);
+    putDuration(row, seconds);
+    return;
+  }
+  const std::size_t from = row.size();
+  putDuration(row, seconds);
+  row.alignRight(from, kTimeWidth);
 }
+
+void printTotalRow(Writer& out, RowText& row, std::string_view label, const TotalResult& total, int precision) {
+  row.clear();
+  putNameAndTime(row, label, total.seconds);
+  row.putBlanks(kSecondsPerUnitWidth);
+  row.putIntRight(total.units, kUnitsWidth);
+  row.putFixedRight(total.cost, kCostWidth, precision);
+  row.put('\n');
+  out.write(row.view());
+}
+
+}  // namespace
+
 
 void printTermRows(Writer& out, const TermsResult& terms, int precision, bool period) {
   for (const TermRow& row : termRowsOf(terms, precision, period)) {
@@ -70,12 +140,16 @@ void printTermRows(Writer& out, const TermsResult& terms, int precision, bool pe
 namespace {
 
 // The level rows of one version of the host's tariff (the only one, where it has one).
-void printLevelRows(Writer& out, const HostResult& result, std::size_t version) {
+void printLevelRows(Writer& out, RowText& row, const HostResult& result, std::size_t version) {
   for (const LevelResult& level : result.levels) {
     if (level.version != version) continue;
-    out.print("%-*.*s %*s%*.2lf%*" PRId64 "%*.*lf\n", kTariffWidth, kTariffWidth, level.name.c_str(), kTimeWidth,
-             formatDuration(level.seconds).c_str(), kSecondsPerUnitWidth, level.secondsPerUnit, kUnitsWidth,
-             level.units, kCostWidth, result.precision, level.cost);
+    row.clear();
+    putNameAndTime(row, level.name, level.seconds);
+    row.putFixedRight(level.secondsPerUnit, kSecondsPerUnitWidth, 2);
+    row.putIntRight(level.units, kUnitsWidth);
+    row.putFixedRight(level.cost, kCostWidth, result.precision);
+    row.put('\n');
+    out.write(row.view());
   }
 }
 
@@ -88,28 +162,34 @@ std::string versionTitle(const HostResult& result, std::size_t index) {
 }
 
 void printHostReport(Writer& out, const HostResult& result) {
+  RowText row;
   if (isBillingPeriod(result.month)) {
-    out.print("\nPeriod: %s\n", periodText(result.month).c_str());
+    row.put("\nPeriod: ");
+    row.put(periodText(result.month));
   } else {
-    out.print("\nMonth: %s\n", monthAndYear(result.month).c_str());
+    row.put("\nMonth: ");
+    row.put(monthAndYear(result.month));
   }
   // A name read from the configuration reaches a terminal: its control characters are shown, not sent.
-  out.print("Host definition: %s\n", printableText(result.host).c_str());
+  row.put("\nHost definition: ");
+  row.put(printableText(result.host));
+  row.put('\n');
+  out.write(row.view());
   if (result.conversion) printConversion(out, "Amounts", *result.conversion);
-  out.print("\n");
-  printTableHead(out, "Tariff", "Sec/Unit", result.currency);
+  out.write("\n");
+  printTableHead(out, row, "Tariff", "Sec/Unit", result.currency);
   if (result.versions.empty()) {
-    printLevelRows(out, result, 0);
+    printLevelRows(out, row, result, 0);
     if (result.terms) printTermRows(out, *result.terms, result.precision, isBillingPeriod(result.month));
   }
   for (std::size_t i = 0; i < result.versions.size(); ++i) {
     const VersionResult& version = result.versions[i];
     out.print("%s\n", versionTitle(result, i).c_str());
-    printLevelRows(out, result, i);
+    printLevelRows(out, row, result, i);
     if (version.terms) printTermRows(out, *version.terms, result.precision, isBillingPeriod(result.month));
   }
   out.rule(kRuleWidth, '-');
-  printTotalRow(out, "Total", result.total, result.precision);
+  printTotalRow(out, row, "Total", result.total, result.precision);
   out.rule(kRuleWidth, '*');
 }
 
@@ -327,16 +407,15 @@ void printRangeSummary(Writer& out, const RangeSummary& summary, bool compare) {
   // A billing period is named by its dates; each row by the day its period begins.
   const bool periods = isBillingPeriod(summary.first);
   out.print("\nSummary: %s to %s\n", rangeStartText(summary.first).c_str(), rangeEndText(summary.last).c_str());
+  RowText text;
   for (const RangeHost& host : summary.hosts) {
-    out.print("\nHost definition: %s\n", printableText(host.host).c_str());
+    out.write(concat({"\nHost definition: ", printableText(host.host), "\n"}));
     for (const CurrencyConversion& conversion : host.conversions) printConversion(out, "Amounts", conversion);
-    out.print("\n");
-    printTableHead(out, periods ? "Period from" : "Month", "", host.currency);
-    for (const RangeRow& row : host.rows) {
-      printTotalRow(out, rangeStartText(row.month).c_str(), row.total, host.precision);
-    }
+    out.write("\n");
+    printTableHead(out, text, periods ? "Period from" : "Month", "", host.currency);
+    for (const RangeRow& row : host.rows) printTotalRow(out, text, rangeStartText(row.month), row.total, host.precision);
     out.rule(kRuleWidth, '-');
-    printTotalRow(out, "Total", host.total, host.precision);
+    printTotalRow(out, text, "Total", host.total, host.precision);
     out.rule(kRuleWidth, '*');
     if (compare) printComparison(out, host.host, host.currency, host.precision, host.total, host.rated, true);
   }

@@ -39,11 +39,6 @@ void printHostReport(Writer& out, const HostResult& result);
 // "Tariff from 15.04.1999 at 0.09 DM a unit:".
 std::string versionTitle(const HostResult& result, std::size_t index);
 
-// The parts of a host's table, for the tables of the same columns: the head with the titles of
-// the first and the Sec/Unit columns and the currency, and a row like the Total row (no Sec/Unit).
-void printTableHead(Writer& out, const char* firstTitle, const char* secondsPerUnitTitle, const std::string& currency);
-void printTotalRow(Writer& out, const char* label, const TotalResult& total, int precision);
-
 // A closing table of the amount per currency under its title.
 void printCurrencyTable(Writer& out, const char* title, const CurrencyTotalList& list);
 

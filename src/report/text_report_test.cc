@@ -4,8 +4,12 @@
 
 #include "io/writer.h"
 
+#include <cinttypes>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,6 +37,23 @@ TEST(HostReportDuration, SplitsSecondsIntoHoursMinutesAndSeconds) {
       {3000000000LL * 3600 + 7, "3000000000h  0m  7s"},
   };
   for (const auto& c : cases) EXPECT_EQ(formatDuration(c.seconds), c.text) << c.seconds;
+}
+
+// The quick text of a duration against the printf conversion it stands for, around every edge of
+// its fields and of the quick path, negative durations included.
+TEST(HostReportDuration, WritesWhatPrintfWrites) {
+  std::vector<std::int64_t> seconds = {-1, -59, -60, -61, -3600, -3601, INT64_MIN / 2, INT64_MAX / 2};
+  for (const std::int64_t hours : {0, 1, 9, 10, 99, 100, 999, 1000, 9999, 10000}) {
+    for (const std::int64_t rest : {0, 1, 9, 10, 59, 60, 599, 600, 3599}) seconds.push_back(hours * 3600 + rest);
+  }
+  std::mt19937_64 random(20261218);
+  for (int i = 0; i < 1000; ++i) seconds.push_back(static_cast<std::int64_t>(random() % 40000000) - 1000);
+  for (const std::int64_t value : seconds) {
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "%4" PRId64 "h %2" PRId64 "m %2" PRId64 "s", value / 3600,
+                  (value % 3600) / 60, (value % 3600) % 60);
+    EXPECT_EQ(formatDuration(value), expected) << value;
+  }
 }
 
 struct Level {

@@ -268,8 +268,11 @@ bool acceptYearPlan(RunContext& run, const SectionReading& section, YearPlan& re
   const ChargedYears years = month.month == 12 ? ChargedYears::withFollowingYear : ChargedYears::reportYear;
   const std::size_t kind = years == ChargedYears::withFollowingYear ? 1 : 0;
   if (!read.validated[kind]) {
-    DiagnosticList diagnostics = read.reading;
-    read.valid[kind] = validateTariffPlan(*read.plan, diagnostics, years);
+    // A December after the year's other months has only the following year's special days to check.
+    const bool afterReportYear = kind == 1 && read.validated[0] && read.valid[0];
+    DiagnosticList diagnostics = afterReportYear ? *read.validated[0] : read.reading;
+    read.valid[kind] = afterReportYear ? validateFollowingYear(*read.plan, diagnostics)
+                                       : validateTariffPlan(*read.plan, diagnostics, years);
     for (Diagnostic& diagnostic : diagnostics) {
       diagnostic.host = section.section;
       if (diagnostic.file.empty()) diagnostic.file = section.path;

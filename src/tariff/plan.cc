@@ -57,33 +57,55 @@ bool refuse(DiagnosticList& diagnostics, DiagnosticKind kind, std::string subjec
   return false;
 }
 
+using SpecialTypesUsed = std::array<bool, kLevelCount + 1>;
+
+// A special day type is charged only on the days that carry it, so only those types need
+// chargeable levels; the rest may name any level.
+void markUsed(SpecialTypesUsed& used, const SpecialDayTypes& specialDays) {
+  for (const std::uint8_t special : specialDays) {
+    if (special >= 1 && special <= kLevelCount) used[special] = true;
+  }
+}
+
+// The first level of the special day types marked in `used`, in their order, that is named but
+// cannot be charged, as the refusal validateTariffPlan appends; true when there is none.
+bool validateSpecialTypes(const TariffPlan& plan, const SpecialTypesUsed& used, DiagnosticList& diagnostics) {
+  int unchargeable = -1;
+  for (int special = 1; unchargeable < 0 && special <= kLevelCount; ++special) {
+    if (!used[static_cast<std::size_t>(special)]) continue;
+    const DayType type = kHolidayDayType + special;
+    unchargeable = firstUnchargeableLevel(plan, type, type + 1);
+  }
+  if (unchargeable < 0) return true;
+  // The level's letter tells the check mode which level to name.
+  return refuse(diagnostics, DiagnosticKind::incompletePlan, std::string(1, static_cast<char>('a' + unchargeable)));
+}
+
 }  // namespace
 
 bool validateTariffPlan(const TariffPlan& plan, DiagnosticList& diagnostics, ChargedYears years) {
   if (plan.unitPrice < 0.0) {
     return refuse(diagnostics, DiagnosticKind::missingUnit);
   }
-  int unchargeable = firstUnchargeableLevel(plan, 0, kHolidayDayType + 1);
-  // A special day type is charged only on the days that carry it, so only those types need
-  // chargeable levels; the rest may name any level.
-  std::array<bool, kLevelCount + 1> typeUsed{};
-  const auto markUsed = [&typeUsed](const SpecialDayTypes& specialDays) {
-    for (const std::uint8_t special : specialDays) {
-      if (special >= 1 && special <= kLevelCount) typeUsed[special] = true;
-    }
-  };
-  markUsed(plan.specialDays);
-  if (years == ChargedYears::withFollowingYear) markUsed(plan.followingSpecialDays);
-  for (int special = 1; unchargeable < 0 && special <= kLevelCount; ++special) {
-    if (!typeUsed[static_cast<std::size_t>(special)]) continue;
-    const DayType type = kHolidayDayType + special;
-    unchargeable = firstUnchargeableLevel(plan, type, type + 1);
-  }
+  const int unchargeable = firstUnchargeableLevel(plan, 0, kHolidayDayType + 1);
   if (unchargeable >= 0) {
-    // The level's letter tells the check mode which level to name.
     return refuse(diagnostics, DiagnosticKind::incompletePlan, std::string(1, static_cast<char>('a' + unchargeable)));
   }
-  return true;
+  SpecialTypesUsed used{};
+  markUsed(used, plan.specialDays);
+  if (years == ChargedYears::withFollowingYear) markUsed(used, plan.followingSpecialDays);
+  return validateSpecialTypes(plan, used, diagnostics);
+}
+
+bool validateFollowingYear(const TariffPlan& plan, DiagnosticList& diagnostics) {
+  // The types of the report year are chargeable already; the first of the rest in their order is
+  // the first of all.
+  SpecialTypesUsed reportYear{};
+  markUsed(reportYear, plan.specialDays);
+  SpecialTypesUsed added{};
+  markUsed(added, plan.followingSpecialDays);
+  for (std::size_t special = 0; special < added.size(); ++special) added[special] = added[special] && !reportYear[special];
+  return validateSpecialTypes(plan, added, diagnostics);
 }
 
 }  // namespace telmony

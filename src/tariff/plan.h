@@ -134,4 +134,8 @@ enum class ChargedYears {
 bool validateTariffPlan(const TariffPlan& plan, DiagnosticList& diagnostics,
                         ChargedYears years = ChargedYears::reportYear);
 
+// What validateTariffPlan finds for ChargedYears::withFollowingYear, of a plan that it found valid
+// for ChargedYears::reportYear: only the special day types that the following year adds are left.
+bool validateFollowingYear(const TariffPlan& plan, DiagnosticList& diagnostics);
+
 }  // namespace telmony

@@ -138,6 +138,10 @@ TEST(TariffPlanValidation, ChecksTheSpecialTypesOfTheFollowingYearWhenItsDaysAre
       // Any day of the following year's table counts, not only the first days.
       {"special date late in the following year", with("s q 24.12.1999"), true, false},
       {"no special date", plan, true, true},
+      {"two special types, the report year's chargeable",
+       {"u 1 DM", "t b 90 Day", "d 01234567 b", "d q b 12 c", "d p b", "s p 2.2.1998", "s p 1.1.1999",
+        "s q 2.1.1999"},
+       true, false},
   };
   for (const Case& c : cases) {
     TariffPlan tariff;
@@ -152,6 +156,12 @@ TEST(TariffPlanValidation, ChecksTheSpecialTypesOfTheFollowingYearWhenItsDaysAre
               c.validWithTheFollowingYear)
         << c.what;
     EXPECT_EQ(textOf(withFollowing), c.validWithTheFollowingYear ? "" : kDataError) << c.what;
+    // A December after the year's other months checks only what the following year adds.
+    if (c.validForTheYear) {
+      DiagnosticList afterTheYear = forTheYear;
+      EXPECT_EQ(validateFollowingYear(tariff, afterTheYear), c.validWithTheFollowingYear) << c.what;
+      EXPECT_EQ(afterTheYear, withFollowing) << c.what;
+    }
   }
 }
 
