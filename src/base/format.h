@@ -106,9 +106,10 @@ class RowText {
   void alignRight(std::size_t from, int width);
   // "%*s".
   void putRight(std::string_view text, int width) {
-    const std::size_t from = size_;
+    if (width > 0 && text.size() < static_cast<std::size_t>(width)) {
+      putBlanks(static_cast<std::size_t>(width) - text.size());
+    }
     put(text);
-    alignRight(from, width);
   }
   // "%-*.*s" of one width for both: the text cut to `width` characters, blanks after it.
   void putLeft(std::string_view text, int width);

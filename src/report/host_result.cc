@@ -76,6 +76,8 @@ HostResult hostHeaderOf(const ReportMonth& month, std::string_view hostName, con
   if (plan.terms.any()) result.terms.emplace().offer = plan.terms;
   result.budget = plan.terms.budget;
   result.conversion = plan.conversion;
+  result.levels.reserve(static_cast<std::size_t>(
+      std::count_if(plan.levels.begin(), plan.levels.end(), [](const TariffLevel& level) { return level.name.has_value(); })));
   for (std::size_t level = 0; level < plan.levels.size(); ++level) {
     const TariffLevel& tariffLevel = plan.levels[level];
     if (!tariffLevel.name) continue;

@@ -16,8 +16,9 @@ void addConversion(std::vector<CurrencyConversion>& conversions, const CurrencyC
 }  // namespace
 
 void addToRange(RangeSummary& summary, const HostResult& result) {
-  const auto [place, isNew] = summary.places.try_emplace({result.host, result.currency}, summary.hosts.size());
-  if (isNew) {
+  auto place = summary.places.find(std::pair<std::string_view, std::string_view>(result.host, result.currency));
+  if (place == summary.places.end()) {
+    place = summary.places.try_emplace({result.host, result.currency}, summary.hosts.size()).first;
     RangeHost& added = summary.hosts.emplace_back();
     added.host = result.host;
     added.currency = result.currency;

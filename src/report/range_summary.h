@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -42,7 +43,12 @@ struct RangeSummary {
   std::vector<RangeHost> hosts;  // in the order each was first added
   CurrencyTotalList totals;      // over every host and month
   // The place in `hosts` of each host and currency: a range of many hosts finds each at once.
-  std::map<std::pair<std::string, std::string>, std::size_t> places{};
+  struct HostAndCurrencyOrder {
+    using is_transparent = void;
+    static std::pair<std::string_view, std::string_view> view(const auto& key) { return {key.first, key.second}; }
+    bool operator()(const auto& a, const auto& b) const { return view(a) < view(b); }
+  };
+  std::map<std::pair<std::string, std::string>, std::size_t, HostAndCurrencyOrder> places{};
   // With --together: the months' lines summed over the range.
   std::optional<TogetherResult> together{};
 };

@@ -282,18 +282,20 @@ bool acceptYearPlan(RunContext& run, const SectionReading& section, YearPlan& re
   const DiagnosticList& diagnostics = *read.validated[kind];
   // A section read as a host and as one of --rate-as tells what it found under each.
   // A name listed twice (two sections of one name) is two hosts, each with its own messages.
-  const std::string reading = section.rated ? "rated " + section.section
-                                            : concat({"host ", std::to_string(section.listed), " ", section.section});
+  const auto reading = [&section] {
+    return section.rated ? "rated " + section.section
+                         : concat({"host ", std::to_string(section.listed), " ", section.section});
+  };
   if (!read.valid[kind] && !diagnostics.empty()) {
     refusal = diagnostics.back();
     if (quiet) return false;
-    run.sink.reportNew(reading, DiagnosticList(diagnostics.begin(), diagnostics.end() - 1));
+    run.sink.reportNew(reading(), DiagnosticList(diagnostics.begin(), diagnostics.end() - 1));
     if (refusal.kind == DiagnosticKind::incompletePlan && read.plan) {
       run.skipNote = refusalNote(run, section, month, *read.plan, years, refusal);
     }
     return false;
   }
-  if (!quiet) run.sink.reportNew(reading, diagnostics);
+  if (!quiet && !diagnostics.empty()) run.sink.reportNew(reading(), diagnostics);
   // A range lets a plan go once its months are charged (a plan with versions is read month by month).
   return !read.plan || acceptVersions(run, section, *read.plan, month, years, refusal, quiet);
 }
@@ -746,6 +748,7 @@ HostResult headerOf(const HostResult& result) {
   if (result.terms) header.terms.emplace().offer = result.terms->offer;
   header.budget = result.budget;
   header.conversion = result.conversion;
+  header.levels.reserve(result.levels.size());
   for (const LevelResult& level : result.levels) {
     header.levels.push_back({.letter = level.letter, .name = level.name, .secondsPerUnit = level.secondsPerUnit});
   }
@@ -753,6 +756,7 @@ HostResult headerOf(const HostResult& result) {
     DaysResult& days = header.days.emplace();
     days.month = result.days->month;
     if (result.days->terms) days.terms.emplace().offer = result.days->terms->offer;
+    days.rows.reserve(result.days->rows.size());
     for (const DayResult& day : result.days->rows) {
       days.rows.push_back({.day = day.day, .month = day.month, .year = day.year, .weekday = day.weekday,
                            .holiday = day.holiday, .special = day.special, .name = day.name});
