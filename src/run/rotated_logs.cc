@@ -183,14 +183,14 @@ std::vector<FileReadOtherwise> countRotatedReadOtherwise(const std::vector<Rotat
                                                          const std::string& hostName, const ReportMonth& month,
                                                          const TimeZone* timeZone, const LogFormatEntry& format) {
   std::vector<FileReadOtherwise> files;
-  const auto count = [&files](const CheckFinding& finding) {
+  const auto count = [&files](const Diagnostic& finding) {
     for (auto file = files.rbegin(); file != files.rend(); ++file) {
       if (file->path != finding.file) continue;
       file->counted.count(finding);
       return;
     }
   };
-  const CheckFindingReceiver receiver = [&count](CheckFinding&& finding) { count(finding); };
+  const FindingReceiver receiver = [&count](Diagnostic&& finding) { count(finding); };
   const std::unique_ptr<LogFilesCheck> check = format.checkFiles(hostName, month, timeZone);
   Diagnostic failure;
   const bool read = readRotatedLog(rotations, log, failure, [&](LineReader& reader, const std::string& path, bool) {
@@ -198,7 +198,7 @@ std::vector<FileReadOtherwise> countRotatedReadOtherwise(const std::vector<Rotat
     check->read(reader, path, receiver);
   });
   if (read) {
-    for (const CheckFinding& finding : check->finish()) count(finding);
+    for (const Diagnostic& finding : check->finish()) count(finding);
   }
   return files;
 }

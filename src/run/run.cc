@@ -130,7 +130,7 @@ struct RunContext {
   // Per host, the note on its rotations that are not read, made for the run's first month.
   std::map<std::string, std::string> rotationNotes;
   std::optional<TimeZone> timeZone;  // --time-zone: whose clock changes the logs may run over
-  CheckFindingList repeatedHeaders;  // the headers of matching hosts that are never read
+  DiagnosticList repeatedHeaders;  // the headers of matching hosts that are never read
   std::vector<std::string> configNotes;  // of the configuration itself, for every host
   // Of the sections of --rate-as, this month, each with the key that prints it once.
   std::vector<std::pair<std::string, std::string>> ratedNotes;
@@ -637,7 +637,7 @@ std::vector<std::pair<std::string, std::string>> notesOf(RunContext& run, const 
   std::vector<std::pair<std::string, std::string>> notes;
   const auto command = [&] { return checkCommand(run.options, hostName, month, false); };
   const std::string host = "host " + std::to_string(listed) + " ";
-  for (const CheckFinding& header : run.repeatedHeaders) {
+  for (const Diagnostic& header : run.repeatedHeaders) {
     if (header.host != hostName) continue;
     notes.emplace_back(concat({host, "header ", std::to_string(header.line)}),
                        formatText("the section at line %zu of %s is never read (a second section of host %s): %s "
