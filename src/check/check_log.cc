@@ -157,20 +157,21 @@ struct LogCheck {
   std::size_t connections = 0;       // lines read as a connection, in any month
   std::size_t firstContentLine = 0;  // the first line with a digit that is no connection
   bool binary = false;               // binary content was named
-  LinesReadOtherwise counted;        // when findings are only counted
+  FindingCounts counted;        // when findings are only counted
   SeenConnections seen;              // the connections of the month read so far
   LogFilesSeen* filesSeen = nullptr;  // where the log's files are read one after another: theirs
 
   // Every finding of a log but the order of its lines is of a line that gives no connection, or
   // gives another than written.
   void add(DiagnosticKind kind, std::string message, std::optional<std::int64_t> date = std::nullopt) {
-    Diagnostic finding = findingOf(kind, findings == nullptr ? std::string() : logPath, number,
-                                   findings == nullptr ? std::string() : hostName, std::move(message));
+    Diagnostic finding = findingOf(kind, {}, number, {}, std::move(message));
     finding.date = date;
     if (findings == nullptr) {
       counted.count(finding);
       return;
     }
+    finding.file = logPath;
+    finding.host = hostName;
     (*findings)(std::move(finding));
   }
 };
@@ -413,13 +414,14 @@ LogCheck freshCheck(const FindingReceiver* findings, const std::string& logPath,
                   .connections = 0,
                   .firstContentLine = 0,
                   .binary = false,
-                  .counted = {},
+                  .counted = {.host = hostName, .file = logPath, .lines = 0, .kinds = {}, .clockChangeDate = {},
+                              .lastLine = 0},
                   .seen = {},
                   .filesSeen = nullptr};
 }
 
 // Reads the log into a fresh check; gives the count of lines read otherwise.
-LinesReadOtherwise checkLogInto(LineReader& log, const FindingReceiver* findings, const std::string& logPath,
+FindingCounts checkLogInto(LineReader& log, const FindingReceiver* findings, const std::string& logPath,
                          const std::string& hostName, const std::optional<ReportMonth>& month,
                          const TimeZone* timeZone) {
   LogCheck check = freshCheck(findings, logPath, hostName, month, timeZone);
@@ -428,15 +430,6 @@ LinesReadOtherwise checkLogInto(LineReader& log, const FindingReceiver* findings
 }
 
 }  // namespace
-
-void LinesReadOtherwise::count(const Diagnostic& finding) {
-  if (!readsOtherwise(finding.kind)) return;
-  if (finding.kind == DiagnosticKind::lengthOverClockChange && !clockChangeDate) clockChangeDate = finding.date;
-  if (finding.line == lastLine && finding.file == lastFile) return;
-  ++lines;
-  lastLine = finding.line;
-  lastFile = finding.file;
-}
 
 DiagnosticList checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
                           const std::optional<ReportMonth>& month, const TimeZone* timeZone) {
@@ -461,12 +454,12 @@ void checkLogFile(LineReader& log, const std::string& logPath, const std::string
   readLog(log, std::span<LogCheck>(check.get(), 1));
 }
 
-LinesReadOtherwise countLogLinesReadOtherwise(LineReader& log, const ReportMonth& month, const TimeZone* timeZone) {
+FindingCounts countLogLinesReadOtherwise(LineReader& log, const ReportMonth& month, const TimeZone* timeZone) {
   const std::string none;
   return checkLogInto(log, nullptr, none, none, month, timeZone);
 }
 
-std::vector<LinesReadOtherwise> countLogFileLinesReadOtherwise(LineReader& log, const std::string& logPath,
+std::vector<FindingCounts> countLogFileLinesReadOtherwise(LineReader& log, const std::string& logPath,
                                                                std::span<const ReportMonth> months,
                                                                const TimeZone* timeZone,
                                                                std::span<LogFilesSeen> seen) {
@@ -479,12 +472,12 @@ std::vector<LinesReadOtherwise> countLogFileLinesReadOtherwise(LineReader& log, 
     checks.back().filesSeen = &seen[i];
   }
   readLog(log, checks);
-  std::vector<LinesReadOtherwise> counts;
+  std::vector<FindingCounts> counts;
   for (const LogCheck& check : checks) counts.push_back(check.counted);
   return counts;
 }
 
-std::vector<LinesReadOtherwise> countLogLinesReadOtherwise(LineReader& log, std::span<const ReportMonth> months,
+std::vector<FindingCounts> countLogLinesReadOtherwise(LineReader& log, std::span<const ReportMonth> months,
                                                            const TimeZone* timeZone) {
   // A log alone is the one file of its reading.
   std::vector<LogFilesSeen> seen(months.size());

@@ -14,6 +14,7 @@
 #include "accounting/log_charging.h"
 #include "base/month.h"
 #include "io/line_reader.h"
+#include "check/finding_counts.h"
 #include "check/section_check.h"
 
 namespace telmony {
@@ -45,34 +46,20 @@ void checkLogFile(LineReader& log, const std::string& logPath, const std::string
                   const std::optional<ReportMonth>& month, const TimeZone* timeZone,
                   const FindingReceiver& receiver, LogFilesSeen& seen);
 
-// The lines of a log that the check finds read otherwise than written, counted for the report's note.
-struct LinesReadOtherwise {
-  std::size_t lines = 0;
-  // The DATE of the first of them whose length is off by what a clock change moves.
-  std::optional<std::int64_t> clockChangeDate;
-
-  // Counts a finding that is read otherwise; findings come in the order of each file's lines, and
-  // a line counts once.
-  void count(const Diagnostic& finding);
-
-  std::size_t lastLine = 0;  // the line counted last, and its file
-  std::string lastFile;
-};
-
 // The count below for one of a log's files read one after another, for each of `months` in one
 // reading of the file; `seen` holds one table per month, kept from file to file.
-std::vector<LinesReadOtherwise> countLogFileLinesReadOtherwise(LineReader& log, const std::string& logPath,
+std::vector<FindingCounts> countLogFileLinesReadOtherwise(LineReader& log, const std::string& logPath,
                                                                std::span<const ReportMonth> months,
                                                                const TimeZone* timeZone,
                                                                std::span<LogFilesSeen> seen);
 
 // The lines of a host's log that checkLog, for the month, finds read otherwise than written (with
 // `timeZone` as checkLog); they are counted, not kept.
-LinesReadOtherwise countLogLinesReadOtherwise(LineReader& log, const ReportMonth& month,
+FindingCounts countLogLinesReadOtherwise(LineReader& log, const ReportMonth& month,
                                               const TimeZone* timeZone = nullptr);
 
 // The same count for each of `months`, in one reading of the log.
-std::vector<LinesReadOtherwise> countLogLinesReadOtherwise(LineReader& log, std::span<const ReportMonth> months,
+std::vector<FindingCounts> countLogLinesReadOtherwise(LineReader& log, std::span<const ReportMonth> months,
                                                            const TimeZone* timeZone = nullptr);
 
 }  // namespace telmony

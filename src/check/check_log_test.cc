@@ -260,9 +260,10 @@ TEST_F(CheckLog, TheCountKeepsTheDateOfALineOffByAClockChange) {
     writeFile("acme.log", c.line + "\n");
     std::optional<LineReader> log = LineReader::open("acme.log");
     ASSERT_TRUE(log);
-    const LinesReadOtherwise counted = countLogLinesReadOtherwise(*log, ReportMonth{10, 1998});
+    const FindingCounts counted = countLogLinesReadOtherwise(*log, ReportMonth{10, 1998});
     EXPECT_EQ(counted.lines, c.lines) << c.name;
     EXPECT_EQ(counted.clockChangeDate, c.clockChangeDate) << c.name;
+    EXPECT_EQ(counted.findingsOf(DiagnosticKind::lengthOverClockChange), c.clockChangeDate ? 1u : 0u) << c.name;
   }
 }
 

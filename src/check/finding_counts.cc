@@ -8,7 +8,8 @@ namespace telmony {
 void FindingCounts::count(const Diagnostic& finding) {
   if (!readsOtherwise(finding.kind)) return;
   if (finding.kind == DiagnosticKind::lengthOverClockChange && !clockChangeDate) clockChangeDate = finding.date;
-  const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const KindCount& c) { return c.kind == finding.kind; });
+  const auto kind =
+      std::find_if(kinds.begin(), kinds.end(), [&](const KindCount& each) { return each.kind == finding.kind; });
   if (kind == kinds.end()) {
     kinds.push_back({finding.kind, 1});
   } else {

@@ -54,11 +54,9 @@ DiagnosticList checkSyslog(LineReader& log, const std::string& logPath, const st
   return unterminatedFindings(reading, hostName, month);
 }
 
-LinesReadOtherwise countSyslogReadOtherwise(LineReader& log, const ReportMonth& month, const TimeZone* timeZone) {
+FindingCounts countSyslogReadOtherwise(LineReader& log, const ReportMonth& month, const TimeZone* timeZone) {
   const std::string none;
-  LinesReadOtherwise counted;
-  for (const Diagnostic& finding : checkSyslog(log, none, none, month, timeZone)) counted.count(finding);
-  return counted;
+  return countsOf(checkSyslog(log, none, none, month, timeZone), none, none);
 }
 
 // Each file's findings as it is read.

@@ -52,7 +52,7 @@ struct LogFormatEntry {
   DiagnosticList (*check)(LineReader& log, const std::string& logPath, const std::string& hostName,
                             const std::optional<ReportMonth>& month, const TimeZone* timeZone);
   // The number of the log's lines read otherwise than written, for the report's note.
-  LinesReadOtherwise (*countReadOtherwise)(LineReader& log, const ReportMonth& month, const TimeZone* timeZone);
+  FindingCounts (*countReadOtherwise)(LineReader& log, const ReportMonth& month, const TimeZone* timeZone);
   // A reading of a log and its rotations, charging into `usage` and handing each connection to
   // `receiver` (when given); all four must outlive it.
   std::unique_ptr<LogFilesReading> (*readFiles)(const ReportDays& reportDays, Charger& charger, HostUsage& usage,

@@ -53,7 +53,8 @@ void checkPassedOver(const DataFileLookup& lookup, const std::string& host, Diag
   for (const PassedOver& file : lookup.passedOver) {
     findings.push_back(findingOf(DiagnosticKind::filePassedOver, file.path, 1, host,
                                  concat({"this file cannot be read (", file.reason, ") and is passed over: ",
-                                         lookup.reader ? lookup.path + " is read in its place" : "no other file is read"})));
+                                         lookup.reader ? lookup.path + " is read in its place"
+                                                       : "no other file is read"})));
   }
 }
 
