@@ -486,11 +486,10 @@ void chargeLogOf(RunContext& run, HostLog& log, HostCharging& charging, const Co
   }
 }
 
-HostChargingViews hostViews(RunContext& run, const HostLog& log) {
+HostChargingViews hostViews(RunContext& run) {
   return {.days = run.options.daily,
           .rated = run.rated,
-          .output = &run.output,
-          .sectionLines = std::span<const std::string>(run.config.lines).subspan(log.sectionStart)};
+          .output = &run.output};
 }
 
 // A version of a host's tariff that holds in a month: its plan, the day it holds from (none for the
@@ -555,7 +554,7 @@ HostResult chargeVersions(RunContext& run, HostLog& log, std::span<const Version
   std::vector<std::unique_ptr<Charger>> ratedChargers;
   for (const RatedPlan& rated : run.rated) ratedChargers.push_back(std::make_unique<Charger>(*rated.plan));
   std::vector<HostUsage> ratedUsage(run.rated.size());
-  HostChargingViews views = hostViews(run, log);
+  HostChargingViews views = hostViews(run);
   views.rated = {};
   std::vector<std::unique_ptr<HostCharging>> chargings;
   std::vector<ConnectionReceiver> receivers;
@@ -628,7 +627,7 @@ HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, con
       return chargeVersions(run, log, versions, month, hostName, failure, screen);
     }
   }
-  HostCharging charging(plan, month, hostName, hostViews(run, log), run.timeZone ? &*run.timeZone : nullptr);
+  HostCharging charging(plan, month, hostName, hostViews(run), run.timeZone ? &*run.timeZone : nullptr);
   run.output.beginHost(charging.result());
   chargeLogOf(run, log, charging, charging.receiver(), failure, screen);
   return charging.finish();
@@ -861,11 +860,10 @@ const std::vector<std::vector<RatedPlan>>& ratedOverRange(RunContext& run) {
 
 // The views of a host's months over a range: no single connections, which a range with a view of
 // them charges month by month.
-HostChargingViews viewsOverRange(const RunContext& run, const HostLog& log, std::span<const RatedPlan> rated) {
+HostChargingViews viewsOverRange(const RunContext& run, std::span<const RatedPlan> rated) {
   return {.days = run.options.daily,
           .rated = rated,
-          .output = nullptr,
-          .sectionLines = std::span<const std::string>(run.config.lines).subspan(log.sectionStart)};
+          .output = nullptr};
 }
 
 // Counts the lines read otherwise than written of each month whose screening found some to look at,
@@ -914,7 +912,7 @@ void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& ho
     if (planOverRange(run, host, hostName, listed, month, refusal, true)) {
       const TariffPlan& plan = *host.plans.at(month.year).plan;
       const std::span<const RatedPlan> monthRated = rated.empty() ? std::span<const RatedPlan>() : rated[index];
-      const HostChargingViews views = viewsOverRange(run, host.log, monthRated);
+      const HostChargingViews views = viewsOverRange(run, monthRated);
       chargings[index] =
           std::make_unique<HostCharging>(plan, month, hostName, views, run.timeZone ? &*run.timeZone : nullptr);
       HostCharging& charging = *chargings[index];
