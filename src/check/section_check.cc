@@ -547,8 +547,9 @@ DiagnosticList checkSection(const ConfigFile& config, const std::string& configP
   for (const Diagnostic& diagnostic : diagnostics) {
     if (isVersionLine(diagnostic.subject)) {
       check.add(DiagnosticKind::versionLineLeftOut, diagnostic.line,
-                concat({problemText(diagnostic), ": a version begins with $ from DD.MM.YYYY, a date that exists and lies after "
-                                         "the version before; the line is left out with the lines of its version"}));
+                concat({problemText(diagnostic),
+                        ": a version begins with $ from DD.MM.YYYY, a date that exists and lies after the version "
+                        "before; the line is left out with the lines of its version"}));
       continue;
     }
     const std::string reason = reasonOf(facts, diagnostic.line);
@@ -671,7 +672,6 @@ bool isKey(char c) {
 }  // namespace
 
 bool sectionMayReadOtherwise(std::span<const std::string> lines, std::size_t linesRejected) {
-  if (linesRejected > 0) return true;
   int unitLines = 0;
   std::uint32_t levels = 0;
   std::uint32_t specialTypes = 0;  // of special date lines
@@ -726,7 +726,9 @@ bool sectionMayReadOtherwise(std::span<const std::string> lines, std::size_t lin
         break;
     }
   }
-  return (specialTypes & ~listedTypes) != 0;
+  // Of what the check finds, only a special date's type depends on other lines being read: an hours
+  // line that lists it may be rejected, or left out with its version.
+  return (specialTypes & ~listedTypes) != 0 || (linesRejected > 0 && specialTypes != 0);
 }
 
 std::size_t linesReadOtherwise(const DiagnosticList& findings) {
