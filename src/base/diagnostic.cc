@@ -57,6 +57,56 @@ constexpr KindName kKindNames[] = {
     {DiagnosticKind::readOtherwise, "read_otherwise"},
     {DiagnosticKind::logNotWritable, "log_not_writable"},
     {DiagnosticKind::versionCurrencies, "version_currencies"},
+    {DiagnosticKind::sectionLineLeftOut, "section_line_left_out"},
+    {DiagnosticKind::versionLineLeftOut, "version_line_left_out"},
+    {DiagnosticKind::unitDecimalComma, "unit_decimal_comma"},
+    {DiagnosticKind::unitDecimalsNotPrinted, "unit_decimals_not_printed"},
+    {DiagnosticKind::unitDecimalsMiscounted, "unit_decimals_miscounted"},
+    {DiagnosticKind::holidayYearNotRead, "holiday_year_not_read"},
+    {DiagnosticKind::sectionDateCarried, "section_date_carried"},
+    {DiagnosticKind::levelNotChargeable, "level_not_chargeable"},
+    {DiagnosticKind::moneyUnitsWords, "money_units_words"},
+    {DiagnosticKind::moneyFeeWords, "money_fee_words"},
+    {DiagnosticKind::indentedLine, "indented_line"},
+    {DiagnosticKind::indentedRemark, "indented_remark"},
+    {DiagnosticKind::mistypedLineKind, "mistyped_line_kind"},
+    {DiagnosticKind::noLineKind, "no_line_kind"},
+    {DiagnosticKind::levelDecimalComma, "level_decimal_comma"},
+    {DiagnosticKind::oneDigitMinutes, "one_digit_minutes"},
+    {DiagnosticKind::wordAsLineKind, "word_as_line_kind"},
+    {DiagnosticKind::unitLineReplaced, "unit_line_replaced"},
+    {DiagnosticKind::levelLineReplaced, "level_line_replaced"},
+    {DiagnosticKind::specialTypeWithoutHours, "special_type_without_hours"},
+    {DiagnosticKind::sectionWithoutUnit, "section_without_unit"},
+    {DiagnosticKind::planNotChargeable, "plan_not_chargeable"},
+    {DiagnosticKind::versionNotChargeable, "version_not_chargeable"},
+    {DiagnosticKind::repeatedHeader, "repeated_header"},
+    {DiagnosticKind::textBehindHeader, "text_behind_header"},
+    {DiagnosticKind::utf16Log, "utf16_log"},
+    {DiagnosticKind::binaryLog, "binary_log"},
+    {DiagnosticKind::lowerCaseKeywords, "lower_case_keywords"},
+    {DiagnosticKind::fieldsNotRead, "fields_not_read"},
+    {DiagnosticKind::otherProgramLog, "other_program_log"},
+    {DiagnosticKind::clockCarried, "clock_carried"},
+    {DiagnosticKind::endNextDay, "end_next_day"},
+    {DiagnosticKind::endOffDuration, "end_off_duration"},
+    {DiagnosticKind::lengthOverClockChange, "length_over_clock_change"},
+    {DiagnosticKind::logDateCarried, "log_date_carried"},
+    {DiagnosticKind::twoDigitYear, "two_digit_year"},
+    {DiagnosticKind::endBeforeStart, "end_before_start"},
+    {DiagnosticKind::readOverClockChange, "read_over_clock_change"},
+    {DiagnosticKind::overlappingConnection, "overlapping_connection"},
+    {DiagnosticKind::repeatedConnection, "repeated_connection"},
+    {DiagnosticKind::nonexistentDate, "nonexistent_date"},
+    {DiagnosticKind::dateOutOfOrder, "date_out_of_order"},
+    {DiagnosticKind::noConnectionLine, "no_connection_line"},
+    {DiagnosticKind::unterminatedConnection, "unterminated_connection"},
+    {DiagnosticKind::hidesFile, "hides_file"},
+    {DiagnosticKind::filePassedOver, "file_passed_over"},
+    {DiagnosticKind::otherCaseFile, "other_case_file"},
+    {DiagnosticKind::monthTextPartlyRead, "month_text_partly_read"},
+    {DiagnosticKind::logRefused, "log_refused"},
+    {DiagnosticKind::rotationNotRead, "rotation_not_read"},
     {DiagnosticKind::noMonthEntered, "no_month_entered"},
 };
 
@@ -115,6 +165,49 @@ const char* kindName(DiagnosticKind kind) {
   return "unknown";
 }
 
+bool isFinding(DiagnosticKind kind) {
+  return kind >= DiagnosticKind::sectionLineLeftOut && kind <= DiagnosticKind::rotationNotRead;
+}
+
+bool readsOtherwise(DiagnosticKind kind) {
+  switch (kind) {
+    case DiagnosticKind::unitDecimalComma:
+    case DiagnosticKind::unitDecimalsNotPrinted:
+    case DiagnosticKind::unitDecimalsMiscounted:
+    case DiagnosticKind::holidayYearNotRead:
+    case DiagnosticKind::sectionDateCarried:
+    case DiagnosticKind::moneyUnitsWords:
+    case DiagnosticKind::indentedLine:
+    case DiagnosticKind::mistypedLineKind:
+    case DiagnosticKind::levelDecimalComma:
+    case DiagnosticKind::oneDigitMinutes:
+    case DiagnosticKind::wordAsLineKind:
+    case DiagnosticKind::unitLineReplaced:
+    case DiagnosticKind::levelLineReplaced:
+    case DiagnosticKind::specialTypeWithoutHours:
+    case DiagnosticKind::repeatedHeader:
+    case DiagnosticKind::utf16Log:
+    case DiagnosticKind::binaryLog:
+    case DiagnosticKind::lowerCaseKeywords:
+    case DiagnosticKind::fieldsNotRead:
+    case DiagnosticKind::otherProgramLog:
+    case DiagnosticKind::clockCarried:
+    case DiagnosticKind::endNextDay:
+    case DiagnosticKind::endOffDuration:
+    case DiagnosticKind::lengthOverClockChange:
+    case DiagnosticKind::logDateCarried:
+    case DiagnosticKind::twoDigitYear:
+    case DiagnosticKind::endBeforeStart:
+    case DiagnosticKind::repeatedConnection:
+    case DiagnosticKind::nonexistentDate:
+    case DiagnosticKind::dateOutOfOrder:
+    case DiagnosticKind::noConnectionLine:
+    case DiagnosticKind::unterminatedConnection:
+      return true;
+    default: return false;
+  }
+}
+
 bool isReadFailure(DiagnosticKind kind) {
   return kind == DiagnosticKind::logReadFailed || kind == DiagnosticKind::configReadFailed ||
          kind == DiagnosticKind::tariffsReadFailed;
@@ -131,7 +224,19 @@ Diagnostic diagnosticOf(DiagnosticKind kind, std::string subject, std::string fi
   return diagnostic;
 }
 
+Diagnostic findingOf(DiagnosticKind kind, std::string file, std::size_t line, std::string host, std::string message) {
+  Diagnostic finding;
+  finding.kind = kind;
+  finding.severity = Severity::finding;
+  finding.subject = std::move(message);
+  finding.file = std::move(file);
+  finding.line = line;
+  finding.host = std::move(host);
+  return finding;
+}
+
 std::string problemText(const Diagnostic& diagnostic) {
+  if (isFinding(diagnostic.kind)) return diagnostic.subject;
   if (const char* lineKind = rejectedLineKind(diagnostic.kind)) return concat({"invalid ", lineKind});
   switch (diagnostic.kind) {
     case DiagnosticKind::missingUnit: return "Wrong or missing unit in cfgfile.";

@@ -5,6 +5,8 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,59 @@ enum class DiagnosticKind {
   logNotWritable,           // --record cannot append to a host's log; subject: the reason, file: the log
   versionCurrencies,        // versions of a host's tariff in one month or period are priced in other
                             // currencies; subject: the host, reason: the currencies, file: the configuration
+  // The check's findings: what a reading passes over or reads otherwise than written. Subject: the
+  // finding in one line; file, line and host: where. readsOtherwise() tells the kinds that change
+  // the bill or drop a connection.
+  sectionLineLeftOut,  // a section line that the reading rejected and leaves out
+  versionLineLeftOut,  // a "$ from" line rejected, its version's lines left out with it
+  unitDecimalComma,  // a decimal comma ends a unit line's price
+  unitDecimalsNotPrinted,  // a price with decimals whose amounts are printed without
+  unitDecimalsMiscounted,  // the decimals of the amounts are counted otherwise than written
+  holidayYearNotRead,  // the year behind a holiday's date is not read
+  sectionDateCarried,  // a holiday or special date carried into another day
+  levelNotChargeable,  // an hours line applies a level that cannot be charged
+  moneyUnitsWords,  // words behind the units of a money term, passed over
+  moneyFeeWords,  // words behind the fee of a money term, passed over
+  indentedLine,  // an indented line of a kind, read as a comment
+  indentedRemark,  // an indented line of no kind, a comment as meant
+  mistypedLineKind,  // a line of no kind whose arguments are those of a kind
+  noLineKind,  // a line of no kind, read as a comment
+  levelDecimalComma,  // a decimal comma ends the seconds of a level
+  oneDigitMinutes,  // a boundary of one digit behind the point, read as minutes
+  wordAsLineKind,  // a word in the key's place, read as a line of its first letter
+  unitLineReplaced,  // a second unit line replaces the first
+  levelLineReplaced,  // a second line of a level replaces the first
+  specialTypeWithoutHours,  // a special day type that no hours line lists
+  sectionWithoutUnit,  // a section without unit line
+  planNotChargeable,  // a plan that cannot be charged
+  versionNotChargeable,  // a later version that cannot be charged
+  repeatedHeader,  // a second section of a name, never read
+  textBehindHeader,  // text behind a header's ']', read as part of the name
+  utf16Log,  // a log of UTF-16 text
+  binaryLog,  // a log with binary content
+  lowerCaseKeywords,  // a connection whose keywords are not in capitals
+  fieldsNotRead,  // a line that names fields of a connection but is none
+  otherProgramLog,  // a line of another program's connection log
+  clockCarried,  // a START or END out of range, carried into the next minute, hour or day
+  endNextDay,  // END read on the day after START, against DURATION
+  endOffDuration,  // END differs from START plus DURATION
+  lengthOverClockChange,  // a length off by what a clock change moves; date: the connection's DATE
+  logDateCarried,  // a DATE that does not exist, carried into another day
+  twoDigitYear,  // a DATE of a two-digit year, read as written
+  endBeforeStart,  // a line whose clock fields put its end before its start
+  readOverClockChange,  // a connection over a clock change of --time-zone, read as DURATION says
+  overlappingConnection,  // a connection that begins before the one above it ended
+  repeatedConnection,  // a connection that the log holds twice
+  nonexistentDate,  // among a month's lines, a DATE that does not exist
+  dateOutOfOrder,  // a DATE more than a day before the line above it
+  noConnectionLine,  // a log of lines none of which is a connection
+  unterminatedConnection,  // a connection of the system log without its end
+  hidesFile,  // a file found in ../ that hides one of the current directory
+  filePassedOver,  // a file that the lookup passes over
+  otherCaseFile,  // a file whose name differs in case from the one looked for
+  monthTextPartlyRead,  // a month text read only in part
+  logRefused,  // a host's log that is not looked for
+  rotationNotRead,  // a rotation of a log that the report does not read
   noMonthEntered,           // the input ended before a month was typed; the last kind
 };
 
@@ -55,8 +110,16 @@ const char* kindName(DiagnosticKind kind);
 // True for the kinds of a file that could not be read to its end.
 bool isReadFailure(DiagnosticKind kind);
 
-// Warnings leave a line out and go on; errors skip the host; notes tell what to look at closer.
-enum class Severity { warning, error, note };
+// True for the kinds of the check's findings (from sectionLineLeftOut to rotationNotRead).
+bool isFinding(DiagnosticKind kind);
+
+// True for the findings of a line read otherwise than written in a way that changes the bill or
+// drops a connection, of which the report says nothing but a note that counts such lines.
+bool readsOtherwise(DiagnosticKind kind);
+
+// Warnings leave a line out and go on; errors skip the host; notes tell what to look at closer;
+// findings are what the check lists.
+enum class Severity { warning, error, note, finding };
 
 struct Diagnostic {
   DiagnosticKind kind = DiagnosticKind::unitLine;
@@ -68,6 +131,9 @@ struct Diagnostic {
   // Why a file named by `file` could not be read, or a log was not looked for, where the kind has
   // no subject for it: "Permission denied", "Is a directory"; empty where none is known.
   std::string reason;
+  // A day that the kind names, in days since 1 January 1970: of lengthOverClockChange, the DATE of
+  // the connection.
+  std::optional<std::int64_t> date;
 
   // Two diagnostics of the same value say the same thing of the same place.
   auto operator<=>(const Diagnostic&) const = default;
@@ -77,6 +143,10 @@ using DiagnosticList = std::vector<Diagnostic>;
 
 // A diagnostic of the given kind about `subject`, with the severity of its kind.
 Diagnostic diagnosticOf(DiagnosticKind kind, std::string subject, std::string file = {});
+
+// A finding of the check of the given kind: `message` in one line, without line end, about line
+// `line` (from 1) of `file`, of the host `host`.
+Diagnostic findingOf(DiagnosticKind kind, std::string file, std::size_t line, std::string host, std::string message);
 
 // The message exactly as the classic program prints it, its empty line first. The names and paths
 // in it (section names, the host argument, files, and every note) show their control characters as

@@ -71,6 +71,24 @@ TEST(Diagnostic, ClassicTextAndProblemTextComeFromKindAndSubject) {
   }
 }
 
+// A finding of the check says what the kind and the message say; whether it is read otherwise than
+// written follows from its kind alone.
+TEST(Diagnostic, AFindingIsItsMessageAndItsKindTellsWhetherItIsReadOtherwise) {
+  const Diagnostic finding = findingOf(DiagnosticKind::indentedLine, "t.cfg", 4, "acme", "indented line");
+  EXPECT_EQ(finding.severity, Severity::finding);
+  EXPECT_EQ(problemText(finding), "indented line");
+  EXPECT_EQ(finding.file, "t.cfg");
+  EXPECT_EQ(finding.line, 4u);
+  EXPECT_EQ(finding.host, "acme");
+  EXPECT_TRUE(isFinding(finding.kind));
+  EXPECT_FALSE(isFinding(DiagnosticKind::holidayLine));
+  EXPECT_TRUE(readsOtherwise(DiagnosticKind::indentedLine));
+  EXPECT_FALSE(readsOtherwise(DiagnosticKind::indentedRemark)) << "a remark indented is a comment as meant";
+  EXPECT_TRUE(readsOtherwise(DiagnosticKind::lengthOverClockChange));
+  EXPECT_FALSE(readsOtherwise(DiagnosticKind::readOverClockChange)) << "read as --time-zone asks";
+  EXPECT_FALSE(readsOtherwise(DiagnosticKind::holidayLine)) << "a rejected line has its warning";
+}
+
 TEST(Diagnostic, EveryKindHasANameForDocumentsAndRepeatsCompareByValue) {
   EXPECT_STREQ(kindName(DiagnosticKind::logNotFound), "log_not_found");
   EXPECT_STREQ(kindName(DiagnosticKind::noMonthEntered), "no_month_entered");

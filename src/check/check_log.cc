@@ -144,7 +144,7 @@ struct Span {
 
 // The reading of one log, line by line.
 struct LogCheck {
-  const CheckFindingReceiver* findings;  // where the findings go; none when they are only counted
+  const FindingReceiver* findings;  // where the findings go; none when they are only counted
   const std::string& logPath;
   const std::string& hostName;
   std::optional<ReportDays> reportDays;
@@ -157,19 +157,22 @@ struct LogCheck {
   std::size_t connections = 0;       // lines read as a connection, in any month
   std::size_t firstContentLine = 0;  // the first line with a digit that is no connection
   bool binary = false;               // binary content was named
-  LinesReadOtherwise counted;        // when findings are only counted
+  FindingCounts counted;        // when findings are only counted
   SeenConnections seen;              // the connections of the month read so far
   LogFilesSeen* filesSeen = nullptr;  // where the log's files are read one after another: theirs
 
   // Every finding of a log but the order of its lines is of a line that gives no connection, or
   // gives another than written.
-  void add(std::string message, bool readOtherwise = true,
-           std::optional<std::int64_t> clockChangeDate = std::nullopt) {
+  void add(DiagnosticKind kind, std::string message, std::optional<std::int64_t> date = std::nullopt) {
+    Diagnostic finding = findingOf(kind, {}, number, {}, std::move(message));
+    finding.date = date;
     if (findings == nullptr) {
-      counted.count({}, number, readOtherwise, clockChangeDate);
+      counted.count(finding);
       return;
     }
-    (*findings)({logPath, number, hostName, std::move(message), readOtherwise, clockChangeDate});
+    finding.file = logPath;
+    finding.host = hostName;
+    (*findings)(std::move(finding));
   }
 };
 
@@ -181,13 +184,13 @@ void checkOtherLine(LogCheck& check, std::string_view line) {
   const char first = line[line.find_first_not_of(" \t\r\v\f")];
   if (first == ';' || first == '#') return;
   if (!check.binary && check.number == 1 && (line.starts_with("\xFF\xFE") || line.starts_with("\xFE\xFF"))) {
-    check.add("the log is UTF-16 text (it begins with the bytes FF FE or FE FF), which is read as bytes: no line "
+    check.add(DiagnosticKind::utf16Log, "the log is UTF-16 text (it begins with the bytes FF FE or FE FF), which is read as bytes: no line "
               "is read as a connection");
     check.binary = true;
     return;
   }
   if (const std::optional<unsigned char> byte = binaryByte(line)) {
-    if (!check.binary) check.add(formatText("binary content (byte 0x%02X): the log is no text file", *byte));
+    if (!check.binary) check.add(DiagnosticKind::binaryLog, formatText("binary content (byte 0x%02X): the log is no text file", *byte));
     check.binary = true;
     return;
   }
@@ -196,16 +199,16 @@ void checkOtherLine(LogCheck& check, std::string_view line) {
   ConnectionFields fields;
   const std::string capitals = withCapitalKeywords(line);
   if (capitals != line && readConnectionFields(capitals, fields)) {
-    check.add("the keywords are read in capitals only, so the line is no connection; probably meant: " + capitals);
+    check.add(DiagnosticKind::lowerCaseKeywords, "the keywords are read in capitals only, so the line is no connection; probably meant: " + capitals);
     return;
   }
   if (holdsFieldWord(line)) {
-    check.add(concat({"line names a field of a connection but is not read as one (the form is ", kLineForm, ")"}));
+    check.add(DiagnosticKind::fieldsNotRead, concat({"line names a field of a connection but is not read as one (the form is ", kLineForm, ")"}));
     return;
   }
   const TimeMarks marks = timeMarksOf(line);
   if (marks.clocks >= 2 || (marks.clocks >= 1 && marks.otherDate)) {
-    check.add("line looks like another program's connection log (clock times or a date, but none of the fields "
+    check.add(DiagnosticKind::otherProgramLog, "line looks like another program's connection log (clock times or a date, but none of the fields "
               "DATE, START, END and DURATION); it is not read");
   }
 }
@@ -214,7 +217,7 @@ void checkOtherLine(LogCheck& check, std::string_view line) {
 void checkClocks(LogCheck& check, const ConnectionFields& fields, const RecordFacts& facts) {
   const auto checkClock = [&](const char* word, int hour, int minute, int second) {
     const std::int64_t seconds = facts.dateDays * kSecondsPerDay + clockSeconds(hour, minute, second);
-    check.add(formatText("%s %s is read as %s", word, writtenClock(hour, minute, second).c_str(),
+    check.add(DiagnosticKind::clockCarried, formatText("%s %s is read as %s", word, writtenClock(hour, minute, second).c_str(),
                          momentText(seconds).c_str()));
   };
   if (facts.startCarried) checkClock("START", fields.startHour, fields.startMinute, fields.startSecond);
@@ -249,28 +252,29 @@ void checkLength(LogCheck& check, const ConnectionFields& fields, const RecordFa
   const char* zoneHint = hint.c_str();
   const std::optional<std::int64_t> clockChangeDate = clockChange ? std::optional(facts.dateDays) : std::nullopt;
   if (off > kHalfDay) {
-    check.add(formatText("the connection is charged %s (END %s is read on the day after START), but DURATION says "
+    check.add(clockChange ? DiagnosticKind::lengthOverClockChange : DiagnosticKind::endNextDay, formatText("the connection is charged %s (END %s is read on the day after START), but DURATION says "
                          "%d min, %d sec%s",
                          lengthText(facts.chargedSeconds).c_str(), end.c_str(), fields.durationMinutes,
                          fields.durationSeconds, zoneHint),
-              true, clockChangeDate);
+              clockChangeDate);
     return;
   }
   const std::int64_t start = clockSeconds(fields.startHour, fields.startMinute, fields.startSecond);
-  check.add(formatText("END %s differs from START plus DURATION (%s) by %lld seconds%s", end.c_str(),
+  check.add(clockChange ? DiagnosticKind::lengthOverClockChange : DiagnosticKind::endOffDuration,
+            formatText("END %s differs from START plus DURATION (%s) by %lld seconds%s", end.c_str(),
                        secondsClock(start + facts.durationSeconds).c_str(), static_cast<long long>(std::llabs(off)),
                        zoneHint),
-            true, clockChangeDate);
+            clockChangeDate);
 }
 
 // What is said of a line's DATE in the month it was written for as well as in the month it is read in.
 void checkDate(LogCheck& check, const ConnectionFields& fields, const RecordFacts& facts) {
   if (facts.dateCarried) {
-    check.add(formatText("date %02d.%02d.%04d is read as %s", fields.day, fields.month, fields.year,
+    check.add(DiagnosticKind::logDateCarried, formatText("date %02d.%02d.%04d is read as %s", fields.day, fields.month, fields.year,
                          dateTextOf(civilDate(facts.dateDays)).c_str()));
   }
   if (fields.year >= 0 && fields.year < 100) {
-    check.add(formatText("the year %d is read as written, not as %lld: the line is charged in no month of that "
+    check.add(DiagnosticKind::twoDigitYear, formatText("the year %d is read as written, not as %lld: the line is charged in no month of that "
                          "year; probably meant: DATE %02d.%02d.%04lld",
                          fields.year, static_cast<long long>(expandedYear(fields.year)), fields.day, fields.month,
                          static_cast<long long>(expandedYear(fields.year))));
@@ -288,14 +292,14 @@ void checkOrder(LogCheck& check, const ConnectionFields& written, const RecordFa
   if (inMonth || meantForMonth || written.year < 100 || !check.reportDays || !check.monthPrevious) return;
   const std::string date = formatText("%02d.%02d.%04d", written.day, written.month, written.year);
   if (facts.dateCarried) {
-    check.add(formatText("DATE %s does not exist and is read as %s, among the lines of the month (line %zu above): "
+    check.add(DiagnosticKind::nonexistentDate, formatText("DATE %s does not exist and is read as %s, among the lines of the month (line %zu above): "
                          "the connection is charged in no month of the report; probably a mistyped date",
                          date.c_str(), dateTextOf(civilDate(facts.dateDays)).c_str(), check.monthPreviousLine));
     return;
   }
   // By DATE: a day before the last connection's date may be a connection over midnight logged late.
   if (facts.dateDays >= floorDiv(check.monthPrevious->start, kSecondsPerDay) - 1) return;
-  check.add(formatText("DATE %s lies more than a day before the connection of line %zu (%s), but a log is written in "
+  check.add(DiagnosticKind::dateOutOfOrder, formatText("DATE %s lies more than a day before the connection of line %zu (%s), but a log is written in "
                        "time order: the connection falls out of the month; probably a mistyped date",
                        date.c_str(), check.monthPreviousLine, momentText(check.monthPrevious->start).c_str()));
 }
@@ -310,7 +314,7 @@ void checkRepeated(LogCheck& check, const Span& span) {
   const std::string where = earlier.file == file
                                 ? formatText("line %zu", earlier.line)
                                 : formatText("line %zu of %s", earlier.line, files->paths[earlier.file].c_str());
-  check.add(formatText("the same connection as %s (%s to %s): it is charged twice", where.c_str(),
+  check.add(DiagnosticKind::repeatedConnection, formatText("the same connection as %s (%s to %s): it is charged twice", where.c_str(),
                        momentText(span.start).c_str(), momentText(span.end).c_str()));
 }
 
@@ -337,23 +341,23 @@ void checkConnection(LogCheck& check, const ConnectionFields& written) {
                     (fields.year == month->year || (fields.year < 100 && expandedYear(fields.year) == month->year));
   }
   if (inMonth && !readAsConnection) {
-    check.add("line is not read as a connection: its clock fields put the end before the start");
+    check.add(DiagnosticKind::endBeforeStart, "line is not read as a connection: its clock fields put the end before the start");
   }
   if (inMonth || meantForMonth) checkDate(check, fields, facts);
   const Span span{facts.startAt, facts.endAt};
   if (inMonth && overClockChange) {
-    check.add(formatText("END %s is read over a clock change of %s: the connection is charged %s, as DURATION says",
+    check.add(DiagnosticKind::readOverClockChange,  // read as --time-zone asks
+              formatText("END %s is read over a clock change of %s: the connection is charged %s, as DURATION says",
                          writtenClock(written.endHour, written.endMinute, written.endSecond).c_str(),
-                         check.timeZone->name.c_str(), lengthText(facts.chargedSeconds).c_str()),
-              false);  // read as --time-zone asks
+                         check.timeZone->name.c_str(), lengthText(facts.chargedSeconds).c_str()));
   }
   if (inMonth) {
     checkClocks(check, fields, facts);
     checkLength(check, fields, facts);
     if (check.previous && span.start < check.previous->end) {
-      check.add(formatText("connection begins at %s, before the one of line %zu ended (%s)",
-                           momentText(span.start).c_str(), check.previousLine, momentText(check.previous->end).c_str()),
-                false);
+      check.add(DiagnosticKind::overlappingConnection,
+                formatText("connection begins at %s, before the one of line %zu ended (%s)",
+                           momentText(span.start).c_str(), check.previousLine, momentText(check.previous->end).c_str()));
     }
     if (readAsConnection) checkRepeated(check, span);
   }
@@ -389,13 +393,13 @@ void readLog(LineReader& log, std::span<LogCheck> checks) {
   for (LogCheck& check : checks) {
     if (check.connections == 0 && check.firstContentLine != 0 && !check.binary && !log.failed()) {
       check.number = check.firstContentLine;
-      check.add(concat({"no line of the log is read as a connection (the form is ", kLineForm, ")"}));
+      check.add(DiagnosticKind::noConnectionLine, concat({"no line of the log is read as a connection (the form is ", kLineForm, ")"}));
     }
   }
 }
 
 // A fresh check of a log whose findings go to `findings`, or are only counted where it is null.
-LogCheck freshCheck(const CheckFindingReceiver* findings, const std::string& logPath, const std::string& hostName,
+LogCheck freshCheck(const FindingReceiver* findings, const std::string& logPath, const std::string& hostName,
                     const std::optional<ReportMonth>& month, const TimeZone* timeZone) {
   return LogCheck{.findings = findings,
                   .logPath = logPath,
@@ -410,13 +414,14 @@ LogCheck freshCheck(const CheckFindingReceiver* findings, const std::string& log
                   .connections = 0,
                   .firstContentLine = 0,
                   .binary = false,
-                  .counted = {},
+                  .counted = {.host = hostName, .file = logPath, .lines = 0, .kinds = {}, .clockChangeDate = {},
+                              .lastLine = 0},
                   .seen = {},
                   .filesSeen = nullptr};
 }
 
 // Reads the log into a fresh check; gives the count of lines read otherwise.
-LinesReadOtherwise checkLogInto(LineReader& log, const CheckFindingReceiver* findings, const std::string& logPath,
+FindingCounts checkLogInto(LineReader& log, const FindingReceiver* findings, const std::string& logPath,
                          const std::string& hostName, const std::optional<ReportMonth>& month,
                          const TimeZone* timeZone) {
   LogCheck check = freshCheck(findings, logPath, hostName, month, timeZone);
@@ -426,32 +431,22 @@ LinesReadOtherwise checkLogInto(LineReader& log, const CheckFindingReceiver* fin
 
 }  // namespace
 
-void LinesReadOtherwise::count(std::string_view file, std::size_t line, bool readOtherwise,
-                               std::optional<std::int64_t> clockChange) {
-  if (!readOtherwise) return;
-  if (clockChange && !clockChangeDate) clockChangeDate = clockChange;
-  if (line == lastLine && file == lastFile) return;
-  ++lines;
-  lastLine = line;
-  lastFile = file;
-}
-
-CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
+DiagnosticList checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
                           const std::optional<ReportMonth>& month, const TimeZone* timeZone) {
-  CheckFindingList findings;
-  const CheckFindingReceiver receiver = [&findings](CheckFinding&& finding) { findings.push_back(std::move(finding)); };
+  DiagnosticList findings;
+  const FindingReceiver receiver = [&findings](Diagnostic&& finding) { findings.push_back(std::move(finding)); };
   checkLogInto(log, &receiver, logPath, hostName, month, timeZone);
   return findings;
 }
 
 void checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
-              const std::optional<ReportMonth>& month, const TimeZone* timeZone, const CheckFindingReceiver& receiver) {
+              const std::optional<ReportMonth>& month, const TimeZone* timeZone, const FindingReceiver& receiver) {
   checkLogInto(log, &receiver, logPath, hostName, month, timeZone);
 }
 
 void checkLogFile(LineReader& log, const std::string& logPath, const std::string& hostName,
                   const std::optional<ReportMonth>& month, const TimeZone* timeZone,
-                  const CheckFindingReceiver& receiver, LogFilesSeen& seen) {
+                  const FindingReceiver& receiver, LogFilesSeen& seen) {
   seen.paths.push_back(logPath);
   // The check is large (its own table of connections): on the heap, off the stack of deep callers.
   auto check = std::make_unique<LogCheck>(freshCheck(&receiver, logPath, hostName, month, timeZone));
@@ -459,12 +454,12 @@ void checkLogFile(LineReader& log, const std::string& logPath, const std::string
   readLog(log, std::span<LogCheck>(check.get(), 1));
 }
 
-LinesReadOtherwise countLogLinesReadOtherwise(LineReader& log, const ReportMonth& month, const TimeZone* timeZone) {
+FindingCounts countLogLinesReadOtherwise(LineReader& log, const ReportMonth& month, const TimeZone* timeZone) {
   const std::string none;
   return checkLogInto(log, nullptr, none, none, month, timeZone);
 }
 
-std::vector<LinesReadOtherwise> countLogFileLinesReadOtherwise(LineReader& log, const std::string& logPath,
+std::vector<FindingCounts> countLogFileLinesReadOtherwise(LineReader& log, const std::string& logPath,
                                                                std::span<const ReportMonth> months,
                                                                const TimeZone* timeZone,
                                                                std::span<LogFilesSeen> seen) {
@@ -477,12 +472,12 @@ std::vector<LinesReadOtherwise> countLogFileLinesReadOtherwise(LineReader& log, 
     checks.back().filesSeen = &seen[i];
   }
   readLog(log, checks);
-  std::vector<LinesReadOtherwise> counts;
+  std::vector<FindingCounts> counts;
   for (const LogCheck& check : checks) counts.push_back(check.counted);
   return counts;
 }
 
-std::vector<LinesReadOtherwise> countLogLinesReadOtherwise(LineReader& log, std::span<const ReportMonth> months,
+std::vector<FindingCounts> countLogLinesReadOtherwise(LineReader& log, std::span<const ReportMonth> months,
                                                            const TimeZone* timeZone) {
   // A log alone is the one file of its reading.
   std::vector<LogFilesSeen> seen(months.size());

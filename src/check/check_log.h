@@ -14,6 +14,7 @@
 #include "accounting/log_charging.h"
 #include "base/month.h"
 #include "io/line_reader.h"
+#include "check/finding_counts.h"
 #include "check/section_check.h"
 
 namespace telmony {
@@ -22,16 +23,16 @@ namespace telmony {
 // classic report charges in that month, those written for it, and those that give no connection.
 // The log as a whole is named when it holds lines but no connection, or binary content. With a
 // time zone, a connection over one of its clock changes is read as DURATION says, and named.
-CheckFindingList checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
+DiagnosticList checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
                           const std::optional<ReportMonth>& month, const TimeZone* timeZone = nullptr);
 
 // Where the findings of a log go, one by one in the order of its lines.
-using CheckFindingReceiver = std::function<void(CheckFinding&&)>;
+using FindingReceiver = std::function<void(Diagnostic&&)>;
 
 // checkLog, with each finding handed to `receiver` as it is found: nothing is held, whatever the
 // size of the log. A log whose reading fails part-way is not named as a whole (no connection in it).
 void checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
-              const std::optional<ReportMonth>& month, const TimeZone* timeZone, const CheckFindingReceiver& receiver);
+              const std::optional<ReportMonth>& month, const TimeZone* timeZone, const FindingReceiver& receiver);
 
 // What the check of a log's files read one after another (its rotations, the older first, then the
 // log) keeps from file to file: the connections seen, so that one that two files hold is named.
@@ -43,39 +44,22 @@ struct LogFilesSeen {
 // checkLog on one of a log's files read one after another; `seen` is kept from file to file.
 void checkLogFile(LineReader& log, const std::string& logPath, const std::string& hostName,
                   const std::optional<ReportMonth>& month, const TimeZone* timeZone,
-                  const CheckFindingReceiver& receiver, LogFilesSeen& seen);
-
-// The lines of a log that the check finds read otherwise than written, counted for the report's note.
-struct LinesReadOtherwise {
-  std::size_t lines = 0;
-  // The first of them whose length is off by what a clock change moves (see CheckFinding).
-  std::optional<std::int64_t> clockChangeDate;
-
-  // Counts a finding that is read otherwise; findings come in the order of each file's lines, and
-  // a line counts once.
-  void count(const CheckFinding& finding) {
-    count(finding.file, finding.line, finding.readOtherwise, finding.clockChangeDate);
-  }
-  void count(std::string_view file, std::size_t line, bool readOtherwise, std::optional<std::int64_t> clockChange);
-
-  std::size_t lastLine = 0;  // the line counted last, and its file
-  std::string lastFile;
-};
+                  const FindingReceiver& receiver, LogFilesSeen& seen);
 
 // The count below for one of a log's files read one after another, for each of `months` in one
 // reading of the file; `seen` holds one table per month, kept from file to file.
-std::vector<LinesReadOtherwise> countLogFileLinesReadOtherwise(LineReader& log, const std::string& logPath,
+std::vector<FindingCounts> countLogFileLinesReadOtherwise(LineReader& log, const std::string& logPath,
                                                                std::span<const ReportMonth> months,
                                                                const TimeZone* timeZone,
                                                                std::span<LogFilesSeen> seen);
 
 // The lines of a host's log that checkLog, for the month, finds read otherwise than written (with
 // `timeZone` as checkLog); they are counted, not kept.
-LinesReadOtherwise countLogLinesReadOtherwise(LineReader& log, const ReportMonth& month,
+FindingCounts countLogLinesReadOtherwise(LineReader& log, const ReportMonth& month,
                                               const TimeZone* timeZone = nullptr);
 
 // The same count for each of `months`, in one reading of the log.
-std::vector<LinesReadOtherwise> countLogLinesReadOtherwise(LineReader& log, std::span<const ReportMonth> months,
+std::vector<FindingCounts> countLogLinesReadOtherwise(LineReader& log, std::span<const ReportMonth> months,
                                                            const TimeZone* timeZone = nullptr);
 
 }  // namespace telmony

@@ -30,9 +30,9 @@ class CheckLog : public TempTreeTest {
     EXPECT_TRUE(log);
     Messages messages;
     if (!log) return messages;
-    for (const CheckFinding& finding : checkLog(*log, "acme.log", "acme", month)) {
+    for (const Diagnostic& finding : checkLog(*log, "acme.log", "acme", month)) {
       EXPECT_EQ(finding.file, "acme.log");
-      messages.push_back(std::to_string(finding.line) + ": " + finding.message);
+      messages.push_back(std::to_string(finding.line) + ": " + finding.subject);
     }
     return messages;
   }
@@ -222,8 +222,8 @@ TEST_F(CheckLog, AConnectionThatAnEarlierFileHoldsIsNamedWithThatFile) {
   writeFile("acme.log", logLine("01.04.1998", "09:00:00", "09:01:00", "1 min, 0 sec") + "\n" + lines);
   LogFilesSeen seen;
   Messages messages;
-  const CheckFindingReceiver receiver = [&messages](CheckFinding&& finding) {
-    messages.push_back(finding.file + ":" + std::to_string(finding.line) + ": " + finding.message);
+  const FindingReceiver receiver = [&messages](Diagnostic&& finding) {
+    messages.push_back(finding.file + ":" + std::to_string(finding.line) + ": " + finding.subject);
   };
   for (const char* path : {"acme.log.1", "acme.log"}) {
     std::optional<LineReader> log = LineReader::open(path);
@@ -260,9 +260,10 @@ TEST_F(CheckLog, TheCountKeepsTheDateOfALineOffByAClockChange) {
     writeFile("acme.log", c.line + "\n");
     std::optional<LineReader> log = LineReader::open("acme.log");
     ASSERT_TRUE(log);
-    const LinesReadOtherwise counted = countLogLinesReadOtherwise(*log, ReportMonth{10, 1998});
+    const FindingCounts counted = countLogLinesReadOtherwise(*log, ReportMonth{10, 1998});
     EXPECT_EQ(counted.lines, c.lines) << c.name;
     EXPECT_EQ(counted.clockChangeDate, c.clockChangeDate) << c.name;
+    EXPECT_EQ(counted.findingsOf(DiagnosticKind::lengthOverClockChange), c.clockChangeDate ? 1u : 0u) << c.name;
   }
 }
 

@@ -33,19 +33,20 @@ std::string unterminatedText(const SyslogConnection& connection) {
 }
 
 // The connections without end of a reading, of the month where one is given.
-CheckFindingList unterminatedFindings(SyslogReading& reading, const std::string& hostName,
+DiagnosticList unterminatedFindings(SyslogReading& reading, const std::string& hostName,
                                       const std::optional<ReportMonth>& month) {
   const std::optional<ReportDays> days = month ? std::optional(reportDaysOf(*month)) : std::nullopt;
-  CheckFindingList findings;
+  DiagnosticList findings;
   for (const SyslogConnection& connection : reading.finish()) {
     ConnectionRecord record;
     if (connection.terminated || (days && !connectionRecordOf(connection.fields, record, *days))) continue;
-    findings.push_back({std::string(connection.file), connection.line, hostName, unterminatedText(connection), true});
+    findings.push_back(findingOf(DiagnosticKind::unterminatedConnection, std::string(connection.file), connection.line,
+                                 hostName, unterminatedText(connection)));
   }
   return findings;
 }
 
-CheckFindingList checkSyslog(LineReader& log, const std::string& logPath, const std::string& hostName,
+DiagnosticList checkSyslog(LineReader& log, const std::string& logPath, const std::string& hostName,
                              const std::optional<ReportMonth>& month, const TimeZone*) {
   const ReportMonth read = monthOrNow(month);
   SyslogReading reading(read.month, read.year);
@@ -53,11 +54,9 @@ CheckFindingList checkSyslog(LineReader& log, const std::string& logPath, const 
   return unterminatedFindings(reading, hostName, month);
 }
 
-LinesReadOtherwise countSyslogReadOtherwise(LineReader& log, const ReportMonth& month, const TimeZone* timeZone) {
+FindingCounts countSyslogReadOtherwise(LineReader& log, const ReportMonth& month, const TimeZone* timeZone) {
   const std::string none;
-  LinesReadOtherwise counted;
-  for (const CheckFinding& finding : checkSyslog(log, none, none, month, timeZone)) counted.count(finding);
-  return counted;
+  return countsOf(checkSyslog(log, none, none, month, timeZone), none, none);
 }
 
 // Each file's findings as it is read.
@@ -65,10 +64,10 @@ class ClassicFilesCheck final : public LogFilesCheck {
  public:
   ClassicFilesCheck(const std::string& hostName, const std::optional<ReportMonth>& month, const TimeZone* timeZone)
       : hostName_(hostName), month_(month), timeZone_(timeZone) {}
-  void read(LineReader& log, const std::string& logPath, const CheckFindingReceiver& receiver) override {
+  void read(LineReader& log, const std::string& logPath, const FindingReceiver& receiver) override {
     checkLogFile(log, logPath, hostName_, month_, timeZone_, receiver, *seen_);
   }
-  CheckFindingList finish() override { return {}; }
+  DiagnosticList finish() override { return {}; }
 
  private:
   std::string hostName_;
@@ -82,10 +81,10 @@ class SyslogFilesCheck final : public LogFilesCheck {
  public:
   SyslogFilesCheck(const std::string& hostName, const std::optional<ReportMonth>& month, const TimeZone*)
       : hostName_(hostName), month_(month), reading_(monthOrNow(month).month, monthOrNow(month).year) {}
-  void read(LineReader& log, const std::string& logPath, const CheckFindingReceiver&) override {
+  void read(LineReader& log, const std::string& logPath, const FindingReceiver&) override {
     reading_.read(log, paths_.emplace_back(logPath));
   }
-  CheckFindingList finish() override { return unterminatedFindings(reading_, hostName_, month_); }
+  DiagnosticList finish() override { return unterminatedFindings(reading_, hostName_, month_); }
 
  private:
   std::string hostName_;

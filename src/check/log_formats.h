@@ -37,8 +37,8 @@ class LogFilesReading {
 class LogFilesCheck {
  public:
   virtual ~LogFilesCheck() = default;
-  virtual void read(LineReader& log, const std::string& logPath, const CheckFindingReceiver& receiver) = 0;
-  virtual CheckFindingList finish() = 0;
+  virtual void read(LineReader& log, const std::string& logPath, const FindingReceiver& receiver) = 0;
+  virtual DiagnosticList finish() = 0;
 };
 
 // The format of the log lines that the dial-up program writes, read unless another is asked for.
@@ -49,10 +49,10 @@ struct LogFormatEntry {
   // Charges every connection of the report month (chargeLog for the classic lines).
   ChargeLogFunction charge;
   // The check's findings on the log (checkLog for the classic lines).
-  CheckFindingList (*check)(LineReader& log, const std::string& logPath, const std::string& hostName,
+  DiagnosticList (*check)(LineReader& log, const std::string& logPath, const std::string& hostName,
                             const std::optional<ReportMonth>& month, const TimeZone* timeZone);
   // The number of the log's lines read otherwise than written, for the report's note.
-  LinesReadOtherwise (*countReadOtherwise)(LineReader& log, const ReportMonth& month, const TimeZone* timeZone);
+  FindingCounts (*countReadOtherwise)(LineReader& log, const ReportMonth& month, const TimeZone* timeZone);
   // A reading of a log and its rotations, charging into `usage` and handing each connection to
   // `receiver` (when given); all four must outlive it.
   std::unique_ptr<LogFilesReading> (*readFiles)(const ReportDays& reportDays, Charger& charger, HostUsage& usage,

@@ -66,13 +66,13 @@ struct SectionCheck {
   const ConfigFile& config;
   std::size_t sectionStart;
   const TariffPlan& plan;
-  CheckFindingList& findings;
+  DiagnosticList& findings;
   const std::string& configPath;
   const std::string& hostName;
   const char* notUsed;  // what becomes of a section whose plan cannot be charged
 
-  void add(std::size_t line, std::string message, bool readOtherwise = false) const {
-    findings.push_back({configPath, line, hostName, std::move(message), readOtherwise});
+  void add(DiagnosticKind kind, std::size_t line, std::string message) const {
+    findings.push_back(findingOf(kind, configPath, line, hostName, std::move(message)));
   }
 };
 
@@ -91,11 +91,10 @@ void checkUnitLine(const SectionCheck& check, const SectionLineFacts& line, cons
   if (unit.currency.size() > 1 && unit.currency[0] == ',' && unit.currency[1] >= '0' && unit.currency[1] <= '9') {
     std::string meant = text;
     meant[unit.currencyAt] = '.';
-    check.add(line.line,
+    check.add(DiagnosticKind::unitDecimalComma, line.line,
               formatText("decimal comma: the price is read as %g and the currency as '%s'; probably "
                          "meant: %s",
-                         unit.price, unit.currency.c_str(), meant.c_str()),
-              true);
+                         unit.price, unit.currency.c_str(), meant.c_str()));
     return;
   }
   if (unit.pointAt == UnitLineFacts::kNone || unit.writtenDecimals == 0) return;
@@ -105,18 +104,16 @@ void checkUnitLine(const SectionCheck& check, const SectionLineFacts& line, cons
   const std::size_t decimalsEnd = unit.pointAt + 1 + static_cast<std::size_t>(unit.writtenDecimals);
   if (precision == 0 && unit.currencyAt >= decimalsEnd && unit.currencyAt != UnitLineFacts::kNone) {
     const std::string meant = text.substr(0, decimalsEnd) + " " + text.substr(unit.currencyAt);
-    check.add(line.line,
+    check.add(DiagnosticKind::unitDecimalsNotPrinted, line.line,
               formatText("the price has %d decimals, but amounts are printed without decimals (they are "
                          "counted up to a blank behind the price); probably meant: %s",
-                         unit.writtenDecimals, meant.c_str()),
-              true);
+                         unit.writtenDecimals, meant.c_str()));
     return;
   }
-  check.add(line.line,
+  check.add(DiagnosticKind::unitDecimalsMiscounted, line.line,
             formatText("amounts are printed with %d decimals: the characters '%s' behind the point, up "
                        "to the next blank, are counted as decimals",
-                       precision, text.substr(unit.pointAt + 1, static_cast<std::size_t>(precision)).c_str()),
-            true);
+                       precision, text.substr(unit.pointAt + 1, static_cast<std::size_t>(precision)).c_str()));
 }
 
 void checkDateLine(const SectionCheck& check, const SectionLineFacts& line) {
@@ -124,17 +121,15 @@ void checkDateLine(const SectionCheck& check, const SectionLineFacts& line) {
   const bool holiday = line.key == 'h';
   if (holiday && date.unreadText.size() > 1 && date.unreadText[0] == '.' && date.unreadText[1] >= '0' &&
       date.unreadText[1] <= '9') {
-    check.add(line.line,
+    check.add(DiagnosticKind::holidayYearNotRead, line.line,
               formatText("the year '%s' of holiday %d.%d is not read: a holiday line holds for every "
                          "year (a special date line can name one year)",
-                         date.unreadText.substr(1).c_str(), date.writtenDay, date.writtenMonth),
-              true);
+                         date.unreadText.substr(1).c_str(), date.writtenDay, date.writtenMonth));
   }
   if (!date.marked || date.easter || !date.carried) return;
-  check.add(line.line,
+  check.add(DiagnosticKind::sectionDateCarried, line.line,
             formatText("%s %d.%d is read as %s", holiday ? "holiday" : "special date", date.writtenDay,
-                       date.writtenMonth, dateTextOf(civilDate(date.markedDate)).c_str()),
-            true);
+                       date.writtenMonth, dateTextOf(civilDate(date.markedDate)).c_str()));
 }
 
 // True when the line used a level that cannot be charged: it is named at the line.
@@ -145,7 +140,7 @@ bool checkHoursLine(const SectionCheck& check, const SectionLineFacts& line) {
     if ((line.hours.levelsUsed >> level & 1u) == 0) continue;
     const TariffLevel& defined = check.plan.levels[static_cast<std::size_t>(level)];
     if (isChargeable(defined)) continue;
-    check.add(line.line, levelProblem(defined, static_cast<char>('a' + level)));
+    check.add(DiagnosticKind::levelNotChargeable, line.line, levelProblem(defined, static_cast<char>('a' + level)));
     found = true;
   }
   return found;
@@ -159,14 +154,14 @@ void checkMoneyLine(const SectionCheck& check, const SectionLineFacts& line, con
   std::string after = term->after;
   while (!after.empty() && (after.back() == '\n' || after.back() == '\r')) after.pop_back();
   if (term->units) {
-    check.add(line.line,
+    check.add(DiagnosticKind::moneyUnitsWords, line.line,
               formatText("'%s' is passed over: '$ %s' is read as %s units; a remark begins with ';' or '#'",
-                         after.c_str(), term->term.c_str(), term->amount.c_str()),
-              true);
+                         after.c_str(), term->term.c_str(), term->amount.c_str()));
     return;
   }
   if (lowered(after) == lowered(check.plan.currency)) return;
-  check.add(line.line, formatText("'%s' is passed over: '$ %s' is read as %s %s, in the section's currency; a remark "
+  check.add(DiagnosticKind::moneyFeeWords, line.line,
+            formatText("'%s' is passed over: '$ %s' is read as %s %s, in the section's currency; a remark "
                                   "begins with ';' or '#'",
                                   after.c_str(), term->term.c_str(), term->amount.c_str(),
                                   check.plan.currency.c_str()));
@@ -183,14 +178,14 @@ void checkOtherLine(const SectionCheck& check, const SectionLineFacts& line, con
     const std::size_t first = text.find_first_not_of(" \t");
     const bool ofAKind = first != std::string::npos && std::string_view("utdhsUTDHS").find(text[first]) !=
                                                           std::string_view::npos;
-    check.add(line.line, "indented line read as a comment; a line kind must be its first character", ofAKind);
+    check.add(ofAKind ? DiagnosticKind::indentedLine : DiagnosticKind::indentedRemark, line.line,
+              "indented line read as a comment; a line kind must be its first character");
     return;
   }
   // A mistyped kind leaves out what its line was meant to charge.
-  check.add(line.line,
+  check.add(looksLikeLineOfAKind(text) ? DiagnosticKind::mistypedLineKind : DiagnosticKind::noLineKind, line.line,
             formatText("line read as a comment: '%c' is no line kind (u, t, d, h, s, $); comments begin with ';' or '#'",
-                       text[0]),
-            looksLikeLineOfAKind(text));
+                       text[0]));
 }
 
 // A decimal comma in the seconds of a level line ends the number: "7,5" buys 7 seconds.
@@ -205,10 +200,9 @@ void checkLevelLine(const SectionCheck& check, const SectionLineFacts& line, con
   std::string meant = text;
   const std::size_t at = meant.find(level.secondsWord);
   if (at != std::string::npos) meant[at + comma] = '.';
-  check.add(line.line,
+  check.add(DiagnosticKind::levelDecimalComma, line.line,
             formatText("decimal comma: the seconds per unit '%s' of level %c are read as %g; probably meant: %s",
-                       level.secondsWord.c_str(), level.letter, level.seconds, meant.c_str()),
-            true);
+                       level.secondsWord.c_str(), level.letter, level.seconds, meant.c_str()));
 }
 
 // A boundary such as "7.5" reads as 07:05: behind the point stand minutes, not a fraction of an hour.
@@ -216,12 +210,11 @@ void checkHoursMinutes(const SectionCheck& check, const SectionLineFacts& line) 
   const HoursLineFacts& hours = line.hours;
   if (hours.oneDigitMinutes.empty()) return;
   const int digit = hours.oneDigitMinutes.back() - '0';
-  check.add(line.line,
+  check.add(DiagnosticKind::oneDigitMinutes, line.line,
             formatText("time %s is read as %s (behind the point stand minutes); half past seven is written 7.30; "
                        "probably meant: %d.%02d",
                        hours.oneDigitMinutes.c_str(), clockText(hours.oneDigitAt).c_str(), hours.oneDigitAt / 60,
-                       digit * 6),
-            true);
+                       digit * 6));
 }
 
 bool isAccepted(const SectionLineFacts& line) {
@@ -248,11 +241,10 @@ void checkKeyWord(const SectionCheck& check, const SectionLineFacts& line, const
     if (key != line.key) continue;
     std::string as = kind;
     if (key == 's') as += formatText(" of day type %c", line.date.special);
-    check.add(line.line,
+    check.add(DiagnosticKind::wordAsLineKind, line.line,
               formatText("the word '%s' is read as %s (a line's first character is its kind); a comment begins "
                          "with ';' or '#'",
-                         text.substr(0, end).c_str(), as.c_str()),
-              true);
+                         text.substr(0, end).c_str(), as.c_str()));
   }
 }
 
@@ -260,11 +252,10 @@ void checkKeyWord(const SectionCheck& check, const SectionLineFacts& line, const
 void checkReplaced(const SectionCheck& check, const SectionLineFacts& line, SectionSoFar& soFar) {
   if (line.key == 'u') {
     if (soFar.unitLine != 0) {
-      check.add(line.line,
+      check.add(DiagnosticKind::unitLineReplaced, line.line,
                 formatText("this unit line replaces the one of line %zu: only the last unit line of a section "
                            "counts",
-                           soFar.unitLine),
-                true);
+                           soFar.unitLine));
     }
     soFar.unitLine = line.line;
     return;
@@ -272,10 +263,9 @@ void checkReplaced(const SectionCheck& check, const SectionLineFacts& line, Sect
   if (line.key != 't' || !line.level.accepted) return;
   std::size_t& earlier = soFar.levelLines[static_cast<std::size_t>(line.level.letter - 'a')];
   if (earlier != 0) {
-    check.add(line.line,
+    check.add(DiagnosticKind::levelLineReplaced, line.line,
               formatText("this line replaces level %c of line %zu: only the last line of a level counts",
-                         line.level.letter, earlier),
-              true);
+                         line.level.letter, earlier));
   }
   earlier = line.line;
 }
@@ -286,11 +276,10 @@ void checkSpecialTypes(const SectionCheck& check, const SectionFacts& facts, std
     if (line.key != 's' || !line.date.marked || line.date.special < 'a' || line.date.special > 'z') continue;
     const int type = kFirstSpecialDayType + (line.date.special - 'a');
     if ((dayTypesSet >> type & 1u) != 0) continue;
-    check.add(line.line,
+    check.add(DiagnosticKind::specialTypeWithoutHours, line.line,
               formatText("special day type %c: no tariff hours line lists it, so %s is charged at level a all day; "
                          "probably meant a line such as: d %c <level>",
-                         line.date.special, dateTextOf(civilDate(line.date.markedDate)).c_str(), line.date.special),
-              true);
+                         line.date.special, dateTextOf(civilDate(line.date.markedDate)).c_str(), line.date.special));
   }
 }
 
@@ -492,14 +481,14 @@ std::string unchargeableAt(const TariffPlan& plan, ChargedYears years) {
 void checkWholePlan(const SectionCheck& check, std::size_t headerLine, bool unitLine, ChargedYears years,
                     const DiagnosticList& validation) {
   if (!unitLine) {
-    check.add(headerLine, concat({"section without unit line; ", check.notUsed}));
+    check.add(DiagnosticKind::sectionWithoutUnit, headerLine, concat({"section without unit line; ", check.notUsed}));
     return;
   }
   if (validation.empty() || validation.back().kind != DiagnosticKind::incompletePlan) return;
   const char level = validation.back().subject.empty() ? 'a' : validation.back().subject[0];
-  check.add(headerLine, formatText("the plan cannot be charged: %s (a level applies where no tariff hours line says "
-                                   "otherwise); %s",
-                                   unchargeableLevelText(check.plan, years, level).c_str(), check.notUsed));
+  check.add(DiagnosticKind::planNotChargeable, headerLine,
+            formatText("the plan cannot be charged: %s (a level applies where no tariff hours line says otherwise); %s",
+                       unchargeableLevelText(check.plan, years, level).c_str(), check.notUsed));
 }
 
 }  // namespace
@@ -512,7 +501,7 @@ std::string unchargeableLevelText(const TariffPlan& plan, ChargedYears years, ch
                     defined ? "its seconds per unit are below 0.001" : "no line defines it");
 }
 
-CheckFindingList checkSection(const ConfigFile& config, const std::string& configPath, std::size_t sectionStart,
+DiagnosticList checkSection(const ConfigFile& config, const std::string& configPath, std::size_t sectionStart,
                               const std::string& name, const SectionCheckFor& checkFor,
                               PlanDescription& description) {
   std::vector<PlanDescription> versions;
@@ -529,7 +518,7 @@ void checkVersions(const SectionCheck& check, const TariffPlan& plan, const Sect
     DiagnosticList validation;
     const bool usable = validateTariffPlan(*version.plan, validation, years);
     if (!usable && !validation.empty()) {
-      check.add(version.line, concat({"the version from ", dateTextOf(civilDate(version.from)),
+      check.add(DiagnosticKind::versionNotChargeable, version.line, concat({"the version from ", dateTextOf(civilDate(version.from)),
                                       " cannot be charged: ", problemText(validation.back())}));
     }
     PlanDescription& description = versions.emplace_back(describePlan(*version.plan, check.hostName, checkFor, usable));
@@ -540,10 +529,10 @@ void checkVersions(const SectionCheck& check, const TariffPlan& plan, const Sect
 
 }  // namespace
 
-CheckFindingList checkSection(const ConfigFile& config, const std::string& configPath, std::size_t sectionStart,
+DiagnosticList checkSection(const ConfigFile& config, const std::string& configPath, std::size_t sectionStart,
                               const std::string& name, const SectionCheckFor& checkFor,
                               PlanDescription& description, std::vector<PlanDescription>& versions) {
-  CheckFindingList findings;
+  DiagnosticList findings;
   auto plan = std::make_unique_for_overwrite<TariffPlan>();  // its members' initialisers set it whole
   DiagnosticList diagnostics;
   SectionFacts facts;
@@ -557,13 +546,14 @@ CheckFindingList checkSection(const ConfigFile& config, const std::string& confi
                            checkFor.rated ? "the section is not compared" : "the host is not reported"};
   for (const Diagnostic& diagnostic : diagnostics) {
     if (isVersionLine(diagnostic.subject)) {
-      check.add(diagnostic.line, concat({problemText(diagnostic),
-                                         ": a version begins with $ from DD.MM.YYYY, a date that exists and lies after "
-                                         "the version before; the line is left out with the lines of its version"}));
+      check.add(DiagnosticKind::versionLineLeftOut, diagnostic.line,
+                concat({problemText(diagnostic),
+                        ": a version begins with $ from DD.MM.YYYY, a date that exists and lies after the version "
+                        "before; the line is left out with the lines of its version"}));
       continue;
     }
     const std::string reason = reasonOf(facts, diagnostic.line);
-    check.add(diagnostic.line,
+    check.add(DiagnosticKind::sectionLineLeftOut, diagnostic.line,
               concat({problemText(diagnostic), reason.empty() ? "" : ": ", reason, "; the line is left out"}));
   }
   const bool unitLine = checkSectionLines(check, facts).first;
@@ -579,20 +569,20 @@ CheckFindingList checkSection(const ConfigFile& config, const std::string& confi
   checkWholePlan(check, headerLine, unitLine, years, validation);
   checkVersions(check, *plan, checkFor, years, versions);
   std::stable_sort(findings.begin(), findings.end(),
-                   [](const CheckFinding& a, const CheckFinding& b) { return a.line < b.line; });
+                   [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
   description = describePlan(*plan, name, checkFor, usable);
   nameDates(facts, description.dates);
   return findings;
 }
 
-CheckFindingList checkSectionLinesRead(const ConfigFile& config, const std::string& configPath,
+DiagnosticList checkSectionLinesRead(const ConfigFile& config, const std::string& configPath,
                                        std::size_t sectionStart, const std::string& name, const TariffPlan& plan,
                                        const SectionFacts& facts) {
-  CheckFindingList findings;
+  DiagnosticList findings;
   const SectionCheck check{config, sectionStart, plan, findings, configPath, name, ""};
   checkSectionLines(check, facts);
   std::stable_sort(findings.begin(), findings.end(),
-                   [](const CheckFinding& a, const CheckFinding& b) { return a.line < b.line; });
+                   [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
   return findings;
 }
 
@@ -682,7 +672,6 @@ bool isKey(char c) {
 }  // namespace
 
 bool sectionMayReadOtherwise(std::span<const std::string> lines, std::size_t linesRejected) {
-  if (linesRejected > 0) return true;
   int unitLines = 0;
   std::uint32_t levels = 0;
   std::uint32_t specialTypes = 0;  // of special date lines
@@ -737,23 +726,25 @@ bool sectionMayReadOtherwise(std::span<const std::string> lines, std::size_t lin
         break;
     }
   }
-  return (specialTypes & ~listedTypes) != 0;
+  // Of what the check finds, only a special date's type depends on other lines being read: an hours
+  // line that lists it may be rejected, or left out with its version.
+  return (specialTypes & ~listedTypes) != 0 || (linesRejected > 0 && specialTypes != 0);
 }
 
-std::size_t linesReadOtherwise(const CheckFindingList& findings) {
+std::size_t linesReadOtherwise(const DiagnosticList& findings) {
   std::size_t count = 0;
-  const CheckFinding* last = nullptr;
-  for (const CheckFinding& finding : findings) {
-    if (!finding.readOtherwise) continue;
+  const Diagnostic* last = nullptr;
+  for (const Diagnostic& finding : findings) {
+    if (!readsOtherwise(finding.kind)) continue;
     if (last == nullptr || last->line != finding.line || last->file != finding.file) ++count;
     last = &finding;
   }
   return count;
 }
 
-CheckFindingList checkRepeatedHeaders(const ConfigFile& config, const std::string& configPath,
+DiagnosticList checkRepeatedHeaders(const ConfigFile& config, const std::string& configPath,
                                       const std::function<bool(const std::string&)>& isChecked) {
-  CheckFindingList findings;
+  DiagnosticList findings;
   const auto lineOf = [&](std::size_t index) {
     return index < config.lineNumbers.size() ? config.lineNumbers[index] : index + 1;
   };
@@ -761,32 +752,31 @@ CheckFindingList checkRepeatedHeaders(const ConfigFile& config, const std::strin
   for (const auto& [name, headers] : config.headerIndex) {
     if (headers.size() < 2 || !isChecked(name)) continue;
     for (std::size_t i = 1; i < headers.size(); ++i) {
-      findings.push_back({configPath, lineOf(headers[i]), name,
-                          formatText("a second section %s of host %s (the first begins at line %zu) is never read: "
+      findings.push_back(findingOf(DiagnosticKind::repeatedHeader, configPath, lineOf(headers[i]), name,
+                                   formatText("a second section %s of host %s (the first begins at line %zu) is never read: "
                                      "every report of %s uses the first, and a pattern reports the host twice",
                                      lineText(config, headers[i]).c_str(), name.c_str(), lineOf(headers[0]),
-                                     name.c_str()),
-                          true});
+                                     name.c_str())));
     }
   }
   std::sort(findings.begin(), findings.end(),
-            [](const CheckFinding& a, const CheckFinding& b) { return a.line < b.line; });
+            [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
   return findings;
 }
 
-CheckFindingList checkConfigFile(const ConfigFile& config, const std::string& configPath,
+DiagnosticList checkConfigFile(const ConfigFile& config, const std::string& configPath,
                                  const std::function<bool(const std::string&)>& isChecked) {
-  CheckFindingList findings;
+  DiagnosticList findings;
   for (const std::size_t index : config.trailedHeaders) {
     const std::string text = lineText(config, index);
     const std::string meant = lowered(std::string_view(text).substr(1, text.find(']') - 1));
     const std::string listed = sectionNameOf(config.lines[index]);
     if (!isChecked(meant) && !isChecked(listed)) continue;
     const std::size_t line = index < config.lineNumbers.size() ? config.lineNumbers[index] : index + 1;
-    findings.push_back({configPath, line, meant,
-                        formatText("text behind ']' is read as part of the host name: the header names the host "
+    findings.push_back(findingOf(DiagnosticKind::textBehindHeader, configPath, line, meant,
+                                 formatText("text behind ']' is read as part of the host name: the header names the host "
                                    "'%s', whose section is never found; probably meant: [%s]",
-                                   listed.c_str(), meant.c_str())});
+                                   listed.c_str(), meant.c_str())));
   }
   return findings;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/diagnostic.h"
 #include "base/month.h"
 #include "io/config_file.h"
 #include "io/data_file.h"
@@ -18,20 +19,10 @@
 
 namespace telmony {
 
-struct CheckFinding {
-  std::string file;      // the path as opened
-  std::size_t line = 0;  // from 1
-  std::string host;
-  std::string message;  // one line, no line end
-  // The line is read otherwise than written in a way that changes the bill or drops a connection,
-  // and the report says nothing of it: the report's note counts such lines.
-  bool readOtherwise = false;
-  // A connection whose length is off by what a clock change moves, read without a time zone: the
-  // day of its DATE, in days since 1 January 1970.
-  std::optional<std::int64_t> clockChangeDate = std::nullopt;
-};
-
-using CheckFindingList = std::vector<CheckFinding>;
+// The check's findings are diagnostics of the finding kinds (see isFinding()): the file as opened,
+// the line from 1, the host, and the finding in one line as the subject, without line end. Those
+// that readsOtherwise() are read otherwise than written in a way that changes the bill or drops a
+// connection, and the report says nothing of them but a note that counts such lines.
 
 struct PlanLevel {
   char letter = 'a';
@@ -92,13 +83,13 @@ struct SectionCheckFor {
 // the plan that the classic reading makes of it. A month of December, or a period that begins in
 // one, is charged on the following year's days too: their dates are listed and their special day
 // types must be chargeable, as the report has them.
-CheckFindingList checkSection(const ConfigFile& config, const std::string& configPath, std::size_t sectionStart,
+DiagnosticList checkSection(const ConfigFile& config, const std::string& configPath, std::size_t sectionStart,
                               const std::string& name, const SectionCheckFor& checkFor,
                               PlanDescription& description);
 
 // As above, with the later versions of the section's tariff described in `versions`, each after
 // the plan of the version before it.
-CheckFindingList checkSection(const ConfigFile& config, const std::string& configPath, std::size_t sectionStart,
+DiagnosticList checkSection(const ConfigFile& config, const std::string& configPath, std::size_t sectionStart,
                               const std::string& name, const SectionCheckFor& checkFor,
                               PlanDescription& description, std::vector<PlanDescription>& versions);
 
@@ -106,20 +97,20 @@ CheckFindingList checkSection(const ConfigFile& config, const std::string& confi
 // the plans as read, the files used.
 struct CheckResult {
   std::optional<ReportMonth> month;  // the month checked, where one is given
-  CheckFindingList findings;
+  DiagnosticList findings;
   std::vector<PlanDescription> plans;
   std::vector<UsedFile> files;
 };
 
 // Checks what the configuration file as a whole holds: the headers with text behind their "]"
 // whose name, meant or as read, `isChecked`.
-CheckFindingList checkConfigFile(const ConfigFile& config, const std::string& configPath,
+DiagnosticList checkConfigFile(const ConfigFile& config, const std::string& configPath,
                                  const std::function<bool(const std::string&)>& isChecked);
 
 // The findings of the lines of a section that is read for a report: those of checkSection but the
 // ones about the plan as a whole, which the report's own messages cover. `facts` are those of the
 // reading that made `plan`.
-CheckFindingList checkSectionLinesRead(const ConfigFile& config, const std::string& configPath,
+DiagnosticList checkSectionLinesRead(const ConfigFile& config, const std::string& configPath,
                                        std::size_t sectionStart, const std::string& name, const TariffPlan& plan,
                                        const SectionFacts& facts);
 
@@ -127,17 +118,19 @@ CheckFindingList checkSectionLinesRead(const ConfigFile& config, const std::stri
 // finds read otherwise: a look at the text of each line, far cheaper than reading it with its facts,
 // and true for every such section (and for a few more). `linesRejected` is the number of lines that
 // the reading of the plan rejected: a line left out may leave another read otherwise (a special
-// date whose hours line was rejected).
+// date whose hours line was rejected). Made before the reading with none rejected, the glance tells
+// whether to read the section with its facts; where the reading then rejects lines, it is asked
+// again with their number.
 bool sectionMayReadOtherwise(std::span<const std::string> lines, std::size_t linesRejected);
 
 // The second and later headers of a name already given, in any case, whose name `isChecked`: the
 // section under such a header is never read.
-CheckFindingList checkRepeatedHeaders(const ConfigFile& config, const std::string& configPath,
+DiagnosticList checkRepeatedHeaders(const ConfigFile& config, const std::string& configPath,
                                       const std::function<bool(const std::string&)>& isChecked);
 
-// The number of distinct lines among `findings` that are read otherwise (see CheckFinding); the
+// The number of distinct lines among `findings` that are read otherwise (see readsOtherwise()); the
 // findings of a line stand together.
-std::size_t linesReadOtherwise(const CheckFindingList& findings);
+std::size_t linesReadOtherwise(const DiagnosticList& findings);
 
 // "hh:mm" of a minute of the day (1440 gives "24:00").
 std::string clockText(int minute);

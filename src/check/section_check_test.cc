@@ -34,10 +34,10 @@ Messages sectionFindings(const std::vector<std::string>& lines, int year, PlanDe
   const ConfigFile config = configOf(lines, std::move(numbers));
   PlanDescription description;
   Messages messages;
-  for (const CheckFinding& finding : checkSection(config, "t.cfg", 1, "acme", {year, std::nullopt, false}, description)) {
+  for (const Diagnostic& finding : checkSection(config, "t.cfg", 1, "acme", {year, std::nullopt, false}, description)) {
     EXPECT_EQ(finding.file, "t.cfg");
     EXPECT_EQ(finding.host, "acme");
-    messages.push_back(std::to_string(finding.line) + ": " + finding.message);
+    messages.push_back(std::to_string(finding.line) + ": " + finding.subject);
   }
   if (plan) *plan = description;
   return messages;
@@ -203,8 +203,8 @@ TEST(CheckSection, ADecemberIsCheckedWithTheFollowingYearsDaysThatItsChargingRea
   for (const auto& c : cases) {
     PlanDescription plan;
     Messages findings;
-    for (const CheckFinding& finding : checkSection(config, "t.cfg", 1, "acme", {1998, c.month, c.rated}, plan)) {
-      findings.push_back(std::to_string(finding.line) + ": " + finding.message);
+    for (const Diagnostic& finding : checkSection(config, "t.cfg", 1, "acme", {1998, c.month, c.rated}, plan)) {
+      findings.push_back(std::to_string(finding.line) + ": " + finding.subject);
     }
     EXPECT_EQ(findings, c.findings) << c.name;
     EXPECT_EQ(plan.usable, c.usable) << c.name;
@@ -245,9 +245,9 @@ TEST(CheckConfigFile, NamesTextBehindAHeader) {
       }
     }
     Messages messages;
-    for (const CheckFinding& finding :
+    for (const Diagnostic& finding :
          checkConfigFile(config, "t.cfg", [&](const std::string& name) { return name == checked; })) {
-      messages.push_back(std::to_string(finding.line) + ": " + finding.host + ": " + finding.message);
+      messages.push_back(std::to_string(finding.line) + ": " + finding.host + ": " + finding.subject);
     }
     return messages;
   };

@@ -114,15 +114,15 @@ json planJson(const PlanDescription& plan) {
 
 void TextCheckOutput::start() { printBanner(out_); }
 
-void TextCheckOutput::finding(const CheckFinding& finding) {
+void TextCheckOutput::finding(const Diagnostic& finding) {
   // The names, and the lines a finding quotes, reach a terminal: their control characters are shown.
   const std::string text = formatText("%s:%zu: %s: %s", finding.file.c_str(), finding.line, finding.host.c_str(),
-                                      finding.message.c_str());
+                                      finding.subject.c_str());
   out_.print("%s\n", printableText(text).c_str());
 }
 
 void TextCheckOutput::end(const CheckResult& result) {
-  for (const CheckFinding& each : result.findings) finding(each);
+  for (const Diagnostic& each : result.findings) finding(each);
   for (const PlanDescription& plan : result.plans) printPlanText(out_, plan);
   // A check that ended before its files has none to show.
   if (result.files.empty()) return;
@@ -157,17 +157,17 @@ void JsonCheckOutput::open() {
   out_.write(",\"findings\":[");
 }
 
-void JsonCheckOutput::finding(const CheckFinding& finding) {
+void JsonCheckOutput::finding(const Diagnostic& finding) {
   open();
   if (anyFinding_) out_.write(",");
   anyFinding_ = true;
   out_.write(compactJson(
-      {{"file", finding.file}, {"line", finding.line}, {"host", finding.host}, {"message", finding.message}}));
+      {{"file", finding.file}, {"line", finding.line}, {"host", finding.host}, {"message", finding.subject}}));
 }
 
 void JsonCheckOutput::end(const CheckResult& result) {
   open();
-  for (const CheckFinding& each : result.findings) finding(each);
+  for (const Diagnostic& each : result.findings) finding(each);
   out_.write("]");
   json plans = json::array();
   for (const PlanDescription& plan : result.plans) plans.push_back(planJson(plan));

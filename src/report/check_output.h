@@ -17,7 +17,7 @@ namespace telmony {
 class CheckOutput : public Output {
  public:
   // A finding, in the order found.
-  virtual void finding(const CheckFinding& finding) = 0;
+  virtual void finding(const Diagnostic& finding) = 0;
   // The plans and the files, and the findings of `result` that were not told one by one: those come
   // first. A check that ends early (no configuration, no host matching) holds the findings made so
   // far, and no plan and no file.
@@ -29,7 +29,7 @@ class TextCheckOutput : public CheckOutput {
  public:
   explicit TextCheckOutput(Writer& out) : out_(out) {}
   void start() override;
-  void finding(const CheckFinding& finding) override;
+  void finding(const Diagnostic& finding) override;
   void end(const CheckResult& result) override;
 
  private:
@@ -42,7 +42,7 @@ class JsonCheckOutput : public CheckOutput {
  public:
   explicit JsonCheckOutput(Writer& out) : out_(out) {}
   void problem(const Diagnostic& problem) override { problems_.push_back(problem); }
-  void finding(const CheckFinding& finding) override;
+  void finding(const Diagnostic& finding) override;
   void end(const CheckResult& result) override;
 
  private:

@@ -11,8 +11,9 @@
 namespace telmony {
 namespace {
 
-const CheckFinding kFirst{"home.log", 3, "home", "line looks like another program's connection log", true};
-const CheckFinding kSecond{"home.log", 9, "home", "END 10:00:00 differs \xFF", true};
+const Diagnostic kFirst = findingOf(DiagnosticKind::otherProgramLog, "home.log", 3, "home",
+                                   "line looks like another program's connection log");
+const Diagnostic kSecond = findingOf(DiagnosticKind::endOffDuration, "home.log", 9, "home", "END 10:00:00 differs \xFF");
 
 // A finding is written when it is told, not held until the end: a log of any size takes no memory.
 TEST(CheckOutput, TextPrintsEachFindingWhenTold) {
@@ -35,7 +36,7 @@ TEST(CheckOutput, JsonStreamsFindingsIntoOneDocument) {
     CheckResult result;
     result.month = ReportMonth{.month = 4, .year = 1998, .billingDay = 1};
     result.files.push_back({.host = {}, .path = "telmony.cfg", .read = true});
-    const std::vector<CheckFinding> all{kFirst, kSecond};
+    const DiagnosticList all{kFirst, kSecond};
     for (std::size_t i = 0; i < all.size(); ++i) {
       if (i < told) {
         output.finding(all[i]);

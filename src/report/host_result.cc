@@ -7,7 +7,6 @@
 #include "base/euro.h"
 #include "base/format.h"
 #include "base/text.h"
-#include "tariff/section.h"
 
 namespace telmony {
 
@@ -145,16 +144,10 @@ DaysResult daysOf(const ReportMonth& month, const TariffPlan* plan) {
   return days;
 }
 
-void nameDays(DaysResult& days, std::span<const std::string> sectionLines) {
-  // The names of each year the days lie in: a billing period may run into the next one.
-  std::vector<DateName> names;
-  int namedYear = 0;
+void nameDays(DaysResult& days, const std::vector<DateName>& names) {
+  if (names.empty()) return;
   for (DayResult& row : days.rows) {
     if (!row.holiday && row.special == '\0') continue;
-    if (namedYear != row.year) {
-      names = dateNamesOf(sectionLines, row.year);
-      namedYear = row.year;
-    }
     const std::int64_t date = civilDays(row.day, row.month, row.year);
     for (const DateName& name : names) {
       if (name.date == date && name.special == row.special) row.name = name.name;

@@ -219,10 +219,10 @@ void setFigures(HostResult& result, const TariffPlan& plan, const HostUsage& usa
 // holidays and its special days, if any.
 DaysResult daysOf(const ReportMonth& month, const TariffPlan* plan = nullptr);
 
-// Gives the holidays and special days among the days the names that the lines of the host's section
-// give them (`sectionLines` as readTariffSection takes them): a special day the name of a line of its
-// type on that date, a holiday that of a holiday line; a later line's name wins, as its type does.
-void nameDays(DaysResult& days, std::span<const std::string> sectionLines);
+// Gives the holidays and special days among the days the names that the plan's lines give them
+// (TariffPlan::dateNames): a special day the name of a line of its type on that date, a holiday that
+// of a holiday line; a later line's name wins, as its type does.
+void nameDays(DaysResult& days, const std::vector<DateName>& names);
 
 // The cost of each day and the sums of the days, once every connection has been added.
 void finishDays(DaysResult& days, double unitPrice);

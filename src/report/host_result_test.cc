@@ -28,7 +28,7 @@ TEST(DaysOf, MarkTheHolidaysAndSpecialDaysOfThePlanWithTheNamesOfTheirLines) {
   readTariffSection(lines, *plan, period.year, diagnostics);
   ASSERT_TRUE(diagnostics.empty());
   DaysResult days = daysOf(period, plan.get());
-  nameDays(days, lines);
+  nameDays(days, plan->dateNames);
   ASSERT_EQ(days.rows.size(), 31u);
   std::vector<std::tuple<int, int, bool, char, std::string>> marked;
   for (const DayResult& day : days.rows) {

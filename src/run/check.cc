@@ -37,29 +37,31 @@ bool isRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-void append(CheckFindingList& findings, CheckFindingList more) {
+void append(DiagnosticList& findings, DiagnosticList more) {
   findings.insert(findings.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
 // A file that the lookup found in ../ hides one of the same name in ./, which it never reads.
-void checkHidden(const DataFileLookup& lookup, const std::string& host, CheckFindingList& findings) {
+void checkHidden(const DataFileLookup& lookup, const std::string& host, DiagnosticList& findings) {
   if (!hidesFileOfCurrentDirectory(lookup)) return;
-  findings.push_back({lookup.path, 1, host, "this file hides " + lookup.name + " in the current directory, which is not read"});
+  findings.push_back(findingOf(DiagnosticKind::hidesFile, lookup.path, 1, host,
+                               "this file hides " + lookup.name + " in the current directory, which is not read"));
 }
 
 // The files of the lookup that it passed over, as they cannot be read or are no regular files.
-void checkPassedOver(const DataFileLookup& lookup, const std::string& host, CheckFindingList& findings) {
+void checkPassedOver(const DataFileLookup& lookup, const std::string& host, DiagnosticList& findings) {
   for (const PassedOver& file : lookup.passedOver) {
-    findings.push_back({file.path, 1, host,
-                        concat({"this file cannot be read (", file.reason, ") and is passed over: ",
-                                lookup.reader ? lookup.path + " is read in its place" : "no other file is read"})});
+    findings.push_back(findingOf(DiagnosticKind::filePassedOver, file.path, 1, host,
+                                 concat({"this file cannot be read (", file.reason, ") and is passed over: ",
+                                         lookup.reader ? lookup.path + " is read in its place"
+                                                       : "no other file is read"})));
   }
 }
 
 // The files of the places looked in whose name is `name` in another case: the lookup asks for the
 // lowered name alone, so it never reads them. `directories` are path prefixes: "../", "" or "dir/".
 void checkOtherCase(const std::vector<std::string>& directories, const std::string& name, const std::string& host,
-                    const char* what, CheckFindingList& findings) {
+                    const char* what, DiagnosticList& findings) {
   for (const std::string& directory : directories) {
     std::error_code error;
     std::vector<std::string> names;
@@ -71,22 +73,22 @@ void checkOtherCase(const std::vector<std::string>& directories, const std::stri
     }
     std::sort(names.begin(), names.end());
     for (const std::string& entryName : names) {
-      findings.push_back({directory + entryName, 1, host,
-                          formatText("%s is looked for as %s, in lower case: this file is not read", what,
-                                     name.c_str())});
+      findings.push_back(findingOf(DiagnosticKind::otherCaseFile, directory + entryName, 1, host,
+                                   formatText("%s is looked for as %s, in lower case: this file is not read", what,
+                                              name.c_str())));
     }
   }
 }
 
 // A month text of which "%d.%d" leaves something unread, such as "4/98".
 void checkMonthText(const std::string& monthText, const ReportMonth& month, const std::string& host,
-                    CheckFindingList& findings) {
+                    DiagnosticList& findings) {
   const std::string unread = unreadMonthText(monthText);
   if (unread.find_first_not_of(" \t\n\v\f\r") == std::string::npos) return;
-  findings.push_back({"command line", 2, host,
-                      formatText("month '%s' is read as %02d.%04d: '%s' is not read (a month of another year is "
-                                 "written month.year, such as 4.98)",
-                                 monthText.c_str(), month.month, month.year, unread.c_str())});
+  findings.push_back(findingOf(DiagnosticKind::monthTextPartlyRead, "command line", 2, host,
+                               formatText("month '%s' is read as %02d.%04d: '%s' is not read (a month of another "
+                                          "year is written month.year, such as 4.98)",
+                                          monthText.c_str(), month.month, month.year, unread.c_str())));
 }
 
 struct CheckRun {
@@ -107,7 +109,7 @@ struct CheckRun {
 
 // Hands the findings made so far to the output, in their order.
 void tellFindings(CheckRun& run) {
-  for (const CheckFinding& finding : run.result.findings) run.output.finding(finding);
+  for (const Diagnostic& finding : run.result.findings) run.output.finding(finding);
   run.findingsTold += run.result.findings.size();
   run.result.findings.clear();
 }
@@ -116,7 +118,7 @@ void tellFindings(CheckRun& run) {
 // false, after its message, when it cannot be read to its end (the findings of the lines read stand).
 bool checkLogFile(CheckRun& run, const std::string& hostName, DataFileLookup& file) {
   tellFindings(run);
-  run.logCheck->read(*file.reader, file.path, [&run](CheckFinding&& finding) {
+  run.logCheck->read(*file.reader, file.path, [&run](Diagnostic&& finding) {
     run.output.finding(finding);
     ++run.findingsTold;
   });
@@ -137,10 +139,10 @@ bool checkRotations(CheckRun& run, const std::string& hostName, const DataFileLo
   for (const Rotation& rotation : run.rotationFinder.find(directoryOf(log.path), log.name)) {
     if (!run.setting.options.rotated) {
       run.result.findings.push_back(
-          {rotation.path, 1, hostName,
-           rotation.unreadCompression.empty()
-               ? "a rotation of " + log.name + ", which is not read: --rotated reads it"
-               : concat({"a rotation of ", log.name, " ", unreadCompressionText(rotation)})});
+          findingOf(DiagnosticKind::rotationNotRead, rotation.path, 1, hostName,
+                    rotation.unreadCompression.empty()
+                        ? "a rotation of " + log.name + ", which is not read: --rotated reads it"
+                        : concat({"a rotation of ", log.name, " ", unreadCompressionText(rotation)})));
       continue;
     }
     if (std::optional<Diagnostic> unread = unreadCompressionFailure(rotation)) {
@@ -199,7 +201,7 @@ void checkHost(CheckRun& run, const std::string& hostName) {
   if (!log.refusal.empty()) {
     const std::size_t header = *sectionStart - 1;
     const std::size_t line = header < run.config.lineNumbers.size() ? run.config.lineNumbers[header] : header + 1;
-    run.result.findings.push_back({run.configPath, line, hostName, log.refusal});
+    run.result.findings.push_back(findingOf(DiagnosticKind::logRefused, run.configPath, line, hostName, log.refusal));
   }
   if (files.logsLookedUp()) checkPassedOver(log, hostName, run.result.findings);
   run.logCheck = findLogFormat(run.setting.options.logFormat)
@@ -268,7 +270,7 @@ int endEarly(const RunSetting& setting, CheckOutput& output, const CheckResult& 
 // with text behind its "]", a month text read only in part.
 void checkFilesAndArguments(CheckRun& run, const DataFileLookup& configFile, const std::string& hostArgument) {
   const RunSetting& setting = run.setting;
-  CheckFindingList& findings = run.result.findings;
+  DiagnosticList& findings = run.result.findings;
   if (setting.files.configLookedUp()) {
     checkPassedOver(configFile, hostArgument, findings);
     checkHidden(configFile, hostArgument, findings);

@@ -17,7 +17,7 @@ HostCharging::HostCharging(const TariffPlan& plan, const ReportMonth& month, std
   reportDays_.timeZone = timeZone;
   if (views.days) {
     result_.days = daysOf(month, &plan);
-    nameDays(*result_.days, views.sectionLines);
+    nameDays(*result_.days, plan.dateNames);
   }
   // Each other tariff charges the very connections the host's own charging hands on.
   for (const RatedPlan& rated : views.rated) ratedChargers_.push_back(std::make_unique<Charger>(*rated.plan));

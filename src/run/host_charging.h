@@ -31,8 +31,6 @@ struct HostChargingViews {
   bool days = false;                 // the cost of every day of the month
   std::span<const RatedPlan> rated;  // the other tariffs
   ReportOutput* output = nullptr;    // where single connections go, where the output shows them
-  // The host's section from its header on, for the names of its holidays and special days.
-  std::span<const std::string> sectionLines;
 };
 
 class HostCharging {

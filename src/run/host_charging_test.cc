@@ -51,12 +51,12 @@ class HostChargingTest : public TempTreeTest {
 // The plain loop serves where nothing needs single connections: no receiver is made.
 TEST_F(HostChargingTest, MakesNoReceiverWhereNothingNeedsSingleConnections) {
   CountingOutput silent(false);
-  HostCharging plain(*own_, april_, "home", {.days = false, .rated = {}, .output = &silent, .sectionLines = {}}, nullptr);
+  HostCharging plain(*own_, april_, "home", {.days = false, .rated = {}, .output = &silent}, nullptr);
   EXPECT_FALSE(plain.receiver());
   CountingOutput showing(true);
-  HostCharging listing(*own_, april_, "home", {.days = false, .rated = {}, .output = &showing, .sectionLines = {}}, nullptr);
+  HostCharging listing(*own_, april_, "home", {.days = false, .rated = {}, .output = &showing}, nullptr);
   EXPECT_TRUE(listing.receiver());
-  HostCharging daily(*own_, april_, "home", {.days = true, .rated = {}, .output = nullptr, .sectionLines = {}}, nullptr);
+  HostCharging daily(*own_, april_, "home", {.days = true, .rated = {}, .output = nullptr}, nullptr);
   EXPECT_TRUE(daily.receiver());
 }
 
@@ -71,7 +71,7 @@ TEST_F(HostChargingTest, FeedsEveryViewTheConnectionsOfTheLog) {
   std::vector<RatedPlan> rated;
   rated.push_back({"cheap", planOf({"u 0.10 DM\n", "t a 120 Minute\n", "d 01234567 a\n", "$ connection 0.05\n"})});
   CountingOutput output(true);
-  HostCharging charging(*own_, april_, "home", {.days = true, .rated = rated, .output = &output, .sectionLines = {}}, nullptr);
+  HostCharging charging(*own_, april_, "home", {.days = true, .rated = rated, .output = &output}, nullptr);
   const HostResult result = charge(charging);
 
   // 150 s, and the connection dated 30 April whole, past midnight: 3 + 2 units of 60 s.

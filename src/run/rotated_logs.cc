@@ -179,40 +179,33 @@ bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& lo
   return read;
 }
 
-std::vector<FileReadOtherwise> countRotatedReadOtherwise(const std::vector<Rotation>& rotations, DataFileLookup& log,
-                                                         const std::string& hostName, const ReportMonth& month,
-                                                         const TimeZone* timeZone, const LogFormatEntry& format) {
-  std::vector<FileReadOtherwise> files;
-  const auto count = [&files](const CheckFinding& finding) {
-    for (auto file = files.rbegin(); file != files.rend(); ++file) {
-      if (file->path != finding.file) continue;
-      file->counted.count(finding);
-      return;
-    }
-  };
-  const CheckFindingReceiver receiver = [&count](CheckFinding&& finding) { count(finding); };
+std::vector<FindingCounts> countRotatedReadOtherwise(const std::vector<Rotation>& rotations, DataFileLookup& log,
+                                                     const std::string& hostName, const ReportMonth& month,
+                                                     const TimeZone* timeZone, const LogFormatEntry& format) {
+  FindingTally tally;
+  const FindingReceiver receiver = [&tally](Diagnostic&& finding) { tally.count(finding); };
   const std::unique_ptr<LogFilesCheck> check = format.checkFiles(hostName, month, timeZone);
   Diagnostic failure;
   const bool read = readRotatedLog(rotations, log, failure, [&](LineReader& reader, const std::string& path, bool) {
-    files.push_back({path, {}});
+    tally.of(hostName, path);  // every file read has its counts, in the order read
     check->read(reader, path, receiver);
   });
   if (read) {
-    for (const CheckFinding& finding : check->finish()) count(finding);
+    for (const Diagnostic& finding : check->finish()) tally.count(finding);
   }
-  return files;
+  return std::move(tally.files);
 }
 
-std::vector<std::vector<FileReadOtherwise>> countRotatedReadOtherwise(const std::vector<Rotation>& rotations,
+std::vector<std::vector<FindingCounts>> countRotatedReadOtherwise(const std::vector<Rotation>& rotations,
                                                                       DataFileLookup& log,
                                                                       std::span<const ReportMonth> months,
                                                                       const TimeZone* timeZone) {
-  std::vector<std::vector<FileReadOtherwise>> counts(months.size());
+  std::vector<std::vector<FindingCounts>> counts(months.size());
   std::vector<LogFilesSeen> seen(months.size());
   Diagnostic failure;
   readRotatedLog(rotations, log, failure, [&](LineReader& reader, const std::string& path, bool) {
-    const std::vector<LinesReadOtherwise> file = countLogFileLinesReadOtherwise(reader, path, months, timeZone, seen);
-    for (std::size_t i = 0; i < months.size(); ++i) counts[i].push_back({path, file[i]});
+    std::vector<FindingCounts> file = countLogFileLinesReadOtherwise(reader, path, months, timeZone, seen);
+    for (std::size_t i = 0; i < months.size(); ++i) counts[i].push_back(std::move(file[i]));
   });
   return counts;
 }

@@ -71,22 +71,16 @@ bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& lo
                       Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver, Diagnostic& failure,
                       LogScreen* screen = nullptr, const LogFormatEntry& format = logFormats().front());
 
-// The lines of one file of a host's log that the check finds read otherwise than written.
-struct FileReadOtherwise {
-  std::string path;  // as opened
-  LinesReadOtherwise counted;
-};
-
-// The lines read otherwise in the month of each file that chargeRotatedLog reads, as the check of
-// the log's format finds them over all the files (a connection that two files hold among them):
-// the rotations, the older first, then the log where `log` holds it, freshly opened. The files are
-// read up to the first that cannot be read.
-std::vector<FileReadOtherwise> countRotatedReadOtherwise(const std::vector<Rotation>& rotations, DataFileLookup& log,
+// The findings read otherwise in the month of each file that chargeRotatedLog reads, counted per file
+// (its path as opened) as the check of the log's format finds them over all the files (a connection
+// that two files hold among them): the rotations, the older first, then the log where `log` holds
+// it, freshly opened. The files are read up to the first that cannot be read.
+std::vector<FindingCounts> countRotatedReadOtherwise(const std::vector<Rotation>& rotations, DataFileLookup& log,
                                                          const std::string& hostName, const ReportMonth& month,
                                                          const TimeZone* timeZone, const LogFormatEntry& format);
 
 // The same for each of `months` (the classic lines), in one reading of each file: [month][file].
-std::vector<std::vector<FileReadOtherwise>> countRotatedReadOtherwise(const std::vector<Rotation>& rotations,
+std::vector<std::vector<FindingCounts>> countRotatedReadOtherwise(const std::vector<Rotation>& rotations,
                                                                       DataFileLookup& log,
                                                                       std::span<const ReportMonth> months,
                                                                       const TimeZone* timeZone);

@@ -71,7 +71,7 @@ struct HostLog {
 struct YearPlan {
   std::unique_ptr<TariffPlan> plan;
   DiagnosticList reading;         // the messages of the reading
-  std::size_t readOtherwise = 0;  // the section's lines read otherwise than written, where counted
+  FindingCounts readOtherwise;  // the section's findings read otherwise than written, where counted
   // By ChargedYears: the messages of the reading and of the validation, and whether the plan passed.
   std::array<std::optional<DiagnosticList>, 2> validated;
   std::array<bool, 2> valid{};
@@ -84,7 +84,7 @@ struct MonthOverRange {
   bool failed = false;  // the reading of the log failed: the host's failure tells why
   LogScreen screen;
   // Counted for each file where the screen found lines to look at.
-  std::optional<std::vector<FileReadOtherwise>> linesReadOtherwise;
+  std::optional<std::vector<FindingCounts>> linesReadOtherwise;
 };
 
 // A host's log as the lookup found it, with the rotations read in its place; or what skips the host
@@ -114,6 +114,39 @@ struct HostOverRange {
   std::optional<Diagnostic> failure;   // why the reading of the log failed part-way
 };
 
+// What a note is about: a range reports every month, and prints each note once.
+enum class NoteAbout { text, repeatedHeader, section, hiddenLog, logLines, rotations, ratedSection };
+
+// What prints a note once: what it is about, and of what.
+struct NoteKey {
+  NoteAbout about = NoteAbout::text;
+  std::size_t listed = 0;  // the host's place in the list of matching hosts
+  std::string name;        // the host of its rotations, the section of --rate-as
+  std::size_t line = 0;    // of a second header
+  std::string text;        // of a note printed once per text: the note itself
+  auto operator<=>(const NoteKey&) const = default;
+};
+
+// A note with what prints it once.
+struct Note {
+  NoteKey key;
+  std::string text;
+};
+
+NoteKey keyOf(NoteAbout about, std::size_t listed = 0, std::string name = {}, std::size_t line = 0,
+              std::string text = {}) {
+  NoteKey key;
+  key.about = about;
+  key.listed = listed;
+  key.name = std::move(name);
+  key.line = line;
+  key.text = std::move(text);
+  return key;
+}
+
+// A note printed once per text.
+Note textNote(std::string text) { return {keyOf(NoteAbout::text, 0, {}, 0, text), text}; }
+
 struct RunContext {
   const Options& options;
   const DataFiles& files;
@@ -130,11 +163,10 @@ struct RunContext {
   // Per host, the note on its rotations that are not read, made for the run's first month.
   std::map<std::string, std::string> rotationNotes;
   std::optional<TimeZone> timeZone;  // --time-zone: whose clock changes the logs may run over
-  CheckFindingList repeatedHeaders;  // the headers of matching hosts that are never read
+  DiagnosticList repeatedHeaders;  // the headers of matching hosts that are never read
   std::vector<std::string> configNotes;  // of the configuration itself, for every host
-  // Of the sections of --rate-as, this month, each with the key that prints it once.
-  std::vector<std::pair<std::string, std::string>> ratedNotes;
-  std::set<std::string> notesPrinted;    // the keys of the notes printed so far
+  std::vector<Note> ratedNotes;  // of the sections of --rate-as, this month
+  std::set<NoteKey> notesPrinted;  // the notes printed so far
   // What the message that skips the next host is followed by: where its plan cannot be charged, or
   // that its log was rotated away.
   std::string skipNote;
@@ -147,8 +179,10 @@ struct RunContext {
   TogetherResult together;  // --together: the month's hosts as lines, as they are reported
 };
 
-// "3 lines of home.log are read otherwise than written: telmony --check home 4.1998 lists them".
-std::string linesNote(std::size_t count, const std::string& where, const std::string& command) {
+// "3 lines of home.log are read otherwise than written: telmony --check home 4.1998 lists them", of
+// the lines that `counts` counted.
+std::string linesNote(const FindingCounts& counts, const std::string& where, const std::string& command) {
+  const std::size_t count = counts.lines;
   return formatText("%zu line%s of %s %s read otherwise than written: %s lists %s", count, count == 1 ? "" : "s",
                     where.c_str(), count == 1 ? "is" : "are", command.c_str(), count == 1 ? "it" : "them");
 }
@@ -157,9 +191,9 @@ std::string hiddenNote(const DataFileLookup& lookup, const std::string& command)
   return concat({lookup.path, " is read in place of ", lookup.name, " in the current directory: ", command, " lists it"});
 }
 
-// Prints a note once per key: a range reports every month, and says each thing once.
-void printNote(RunContext& run, const std::string& key, const std::string& note) {
-  if (run.notesPrinted.insert(key).second) run.sink.report(diagnosticOf(DiagnosticKind::readOtherwise, note));
+// Prints a note once: a range reports every month, and says each thing once.
+void printNote(RunContext& run, const Note& note) {
+  if (run.notesPrinted.insert(note.key).second) run.sink.report(diagnosticOf(DiagnosticKind::readOtherwise, note.text));
 }
 
 // Tells why a host, or a section of --rate-as, is skipped: on the error stream and to the output,
@@ -168,7 +202,7 @@ void skipHost(RunContext& run, const std::string& hostName, Diagnostic problem) 
   problem.host = hostName;
   run.sink.report(problem);
   if (!run.skipNote.empty()) {
-    printNote(run, run.skipNote, run.skipNote);
+    printNote(run, textNote(run.skipNote));
     run.skipNote.clear();
   }
 }
@@ -194,9 +228,9 @@ std::string refusalNote(const RunContext& run, const SectionReading& section, co
                     checkCommand(run.options, section.section, month, section.rated).c_str());
 }
 
-// Reads a section into a plan for `year`; with `countReadOtherwise`, counts the number of the
-// section's lines that are read otherwise than written, as the check finds them. With `euro`, the
-// plan's amounts of a legacy currency of the euro are converted into euro.
+// Reads a section into a plan for `year`; with `countReadOtherwise`, counts the section's findings
+// that are read otherwise than written, as the check finds them. With `euro`, the plan's amounts of a
+// legacy currency of the euro are converted into euro.
 YearPlan readYearPlan(const SectionReading& section, int year, bool countReadOtherwise, bool euro) {
   YearPlan read;
   // The plan holds 34 minute maps; on the heap it stays off the stack of deep callers. Every member
@@ -207,7 +241,25 @@ YearPlan readYearPlan(const SectionReading& section, int year, bool countReadOth
   const std::vector<std::size_t>& numbers = section.config.lineNumbers;
   const std::span<const std::size_t> lineNumbers =
       std::span<const std::size_t>(numbers).subspan(std::min(section.start, numbers.size()));
-  readTariffSection(lines, *read.plan, year, read.reading, lineNumbers);
+  // The section is read with the facts of its lines, which the check takes, only when its text may
+  // hold a line read otherwise: nearly every section pays a glance at its text alone, and is read once.
+  const bool withFacts = countReadOtherwise && sectionMayReadOtherwise(lines, 0);
+  SectionFacts facts;
+  readTariffSection(lines, *read.plan, year, read.reading, lineNumbers, withFacts ? &facts : nullptr);
+  const auto count = [&](const TariffPlan& plan) {
+    read.readOtherwise =
+        countsOf(checkSectionLinesRead(section.config, section.path, section.start, section.section, plan, facts),
+                 section.section, section.path);
+  };
+  if (withFacts) {
+    count(*read.plan);
+  } else if (countReadOtherwise && !read.reading.empty() && sectionMayReadOtherwise(lines, read.reading.size())) {
+    // A rejected line may leave a special date without its hours: seen only with the facts of all.
+    auto again = std::make_unique_for_overwrite<TariffPlan>();
+    DiagnosticList ignored;
+    readTariffSection(lines, *again, year, ignored, lineNumbers, &facts);
+    count(*again);
+  }
   if (euro) {
     convertPlanToEuro(*read.plan);
     for (DatedPlan& version : read.plan->later) {
@@ -215,16 +267,6 @@ YearPlan readYearPlan(const SectionReading& section, int year, bool countReadOth
       convertPlanToEuro(*converted);
       version.plan = std::move(converted);
     }
-  }
-  // The section is read a second time, with the facts of its lines, only when its text may hold a
-  // line read otherwise: nearly every section pays a glance at its text alone.
-  if (countReadOtherwise && sectionMayReadOtherwise(lines, read.reading.size())) {
-    auto again = std::make_unique_for_overwrite<TariffPlan>();
-    DiagnosticList ignored;
-    SectionFacts facts;
-    readTariffSection(lines, *again, year, ignored, lineNumbers, &facts);
-    read.readOtherwise = linesReadOtherwise(
-        checkSectionLinesRead(section.config, section.path, section.start, section.section, *again, facts));
   }
   return read;
 }
@@ -302,10 +344,10 @@ bool acceptYearPlan(RunContext& run, const SectionReading& section, YearPlan& re
 
 // Reads a section into a plan for the month's year and reports what the reading found but the
 // refusal; gives the plan when it may be charged, otherwise nothing and the refusal.
-// `readOtherwise`, when given, receives the number of the section's lines that are read otherwise
+// `readOtherwise`, when given, receives the count of the section's findings that are read otherwise
 // than written, as the check finds them.
 std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const SectionReading& section, const ReportMonth& month,
-                                            Diagnostic& refusal, std::size_t* readOtherwise = nullptr) {
+                                            Diagnostic& refusal, FindingCounts* readOtherwise = nullptr) {
   YearPlan read = readYearPlan(section, month.year, readOtherwise != nullptr, run.options.currency.has_value());
   if (readOtherwise != nullptr) *readOtherwise = read.readOtherwise;
   if (!acceptYearPlan(run, section, read, month, refusal)) return nullptr;
@@ -339,7 +381,7 @@ bool readRatedPlans(RunContext& run, const ReportMonth& month, const std::string
     const std::optional<std::size_t> sectionStart = findHostSection(run.ratedConfig, section);
     Diagnostic refusal;
     std::unique_ptr<TariffPlan> plan;
-    std::size_t readOtherwise = 0;
+    FindingCounts readOtherwise;
     if (!sectionStart) {
       refusal = ratedSectionNotFound(run, section);
     } else {
@@ -347,11 +389,11 @@ bool readRatedPlans(RunContext& run, const ReportMonth& month, const std::string
                              &readOtherwise);
       takeVersionOfFirstDay(plan, month);
     }
-    if (readOtherwise > 0) {
-      const std::string note = linesNote(readOtherwise, concat({"the section [", section, "] in ", run.ratedPath}),
-                                         checkCommand(run.options, firstHost, month, true));
-      run.ratedNotes.emplace_back("rated " + section, note);
-      printNote(run, run.ratedNotes.back().first, note);
+    if (readOtherwise.lines > 0) {
+      run.ratedNotes.push_back({keyOf(NoteAbout::ratedSection, 0, section),
+                                linesNote(readOtherwise, concat({"the section [", section, "] in ", run.ratedPath}),
+                                          checkCommand(run.options, firstHost, month, true))});
+      printNote(run, run.ratedNotes.back());
     }
     if (!plan) {
       skipHost(run, section, refusal);
@@ -392,11 +434,11 @@ FoundLog findHostLog(RunContext& run, const std::string& hostName, const ReportM
 void skipNotFound(RunContext& run, const std::string& hostName, const FoundLog& found) {
   run.skipNote = found.rotatedAway;
   skipHost(run, hostName, *found.notFound);
-  for (const std::string& note : found.passedOver) printNote(run, note, note);
+  for (const std::string& note : found.passedOver) printNote(run, textNote(note));
 }
 
 std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostName, std::size_t listed,
-                                     const ReportMonth& month, HostLog& log, std::size_t& sectionReadOtherwise) {
+                                     const ReportMonth& month, HostLog& log, FindingCounts& sectionReadOtherwise) {
   FoundLog found = findHostLog(run, hostName, month);
   run.output.usedFile(found.used);
   if (found.notFound) {
@@ -456,11 +498,10 @@ void chargeLogOf(RunContext& run, HostLog& log, HostCharging& charging, const Co
   }
 }
 
-HostChargingViews hostViews(RunContext& run, const HostLog& log) {
+HostChargingViews hostViews(RunContext& run) {
   return {.days = run.options.daily,
           .rated = run.rated,
-          .output = &run.output,
-          .sectionLines = std::span<const std::string>(run.config.lines).subspan(log.sectionStart)};
+          .output = &run.output};
 }
 
 // A version of a host's tariff that holds in a month: its plan, the day it holds from (none for the
@@ -525,7 +566,7 @@ HostResult chargeVersions(RunContext& run, HostLog& log, std::span<const Version
   std::vector<std::unique_ptr<Charger>> ratedChargers;
   for (const RatedPlan& rated : run.rated) ratedChargers.push_back(std::make_unique<Charger>(*rated.plan));
   std::vector<HostUsage> ratedUsage(run.rated.size());
-  HostChargingViews views = hostViews(run, log);
+  HostChargingViews views = hostViews(run);
   views.rated = {};
   std::vector<std::unique_ptr<HostCharging>> chargings;
   std::vector<ConnectionReceiver> receivers;
@@ -598,7 +639,7 @@ HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, con
       return chargeVersions(run, log, versions, month, hostName, failure, screen);
     }
   }
-  HostCharging charging(plan, month, hostName, hostViews(run, log), run.timeZone ? &*run.timeZone : nullptr);
+  HostCharging charging(plan, month, hostName, hostViews(run), run.timeZone ? &*run.timeZone : nullptr);
   run.output.beginHost(charging.result());
   chargeLogOf(run, log, charging, charging.receiver(), failure, screen);
   return charging.finish();
@@ -617,9 +658,9 @@ std::string clockChangeHint(const std::optional<std::int64_t>& date) {
          "--time-zone=Europe/Berlin)";
 }
 
-// The lines of the host's log (with --rotated, of each of its files) that the check finds read
-// otherwise than written in the month.
-std::vector<FileReadOtherwise> countLinesReadOtherwise(RunContext& run, const std::string& hostName,
+// The findings of the host's log (with --rotated, of each of its files) that the check finds read
+// otherwise than written in the month, counted per file.
+std::vector<FindingCounts> countLinesReadOtherwise(RunContext& run, const std::string& hostName,
                                                        const HostLog& log, const ReportMonth& month) {
   const TimeZone* timeZone = run.timeZone ? &*run.timeZone : nullptr;
   DataFileLookup again = run.files.openLog(hostName);
@@ -627,48 +668,50 @@ std::vector<FileReadOtherwise> countLinesReadOtherwise(RunContext& run, const st
     return countRotatedReadOtherwise(log.rotations, again, hostName, month, timeZone, *run.logFormat);
   }
   if (!again.reader) return {};
-  return {{log.log.path, run.logFormat->countReadOtherwise(*again.reader, month, timeZone)}};
+  FindingCounts counts = run.logFormat->countReadOtherwise(*again.reader, month, timeZone);
+  counts.host = hostName;
+  counts.file = log.log.path;
+  return {std::move(counts)};
 }
 
-// What the host's reading holds that is read otherwise than written, each note with the key that
-// prints it once: a second header of the host's name, a configuration or log that hides another,
-// the section's lines, the log's lines (counted by the check only when the screening of the
-// charging found some to look at), its rotations that are not read and the sections of --rate-as.
-std::vector<std::pair<std::string, std::string>> notesOf(RunContext& run, const std::string& hostName,
-                                                         std::size_t listed, const ReportMonth& month,
-                                                         const HostLog& log, std::size_t sectionReadOtherwise,
-                                                         const LogScreen& screen,
-                                                         std::optional<std::vector<FileReadOtherwise>> linesReadOtherwise) {
-  std::vector<std::pair<std::string, std::string>> notes;
+// What the host's reading holds that is read otherwise than written, each note with what prints
+// it once: a second header of the host's name, a configuration or log that hides another, the
+// section's findings, the log's findings per file (counted by the check only when the screening of
+// the charging found lines to look at), its rotations that are not read and the sections of --rate-as.
+std::vector<Note> notesOf(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
+                          const HostLog& log, const FindingCounts& sectionReadOtherwise, const LogScreen& screen,
+                          std::optional<std::vector<FindingCounts>> linesReadOtherwise) {
+  std::vector<Note> notes;
   const auto command = [&] { return checkCommand(run.options, hostName, month, false); };
-  const std::string host = "host " + std::to_string(listed) + " ";
-  for (const CheckFinding& header : run.repeatedHeaders) {
+  for (const Diagnostic& header : run.repeatedHeaders) {
     if (header.host != hostName) continue;
-    notes.emplace_back(concat({host, "header ", std::to_string(header.line)}),
-                       formatText("the section at line %zu of %s is never read (a second section of host %s): %s "
-                                  "lists it",
-                                  header.line, run.configPath.c_str(), hostName.c_str(), command().c_str()));
+    notes.push_back({keyOf(NoteAbout::repeatedHeader, listed, {}, header.line),
+                     formatText("the section at line %zu of %s is never read (a second section of host %s): %s "
+                                "lists it",
+                                header.line, run.configPath.c_str(), hostName.c_str(), command().c_str())});
   }
-  for (const std::string& note : run.configNotes) notes.emplace_back(note, note);
-  if (sectionReadOtherwise > 0) {
-    notes.emplace_back(host + "section",
-                       linesNote(sectionReadOtherwise, concat({"the section [", hostName, "] in ", run.configPath}),
-                                 command()));
+  for (const std::string& note : run.configNotes) notes.push_back(textNote(note));
+  if (sectionReadOtherwise.lines > 0) {
+    notes.push_back({keyOf(NoteAbout::section, listed),
+                     linesNote(sectionReadOtherwise, concat({"the section [", hostName, "] in ", run.configPath}),
+                               command())});
   }
-  for (const std::string& note : passedOverNotes(log.log)) notes.emplace_back(note, note);
+  for (const std::string& note : passedOverNotes(log.log)) notes.push_back(textNote(note));
   if (run.options.rotated) {
-    for (const std::string& note : passedOverRotationNotes(run.rotationFinder, log.log)) notes.emplace_back(note, note);
+    for (const std::string& note : passedOverRotationNotes(run.rotationFinder, log.log)) {
+      notes.push_back(textNote(note));
+    }
   }
   if (run.files.logsLookedUp() && (log.hidesOther ? *log.hidesOther : hidesFileOfCurrentDirectory(log.log))) {
-    notes.emplace_back(host + "hidden log", hiddenNote(log.log, command()));
+    notes.push_back({keyOf(NoteAbout::hiddenLog, listed), hiddenNote(log.log, command())});
   }
   if (screen.suspects > 0) {
     if (!linesReadOtherwise) linesReadOtherwise = countLinesReadOtherwise(run, hostName, log, month);
-    for (const FileReadOtherwise& file : *linesReadOtherwise) {
-      if (file.counted.lines == 0) continue;
-      const std::string note =
-          linesNote(file.counted.lines, file.path, command()) + clockChangeHint(file.counted.clockChangeDate);
-      notes.emplace_back(host + note, note);
+    for (const FindingCounts& file : *linesReadOtherwise) {
+      if (file.lines == 0) continue;
+      // A month of a range whose count or command differs says so again.
+      std::string note = linesNote(file, file.file, command()) + clockChangeHint(file.clockChangeDate);
+      notes.push_back({keyOf(NoteAbout::logLines, listed, file.file, 0, note), note});
     }
   }
   if (!run.options.rotated && !log.rotations.empty()) {
@@ -677,9 +720,9 @@ std::vector<std::pair<std::string, std::string>> notesOf(RunContext& run, const 
     if (isNew) {
       entry->second = unreadRotationsNote(log.log.name, log.rotations, rotatedCommand(run.options, hostName, month));
     }
-    notes.emplace_back("rotations " + hostName, entry->second);
+    notes.push_back({keyOf(NoteAbout::rotations, 0, hostName), entry->second});
   }
-  for (const auto& note : run.ratedNotes) notes.push_back(note);
+  for (const Note& note : run.ratedNotes) notes.push_back(note);
   return notes;
 }
 
@@ -697,9 +740,9 @@ std::string budgetNote(const HostResult& result, double over) {
 // when the host was skipped.
 // `linesReadOtherwise`, where given, is the count of the log's lines read otherwise, made beforehand.
 bool finishHost(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
-                const HostLog& log, std::size_t sectionReadOtherwise, const LogScreen& screen, HostResult result,
-                const std::optional<Diagnostic>& failure, CurrencyTotalList& totals,
-                std::optional<std::vector<FileReadOtherwise>> linesReadOtherwise = std::nullopt) {
+                const HostLog& log, const FindingCounts& sectionReadOtherwise, const LogScreen& screen,
+                HostResult result, const std::optional<Diagnostic>& failure, CurrencyTotalList& totals,
+                std::optional<std::vector<FindingCounts>> linesReadOtherwise = std::nullopt) {
   if (failure) {
     // What was read of a log that failed part-way says nothing of the month: the host is skipped.
     run.output.abandonHost(result);
@@ -708,13 +751,12 @@ bool finishHost(RunContext& run, const std::string& hostName, std::size_t listed
   }
   auto notes = notesOf(run, hostName, listed, month, log, sectionReadOtherwise, screen, std::move(linesReadOtherwise));
   if (const std::optional<double> over = overBudget(result)) {
-    const std::string note = budgetNote(result, *over);
-    notes.emplace_back(note, note);
+    notes.push_back(textNote(budgetNote(result, *over)));
   }
-  for (const auto& note : notes) result.notes.push_back(note.second);
+  for (const Note& note : notes) result.notes.push_back(note.text);
   run.output.endHost(result);
   // Standard output is the report's alone: the notes follow the host's other messages, once each.
-  for (const auto& [key, note] : notes) printNote(run, key, note);
+  for (const Note& note : notes) printNote(run, note);
   addCurrencyTotal(totals, result.total.cost, result.currency, result.precision);
   if (run.range) addToRange(*run.range, result);
   if (run.options.together) addToLines(run.together, result);
@@ -726,7 +768,7 @@ bool finishHost(RunContext& run, const std::string& hostName, std::size_t listed
 bool reportHost(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
                 CurrencyTotalList& totals) {
   HostLog log;
-  std::size_t sectionReadOtherwise = 0;
+  FindingCounts sectionReadOtherwise;
   const std::unique_ptr<TariffPlan> plan = openHost(run, hostName, listed, month, log, sectionReadOtherwise);
   if (!plan) return false;
   std::optional<Diagnostic> failure;
@@ -832,11 +874,10 @@ const std::vector<std::vector<RatedPlan>>& ratedOverRange(RunContext& run) {
 
 // The views of a host's months over a range: no single connections, which a range with a view of
 // them charges month by month.
-HostChargingViews viewsOverRange(const RunContext& run, const HostLog& log, std::span<const RatedPlan> rated) {
+HostChargingViews viewsOverRange(const RunContext& run, std::span<const RatedPlan> rated) {
   return {.days = run.options.daily,
           .rated = rated,
-          .output = nullptr,
-          .sectionLines = std::span<const std::string>(run.config.lines).subspan(log.sectionStart)};
+          .output = nullptr};
 }
 
 // Counts the lines read otherwise than written of each month whose screening found some to look at,
@@ -854,16 +895,17 @@ void countOverRange(RunContext& run, HostOverRange& host, const std::string& hos
   DataFileLookup again = run.files.openLog(hostName);
   const TimeZone* timeZone = run.timeZone ? &*run.timeZone : nullptr;
   if (run.options.rotated) {
-    std::vector<std::vector<FileReadOtherwise>> counts =
+    std::vector<std::vector<FindingCounts>> counts =
         countRotatedReadOtherwise(host.log.rotations, again, months, timeZone);
     for (std::size_t i = 0; i < indexes.size(); ++i) host.months[indexes[i]].linesReadOtherwise = std::move(counts[i]);
     return;
   }
-  const std::vector<LinesReadOtherwise> counts =
-      again.reader ? countLogLinesReadOtherwise(*again.reader, months, timeZone)
-                   : std::vector<LinesReadOtherwise>(months.size());
+  std::vector<FindingCounts> counts = again.reader ? countLogLinesReadOtherwise(*again.reader, months, timeZone)
+                                                   : std::vector<FindingCounts>(months.size());
   for (std::size_t i = 0; i < indexes.size(); ++i) {
-    host.months[indexes[i]].linesReadOtherwise = {{host.log.log.path, counts[i]}};
+    counts[i].host = hostName;
+    counts[i].file = host.log.log.path;
+    host.months[indexes[i]].linesReadOtherwise = {std::move(counts[i])};
   }
 }
 
@@ -884,7 +926,7 @@ void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& ho
     if (planOverRange(run, host, hostName, listed, month, refusal, true)) {
       const TariffPlan& plan = *host.plans.at(month.year).plan;
       const std::span<const RatedPlan> monthRated = rated.empty() ? std::span<const RatedPlan>() : rated[index];
-      const HostChargingViews views = viewsOverRange(run, host.log, monthRated);
+      const HostChargingViews views = viewsOverRange(run, monthRated);
       chargings[index] =
           std::make_unique<HostCharging>(plan, month, hostName, views, run.timeZone ? &*run.timeZone : nullptr);
       HostCharging& charging = *chargings[index];
@@ -955,7 +997,7 @@ bool reportOverRange(RunContext& run, const std::string& hostName, std::size_t l
   if (!host.charged) chargeOverRange(run, host, hostName, listed, month);
   MonthOverRange& charged = host.months[rangeIndex(run, month)];
   run.output.beginHost(headerOf(charged.result));
-  const std::size_t sectionReadOtherwise = host.plans[month.year].readOtherwise;
+  const FindingCounts& sectionReadOtherwise = host.plans[month.year].readOtherwise;
   return finishHost(run, hostName, listed, month, host.log, sectionReadOtherwise, charged.screen,
                     std::move(charged.result), charged.failed ? host.failure : std::nullopt, totals,
                     charged.linesReadOtherwise);

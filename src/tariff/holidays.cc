@@ -66,6 +66,7 @@ struct HolidayDate {
   bool fromEaster = false;
   int day = 0;  // from Easter: the count of days, negative before it
   int month = 0;
+  std::size_t nameAt = 0;  // where the text behind the date begins, among the line's arguments
 };
 
 // Reads the date of a holiday line; nothing when the line cannot be read. The day it marks
@@ -83,6 +84,7 @@ std::optional<HolidayDate> readHolidayDate(const std::string& line, DateLineFact
     }
     return std::nullopt;
   }
+  date.nameAt = wordEnd;
   if (facts != nullptr) facts->name = nameBehind(arguments, wordEnd);
   if (lowerAscii(word[0]) == 'e') {
     date.fromEaster = true;
@@ -121,6 +123,7 @@ struct SpecialDate {
   int day = 0;
   int month = 0;
   std::optional<std::int64_t> year;  // two-digit years expanded
+  std::size_t nameAt = 0;  // where the text behind the date begins, among the line's arguments
 };
 
 // Why a special date line cannot be read.
@@ -150,6 +153,7 @@ std::optional<SpecialDate> readSpecialDate(const std::string& line, DateLineFact
     facts->name = nameBehind(arguments, scan.values == 4 ? yearEnd : end);
   }
   if (!valid) return std::nullopt;
+  date.nameAt = scan.values == 4 ? yearEnd : end;
   date.type = static_cast<std::uint8_t>(type - 'a' + 1);
   if (scan.values == 4) date.year = expandedYear(year);
   return date;
@@ -163,10 +167,23 @@ bool placeSpecialDate(const SpecialDate& date, int year, SpecialDayTypes& specia
   return true;
 }
 
+// Adds the name behind a line's date, where it gives one, on the day `date` that it marks.
+void addName(std::vector<DateName>* names, const std::string& line, std::size_t nameAt, std::int64_t date,
+             char special) {
+  if (names == nullptr) return;
+  std::string name = nameBehind(lineArguments(line), nameAt);
+  if (!name.empty()) names->push_back({date, special, std::move(name)});
+}
+
+// The day that a holiday marks at `index` of `year`'s table, in days since 1 January 1970.
+std::int64_t holidayDay(const HolidayDate& date, int index, int year) {
+  return date.fromEaster ? civilDays(1, 1, year) + index : civilDays(date.day, date.month, year);
+}
+
 }  // namespace
 
 bool parseHolidayLine(const std::string& line, int reportYear, HolidayFlags& holidays, DiagnosticList& diagnostics,
-                      DateLineFacts* facts, HolidayFlags* followingHolidays) {
+                      DateLineFacts* facts, HolidayFlags* followingHolidays, std::vector<DateName>* names) {
   const std::optional<HolidayDate> date = readHolidayDate(line, facts);
   const std::optional<int> index = date ? holidayIndex(*date, reportYear) : std::nullopt;
   if (!index) {
@@ -175,6 +192,7 @@ bool parseHolidayLine(const std::string& line, int reportYear, HolidayFlags& hol
     return false;
   }
   holidays[static_cast<std::size_t>(*index)] = 1;
+  addName(names, line, date->nameAt, holidayDay(*date, *index, reportYear), '\0');
   if (!date->fromEaster) {
     noteMarkedDate(facts, date->day, date->month, reportYear);
   } else if (facts != nullptr) {
@@ -183,20 +201,30 @@ bool parseHolidayLine(const std::string& line, int reportYear, HolidayFlags& hol
   }
   if (followingHolidays != nullptr) {
     const std::optional<int> following = holidayIndex(*date, reportYear + 1);
-    if (following) (*followingHolidays)[static_cast<std::size_t>(*following)] = 1;
+    if (following) {
+      (*followingHolidays)[static_cast<std::size_t>(*following)] = 1;
+      addName(names, line, date->nameAt, holidayDay(*date, *following, reportYear + 1), '\0');
+    }
   }
   return true;
 }
 
 bool parseSpecialDateLine(const std::string& line, int reportYear, SpecialDayTypes& specialDays,
-                          DiagnosticList& diagnostics, DateLineFacts* facts, SpecialDayTypes* followingSpecialDays) {
+                          DiagnosticList& diagnostics, DateLineFacts* facts, SpecialDayTypes* followingSpecialDays,
+                          std::vector<DateName>* names) {
   const std::optional<SpecialDate> date = readSpecialDate(line, facts);
   if (!date) {
     warnInvalidLine(diagnostics, DiagnosticKind::specialDateLine, line);
     return false;
   }
-  if (placeSpecialDate(*date, reportYear, specialDays)) noteMarkedDate(facts, date->day, date->month, reportYear);
-  if (followingSpecialDays != nullptr) placeSpecialDate(*date, reportYear + 1, *followingSpecialDays);
+  const char special = static_cast<char>('a' + date->type - 1);
+  if (placeSpecialDate(*date, reportYear, specialDays)) {
+    noteMarkedDate(facts, date->day, date->month, reportYear);
+    addName(names, line, date->nameAt, civilDays(date->day, date->month, reportYear), special);
+  }
+  if (followingSpecialDays != nullptr && placeSpecialDate(*date, reportYear + 1, *followingSpecialDays)) {
+    addName(names, line, date->nameAt, civilDays(date->day, date->month, reportYear + 1), special);
+  }
   return true;
 }
 

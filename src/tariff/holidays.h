@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/diagnostic.h"
 #include "tariff/plan.h"
@@ -32,16 +33,19 @@ EasterDate easterSunday(int year);
 // its date placed in each year. A rejected line appends its warning and changes nothing; a line
 // that the following year cannot place (an offset from Easter past that year's table) adds
 // nothing there and says nothing. Returns whether it was accepted.
-// `facts`, when given, receives the date marked in the report year and how it was read.
+// `facts`, when given, receives the date marked in the report year and how it was read; `names`,
+// when given, the name behind the date on each day the line marks.
 bool parseHolidayLine(const std::string& line, int reportYear, HolidayFlags& holidays, DiagnosticList& diagnostics,
-                      DateLineFacts* facts = nullptr, HolidayFlags* followingHolidays = nullptr);
+                      DateLineFacts* facts = nullptr, HolidayFlags* followingHolidays = nullptr,
+                      std::vector<DateName>* names = nullptr);
 
 // Parses a special date line (line end removed) and sets the type of its day in the report year
 // and, when `followingSpecialDays` is given, in the following year; a year that the line names
 // only changes that year's table, and a line for neither changes nothing silently. A rejected
 // line appends its warning. Returns false only for a rejected line.
+// `names`, when given, receives the name behind the date on each day the line marks.
 bool parseSpecialDateLine(const std::string& line, int reportYear, SpecialDayTypes& specialDays,
                           DiagnosticList& diagnostics, DateLineFacts* facts = nullptr,
-                          SpecialDayTypes* followingSpecialDays = nullptr);
+                          SpecialDayTypes* followingSpecialDays = nullptr, std::vector<DateName>* names = nullptr);
 
 }  // namespace telmony

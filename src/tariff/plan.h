@@ -67,6 +67,14 @@ struct DatedPlan {
   std::shared_ptr<const TariffPlan> plan;
 };
 
+// A name that a holiday or special date line gives behind its date, such as "Christmas Day", on the
+// date that the line marks in one year.
+struct DateName {
+  std::int64_t date = 0;  // days since 1 January 1970
+  char special = '\0';    // the special day type, '\0' for a public holiday
+  std::string name;
+};
+
 struct TariffPlan {
   double unitPrice = -1.0;  // -1.0 until a unit line is seen
   std::string currency;     // at most 31 characters
@@ -85,6 +93,9 @@ struct TariffPlan {
   HolidayFlags followingHolidays{};
   SpecialDayTypes followingSpecialDays{};
   MoneyTerms terms;
+  // The names that the holiday and special date lines of the plan give behind their dates, each on
+  // the day its line marks in the report year and in the following year, in the order of the lines.
+  std::vector<DateName> dateNames;
 };
 
 // The day type of day `day` of one year's tables: a special day wins over a holiday, a holiday over

@@ -44,12 +44,12 @@ constexpr SectionKey kSectionKeys[] = {
     {'h', [](const std::string& line, TariffPlan& plan, int reportYear, DiagnosticList& diagnostics,
              SectionLineFacts* facts) {
        parseHolidayLine(line, reportYear, plan.holidays, diagnostics, facts ? &facts->date : nullptr,
-                        &plan.followingHolidays);
+                        &plan.followingHolidays, &plan.dateNames);
      }},
     {'s', [](const std::string& line, TariffPlan& plan, int reportYear, DiagnosticList& diagnostics,
              SectionLineFacts* facts) {
        parseSpecialDateLine(line, reportYear, plan.specialDays, diagnostics, facts ? &facts->date : nullptr,
-                            &plan.followingSpecialDays);
+                            &plan.followingSpecialDays, &plan.dateNames);
      }},
     {'$', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics, SectionLineFacts*) {
        parseMoneyTermLine(line, plan.terms, diagnostics);
@@ -174,31 +174,6 @@ std::size_t readTariffSection(std::span<const std::string> lines, TariffPlan& pl
     }
   }
   return consumed;
-}
-
-std::vector<DateName> dateNamesOf(std::span<const std::string> lines, int year) {
-  std::vector<DateName> names;
-  HolidayFlags holidays{};
-  SpecialDayTypes specialDays{};
-  DiagnosticList ignored;
-  for (const std::string& delivered : lines) {
-    const std::string line = delivered.substr(0, delivered.find('\n'));
-    if (line.empty()) continue;
-    const char key = lowerAscii(line[0]);
-    if (key == '[') break;
-    if (key != 'h' && key != 's') continue;
-    DateLineFacts facts;
-    if (key == 'h') {
-      parseHolidayLine(line, year, holidays, ignored, &facts);
-    } else {
-      parseSpecialDateLine(line, year, specialDays, ignored, &facts);
-    }
-    ignored.clear();
-    if (facts.marked && !facts.name.empty()) {
-      names.push_back({facts.markedDate, key == 's' ? facts.special : '\0', std::move(facts.name)});
-    }
-  }
-  return names;
 }
 
 bool parseUnitLine(const std::string& line, double& price, std::string& currency, int& precision,

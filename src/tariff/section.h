@@ -90,20 +90,6 @@ std::size_t readTariffSection(std::span<const std::string> lines, TariffPlan& pl
                               DiagnosticList& diagnostics, std::span<const std::size_t> lineNumbers = {},
                               SectionFacts* facts = nullptr);
 
-// A name that a holiday or special date line gives behind its date, such as "Christmas Day", on the
-// date that the line marks in one year.
-struct DateName {
-  std::int64_t date = 0;  // days since 1 January 1970
-  char special = '\0';    // the special day type, '\0' for a public holiday
-  std::string name;
-};
-
-// The names that the holiday and special date lines of a section give, each on the date its line
-// marks in `year`, in the order of the lines; `lines` are as readTariffSection takes them. A line
-// without a name, a rejected line and a special date of another year give none. Only the holiday
-// and special date lines are read, and only for their names: the plan comes from readTariffSection.
-std::vector<DateName> dateNamesOf(std::span<const std::string> lines, int year);
-
 // Parses a unit line (line end removed) into price, currency and precision. Returns whether the
 // line was accepted; a rejected line appends its warning and sets the price 0.0, the currency
 // empty and the precision 0, as the classic reading does.

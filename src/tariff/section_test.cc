@@ -412,6 +412,8 @@ TEST(TariffVersions, ThePlanInForceOnADayIsTheLastVersionBegunByThen) {
   EXPECT_EQ(&planInForce(*plan, civilDays(1, 1, 2030)), &later);
 }
 
+// The plan keeps the names that its holiday and special date lines give, on the days they mark in
+// the report year and in the following one: the report names its days from the plan.
 TEST(DateNames, AreTheTextBehindTheDatesOfTheLinesThatMarkADay) {
   const std::vector<std::string> lines = {
       "u 0.12 DM\n",
@@ -428,7 +430,18 @@ TEST(DateNames, AreTheTextBehindTheDatesOfTheLinesThatMarkADay) {
       "[next]\n",
       "h 2.2 After the section\n",
   };
-  const std::vector<DateName> names = dateNamesOf(lines, 1998);
+  auto plan = std::make_unique<TariffPlan>();
+  DiagnosticList diagnostics;
+  readTariffSection(lines, *plan, 1998, diagnostics);
+  EXPECT_EQ(diagnostics.size(), 1u);
+  const auto namesOf = [&plan](int year) {
+    std::vector<DateName> names;
+    for (const DateName& name : plan->dateNames) {
+      if (civilDate(name.date).year == year) names.push_back(name);
+    }
+    return names;
+  };
+  const std::vector<DateName> names = namesOf(1998);
   const std::vector<std::tuple<std::int64_t, char, std::string>> expected = {
       {civilDays(25, 12, 1998), '\0', "Christmas Day"}, {civilDays(10, 4, 1998), '\0', "Good Friday"},
       {civilDays(1, 5, 1998), '\0', "Labour Day"},       {civilDays(1, 7, 1998), '\0', "carried"},
@@ -439,9 +452,26 @@ TEST(DateNames, AreTheTextBehindTheDatesOfTheLinesThatMarkADay) {
     EXPECT_EQ(std::tuple(names[i].date, names[i].special, names[i].name), expected[i]) << i;
   }
   // Easter moves from year to year; a special date of one year names nothing in another.
-  const std::vector<DateName> later = dateNamesOf(lines, 1999);
+  const std::vector<DateName> later = namesOf(1999);
   ASSERT_EQ(later.size(), 5u);
   EXPECT_EQ(later[1].date, civilDays(2, 4, 1999));
+  EXPECT_EQ(plan->dateNames.size(), 11u) << "no other year";
+}
+
+// A later version of the tariff keeps the names of the version it copies and adds its own.
+TEST(DateNames, OfALaterVersionAddToThoseItCopies) {
+  const std::vector<std::string> lines = {"u 0.12 DM\n", "t a 90 Day\n", "h 25.12 Christmas Day\n",
+                                          "$ from 1.5.1998\n", "h 1.5 Labour Day\n"};
+  auto plan = std::make_unique<TariffPlan>();
+  DiagnosticList diagnostics;
+  readTariffSection(lines, *plan, 1998, diagnostics);
+  ASSERT_TRUE(diagnostics.empty());
+  ASSERT_EQ(plan->later.size(), 1u);
+  EXPECT_EQ(plan->dateNames.size(), 2u) << "Christmas Day of 1998 and 1999";
+  const std::vector<DateName>& later = plan->later.front().plan->dateNames;
+  ASSERT_EQ(later.size(), 4u);
+  EXPECT_EQ(later[2].name, "Labour Day");
+  EXPECT_EQ(later[2].date, civilDays(1, 5, 1998));
 }
 
 }  // namespace
