@@ -83,8 +83,7 @@ void printLevelRows(Writer& out, const HostResult& result, std::size_t version) 
 
 std::string versionTitle(const HostResult& result, std::size_t index) {
   const VersionResult& version = result.versions[index];
-  return formatText("Tariff %s at %g %s a unit:", versionLabel(result, index).c_str(), version.unitPrice,
-                    version.currency.c_str());
+  return versionTitleOf(versionLabel(result, index), version.unitPrice, version.currency);
 }
 
 void printHostReport(Writer& out, const HostResult& result) {
