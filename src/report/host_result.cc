@@ -87,6 +87,14 @@ HostResult hostHeaderOf(const ReportMonth& month, std::string_view hostName, con
   return result;
 }
 
+const TermsResult* periodFeeTerms(const HostResult& result) {
+  if (result.terms && result.terms->offer.periodFee) return &*result.terms;
+  for (const VersionResult& version : result.versions) {
+    if (version.terms && version.terms->offer.periodFee) return &*version.terms;
+  }
+  return nullptr;
+}
+
 std::optional<double> overBudget(const HostResult& result) {
   if (!result.budget) return std::nullopt;
   // Compared as printed: in whole steps of the host's last decimal.
@@ -230,7 +238,11 @@ HostResult combinedVersions(std::vector<HostResult> parts, const std::vector<std
                                part.conversion});
     addTotal(result.total, part.total);
     result.connections += part.connections;
-    if (result.days && part.days) addDays(*result.days, *part.days);
+    if (result.days && part.days) {
+      addDays(*result.days, *part.days);
+      // The days owe the period fee of the version of the period's first day, the only one that has it.
+      if (part.days->terms && part.days->terms->offer.periodFee) result.days->terms = part.days->terms;
+    }
   }
   // The host's price is that of its latest version in the month.
   result.unitPrice = parts.back().unitPrice;

@@ -233,6 +233,10 @@ std::string versionTitleOf(std::string_view label, double unitPrice, std::string
 // they are all the same.
 std::string mixedCurrencies(std::span<const std::string> currencies);
 
+// The terms whose period fee the host's month owes, where it owes one: the plan's, or those of the
+// version of the period's first day, the only version that has a period fee.
+const TermsResult* periodFeeTerms(const HostResult& result);
+
 // How far the host's cost lies above its budget, in the host's decimals: nothing where it has no
 // budget or keeps to it.
 std::optional<double> overBudget(const HostResult& result);

@@ -977,6 +977,28 @@ std::optional<ReportMonth> lastMonthOf(const Options& options, const ReportMonth
   return last;
 }
 
+// Whether a later version of a matching host's tariff holds by the end of the month or period `last`.
+bool laterVersionHolds(const ConfigFile& config, const StringList& hosts, const ReportMonth& last) {
+  const ReportDays days = reportDaysOf(last);
+  for (const std::string& host : hosts.names) {
+    const std::optional<std::size_t> start = findHostSection(config, host);
+    if (!start) continue;
+    const std::vector<std::int64_t> dates =
+        versionDatesOf(std::span<const std::string>(config.lines).subspan(*start));
+    if (!dates.empty() && dates.front() <= days.newYear + days.lastDay) return true;
+  }
+  return false;
+}
+
+// The months of the run, as its output is told them.
+RunMonths runMonthsOf(const Options& options, const ConfigFile& config, const StringList& hosts,
+                      const ReportMonth& first, const ReportMonth& last, const ReportOutput& output) {
+  return {.first = first,
+          .last = last,
+          .summed = options.toMonth.has_value(),
+          .versions = output.showsConnections() && laterVersionHolds(config, hosts, last)};
+}
+
 // The reports of every matching host for every month of the run, once the configuration is read.
 int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, const ConfigFile& config,
                  const StringList& hosts, ReportOutput& output) {
@@ -1032,7 +1054,7 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
   if (setting.files.configLookedUp() && hidesFileOfCurrentDirectory(configFile)) {
     run.configNotes.push_back(hiddenNote(configFile, checkCommand(options, hosts.names.front(), *month, false)));
   }
-  output.runMonths({.first = *month, .last = *lastMonth, .summed = options.toMonth.has_value()});
+  output.runMonths(runMonthsOf(options, config, hosts, *month, *lastMonth, output));
   output.begin();
   if (options.timeZone) run.timeZone = findTimeZone(*options.timeZone);
   // The totals over every month of the run; one month's totals where no range is asked for.
