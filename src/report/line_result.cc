@@ -41,7 +41,7 @@ VersionResult& versionOf(RatedResult& sum, const VersionResult& host) {
     if (version.from == host.from) return version;
   }
   const auto later = std::find_if(sum.versions.begin(), sum.versions.end(), [&host](const VersionResult& version) {
-    return host.from && version.from && *version.from > *host.from;
+    return version.from && (!host.from || *version.from > *host.from);
   });
   VersionResult added{.from = host.from, .unitPrice = host.unitPrice, .currency = host.currency, .terms = std::nullopt,
                       .total = {}, .conversion = host.conversion};
