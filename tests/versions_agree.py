@@ -2,13 +2,15 @@
 """Tariff versions checked from outside: a section with later versions ("$ from DATE") is reported for
 every month of a year, and each month's Total must be the sum of what each version alone costs (a
 section of its own lines and those of the versions before it, as a version begins as a copy of the
-one before) with the log's connections that start while it holds. A month that only the first
-version reaches must print exactly what the first version alone prints. Read back from the CSV
-documents, whose Total row has the month's cost.
+one before) with the log's connections that start while it holds. Read back from the CSV documents,
+whose Total row has the month's cost.
 
 The same holds for an offer of --rate-as with versions: its price of the month is the sum of what each
 version alone prices of the connections that start while it holds, where only the version of the
 month's first day owes the fee of the month (each version alone owes it in every month).
+
+A month that only the first version reaches must print exactly what the first version alone prints:
+its table, its connections (--connections) and the offer's comparison (--rate-as), in every format.
 
     versions_agree.py <telmony>
 """
@@ -151,11 +153,14 @@ def main():
             if run(telmony, versioned, "home", when) != run(telmony, first_alone, "home", when):
                 failures.append("%s: the report differs from that of the first version alone" % when)
             write(os.path.join(first_alone, "telmony.cfg"), ["[home]", *FIRST, "[offer]", *OFFER_FIRST])
-            for form in ("--format=text", "--format=csv", "--format=json"):
+            for form in ("--format=text", "--format=csv", "--format=json", "--format=html"):
                 rated = ("home", when, "--rate-as=offer", form)
                 if run(telmony, versioned, *rated) != run(telmony, first_alone, *rated):
                     failures.append("%s %s: the offer's comparison differs from that of its first version alone"
                                     % (when, form))
+                listed = ("home", when, "--connections", form)
+                if run(telmony, versioned, *listed) != run(telmony, first_alone, *listed):
+                    failures.append("%s %s: the connections differ from those of the first version alone" % (when, form))
     for failure in failures:
         print(failure)
     return 1 if failures else 0
