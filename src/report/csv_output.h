@@ -55,9 +55,10 @@ class CsvOutput : public ReportOutput {
   void writeHeader(bool billingPeriods);
   // The currency column, and with --currency=EUR the columns converted_from and euro_rate after it.
   std::string currencyFields(const std::string& currency, const std::optional<CurrencyConversion>& conversion) const;
-  // The rows of the versions of another tariff that priced the month, where several did, before its
-  // total row: `key` ("version", or "line_version" for a line), named "Total (from 15.04.1999)" after
-  // `name`, with its time, units and cost; the rated_as column names the section, cheapest is empty.
+  // Where a later version of another tariff holds in the month, a row of each version that priced it,
+  // before the tariff's total row: `key` ("version", or "line_version" for a line), named after `name`
+  // as "Total (from 15.04.1999)", with its time, units and cost; rated_as names the section, cheapest
+  // is empty.
   void writeVersionRows(const std::string& rowStart, const char* key, const char* name, const RatedResult& rated,
                         int decimals);
 

@@ -202,7 +202,7 @@ struct HostResult {
   std::vector<VersionResult> versions = {};
   // Where the plan's amounts were converted into euro: every amount above is in euro.
   std::optional<CurrencyConversion> conversion = std::nullopt;
-  // Where this is the share of one version of the tariff among several that hold in the month (the
+  // Where this is the share of one version of the tariff in a month that a later version reaches (the
   // host that a view of single connections is handed with each connection that version charged):
   // when it holds, as versionLabel words it ("from 15.04.1999"), and the day it holds from (none
   // for the section's first version). Empty otherwise.

@@ -469,7 +469,7 @@ std::string htmlComparisonRows(const std::string& ownName, const std::string& cu
   for (std::size_t i = 0; i < rated.size(); ++i) {
     html += mark(i + 1, ratedRow(htmlText(rated[i].section), rated[i].currency, comparison.decimals, rated[i].total,
                                  differenceText(rated[i], comparison.decimals)));
-    // Where several versions of the other tariff priced the month: a row of each under its own.
+    // Where a later version of the other tariff holds in the month: a row of each version under its own.
     for (std::size_t v = 0; v < rated[i].versions.size(); ++v) {
       const VersionResult& version = rated[i].versions[v];
       html += "<tr class=\"version\"><th scope=\"row\">" + htmlText(versionLabel(rated[i].versions, v)) +
@@ -821,8 +821,8 @@ void HtmlOutput::connection(const HostResult& host, const ChargedConnection& con
   // rows before it once they fill a buffer or the host ends.
   RowText& row = rows_;
   if (host.chargedBy != version_) {
-    // Where several versions of the tariff hold in the month: the connections of each under the
-    // title of its rows in the table of levels.
+    // Where a later version of the tariff holds in the month: the connections of each version under
+    // the title of its rows in the table of levels.
     version_ = host.chargedBy;
     row.put(std::string_view(formatText("<tr class=\"version\"><th scope=\"rowgroup\" colspan=\"%d\">",
                                         options_.rotated ? 8 : 7)));

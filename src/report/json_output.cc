@@ -40,7 +40,7 @@ void printTotals(Writer& out, const CurrencyTotalList& totals) {
 
 std::string termsMember(const TermsResult& terms, int precision, bool period);
 
-// "versions":[...]: the versions of a tariff that hold in the month, where there are several: from
+// "versions":[...]: the versions of a tariff that hold in the month, where a later one does: from
 // when (null for the section's first), at which price, their Total and their terms, every amount with
 // `precision` decimals.
 std::string versionsMember(std::span<const VersionResult> versions, int precision, bool period) {

@@ -53,7 +53,7 @@ class JsonOutput : public ReportOutput {
   // The members of a host after its connections: its figures, terms, budget, days, other tariffs
   // and notes, without the closing brace.
   void writeFigures(const HostResult& result);
-  // Where several versions of the tariff hold in the month: the member that names the "from" of the
+  // Where a later version of the tariff holds in the month: the member that names the "from" of the
   // version that charged the connection, into its object.
   void putVersion(RowText& row, const HostResult& host);
 

@@ -378,8 +378,8 @@ void TextOutput::connection(const HostResult& host, const ChargedConnection& con
     spool_.add(concat({"File ", file_, ":\n"}));
   }
   if (host.chargedBy != version_) {
-    // Where several versions of the tariff hold in the month: the connections of each under the
-    // title of its rows in the host's table.
+    // Where a later version of the tariff holds in the month: the connections of each version under
+    // the title of its rows in the host's table.
     version_ = host.chargedBy;
     spool_.add(versionTitleOf(version_, host.unitPrice, host.currency) + "\n");
   }

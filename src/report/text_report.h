@@ -67,8 +67,8 @@ void printDays(Writer& out, const HostResult& result, const DaysResult& days);
 // Costs and difference with `decimals`, or with the tariff's own precision where it is below 0.
 std::string ratedLine(const RatedResult& rated, int decimals = -1);
 
-// The lines under a row of the comparison table where several versions of the other tariff priced
-// the month, one per version: when it holds, as the host's table names its versions, its time, its
+// The lines under a row of the comparison table where a later version of the other tariff holds in
+// the month, one per version that priced it: when it holds, as the host's table names its versions, its time, its
 // units and its cost ("  from 15.04.1999" ...); nothing where one version priced it.
 std::string ratedVersionLines(const RatedResult& rated, int decimals = -1);
 
