@@ -49,8 +49,10 @@ compare() {
     together=$(jq -c '[.summary.together[0].rated_as[] | [.section, .currency, .seconds, .units, .cost]]' "$case/together.json")
     line=$(jq -c '[.summary.hosts[0].rated_as[] | [.host, .currency, .seconds, .units, .cost]]' "$case/line.json")
   else
-    together=$(jq -c '[.months[0].together[0].rated_as[] | [.section, .currency, .seconds, .units, .cost]]' "$case/together.json")
-    line=$(jq -c '[.months[0].hosts[0].rated_as[] | [.host, .currency, .seconds, .units, .cost]]' "$case/line.json")
+    # A month's versions of a section too: each prices the connections that start while it holds.
+    local figures='.currency, .seconds, .units, .cost, [.versions // [] | .[] | [.from, .total, .terms]]'
+    together=$(jq -c "[.months[0].together[0].rated_as[] | [.section, $figures]]" "$case/together.json")
+    line=$(jq -c "[.months[0].hosts[0].rated_as[] | [.host, $figures]]" "$case/line.json")
   fi
   [[ "$together" != "[]" && "$together" == "$line" ]] || fail "$name: the line costs $together, the one log $line"
 }
@@ -63,5 +65,34 @@ compare range "$e2e" 4.98 --to=5.98
 compare examples_march "$source_dir/examples" 3.98
 compare examples_april "$source_dir/examples" 4.98
 compare examples_range "$source_dir/examples" 3.98 --to=5.98
+
+# The same offers with later versions: one that begins within April, one on 1 May (which owes May's
+# fee and has May's included units), one on the day before April's end.
+offers="$work/versioned_offers.cfg"
+cat >"$offers" <<'EOF'
+[flat]
+u 0.09 DM
+t a 60 Any time
+$ period 9.90
+$ included 100
+$ from 03.04.1998
+u 0.05 DM
+$ connection 0.02
+$ from 01.05.1998
+$ period 4.00
+$ included 10
+[percall]
+u 0.10 DM
+t a 120 Any time
+$ connection 0.06
+$ minimum 2
+$ from 30.04.1998
+u 0.12 DM
+EOF
+compare versions_april "$e2e" 4.98
+compare versions_may "$e2e" 5.98
+compare versions_range "$e2e" 4.98 --to=5.98
+compare versions_examples_april "$source_dir/examples" 4.98
+compare versions_examples_range "$source_dir/examples" 3.98 --to=5.98
 
 exit "$failed"

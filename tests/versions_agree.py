@@ -2,9 +2,15 @@
 """Tariff versions checked from outside: a section with later versions ("$ from DATE") is reported for
 every month of a year, and each month's Total must be the sum of what each version alone costs (a
 section of its own lines and those of the versions before it, as a version begins as a copy of the
-one before) with the log's connections that start while it holds. A month that only the first
-version reaches must print exactly what the first version alone prints. Read back from the CSV
-documents, whose Total row has the month's cost.
+one before) with the log's connections that start while it holds. Read back from the CSV documents,
+whose Total row has the month's cost.
+
+The same holds for an offer of --rate-as with versions: its price of the month is the sum of what each
+version alone prices of the connections that start while it holds, where only the version of the
+month's first day owes the fee of the month (each version alone owes it in every month).
+
+A month that only the first version reaches must print exactly what the first version alone prints:
+its table, its connections (--connections) and the offer's comparison (--rate-as), in every format.
 
     versions_agree.py <telmony>
 """
@@ -16,6 +22,11 @@ import sys
 import tempfile
 
 FIRST = ["u 0.12 DM", "t a 60 Day", "t b 240 Night", "d 01234567 a 18.00 b", "h 1.5. Tag der Arbeit"]
+# An offer with versions on the same days: a fee of the month that every version copies, a connection
+# fee and a minimum per connection from later versions on.
+OFFER_FIRST = ["u 0.10 DM", "t a 60 Day", "t b 180 Night", "d 01234567 a 20.00 b", "$ period 3.00"]
+OFFER_LATER = [["u 0.08 DM", "$ connection 0.06"], ["t a 90 Day"], ["u 0.07 DM", "$ minimum 2"]]
+OFFER_FEE = 3.00
 # The later versions: their first day, and their own lines.
 LATER = [
     (datetime.date(1999, 4, 15), ["u 0.09 DM", "t a 90 Day"]),
@@ -55,17 +66,45 @@ def run(telmony, directory, *arguments):
     return done.returncode, done.stdout, done.stderr
 
 
-def total_of(csv_text):
+def total_of(csv_text, rated_as=None):
+    """The cost of the host's Total row, or of the Total row of the section `rated_as`."""
     for row in csv_text.splitlines():
         fields = row.split(",")
-        if len(fields) > 4 and fields[3] == "total":
+        if len(fields) > 4 and fields[3] == "total" and (rated_as is None or fields[10] == rated_as):
             return float(fields[8])
     raise ValueError("no Total row in:\n" + csv_text)
+
+
+def offer_section(index):
+    """The offer's version `index` alone, or with every version where `index` is None."""
+    lines = ["[offer]", *OFFER_FIRST]
+    for later, (first, _) in enumerate(LATER):
+        if index is None:
+            lines.append("$ from " + first.strftime("%d.%m.%Y"))
+        elif later >= index:
+            break
+        lines += OFFER_LATER[later]
+    return lines
 
 
 def write(path, lines):
     with open(path, "w", encoding="ascii") as out:
         out.write("".join(line + "\n" for line in lines))
+
+
+def offer_failures(telmony, versioned, alone, when):
+    """The offer's price of a month against the sum of its versions alone, each owing the fee of the
+    month, which only one of them does in the versioned report."""
+    status, report, errors = run(telmony, versioned, "home", when, "--rate-as=offer", "--format=csv")
+    if status != 0 or errors:
+        return ["%s --rate-as: status %d, %s" % (when, status, errors)]
+    parts = [total_of(run(telmony, directory, "home", when, "--rate-as=offer", "--format=csv")[1], "offer")
+             for directory in alone]
+    expected = sum(parts) - (len(parts) - 1) * OFFER_FEE
+    got = total_of(report, "offer")
+    if abs(got - expected) > 0.005:
+        return ["%s: the offer prices the versioned month at %.2f, its versions alone at %.2f" % (when, got, expected)]
+    return []
 
 
 def main():
@@ -78,7 +117,7 @@ def main():
         section = ["[home]", *FIRST]
         for first, own in LATER:
             section += ["$ from " + first.strftime("%d.%m.%Y"), *own]
-        write(os.path.join(versioned, "telmony.cfg"), section)
+        write(os.path.join(versioned, "telmony.cfg"), section + offer_section(None))
         write(os.path.join(versioned, "home.log"), text)
         # Each version alone, with the connections that start while it holds.
         starts = [datetime.date(1, 1, 1)] + [first for first, _ in LATER] + [datetime.date(9999, 1, 1)]
@@ -89,7 +128,7 @@ def main():
                 lines += LATER[index - 1][1]
             directory = os.path.join(work, "version%d" % index)
             os.mkdir(directory)
-            write(os.path.join(directory, "telmony.cfg"), ["[home]", *lines])
+            write(os.path.join(directory, "telmony.cfg"), ["[home]", *lines, *offer_section(index)])
             write(os.path.join(directory, "home.log"),
                   [line for (date, _, _), line in zip(connections, text) if starts[index] <= date < starts[index + 1]])
             alone.append(directory)
@@ -103,6 +142,7 @@ def main():
             got = total_of(report)
             if abs(got - expected) > 0.005:
                 failures.append("%s: the versioned Total is %.2f, the versions alone add up to %.2f" % (when, got, expected))
+            failures += offer_failures(telmony, versioned, alone, when)
         # Before the first later version, the report is the first version's, byte for byte.
         for month in (1, 2, 3):
             when = "%d.1999" % month
@@ -112,6 +152,15 @@ def main():
             write(os.path.join(first_alone, "home.log"), text)
             if run(telmony, versioned, "home", when) != run(telmony, first_alone, "home", when):
                 failures.append("%s: the report differs from that of the first version alone" % when)
+            write(os.path.join(first_alone, "telmony.cfg"), ["[home]", *FIRST, "[offer]", *OFFER_FIRST])
+            for form in ("--format=text", "--format=csv", "--format=json", "--format=html"):
+                rated = ("home", when, "--rate-as=offer", form)
+                if run(telmony, versioned, *rated) != run(telmony, first_alone, *rated):
+                    failures.append("%s %s: the offer's comparison differs from that of its first version alone"
+                                    % (when, form))
+                listed = ("home", when, "--connections", form)
+                if run(telmony, versioned, *listed) != run(telmony, first_alone, *listed):
+                    failures.append("%s %s: the connections differ from those of the first version alone" % (when, form))
     for failure in failures:
         print(failure)
     return 1 if failures else 0

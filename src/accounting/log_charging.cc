@@ -25,6 +25,13 @@ SeenConnections::Entry repeatedConnection(SeenConnections& seen, std::int64_t st
   return earlier;
 }
 
+std::int64_t connectionStartDay(const ConnectionFields& fields) {
+  const std::int64_t clock =
+      std::int64_t{fields.startHour} * 3600 + std::int64_t{fields.startMinute} * 60 + fields.startSecond;
+  const std::int64_t date = civilDays(fields.day, fields.month, fields.year);
+  return clock >= 0 && clock < kSecondsPerDay ? date : date + floorDiv(clock, kSecondsPerDay);
+}
+
 void chargeUnderOtherPlan(Charger& charger, const ChargedConnection& connection, HostUsage& usage) {
   const std::int64_t seconds = usage.totalSeconds;
   const std::int64_t units = usage.totalUnits;
@@ -122,17 +129,9 @@ struct Screening {
   }
 };
 
-// The day a connection starts on, in days since 1 January 1970, by DATE and START as written.
-inline std::int64_t startDayOf(const ConnectionFields& fields) {
-  const std::int64_t clock =
-      std::int64_t{fields.startHour} * 3600 + std::int64_t{fields.startMinute} * 60 + fields.startSecond;
-  const std::int64_t date = civilDays(fields.day, fields.month, fields.year);
-  return clock >= 0 && clock < kSecondsPerDay ? date : date + floorDiv(clock, kSecondsPerDay);
-}
-
 // Whether a connection starts on a day of the version of the tariff being charged.
 bool startsInVersion(const ConnectionFields& fields, const ReportDays& reportDays) {
-  const std::int64_t day = startDayOf(fields);
+  const std::int64_t day = connectionStartDay(fields);
   return day >= reportDays.versionFrom && day < reportDays.versionUntil;
 }
 
@@ -335,7 +334,7 @@ void chargeVersionsQuietly(LineReader& log, std::span<MonthCharging> versions) {
   while (log.next(spill, view)) {
     const bool hasFields = readConnectionFields(view, fields);
     if (hasFields && connectionRecordOf(fields, record, reportDays)) {
-      const std::int64_t day = startDayOf(fields);
+      const std::int64_t day = connectionStartDay(fields);
       for (MonthCharging& version : versions) {
         if (day < version.reportDays->versionFrom || day >= version.reportDays->versionUntil) continue;
         version.charger->charge(record, *version.usage);

@@ -38,6 +38,10 @@ inline std::span<const ConnectionRecord> chargedRecords(const ChargedConnection&
   return std::span(&connection.record, 1);
 }
 
+// The day a connection starts on, in days since 1 January 1970, by DATE and START as written: the
+// version of a tariff in force on it charges the whole connection.
+std::int64_t connectionStartDay(const ConnectionFields& fields);
+
 // Charges a connection that the charging of a log handed on once more, under another plan's
 // `charger`, into `usage`: its records as charged, and that plan's money terms where it has any.
 void chargeUnderOtherPlan(Charger& charger, const ChargedConnection& connection, HostUsage& usage);

@@ -134,8 +134,8 @@ void CsvOutput::writeHeader(bool billingPeriods) {
                  ratedAs_ ? ",rated_as,cheapest" : "", kLineEnd);
       break;
     case CsvTable::connections:
-      out_.print("%sline,date,start,end,logged_seconds,charged_seconds,units,cost,currency%s%s", rotated_ ? "file," : "",
-                 conversion, kLineEnd);
+      out_.print("%sline,date,start,end,logged_seconds,charged_seconds,units,cost,currency%s%s%s", rotated_ ? "file," : "",
+                 conversion, versions_ ? ",version" : "", kLineEnd);
       break;
     case CsvTable::days:
       out_.print("date,seconds,connections,units,cost,currency%s%s", conversion, kLineEnd);
@@ -145,7 +145,7 @@ void CsvOutput::writeHeader(bool billingPeriods) {
 
 void CsvOutput::beginHost(const HostResult& host) {
   rowStart_ = rowStartOf(host.month, host.host);
-  rowEnd_ = concat({",", currencyFields(host.currency, host.conversion), kLineEnd});
+  rowEnd_ = concat({",", currencyFields(host.currency, host.conversion), versions_ ? "," : kLineEnd});
   costs_.reset(host);
 }
 
@@ -170,6 +170,10 @@ void CsvOutput::connection(const HostResult& host, const ChargedConnection& conn
   row_.put(',');
   costs_.putCost(row_, connection);
   row_.put(rowEnd_);
+  if (versions_) {
+    row_.put(std::string_view(host.chargedBy));
+    row_.put(kLineEnd);
+  }
   if (row_.size() >= kRowsWritten) flushRows(out_, row_);
 }
 
@@ -224,6 +228,7 @@ void CsvOutput::endHost(const HostResult& result) {
     }
     for (std::size_t i = 0; i < result.rated.size(); ++i) {
       const RatedResult& entry = result.rated[i];
+      writeVersionRows(rowStart, "version", "Total", entry, comparison.decimals);
       out_.write(rowStart);
       out_.print(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s,%s%s%s", entry.total.seconds, entry.total.units,
                formatAmount(entry.total.cost, comparison.decimals).c_str(), currencyFields(entry.currency, entry.conversion).c_str(),
@@ -237,6 +242,19 @@ void CsvOutput::endHost(const HostResult& result) {
                row.connections, row.units, formatAmount(row.cost, result.precision).c_str(),
                currency.c_str(), kLineEnd);
     }
+  }
+}
+
+void CsvOutput::writeVersionRows(const std::string& rowStart, const char* key, const char* name,
+                                 const RatedResult& rated, int decimals) {
+  for (std::size_t i = 0; i < rated.versions.size(); ++i) {
+    const VersionResult& version = rated.versions[i];
+    out_.write(rowStart);
+    out_.print(",%s,%s,%" PRId64 ",,%" PRId64 ",%s,%s,%s,%s", key,
+               csvField(concat({name, " (", versionLabel(rated.versions, i), ")"})).c_str(), version.total.seconds,
+               version.total.units, formatAmount(version.total.cost, decimals).c_str(),
+               currencyFields(version.currency, version.conversion).c_str(), csvNameField(rated.section).c_str(),
+               kLineEnd);
   }
 }
 
@@ -256,6 +274,7 @@ void CsvOutput::lines(const TogetherResult& together) {
                  cheapest(0), kLineEnd);
       for (std::size_t i = 0; i < line.rated.size(); ++i) {
         const RatedResult& entry = line.rated[i];
+        writeVersionRows(rowStart, "line_version", "Line", entry, comparison.decimals);
         out_.write(rowStart);
         out_.print(",line,Line,%" PRId64 ",,%" PRId64 ",%s,%s,%s%s%s", entry.total.seconds, entry.total.units,
                    formatAmount(entry.total.cost, comparison.decimals).c_str(),

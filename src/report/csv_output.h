@@ -36,14 +36,16 @@ class CsvOutput : public ReportOutput {
   static std::string refusal(const OutputOptions& options);
 
   bool showsConnections() const override { return table_ == CsvTable::connections; }
+  void runMonths(const RunMonths& months) override { versions_ = months.versions; }
   void beginMonth(const ReportMonth& month) override;
   void beginHost(const HostResult& host) override;
   void connection(const HostResult& host, const ChargedConnection& connection) override;
   void endHost(const HostResult& result) override;
   void abandonHost(const HostResult&) override { flushRows(out_, row_); }
   // With --together, rows "line" after the month's hosts: the sum of the own costs of the line's
-  // hosts and each section's price of the line, named by the hosts; a row "not_in_line" for each host
-  // billed in another currency.
+  // hosts and each section's price of the line, named by the hosts, each after rows "line_version" of
+  // its versions where several priced the month; a row "not_in_line" for each host billed in another
+  // currency.
   void lines(const TogetherResult& together) override;
   // A run that ends before its first month (no configuration, no matching host) still writes the
   // header row: the document is a table without rows.
@@ -53,6 +55,12 @@ class CsvOutput : public ReportOutput {
   void writeHeader(bool billingPeriods);
   // The currency column, and with --currency=EUR the columns converted_from and euro_rate after it.
   std::string currencyFields(const std::string& currency, const std::optional<CurrencyConversion>& conversion) const;
+  // Where a later version of another tariff holds in the month, a row of each version that priced it,
+  // before the tariff's total row: `key` ("version", or "line_version" for a line), named after `name`
+  // as "Total (from 15.04.1999)", with its time, units and cost; rated_as names the section, cheapest
+  // is empty.
+  void writeVersionRows(const std::string& rowStart, const char* key, const char* name, const RatedResult& rated,
+                        int decimals);
 
   Writer& out_;
   std::optional<ReportMonth> month_;  // the month being written
@@ -64,6 +72,9 @@ class CsvOutput : public ReportOutput {
   bool rotated_ = false;  // each connection names the file it was read from
   bool billingPeriods_ = false;  // the header has first_day and last_day where no month tells it
   bool euro_ = false;  // every row says what its amounts were converted into euro from
+  // The connection table gains a last column version: which version of the host's tariff charged
+  // the connection, where several hold in its month ("from 15.04.1999"), otherwise empty.
+  bool versions_ = false;
   // What every connection row of the host begins and ends with, and the row being written.
   std::string rowStart_;
   std::string rowEnd_;

@@ -88,6 +88,14 @@ HostResult hostHeaderOf(const ReportMonth& month, std::string_view hostName, con
   return result;
 }
 
+const TermsResult* periodFeeTerms(const HostResult& result) {
+  if (result.terms && result.terms->offer.periodFee) return &*result.terms;
+  for (const VersionResult& version : result.versions) {
+    if (version.terms && version.terms->offer.periodFee) return &*version.terms;
+  }
+  return nullptr;
+}
+
 std::optional<double> overBudget(const HostResult& result) {
   if (!result.budget) return std::nullopt;
   // Compared as printed: in whole steps of the host's last decimal.
@@ -207,6 +215,8 @@ HostResult combinedVersions(std::vector<HostResult> parts, const std::vector<std
   result.terms.reset();
   result.connections = 0;
   result.rated.clear();
+  result.chargedBy.clear();
+  result.chargedFrom.reset();
   if (result.days) {
     DaysResult& days = *result.days;
     for (DayResult& row : days.rows) row = DayResult{row.day, row.month, row.year, row.weekday, 0, 0, 0, 0.0, 0,
@@ -219,23 +229,50 @@ HostResult combinedVersions(std::vector<HostResult> parts, const std::vector<std
       level.version = i;
       result.levels.push_back(std::move(level));
     }
-    result.versions.push_back({froms[i], part.unitPrice, part.currency, std::move(part.terms), part.total});
+    result.versions.push_back({froms[i], part.unitPrice, part.currency, std::move(part.terms), part.total,
+                               part.conversion});
     addTotal(result.total, part.total);
     result.connections += part.connections;
-    if (result.days && part.days) addDays(*result.days, *part.days);
+    if (result.days && part.days) {
+      addDays(*result.days, *part.days);
+      // The days owe the period fee of the version of the period's first day, the only one that has it.
+      if (part.days->terms && part.days->terms->offer.periodFee) result.days->terms = part.days->terms;
+    }
   }
   // The host's price is that of its latest version in the month.
   result.unitPrice = parts.back().unitPrice;
   return result;
 }
 
-std::string versionLabel(const HostResult& result, std::size_t index) {
-  const VersionResult& version = result.versions[index];
-  if (version.from) return concat({"from ", dateTextOf(civilDate(*version.from))});
-  if (index + 1 < result.versions.size() && result.versions[index + 1].from) {
-    return concat({"up to ", dateTextOf(civilDate(*result.versions[index + 1].from - 1))});
-  }
+std::string versionLabelOf(std::optional<std::int64_t> from, std::optional<std::int64_t> nextFrom) {
+  if (from) return concat({"from ", dateTextOf(civilDate(*from))});
+  if (nextFrom) return concat({"up to ", dateTextOf(civilDate(*nextFrom - 1))});
   return "";
+}
+
+std::string versionLabel(std::span<const VersionResult> versions, std::size_t index) {
+  return versionLabelOf(versions[index].from, index + 1 < versions.size() ? versions[index + 1].from : std::nullopt);
+}
+
+std::string versionLabel(const HostResult& result, std::size_t index) { return versionLabel(result.versions, index); }
+
+std::string versionTitleOf(std::string_view label, double unitPrice, std::string_view currency) {
+  return formatText("Tariff %.*s at %g %.*s a unit:", static_cast<int>(label.size()), label.data(), unitPrice,
+                    static_cast<int>(currency.size()), currency.data());
+}
+
+std::string mixedCurrencies(std::span<const std::string> currencies) {
+  std::vector<std::string_view> distinct;
+  for (const std::string& currency : currencies) {
+    if (std::find(distinct.begin(), distinct.end(), currency) == distinct.end()) distinct.push_back(currency);
+  }
+  if (distinct.size() < 2) return {};
+  std::string text(distinct.front());
+  for (std::size_t i = 1; i < distinct.size(); ++i) {
+    text += i + 1 == distinct.size() ? " and " : ", ";
+    text += distinct[i];
+  }
+  return text;
 }
 
 }  // namespace telmony

@@ -144,6 +144,18 @@ struct DaysResult {
   std::optional<TermsResult> terms;  // the money terms of the host's plan, where it has any
 };
 
+// A version of a tariff that holds in the month, where a later version begins before the month
+// ends: from when, at which price, and what it charged.
+struct VersionResult {
+  std::optional<std::int64_t> from;  // days since 1 January 1970; none for the section's first version
+  double unitPrice = 0.0;
+  std::string currency;
+  std::optional<TermsResult> terms;  // where the version has money terms
+  TotalResult total;                 // of the connections that start while it holds, and its terms
+  // Where its amounts were converted into euro: its Total is then billed to the cent.
+  std::optional<CurrencyConversion> conversion = std::nullopt;
+};
+
 // What another tariff makes of the host's connections of the month.
 struct RatedResult {
   std::string section;  // the section whose tariff priced the log
@@ -157,17 +169,15 @@ struct RatedResult {
   int differencePrecision = 0;
   std::optional<TermsResult> terms = std::nullopt;  // where the tariff has money terms
   std::optional<CurrencyConversion> conversion = std::nullopt;  // where its amounts were converted into euro
-  double unitPrice = 0.0;  // of the other tariff's units
-};
-
-// A version of the host's tariff that holds in the month, where a later version begins before the
-// month ends: from when, at which price, and what it charged.
-struct VersionResult {
-  std::optional<std::int64_t> from;  // days since 1 January 1970; none for the section's first version
-  double unitPrice = 0.0;
-  std::string currency;
-  std::optional<TermsResult> terms;  // where the version has money terms
-  TotalResult total;                 // of the connections that start while it holds, and its terms
+  double unitPrice = 0.0;  // of the other tariff's units (of its latest version in the month)
+  // Where a later version of the other tariff holds in the month: every version that priced the
+  // connections that start while it holds (as the host's own versions do), in the order of their
+  // dates, each with its terms; the Total is the sum of theirs. Empty where its first version alone
+  // prices the month.
+  std::vector<VersionResult> versions = {};
+  // Where those versions are priced in more than one currency ("DM and EUR"): no Total adds them,
+  // and the comparison cannot be made.
+  std::string versionCurrencies = {};
 };
 
 struct HostResult {
@@ -192,6 +202,12 @@ struct HostResult {
   std::vector<VersionResult> versions = {};
   // Where the plan's amounts were converted into euro: every amount above is in euro.
   std::optional<CurrencyConversion> conversion = std::nullopt;
+  // Where this is the share of one version of the tariff in a month that a later version reaches (the
+  // host that a view of single connections is handed with each connection that version charged):
+  // when it holds, as versionLabel words it ("from 15.04.1999"), and the day it holds from (none
+  // for the section's first version). Empty otherwise.
+  std::string chargedBy = {};
+  std::optional<std::int64_t> chargedFrom = std::nullopt;
 };
 
 // One result of the month made of the results of the versions of the tariff that hold in it (each
@@ -200,9 +216,26 @@ struct HostResult {
 // connections) are summed; the rows of other tariffs are left to the caller.
 HostResult combinedVersions(std::vector<HostResult> parts, const std::vector<std::optional<std::int64_t>>& froms);
 
+// When a version holds in a month: "from 15.04.1999" where it holds from a day (`from`), or for the
+// section's first version "up to 14.04.1999" where the next holds from `nextFrom`; empty where
+// neither is known.
+std::string versionLabelOf(std::optional<std::int64_t> from, std::optional<std::int64_t> nextFrom);
+
 // When a version of the result holds in its month: "from 15.04.1999", or for the section's first
 // version "up to 14.04.1999".
+std::string versionLabel(std::span<const VersionResult> versions, std::size_t index);
 std::string versionLabel(const HostResult& result, std::size_t index);
+
+// "Tariff from 15.04.1999 at 0.09 DM a unit:", the title of a version's rows.
+std::string versionTitleOf(std::string_view label, double unitPrice, std::string_view currency);
+
+// "DM and EUR" where the currencies (in the order of the versions) are more than one; empty where
+// they are all the same.
+std::string mixedCurrencies(std::span<const std::string> currencies);
+
+// The terms whose period fee the host's month owes, where it owes one: the plan's, or those of the
+// version of the period's first day, the only version that has a period fee.
+const TermsResult* periodFeeTerms(const HostResult& result);
 
 // How far the host's cost lies above its budget, in the host's decimals: nothing where it has no
 // budget or keeps to it.

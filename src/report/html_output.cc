@@ -469,6 +469,13 @@ std::string htmlComparisonRows(const std::string& ownName, const std::string& cu
   for (std::size_t i = 0; i < rated.size(); ++i) {
     html += mark(i + 1, ratedRow(htmlText(rated[i].section), rated[i].currency, comparison.decimals, rated[i].total,
                                  differenceText(rated[i], comparison.decimals)));
+    // Where a later version of the other tariff holds in the month: a row of each version under its own.
+    for (std::size_t v = 0; v < rated[i].versions.size(); ++v) {
+      const VersionResult& version = rated[i].versions[v];
+      html += "<tr class=\"version\"><th scope=\"row\">" + htmlText(versionLabel(rated[i].versions, v)) +
+              "</th><td class=\"text\">" + htmlText(version.currency) + "</td>" +
+              totalCells(version.total, comparison.decimals) + "<td></td></tr>\n";
+    }
   }
   return html + "</tbody>\n</table>\n";
 }
@@ -805,6 +812,7 @@ void HtmlOutput::beginHost(const HostResult& host) {
   out_.write(head + costHeading(host.currency) + "</th></tr></thead>\n<tbody>\n");
   costs_.reset(host);
   connections_ = 0;
+  version_.clear();
 }
 
 void HtmlOutput::connection(const HostResult& host, const ChargedConnection& connection) {
@@ -812,6 +820,15 @@ void HtmlOutput::connection(const HostResult& host, const ChargedConnection& con
   // One row per connection of a log of any length: built field by field, and written with the
   // rows before it once they fill a buffer or the host ends.
   RowText& row = rows_;
+  if (host.chargedBy != version_) {
+    // Where a later version of the tariff holds in the month: the connections of each version under
+    // the title of its rows in the table of levels.
+    version_ = host.chargedBy;
+    row.put(std::string_view(formatText("<tr class=\"version\"><th scope=\"rowgroup\" colspan=\"%d\">",
+                                        options_.rotated ? 8 : 7)));
+    row.put(std::string_view(htmlText(versionTitleOf(version_, host.unitPrice, host.currency))));
+    row.put("</th></tr>\n");
+  }
   row.put("<tr><td>");
   if (options_.rotated) {
     row.put(std::string_view(htmlText(connection.file)));

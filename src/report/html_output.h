@@ -155,6 +155,7 @@ class HtmlOutput : public ReportOutput {
   RowText rows_;                  // connection rows not yet written
   CostTexts costs_;
   std::int64_t connections_ = 0;  // of the host
+  std::string version_;  // where versions of the tariff hold in the month: that of the last connection
 };
 
 }  // namespace telmony

@@ -40,20 +40,21 @@ void printTotals(Writer& out, const CurrencyTotalList& totals) {
 
 std::string termsMember(const TermsResult& terms, int precision, bool period);
 
-// "versions":[...]: the versions of the tariff that hold in the month, where there are several: from
-// when (null for the section's first), at which price, their Total and their terms.
-std::string versionsMember(const HostResult& result) {
+// "versions":[...]: the versions of a tariff that hold in the month, where a later one does: from
+// when (null for the section's first), at which price, their Total and their terms, every amount with
+// `precision` decimals.
+std::string versionsMember(std::span<const VersionResult> versions, int precision, bool period) {
   std::string text = "\"versions\":[";
-  for (std::size_t i = 0; i < result.versions.size(); ++i) {
-    const VersionResult& version = result.versions[i];
+  for (std::size_t i = 0; i < versions.size(); ++i) {
+    const VersionResult& version = versions[i];
     const std::string from =
         version.from ? jsonString(isoDate(std::chrono::sys_days{std::chrono::days{*version.from}})) : "null";
     text += formatText("%s{\"from\":%s,\"unit_price\":%s,\"currency\":%s,\"total\":{\"seconds\":%" PRId64
                        ",\"units\":%" PRId64 ",\"cost\":%s}",
                        i == 0 ? "" : ",", from.c_str(), jsonNumber(version.unitPrice).c_str(),
                        jsonString(version.currency).c_str(), version.total.seconds, version.total.units,
-                       jsonAmount(version.total.cost, result.precision).c_str());
-    if (version.terms) text += concat({",", termsMember(*version.terms, result.precision, isBillingPeriod(result.month))});
+                       jsonAmount(version.total.cost, precision).c_str());
+    if (version.terms) text += concat({",", termsMember(*version.terms, precision, period)});
     text += "}";
   }
   return text + "]";
@@ -109,6 +110,7 @@ std::string linesArray(const TogetherResult& together, bool period) {
                          jsonAmount(rated.difference, rated.differencePrecision).c_str());
       text += conversionMember(rated.conversion);
       if (rated.terms) text += concat({",", termsMember(*rated.terms, rated.precision, period)});
+      if (!rated.versions.empty()) text += concat({",", versionsMember(rated.versions, rated.precision, period)});
       text += "}";
     }
     const std::string cheapest = cheapestSection(line);
@@ -171,6 +173,7 @@ void JsonOutput::beginHost(const HostResult& header) {
   if (options_.connections) out_.print(",\"connections\":[");
   costs_.reset(header);
   firstConnection_ = true;
+  versionLabel_.clear();
 }
 
 void JsonOutput::connection(const HostResult& host, const ChargedConnection& connection) {
@@ -232,8 +235,19 @@ void JsonOutput::connection(const HostResult& host, const ChargedConnection& con
   } else {
     row.put("null");
   }
+  if (!host.chargedBy.empty()) putVersion(row, host);
   row.put('}');
   if (row.size() >= kRowsWritten) flushRows(out_, row);
+}
+
+void JsonOutput::putVersion(RowText& row, const HostResult& host) {
+  if (host.chargedBy != versionLabel_) {
+    versionLabel_ = host.chargedBy;
+    versionMember_ = concat(
+        {",\"version_from\":",
+         host.chargedFrom ? jsonString(isoDate(std::chrono::sys_days{std::chrono::days{*host.chargedFrom}})) : "null"});
+  }
+  row.put(std::string_view(versionMember_));
 }
 
 void JsonOutput::endHost(const HostResult& result) {
@@ -264,7 +278,9 @@ void JsonOutput::writeFigures(const HostResult& result) {
   out_.print("],\"total\":{\"seconds\":%" PRId64 ",\"units\":%" PRId64 ",\"cost\":%s}", result.total.seconds,
            result.total.units, jsonAmount(result.total.cost, result.precision).c_str());
   if (result.terms) out_.print(",%s", termsMember(*result.terms, result.precision, isBillingPeriod(result.month)).c_str());
-  if (!result.versions.empty()) out_.print(",%s", versionsMember(result).c_str());
+  if (!result.versions.empty()) {
+    out_.print(",%s", versionsMember(result.versions, result.precision, isBillingPeriod(result.month)).c_str());
+  }
   if (result.budget) {
     const std::optional<double> over = overBudget(result);
     out_.print(",\"budget\":{\"amount\":%s,\"passed\":%s,\"over\":%s}",
@@ -292,6 +308,9 @@ void JsonOutput::writeFigures(const HostResult& result) {
                entry.total.seconds, entry.total.units, jsonAmount(entry.total.cost, entry.precision).c_str());
       if (entry.conversion) out_.print("%s", conversionMember(entry.conversion).c_str());
       if (entry.terms) out_.print(",%s", termsMember(*entry.terms, entry.precision, isBillingPeriod(result.month)).c_str());
+      if (!entry.versions.empty()) {
+        out_.print(",%s", versionsMember(entry.versions, entry.precision, isBillingPeriod(result.month)).c_str());
+      }
       out_.print("}");
       first = false;
     }

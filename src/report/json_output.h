@@ -53,6 +53,9 @@ class JsonOutput : public ReportOutput {
   // The members of a host after its connections: its figures, terms, budget, days, other tariffs
   // and notes, without the closing brace.
   void writeFigures(const HostResult& result);
+  // Where a later version of the tariff holds in the month: the member that names the "from" of the
+  // version that charged the connection, into its object.
+  void putVersion(RowText& row, const HostResult& host);
 
   struct Problem {
     Diagnostic diagnostic;
@@ -66,6 +69,10 @@ class JsonOutput : public ReportOutput {
   std::string summary_;  // the member "summary" of a range, written after "months"
   RowText row_;  // the connection being written
   CostTexts costs_;
+  // Where versions of the tariff hold in the month: the version of the last connection written, and
+  // the member that names it (,"version_from":...).
+  std::string versionLabel_;
+  std::string versionMember_;
   std::optional<ReportMonth> month_;  // of the month being written
   // The problems from this one on came before the month they belong to (a section of --rate-as is
   // read before its month begins).

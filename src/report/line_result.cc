@@ -34,6 +34,53 @@ RatedResult& sectionOf(LineResult& line, const RatedResult& host) {
   return rated;
 }
 
+// The line's sum of a version of a section, in the order of their dates (the section's first version
+// first): made from the first host's, with its figures 0.
+VersionResult& versionOf(RatedResult& sum, const VersionResult& host) {
+  for (VersionResult& version : sum.versions) {
+    if (version.from == host.from) return version;
+  }
+  const auto later = std::find_if(sum.versions.begin(), sum.versions.end(), [&host](const VersionResult& version) {
+    return version.from && (!host.from || *version.from > *host.from);
+  });
+  VersionResult added{.from = host.from, .unitPrice = host.unitPrice, .currency = host.currency, .terms = std::nullopt,
+                      .total = {}, .conversion = host.conversion};
+  if (host.terms) added.terms.emplace().offer = host.terms->offer;
+  return *sum.versions.insert(later, std::move(added));
+}
+
+// Adds a host's figures under a tariff, or a version of it, to the line's: its seconds, and the units
+// of its connections with what their terms added to them (the terms of the month or period are
+// formed anew for the line), or its units where the tariff has no terms.
+void addFigures(TotalResult& sum, std::optional<TermsResult>& sumTerms, const TotalResult& part,
+                const std::optional<TermsResult>& partTerms) {
+  sum.seconds += part.seconds;
+  if (sumTerms && partTerms) {
+    sumTerms->connectionUnits += partTerms->connectionUnits;
+    addTermsUsage(sumTerms->usage, partTerms->usage);
+  } else {
+    sum.units += part.units;
+  }
+}
+
+// Prices the line's sum of figures under a tariff, or a version of it: its period fee and included
+// units once for the line. Billed to the cent where its amounts were converted into euro, as a
+// host's are.
+void priceLine(TotalResult& total, std::optional<TermsResult>& terms, double unitPrice, bool converted) {
+  double cost = costOf(total.units, unitPrice);
+  if (terms) {
+    const LineMoney money = lineMoneyOf(terms->offer, unitPrice, terms->connectionUnits, terms->usage);
+    terms->usage = money.usage;
+    terms->minimumCost = money.money.minimumCost;
+    terms->includedCost = money.money.includedCost;
+    terms->connectionFees = money.money.connectionFees;
+    terms->periodFee = money.money.periodFee;
+    total.units = money.money.units;
+    cost = money.money.cost;
+  }
+  total.cost = converted ? roundedToCents(cost) : cost;
+}
+
 void addHost(std::vector<std::string>& hosts, const std::string& host) {
   if (std::find(hosts.begin(), hosts.end(), host) == hosts.end()) hosts.push_back(host);
 }
@@ -48,12 +95,14 @@ void addToLines(TogetherResult& month, const HostResult& host) {
     RatedResult& sum = sectionOf(line, rated);
     // A host of another currency is in no line of this one: its own cost cannot be added to it.
     if (rated.currency != host.currency) continue;
-    sum.total.seconds += rated.total.seconds;
-    if (sum.terms && rated.terms) {
-      sum.terms->connectionUnits += rated.terms->connectionUnits;
-      addTermsUsage(sum.terms->usage, rated.terms->usage);
-    } else {
-      sum.total.units += rated.total.units;
+    if (rated.versions.empty()) {
+      addFigures(sum.total, sum.terms, rated.total, rated.terms);
+      continue;
+    }
+    // Each version prices the connections that start while it holds, of every host of the line.
+    for (const VersionResult& version : rated.versions) {
+      VersionResult& summed = versionOf(sum, version);
+      addFigures(summed.total, summed.terms, version.total, version.terms);
     }
   }
   for (LineResult& line : month.lines) {
@@ -66,21 +115,20 @@ void addToLines(TogetherResult& month, const HostResult& host) {
 
 void finishLines(TogetherResult& month) {
   for (LineResult& line : month.lines) {
+    std::erase_if(line.rated, [&month](const RatedResult& rated) {
+      return std::find(month.leftOut.begin(), month.leftOut.end(), rated.section) != month.leftOut.end();
+    });
     for (RatedResult& rated : line.rated) {
-      double cost = costOf(rated.total.units, rated.unitPrice);
-      if (rated.terms) {
-        TermsResult& terms = *rated.terms;
-        const LineMoney money = lineMoneyOf(terms.offer, rated.unitPrice, terms.connectionUnits, terms.usage);
-        terms.usage = money.usage;
-        terms.minimumCost = money.money.minimumCost;
-        terms.includedCost = money.money.includedCost;
-        terms.connectionFees = money.money.connectionFees;
-        terms.periodFee = money.money.periodFee;
-        rated.total.units = money.money.units;
-        cost = money.money.cost;
+      if (rated.versions.empty()) {
+        priceLine(rated.total, rated.terms, rated.unitPrice, rated.conversion.has_value());
+      } else {
+        // The line costs what its versions cost, each at its own price and with its own terms.
+        rated.total = {};
+        for (VersionResult& version : rated.versions) {
+          priceLine(version.total, version.terms, version.unitPrice, version.conversion.has_value());
+          addTotal(rated.total, version.total);
+        }
       }
-      // Billed to the cent where the section's amounts were converted into euro, as a host's are.
-      rated.total.cost = rated.conversion ? roundedToCents(cost) : cost;
       compareWithOwn(rated, line.own, line.currency, line.precision);
     }
   }

@@ -31,6 +31,9 @@ struct LineResult {
 struct TogetherResult {
   std::vector<LineHost> hosts;    // every host reported with the sections' prices, in the order reported
   std::vector<LineResult> lines;  // one per currency of the sections, in the order of the sections
+  // The sections that could not price a host's month (its versions in more than one currency): no
+  // line shows them.
+  std::vector<std::string> leftOut = {};
 };
 
 // Adds a host's month, with its prices under the sections of --rate-as, to the month's lines: to the

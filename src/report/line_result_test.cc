@@ -82,5 +82,79 @@ TEST(LineResult, ARangeAddsTheMonthsEachBilledOnItsOwn) {
   EXPECT_EQ(cheapestSection(line), "");
 }
 
+// A host's month priced under an offer whose price changes on 15 April: the first version (0.09 a
+// unit, 9.90 a month, 100 units included) prices `before` units, where it priced any, and the later one
+// (0.05 a unit, 0.10 a connection, no fee of the month of its own) `after` units of `calls` connections.
+HostResult versionedHostOf(const std::string& name, std::int64_t before, std::int64_t after, std::int64_t calls,
+                           bool first = true) {
+  HostResult host;
+  host.month = {4, 1998};
+  host.host = name;
+  host.currency = "DM";
+  host.precision = 2;
+  host.total = {(before + after) * 60, before + after, static_cast<double>(before + after) * 0.10};
+  RatedResult& offer = host.rated.emplace_back();
+  offer.section = "offer";
+  offer.currency = "DM";
+  offer.precision = 2;
+  offer.unitPrice = 0.05;
+  if (first) {
+    VersionResult& version = offer.versions.emplace_back();
+    version.unitPrice = 0.09;
+    version.currency = "DM";
+    TermsResult& terms = version.terms.emplace();
+    terms.offer.periodFee = 9.90;
+    terms.offer.includedUnits = 100;
+    terms.connectionUnits = before;
+    terms.usage.freeUnits = std::min<std::int64_t>(before, 100);
+    version.total = {before * 60, std::max<std::int64_t>(before - 100, 0), 0.0};
+  }
+  VersionResult& later = offer.versions.emplace_back();
+  later.from = 10331;  // 15.04.1998
+  later.unitPrice = 0.05;
+  later.currency = "DM";
+  TermsResult& terms = later.terms.emplace();
+  terms.offer.connectionFee = 0.10;
+  terms.connectionUnits = after;
+  terms.usage.feeConnections = calls;
+  later.total = {after * 60, after, 0.0};
+  for (const VersionResult& version : offer.versions) addTotal(offer.total, version.total);
+  return host;
+}
+
+// Each version prices the connections of every host that start while it holds: the first version's
+// fee and included units once for the line, the later version's connection fees for each connection.
+TEST(LineResult, EachVersionOfASectionPricesTheLinesConnectionsOfItsDays) {
+  TogetherResult month;
+  // A host whose connections all start after the change has no share of the first version.
+  addToLines(month, versionedHostOf("office", 0, 20, 1, false));
+  addToLines(month, versionedHostOf("home", 121, 30, 2));
+  finishLines(month);
+  ASSERT_EQ(month.lines.size(), 1u);
+  const RatedResult& offer = month.lines[0].rated[0];
+  ASSERT_EQ(offer.versions.size(), 2u);
+  EXPECT_FALSE(offer.versions[0].from);  // in the order of the dates
+  EXPECT_EQ(offer.versions[0].total.units, 21);
+  EXPECT_NEAR(offer.versions[0].total.cost, 21 * 0.09 + 9.90, 1e-9);
+  EXPECT_EQ(offer.versions[1].from, 10331);
+  EXPECT_EQ(offer.versions[1].total.units, 50);
+  EXPECT_NEAR(offer.versions[1].total.cost, 50 * 0.05 + 3 * 0.10, 1e-9);
+  EXPECT_EQ(offer.total.seconds, 171 * 60);
+  EXPECT_EQ(offer.total.units, 71);
+  EXPECT_NEAR(offer.total.cost, 11.79 + 2.80, 1e-9);
+  EXPECT_NEAR(offer.difference, 14.59 - 17.10, 1e-9);
+}
+
+// A section that could not price a host's month is in no line.
+TEST(LineResult, ASectionLeftOutForAHostPricesNoLine) {
+  TogetherResult month;
+  addToLines(month, hostOf("home", "DM", 70));
+  addToLines(month, hostOf("office", "DM", 51));
+  month.leftOut.push_back("flat");
+  finishLines(month);
+  ASSERT_EQ(month.lines.size(), 1u);
+  EXPECT_TRUE(month.lines[0].rated.empty());
+}
+
 }  // namespace
 }  // namespace telmony

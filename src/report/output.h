@@ -38,6 +38,9 @@ struct RunMonths {
   ReportMonth first;
   ReportMonth last;
   bool summed = false;
+  // Where single connections are shown: a later version of a matching host's tariff holds in a month
+  // of the run, so that a connection may be charged by one of several versions.
+  bool versions = false;
 };
 
 // What every output is told, of a report or of a check.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "base/format.h"
 
@@ -27,6 +28,34 @@ RatedResult ratedResultOf(std::string_view section, const TariffPlan& plan, cons
   rated.total = totalOf(plan, usage, rated.terms);
   rated.conversion = plan.conversion;
   compareWithOwn(rated, own.total, own.currency, own.precision);
+  return rated;
+}
+
+RatedResult ratedResultOf(std::string_view section, std::span<const RatedVersionUsage> versions,
+                          const HostResult& own) {
+  const RatedVersionUsage& first = versions.front();
+  if (versions.size() == 1 && !first.from) return ratedResultOf(section, *first.plan, *first.usage, own);
+  RatedResult rated;
+  rated.section = std::string(section);
+  rated.currency = first.plan->currency;
+  rated.precision = first.plan->precision;
+  rated.conversion = first.plan->conversion;
+  rated.unitPrice = versions.back().plan->unitPrice;
+  std::vector<std::string> currencies;
+  for (const RatedVersionUsage& version : versions) {
+    const TariffPlan& plan = *version.plan;
+    VersionResult& part = rated.versions.emplace_back();
+    part.from = version.from;
+    part.unitPrice = plan.unitPrice;
+    part.currency = plan.currency;
+    part.total = totalOf(plan, *version.usage, part.terms);
+    part.conversion = plan.conversion;
+    addTotal(rated.total, part.total);
+    currencies.push_back(plan.currency);
+  }
+  rated.versionCurrencies = mixedCurrencies(currencies);
+  compareWithOwn(rated, own.total, own.currency, own.precision);
+  if (!rated.versionCurrencies.empty()) rated.comparable = false;
   return rated;
 }
 

@@ -16,6 +16,20 @@ namespace telmony {
 RatedResult ratedResultOf(std::string_view section, const TariffPlan& plan, const HostUsage& usage,
                           const HostResult& own);
 
+// A version of another tariff that holds in the month, and what it made of the connections that start
+// while it holds.
+struct RatedVersionUsage {
+  const TariffPlan* plan = nullptr;  // the version's plan, with the terms it has in the month
+  std::optional<std::int64_t> from;   // the day it holds from; none for the section's first version
+  const HostUsage* usage = nullptr;
+};
+
+// What the versions of another tariff that hold in the month make of the host's connections, in the
+// order of their dates: each version's Total under its own price and terms, and their sum. Where the
+// section's first version alone prices the month, the result of that plan alone, with no versions.
+RatedResult ratedResultOf(std::string_view section, std::span<const RatedVersionUsage> versions,
+                          const HostResult& own);
+
 // The difference of a cost to the host's own cost, where both are in one currency.
 void compareWithOwn(RatedResult& rated, const TotalResult& own, std::string_view ownCurrency, int ownPrecision);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/calendar.h"
 #include "io/writer.h"
 
 #include <nlohmann/json.hpp>
@@ -115,6 +116,31 @@ TEST(RatedAs, TableShowsEveryAmountWithTheMostDecimalsAndNamesTheCheapestInTheHo
   const Comparison comparison = comparisonOf(own.currency, own.precision, own.total, own.rated);
   EXPECT_EQ(comparison.decimals, 4);
   EXPECT_EQ(comparison.cheapest, 1u);
+}
+
+// Where versions of the other tariff priced the month: a line of each under its row, named as the
+// host's table names its versions, with the table's decimals.
+TEST(RatedAs, TableShowsTheVersionsThatPricedAnotherTariffUnderItsRow) {
+  HostResult own = ownResult("DM", 2, 51.24);
+  RatedResult offer{"offer", "DM", 2, {69430, 427, 50.0}};
+  offer.versions = {{std::nullopt, 0.12, "DM", std::nullopt, {40000, 300, 38.0}},
+                    {civilDays(15, 4, 1998), 0.08, "DM", std::nullopt, {29430, 127, 12.0}}};
+  own.rated = {offer, {"fine", "DM", 3, {69430, 427, 51.0}}};
+  for (RatedResult& rated : own.rated) compareWithOwn(rated, own.total, own.currency, own.precision);
+  StringWriter captured;
+  printRatedAs(captured.writer(), own);
+  EXPECT_EQ(captured.text(),
+            "\nRated as other tariffs: nordnet\n\n"
+            "Tariff of       Cur.     Time (sec)   Units      Cost Difference\n"
+            "----------------------------------------------------------------\n"
+            "nordnet         DM      19h 17m 10s     427    51.240\n"
+            "offer           DM      19h 17m 10s     427    50.000     -1.240\n"
+            "  up to 14.04.1998      11h  6m 40s     300    38.000\n"
+            "  from 15.04.1998        8h 10m 30s     127    12.000\n"
+            "fine            DM      19h 17m 10s     427    51.000     -0.240\n"
+            "----------------------------------------------------------------\n"
+            "Cheapest: offer\n"
+            "****************************************************************\n");
 }
 
 TEST(RatedAs, JsonHostGainsRatedAsEvenWhenEmpty) {

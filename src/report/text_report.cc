@@ -157,8 +157,7 @@ void printLevelRows(Writer& out, RowText& row, const HostResult& result, std::si
 
 std::string versionTitle(const HostResult& result, std::size_t index) {
   const VersionResult& version = result.versions[index];
-  return formatText("Tariff %s at %g %s a unit:", versionLabel(result, index).c_str(), version.unitPrice,
-                    version.currency.c_str());
+  return versionTitleOf(versionLabel(result, index), version.unitPrice, version.currency);
 }
 
 void printHostReport(Writer& out, const HostResult& result) {
@@ -258,9 +257,9 @@ std::string connectionPartLine(const ConnectionPart& part, std::string_view cost
 void printConnectionsSums(Writer& out, const HostResult& result) {
   const std::int64_t connections = result.connections;
   out.rule(kRuleWidth, '-');
-  if (result.terms && result.terms->offer.periodFee) {
+  if (const TermsResult* terms = periodFeeTerms(result)) {
     out.print("%-*s %*s%*s%*.*f\n", kLineWidth + kDateWidth + 2 * kClockWidth + 3, periodFeeLabel(isBillingPeriod(result.month)),
-             kViewTimeWidth, "", kViewUnitsWidth, "", kViewCostWidth, result.precision, result.terms->periodFee);
+             kViewTimeWidth, "", kViewUnitsWidth, "", kViewCostWidth, result.precision, terms->periodFee);
   }
   char label[64];
   std::snprintf(label, sizeof label, "Total of %" PRId64 " connection%s", connections, connections == 1 ? "" : "s");
@@ -320,6 +319,19 @@ std::string ratedLine(const RatedResult& rated, int decimals) {
                     shown, rated.total.cost, difference.empty() ? 0 : kDifferenceWidth, difference.c_str());
 }
 
+std::string ratedVersionLines(const RatedResult& rated, int decimals) {
+  const int shown = decimals < 0 ? rated.precision : decimals;
+  std::string lines;
+  for (std::size_t i = 0; i < rated.versions.size(); ++i) {
+    const TotalResult& total = rated.versions[i].total;
+    lines += formatText("  %-*.*s%*s%*" PRId64 "%*.*f\n", kRatedNameWidth + kRatedCurrencyWidth - 1,
+                        kRatedNameWidth + kRatedCurrencyWidth - 1, versionLabel(rated.versions, i).c_str(),
+                        kRatedTimeWidth, formatDuration(total.seconds).c_str(), kRatedUnitsWidth, total.units,
+                        kRatedCostWidth, shown, total.cost);
+  }
+  return lines;
+}
+
 namespace {
 
 // The comparison table of a host's own figures and those of its other tariffs.
@@ -336,7 +348,9 @@ void printComparison(Writer& out, const std::string& host, const std::string& cu
   ownRow.total = total;
   const Comparison comparison = comparisonOf(currency, precision, total, rated);
   out.print("%s", ratedLine(ownRow, comparison.decimals).c_str());
-  for (const RatedResult& entry : rated) out.print("%s", ratedLine(entry, comparison.decimals).c_str());
+  for (const RatedResult& entry : rated) {
+    out.print("%s%s", ratedLine(entry, comparison.decimals).c_str(), ratedVersionLines(entry, comparison.decimals).c_str());
+  }
   out.rule(kRuleWidth, '-');
   out.print("%s: %s\n", range ? "Cheapest over the range" : "Cheapest", cheapestName(comparison, host, rated).c_str());
   for (const RatedResult& entry : rated) {
@@ -377,7 +391,10 @@ void printLine(Writer& out, const TogetherResult& together, const LineResult& li
     ownRow.total = line.own;
     const Comparison comparison = comparisonOf(line.currency, line.precision, line.own, line.rated);
     out.print("%s", ratedLine(ownRow, comparison.decimals).c_str());
-    for (const RatedResult& entry : line.rated) out.print("%s", ratedLine(entry, comparison.decimals).c_str());
+    for (const RatedResult& entry : line.rated) {
+      out.print("%s%s", ratedLine(entry, comparison.decimals).c_str(),
+                ratedVersionLines(entry, comparison.decimals).c_str());
+    }
     out.rule(kRuleWidth, '-');
     const std::string cheapest = cheapestSection(line);
     out.print("%s%s: %s\n", line.rated.size() == 1 ? "Cheaper" : "Cheapest", range ? " over the range" : "",
@@ -428,6 +445,7 @@ void TextOutput::beginHost(const HostResult& host) {
     spool_.restart();
     costs_.reset(host);
     file_.clear();
+    version_.clear();
   }
 }
 
@@ -437,6 +455,12 @@ void TextOutput::connection(const HostResult& host, const ChargedConnection& con
     // A log and its rotations: the connections of each file follow its name, numbered by its lines.
     file_ = connection.file;
     spool_.add(concat({"File ", file_, ":\n"}));
+  }
+  if (host.chargedBy != version_) {
+    // Where a later version of the tariff holds in the month: the connections of each version under
+    // the title of its rows in the host's table.
+    version_ = host.chargedBy;
+    spool_.add(versionTitleOf(version_, host.unitPrice, host.currency) + "\n");
   }
   costText_.clear();
   costs_.putCost(costText_, connection);

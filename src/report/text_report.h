@@ -62,6 +62,11 @@ void printDays(Writer& out, const HostResult& result, const DaysResult& days);
 // Costs and difference with `decimals`, or with the tariff's own precision where it is below 0.
 std::string ratedLine(const RatedResult& rated, int decimals = -1);
 
+// The lines under a row of the comparison table where a later version of the other tariff holds in
+// the month, one per version that priced it: when it holds, as the host's table names its versions, its time, its
+// units and its cost ("  from 15.04.1999" ...); nothing where one version priced it.
+std::string ratedVersionLines(const RatedResult& rated, int decimals = -1);
+
 // The comparison table after the host's table: its own tariff first, then each other one.
 void printRatedAs(Writer& out, const HostResult& own);
 
@@ -97,6 +102,7 @@ class TextOutput : public ReportOutput {
   RowText costText_;
   std::vector<ConnectionPart> parts_;
   std::string file_;  // with a log's rotations: the file of the last connection shown
+  std::string version_;  // where versions of the tariff hold in the month: that of the last connection shown
 };
 
 }  // namespace telmony

@@ -6,42 +6,109 @@
 
 namespace telmony {
 
+std::vector<VersionInMonth> versionsInMonth(const TariffPlan& plan, const ReportMonth& month) {
+  const ReportDays days = reportDaysOf(month);
+  const std::int64_t first = days.newYear + days.firstDay;
+  const std::int64_t last = days.newYear + days.lastDay;
+  std::vector<VersionInMonth> versions;
+  const std::shared_ptr<const TariffPlan> none;
+  for (std::size_t i = 0; i <= plan.later.size(); ++i) {
+    VersionInMonth version;
+    version.plan = i == 0 ? std::shared_ptr<const TariffPlan>(none, &plan) : plan.later[i - 1].plan;
+    if (i > 0) version.from = version.since = plan.later[i - 1].from;
+    if (i < plan.later.size()) version.until = plan.later[i].from;
+    if (version.until < first || version.since > last) continue;
+    version.firstDay = version.since <= first && version.until > first;
+    version.holdsInMonth = version.until > first;
+    if (!version.firstDay) {
+      auto share = std::make_shared<TariffPlan>(*version.plan);
+      share->terms.periodFee.reset();
+      share->terms.includedUnits.reset();
+      share->terms.budget.reset();
+      version.plan = std::move(share);
+    }
+    versions.push_back(std::move(version));
+  }
+  // A connection that began before the days of the first of them, and that its length carries into
+  // the month, is charged rather than lost.
+  versions.front().since = std::numeric_limits<std::int64_t>::min();
+  return versions;
+}
+
+std::string versionLabelOf(const VersionInMonth& version) {
+  return versionLabelOf(version.from, version.until == std::numeric_limits<std::int64_t>::max()
+                                          ? std::nullopt
+                                          : std::optional<std::int64_t>(version.until));
+}
+
+RatedCharging::RatedCharging(const RatedPlan& rated, const ReportMonth& month)
+    : rated_(&rated), versions_(versionsInMonth(*rated.plan, month)), usage_(versions_.size()) {
+  for (const VersionInMonth& version : versions_) chargers_.push_back(std::make_unique<Charger>(*version.plan));
+}
+
+std::size_t RatedCharging::versionOf(const ChargedConnection& connection) const {
+  if (versions_.size() == 1) return 0;
+  const std::int64_t day = connectionStartDay(connection.fields);
+  std::size_t index = 0;
+  while (index + 1 < versions_.size() && day >= versions_[index + 1].since) ++index;
+  return index;
+}
+
+void RatedCharging::charge(const ChargedConnection& connection) {
+  const std::size_t version = versionOf(connection);
+  chargeUnderOtherPlan(*chargers_[version], connection, usage_[version]);
+}
+
+RatedResult RatedCharging::finish(const HostResult& own) const {
+  std::vector<RatedVersionUsage> parts;
+  for (std::size_t i = 0; i < versions_.size(); ++i) {
+    if (!versionShown(versions_[i], usage_[i].totalSeconds, usage_[i].totalUnits)) continue;
+    parts.push_back({versions_[i].plan.get(), versions_[i].from, &usage_[i]});
+  }
+  return ratedResultOf(rated_->section, parts, own);
+}
+
 HostCharging::HostCharging(const TariffPlan& plan, const ReportMonth& month, std::string_view hostName,
                            const HostChargingViews& views, const TimeZone* timeZone)
     : plan_(plan),
       views_(views),
       result_(hostHeaderOf(month, hostName, plan)),
       reportDays_(reportDaysOf(month)),
-      charger_(plan),
-      ratedUsage_(views.rated.size()) {
+      charger_(plan) {
   reportDays_.timeZone = timeZone;
   if (views.days) {
     result_.days = daysOf(month, &plan);
     nameDays(*result_.days, plan.dateNames);
   }
   // Each other tariff charges the very connections the host's own charging hands on.
-  for (const RatedPlan& rated : views.rated) ratedChargers_.push_back(std::make_unique<Charger>(*rated.plan));
+  rated_.reserve(views.rated.size());
+  for (const RatedPlan& rated : views.rated) rated_.emplace_back(rated, month);
   if (views_.output != nullptr && !views_.output->showsConnections()) views_.output = nullptr;
 }
 
 ConnectionReceiver HostCharging::receiver() {
-  if (views_.output == nullptr && !result_.days && ratedChargers_.empty()) return {};
+  if (views_.output == nullptr && !result_.days && rated_.empty()) return {};
   return [this](const ChargedConnection& connection) { take(connection); };
 }
 
 void HostCharging::take(const ChargedConnection& connection) {
   if (result_.days) addToDays(*result_.days, reportDays_, connection);
-  for (std::size_t i = 0; i < ratedChargers_.size(); ++i) chargeUnderOtherPlan(*ratedChargers_[i], connection, ratedUsage_[i]);
+  for (RatedCharging& rated : rated_) rated.charge(connection);
   ++result_.connections;
   if (views_.output != nullptr) views_.output->connection(result_, connection);
+}
+
+void HostCharging::limitToVersion(const VersionInMonth& version) {
+  reportDays_.versionFrom = version.since;
+  reportDays_.versionUntil = version.until;
+  result_.chargedBy = versionLabelOf(version);
+  result_.chargedFrom = version.from;
 }
 
 HostResult HostCharging::finish() {
   setFigures(result_, plan_, usage_);
   if (result_.days) finishDays(*result_.days, plan_.unitPrice);
-  for (std::size_t i = 0; i < views_.rated.size(); ++i) {
-    result_.rated.push_back(ratedResultOf(views_.rated[i].section, *views_.rated[i].plan, ratedUsage_[i], result_));
-  }
+  for (const RatedCharging& rated : rated_) result_.rated.push_back(rated.finish(result_));
   return std::move(result_);
 }
 

@@ -2,7 +2,10 @@
 // compared with, its days and its count of connections, all fed by the connections of its log.
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,11 +29,62 @@ struct RatedPlan {
   std::unique_ptr<TariffPlan> plan;
 };
 
+// A version of a tariff that holds in a month: its plan, the day it holds from (none for the section's
+// first version) and the days whose connections it charges (by their start, in days since 1 January
+// 1970).
+struct VersionInMonth {
+  std::shared_ptr<const TariffPlan> plan;
+  std::optional<std::int64_t> from;
+  std::int64_t since = std::numeric_limits<std::int64_t>::min();
+  std::int64_t until = std::numeric_limits<std::int64_t>::max();
+  bool firstDay = true;     // it holds on the first day of the month or period
+  bool holdsInMonth = true;  // it holds on a day of the month or period, not only on the day before it
+};
+
+// The versions of the plan that hold on a day of the month or period, or on the day before it (a
+// connection begun then is charged in it too), in the order of their dates; the first of them also
+// charges a connection begun before its days that the month still holds. A version that does not
+// hold on the period's first day owes no period fee and has no included units of its own: its plan
+// is a copy without them.
+std::vector<VersionInMonth> versionsInMonth(const TariffPlan& plan, const ReportMonth& month);
+
+// Whether a version's share of the month is shown: every version that holds on a day of it, and the
+// version of the day before it only where a connection begun then ran into the month.
+inline bool versionShown(const VersionInMonth& version, std::int64_t seconds, std::int64_t units) {
+  return version.holdsInMonth || seconds != 0 || units != 0;
+}
+
+// When a version holds, as the views of single connections name it: "from 15.04.1999", or for the
+// section's first version "up to 14.04.1999".
+std::string versionLabelOf(const VersionInMonth& version);
+
 // What a host's charging is asked to give beside the levels and the Total.
 struct HostChargingViews {
   bool days = false;                 // the cost of every day of the month
   std::span<const RatedPlan> rated;  // the other tariffs
   ReportOutput* output = nullptr;    // where single connections go, where the output shows them
+};
+
+// The host's connections priced under another tariff (a section of --rate-as) as under its own: each
+// connection by the version of that tariff in force on the day it starts, for its whole length, and
+// the period fee and included units by the version of the period's first day.
+class RatedCharging {
+ public:
+  RatedCharging(const RatedPlan& rated, const ReportMonth& month);
+
+  // Charges a connection that the host's charging handed on.
+  void charge(const ChargedConnection& connection);
+
+  // What the tariff makes of the connections charged, against the host's own result.
+  RatedResult finish(const HostResult& own) const;
+
+ private:
+  std::size_t versionOf(const ChargedConnection& connection) const;
+
+  const RatedPlan* rated_;
+  std::vector<VersionInMonth> versions_;
+  std::vector<std::unique_ptr<Charger>> chargers_;  // by version
+  std::vector<HostUsage> usage_;
 };
 
 class HostCharging {
@@ -51,12 +105,9 @@ class HostCharging {
   // connections, so that the plain charging loop serves. Valid as long as this charging lives.
   ConnectionReceiver receiver();
 
-  // Charges only the connections that start from the day `from` up to the day before `until` (days
-  // since 1 January 1970): those of the version of the tariff that this charging's plan is.
-  void limitToVersion(std::int64_t from, std::int64_t until) {
-    reportDays_.versionFrom = from;
-    reportDays_.versionUntil = until;
-  }
+  // Charges only the connections that start on the days of `version`, the version of the tariff that
+  // this charging's plan is, and names it to the view of single connections.
+  void limitToVersion(const VersionInMonth& version);
 
   // Every figure of the host's month, once its log is charged.
   HostResult finish();
@@ -70,8 +121,7 @@ class HostCharging {
   ReportDays reportDays_;
   Charger charger_;
   HostUsage usage_;
-  std::vector<std::unique_ptr<Charger>> ratedChargers_;
-  std::vector<HostUsage> ratedUsage_;
+  std::vector<RatedCharging> rated_;
 };
 
 }  // namespace telmony

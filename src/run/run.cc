@@ -115,7 +115,7 @@ struct HostOverRange {
 };
 
 // What a note is about: a range reports every month, and prints each note once.
-enum class NoteAbout { text, repeatedHeader, section, hiddenLog, logLines, rotations, ratedSection };
+enum class NoteAbout { text, repeatedHeader, section, hiddenLog, logLines, rotations, ratedSection, ratedVersions };
 
 // What prints a note once: what it is about, and of what.
 struct NoteKey {
@@ -177,6 +177,7 @@ struct RunContext {
   std::optional<bool> versions;  // whether a section of the configuration has later versions of its tariff
   std::optional<std::vector<std::vector<RatedPlan>>> ratedOverRange;
   TogetherResult together;  // --together: the month's hosts as lines, as they are reported
+  bool ratedLeftOut = false;  // a section of --rate-as could not price a host's month
 };
 
 // "3 lines of home.log are read otherwise than written: telmony --check home 4.1998 lists them", of
@@ -354,16 +355,6 @@ std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const SectionReadin
   return std::move(read.plan);
 }
 
-// A section of --rate-as is compared in the version of its tariff that holds on the first day of the
-// month or period.
-void takeVersionOfFirstDay(std::unique_ptr<TariffPlan>& plan, const ReportMonth& month) {
-  if (!plan || plan->later.empty()) return;
-  const ReportDays days = reportDaysOf(month);
-  const TariffPlan& inForce = planInForce(*plan, days.newYear + days.firstDay);
-  if (&inForce == plan.get()) return;
-  plan = std::make_unique<TariffPlan>(inForce);
-}
-
 // A section of --rate-as that the file of --tariffs, where it is named, or the configuration lacks.
 Diagnostic ratedSectionNotFound(const RunContext& run, const std::string& section) {
   if (!run.files.tariffsPath()) return diagnosticOf(DiagnosticKind::sectionNotFound, section, run.files.configName());
@@ -387,7 +378,6 @@ bool readRatedPlans(RunContext& run, const ReportMonth& month, const std::string
     } else {
       plan = readSectionPlan(run, {run.ratedConfig, run.ratedPath, section, *sectionStart, true}, month, refusal,
                              &readOtherwise);
-      takeVersionOfFirstDay(plan, month);
     }
     if (readOtherwise.lines > 0) {
       run.ratedNotes.push_back({keyOf(NoteAbout::ratedSection, 0, section),
@@ -504,57 +494,12 @@ HostChargingViews hostViews(RunContext& run) {
           .output = &run.output};
 }
 
-// A version of a host's tariff that holds in a month: its plan, the day it holds from (none for the
-// section's first version) and the days of the month it charges.
-struct VersionInMonth {
-  std::shared_ptr<const TariffPlan> plan;
-  std::optional<std::int64_t> from;
-  std::int64_t since = std::numeric_limits<std::int64_t>::min();  // days since 1 January 1970
-  std::int64_t until = std::numeric_limits<std::int64_t>::max();
-  bool firstDay = true;  // it holds on the first day of the month or period
-};
-
-// The versions of the plan that hold on a day of the month or period, or on the day before it (a
-// connection begun then is charged in it too). A version that does not hold on the period's first
-// day owes no period fee and has no included units of its own.
-std::vector<VersionInMonth> versionsInMonth(const TariffPlan& plan, const ReportMonth& month) {
-  const ReportDays days = reportDaysOf(month);
-  const std::int64_t first = days.newYear + days.firstDay;
-  const std::int64_t last = days.newYear + days.lastDay;
-  std::vector<VersionInMonth> versions;
-  const std::shared_ptr<const TariffPlan> none;
-  for (std::size_t i = 0; i <= plan.later.size(); ++i) {
-    VersionInMonth version;
-    version.plan = i == 0 ? std::shared_ptr<const TariffPlan>(none, &plan) : plan.later[i - 1].plan;
-    if (i > 0) version.from = version.since = plan.later[i - 1].from;
-    if (i < plan.later.size()) version.until = plan.later[i].from;
-    if (version.until < first || version.since > last) continue;
-    version.firstDay = version.since <= first && version.until > first;
-    if (!version.firstDay) {
-      auto share = std::make_shared<TariffPlan>(*version.plan);
-      share->terms.periodFee.reset();
-      share->terms.includedUnits.reset();
-      share->terms.budget.reset();
-      version.plan = std::move(share);
-    }
-    versions.push_back(std::move(version));
-  }
-  return versions;
-}
-
 // "DM and EUR" where the versions that charged the month are priced in more than one currency;
 // empty where they share one.
 std::string versionCurrencies(std::span<const HostResult> parts) {
   std::vector<std::string> currencies;
-  for (const HostResult& part : parts) {
-    if (std::find(currencies.begin(), currencies.end(), part.currency) == currencies.end()) {
-      currencies.push_back(part.currency);
-    }
-  }
-  if (currencies.size() < 2) return {};
-  std::string text = currencies.front();
-  for (std::size_t i = 1; i < currencies.size(); ++i) text += (i + 1 == currencies.size() ? " and " : ", ") + currencies[i];
-  return text;
+  for (const HostResult& part : parts) currencies.push_back(part.currency);
+  return mixedCurrencies(currencies);
 }
 
 // Charges the host's log for each version of its tariff that holds in the month, each taking the
@@ -563,9 +508,9 @@ std::string versionCurrencies(std::span<const HostResult> parts) {
 HostResult chargeVersions(RunContext& run, HostLog& log, std::span<const VersionInMonth> versions,
                           const ReportMonth& month, const std::string& hostName, std::optional<Diagnostic>& failure,
                           LogScreen& screen) {
-  std::vector<std::unique_ptr<Charger>> ratedChargers;
-  for (const RatedPlan& rated : run.rated) ratedChargers.push_back(std::make_unique<Charger>(*rated.plan));
-  std::vector<HostUsage> ratedUsage(run.rated.size());
+  std::vector<RatedCharging> rated;
+  rated.reserve(run.rated.size());
+  for (const RatedPlan& plan : run.rated) rated.emplace_back(plan, month);
   HostChargingViews views = hostViews(run);
   views.rated = {};
   std::vector<std::unique_ptr<HostCharging>> chargings;
@@ -573,17 +518,15 @@ HostResult chargeVersions(RunContext& run, HostLog& log, std::span<const Version
   for (const VersionInMonth& version : versions) {
     HostCharging& charging = *chargings.emplace_back(std::make_unique<HostCharging>(
         *version.plan, month, hostName, views, run.timeZone ? &*run.timeZone : nullptr));
-    charging.limitToVersion(version.since, version.until);
+    charging.limitToVersion(version);
     ConnectionReceiver own = charging.receiver();
-    if (ratedChargers.empty()) {
+    if (rated.empty()) {
       receivers.push_back(std::move(own));
       continue;
     }
-    receivers.push_back([&ratedChargers, &ratedUsage, own](const ChargedConnection& connection) {
+    receivers.push_back([&rated, own](const ChargedConnection& connection) {
       if (own) own(connection);
-      for (std::size_t i = 0; i < ratedChargers.size(); ++i) {
-        chargeUnderOtherPlan(*ratedChargers[i], connection, ratedUsage[i]);
-      }
+      for (RatedCharging& other : rated) other.charge(connection);
     });
   }
   run.output.beginHost(chargings.front()->result());
@@ -612,8 +555,7 @@ HostResult chargeVersions(RunContext& run, HostLog& log, std::span<const Version
   std::vector<std::optional<std::int64_t>> froms;
   for (std::size_t i = 0; i < chargings.size(); ++i) {
     HostResult part = chargings[i]->finish();
-    // The version of the day before the month shows where a connection begun then runs into it.
-    if (!versions[i].firstDay && part.total.seconds == 0 && part.total.units == 0 && part.total.cost == 0.0) continue;
+    if (!versionShown(versions[i], part.total.seconds, part.total.units)) continue;
     parts.push_back(std::move(part));
     froms.push_back(versions[i].from);
   }
@@ -625,9 +567,7 @@ HostResult chargeVersions(RunContext& run, HostLog& log, std::span<const Version
     return std::move(parts.front());
   }
   HostResult result = combinedVersions(std::move(parts), froms);
-  for (std::size_t i = 0; i < run.rated.size(); ++i) {
-    result.rated.push_back(ratedResultOf(run.rated[i].section, *run.rated[i].plan, ratedUsage[i], result));
-  }
+  for (const RatedCharging& other : rated) result.rated.push_back(other.finish(result));
   return result;
 }
 
@@ -736,6 +676,28 @@ std::string budgetNote(const HostResult& result, double over) {
                     formatAmount(*result.budget, result.precision).c_str(), result.currency.c_str());
 }
 
+std::string monthNumbers(const ReportMonth& month) {
+  return std::to_string(month.month) + "." + std::to_string(month.year);
+}
+
+// Leaves out of the host's comparison each section of --rate-as whose versions priced its month in
+// more than one currency, which no Total adds, with the error that says so (once for each section and
+// month), as a section that cannot be read is left out; nor does it price the month's line.
+void leaveOutMixedVersions(RunContext& run, const ReportMonth& month, HostResult& result) {
+  std::erase_if(result.rated, [&](const RatedResult& rated) {
+    if (rated.versionCurrencies.empty()) return false;
+    run.ratedLeftOut = true;
+    if (run.options.together) run.together.leftOut.push_back(rated.section);
+    if (run.notesPrinted.insert(keyOf(NoteAbout::ratedVersions, 0, rated.section, 0, monthNumbers(month))).second) {
+      Diagnostic mixed = diagnosticOf(DiagnosticKind::versionCurrencies, rated.section, run.ratedPath);
+      mixed.reason = rated.versionCurrencies;
+      mixed.host = rated.section;
+      run.sink.report(mixed);
+    }
+    return true;
+  });
+}
+
 // What a host shows of a month once its log is charged: its figures and notes, or its failure. False
 // when the host was skipped.
 // `linesReadOtherwise`, where given, is the count of the log's lines read otherwise, made beforehand.
@@ -749,6 +711,7 @@ bool finishHost(RunContext& run, const std::string& hostName, std::size_t listed
     skipHost(run, hostName, *failure);
     return false;
   }
+  leaveOutMixedVersions(run, month, result);
   auto notes = notesOf(run, hostName, listed, month, log, sectionReadOtherwise, screen, std::move(linesReadOtherwise));
   if (const std::optional<double> over = overBudget(result)) {
     notes.push_back(textNote(budgetNote(result, *over)));
@@ -863,7 +826,6 @@ const std::vector<std::vector<RatedPlan>>& ratedOverRange(RunContext& run) {
       YearPlan read = readYearPlan(reading, month.year, false, run.options.currency.has_value());
       Diagnostic refusal;
       if (acceptYearPlan(run, reading, read, month, refusal, true)) {
-        takeVersionOfFirstDay(read.plan, month);
         plans.push_back({section, std::move(read.plan)});
       }
     }
@@ -1037,6 +999,8 @@ bool reportMonth(RunContext& run, const StringList& hosts, const ReportMonth& mo
                                     : reportHost(run, hosts.names[listed], listed, month, totals);
     if (!reported) complete = false;
   }
+  if (run.ratedLeftOut) complete = false;
+  run.ratedLeftOut = false;
   if (run.options.together) reportLines(run);
   run.output.endMonth(totals, hosts.names.size());
   for (const CurrencyTotal& entry : totals.entries) {
@@ -1049,10 +1013,6 @@ void printOptionError(DiagnosticSink& sink, const std::string& error) {
   sink.report(diagnosticOf(DiagnosticKind::invalidOption, error));
 }
 
-std::string monthNumbers(const ReportMonth& month) {
-  return std::to_string(month.month) + "." + std::to_string(month.year);
-}
-
 // The last month of the run: the first one, or the month of --to, which must not lie before it.
 std::optional<ReportMonth> lastMonthOf(const Options& options, const ReportMonth& first, DiagnosticSink& sink) {
   if (!options.toMonth) return first;
@@ -1063,6 +1023,28 @@ std::optional<ReportMonth> lastMonthOf(const Options& options, const ReportMonth
     return std::nullopt;
   }
   return last;
+}
+
+// Whether a later version of a matching host's tariff holds by the end of the month or period `last`.
+bool laterVersionHolds(const ConfigFile& config, const StringList& hosts, const ReportMonth& last) {
+  const ReportDays days = reportDaysOf(last);
+  for (const std::string& host : hosts.names) {
+    const std::optional<std::size_t> start = findHostSection(config, host);
+    if (!start) continue;
+    const std::vector<std::int64_t> dates =
+        versionDatesOf(std::span<const std::string>(config.lines).subspan(*start));
+    if (!dates.empty() && dates.front() <= days.newYear + days.lastDay) return true;
+  }
+  return false;
+}
+
+// The months of the run, as its output is told them.
+RunMonths runMonthsOf(const Options& options, const ConfigFile& config, const StringList& hosts,
+                      const ReportMonth& first, const ReportMonth& last, const ReportOutput& output) {
+  return {.first = first,
+          .last = last,
+          .summed = options.toMonth.has_value(),
+          .versions = output.showsConnections() && laterVersionHolds(config, hosts, last)};
 }
 
 // The reports of every matching host for every month of the run, once the configuration is read.
@@ -1120,7 +1102,7 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
   if (setting.files.configLookedUp() && hidesFileOfCurrentDirectory(configFile)) {
     run.configNotes.push_back(hiddenNote(configFile, checkCommand(options, hosts.names.front(), *month, false)));
   }
-  output.runMonths({.first = *month, .last = *lastMonth, .summed = options.toMonth.has_value()});
+  output.runMonths(runMonthsOf(options, config, hosts, *month, *lastMonth, output));
   output.begin();
   if (options.timeZone) run.timeZone = findTimeZone(*options.timeZone);
   // The totals over every month of the run; one month's totals where no range is asked for.

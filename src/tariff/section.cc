@@ -122,12 +122,21 @@ void warnInvalidLine(DiagnosticList& diagnostics, DiagnosticKind kind, const std
 
 namespace {
 
+// The day a "$ from" line begins its version on, where it may: a date that exists, after the day of
+// the version before it (`last`, where there is one).
+std::optional<std::int64_t> acceptedVersionDate(const std::string& line, std::optional<std::int64_t> last) {
+  const std::optional<std::int64_t> from = versionDateOf(line);
+  if (!from || (last && *from <= *last)) return std::nullopt;
+  return from;
+}
+
 // Begins the version of a "$ from" line as a copy of the last version read; nothing after the
 // warning of a line whose date is no date or not after the version before.
 TariffPlan* beginVersion(TariffPlan& plan, const std::string& line, std::size_t lineNumber,
                          DiagnosticList& diagnostics) {
-  const std::optional<std::int64_t> from = versionDateOf(line);
-  if (!from || (!plan.later.empty() && *from <= plan.later.back().from)) {
+  const std::optional<std::int64_t> from =
+      acceptedVersionDate(line, plan.later.empty() ? std::nullopt : std::optional(plan.later.back().from));
+  if (!from) {
     warnInvalidLine(diagnostics, DiagnosticKind::moneyTermLine, line);
     return nullptr;
   }
@@ -174,6 +183,21 @@ std::size_t readTariffSection(std::span<const std::string> lines, TariffPlan& pl
     }
   }
   return consumed;
+}
+
+std::vector<std::int64_t> versionDatesOf(std::span<const std::string> lines) {
+  std::vector<std::int64_t> dates;
+  for (const std::string& delivered : lines) {
+    if (delivered.empty()) continue;
+    if (delivered[0] == '[') break;
+    if (delivered[0] != '$') continue;
+    const std::string line = delivered.substr(0, delivered.find('\n'));
+    if (!isVersionLine(line)) continue;
+    const std::optional<std::int64_t> from =
+        acceptedVersionDate(line, dates.empty() ? std::nullopt : std::optional(dates.back()));
+    if (from) dates.push_back(*from);
+  }
+  return dates;
 }
 
 bool parseUnitLine(const std::string& line, double& price, std::string& currency, int& precision,

@@ -90,6 +90,11 @@ std::size_t readTariffSection(std::span<const std::string> lines, TariffPlan& pl
                               DiagnosticList& diagnostics, std::span<const std::size_t> lineNumbers = {},
                               SectionFacts* facts = nullptr);
 
+// The days (since 1 January 1970) that the later versions of a section's tariff hold from, as
+// readTariffSection reads its "$ from" lines: in the order of the lines, a rejected line left out.
+// Nothing else of the section is read.
+std::vector<std::int64_t> versionDatesOf(std::span<const std::string> lines);
+
 // Parses a unit line (line end removed) into price, currency and precision. Returns whether the
 // line was accepted; a rejected line appends its warning and sets the price 0.0, the currency
 // empty and the precision 0, as the classic reading does.

@@ -379,10 +379,14 @@ TEST(TariffVersions, EachFromLineBeginsACopyOfTheVersionBeforeIt) {
   for (const Case& c : cases) {
     std::vector<std::string> lines = {"u 0.12 DM\n", "t a 60 Day\n", "d 01234567 a\n"};
     for (const std::string& line : c.lines) lines.push_back(line + "\n");
+    // The next section's lines are no versions of this one.
+    lines.insert(lines.end(), {"[next]\n", "$ from 1.1.2030\n"});
     auto plan = std::make_unique<TariffPlan>();
     DiagnosticList diagnostics;
     readTariffSection(lines, *plan, 1999, diagnostics);
     EXPECT_EQ(diagnostics.size(), c.warnings) << c.name;
+    // The dates alone, without reading the plan, are the same.
+    EXPECT_EQ(versionDatesOf(lines), c.from) << c.name;
     EXPECT_DOUBLE_EQ(plan->unitPrice, 0.12) << c.name;
     ASSERT_EQ(plan->later.size(), c.from.size()) << c.name;
     for (std::size_t i = 0; i < c.from.size(); ++i) {
