@@ -77,12 +77,28 @@ struct YearPlan {
   std::array<bool, 2> valid{};
 };
 
+// What a month adds to a level of the host's table.
+struct LevelFigures {
+  std::int64_t seconds = 0;
+  std::int64_t units = 0;
+  double cost = 0.0;
+};
+
 // A month of a host over a range, charged in the one reading of its log: its figures, the
 // failure of the reading, if any, and the lines to look at closer.
 struct MonthOverRange {
-  HostResult result;
+  // The month's result where it holds more than its figures; otherwise it is made again of the
+  // result of its year (`HostOverRange::yearResults`) and the figures: a range of many hosts keeps
+  // about a hundred bytes of each month instead of a kilobyte.
+  std::unique_ptr<HostResult> result;
+  ReportMonth month;
+  TotalResult total;
+  std::int64_t connections = 0;
+  std::size_t firstLevelFigure = 0;  // of its levels' figures in `HostOverRange::levelFigures`
   bool failed = false;  // the reading of the log failed: the host's failure tells why
-  LogScreen screen;
+  // The lines that the screening of the charging found to look at closer (its table of connections
+  // is let go with the reading: a range of many hosts keeps twelve months of each).
+  std::size_t suspects = 0;
   // Counted for each file where the screen found lines to look at.
   std::optional<std::vector<FindingCounts>> linesReadOtherwise;
 };
@@ -111,6 +127,8 @@ struct HostOverRange {
   std::map<int, YearPlan> plans;   // by year; the plans themselves are let go once the log is charged
   bool charged = false;
   std::vector<MonthOverRange> months;  // by month from the range's first, once charged
+  std::map<int, HostResult> yearResults;  // by year: a result of the year's plan with its figures 0
+  std::vector<LevelFigures> levelFigures;  // of the months kept as figures, one after the other
   std::optional<Diagnostic> failure;   // why the reading of the log failed part-way
 };
 
@@ -619,7 +637,7 @@ std::vector<FindingCounts> countLinesReadOtherwise(RunContext& run, const std::s
 // section's findings, the log's findings per file (counted by the check only when the screening of
 // the charging found lines to look at), its rotations that are not read and the sections of --rate-as.
 std::vector<Note> notesOf(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
-                          const HostLog& log, const FindingCounts& sectionReadOtherwise, const LogScreen& screen,
+                          const HostLog& log, const FindingCounts& sectionReadOtherwise, std::size_t suspects,
                           std::optional<std::vector<FindingCounts>> linesReadOtherwise) {
   std::vector<Note> notes;
   const auto command = [&] { return checkCommand(run.options, hostName, month, false); };
@@ -645,7 +663,7 @@ std::vector<Note> notesOf(RunContext& run, const std::string& hostName, std::siz
   if (run.files.logsLookedUp() && (log.hidesOther ? *log.hidesOther : hidesFileOfCurrentDirectory(log.log))) {
     notes.push_back({keyOf(NoteAbout::hiddenLog, listed), hiddenNote(log.log, command())});
   }
-  if (screen.suspects > 0) {
+  if (suspects > 0) {
     if (!linesReadOtherwise) linesReadOtherwise = countLinesReadOtherwise(run, hostName, log, month);
     for (const FindingCounts& file : *linesReadOtherwise) {
       if (file.lines == 0) continue;
@@ -700,9 +718,10 @@ void leaveOutMixedVersions(RunContext& run, const ReportMonth& month, HostResult
 
 // What a host shows of a month once its log is charged: its figures and notes, or its failure. False
 // when the host was skipped.
+// `suspects` are the lines that the screening of the charging found to look at closer;
 // `linesReadOtherwise`, where given, is the count of the log's lines read otherwise, made beforehand.
 bool finishHost(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
-                const HostLog& log, const FindingCounts& sectionReadOtherwise, const LogScreen& screen,
+                const HostLog& log, const FindingCounts& sectionReadOtherwise, std::size_t suspects,
                 HostResult result, const std::optional<Diagnostic>& failure, CurrencyTotalList& totals,
                 std::optional<std::vector<FindingCounts>> linesReadOtherwise = std::nullopt) {
   if (failure) {
@@ -712,7 +731,7 @@ bool finishHost(RunContext& run, const std::string& hostName, std::size_t listed
     return false;
   }
   leaveOutMixedVersions(run, month, result);
-  auto notes = notesOf(run, hostName, listed, month, log, sectionReadOtherwise, screen, std::move(linesReadOtherwise));
+  auto notes = notesOf(run, hostName, listed, month, log, sectionReadOtherwise, suspects, std::move(linesReadOtherwise));
   if (const std::optional<double> over = overBudget(result)) {
     notes.push_back(textNote(budgetNote(result, *over)));
   }
@@ -737,7 +756,7 @@ bool reportHost(RunContext& run, const std::string& hostName, std::size_t listed
   std::optional<Diagnostic> failure;
   LogScreen screen;
   HostResult result = chargeHost(run, log, *plan, month, hostName, failure, screen);
-  return finishHost(run, hostName, listed, month, log, sectionReadOtherwise, screen, std::move(result), failure,
+  return finishHost(run, hostName, listed, month, log, sectionReadOtherwise, screen.suspects, std::move(result), failure,
                     totals);
 }
 
@@ -849,7 +868,7 @@ void countOverRange(RunContext& run, HostOverRange& host, const std::string& hos
   std::vector<std::size_t> indexes;
   ReportMonth month = run.range->first;
   for (std::size_t index = 0; index < host.months.size(); ++index, month = nextMonth(month)) {
-    if (host.months[index].screen.suspects == 0 || host.months[index].failed) continue;
+    if (host.months[index].suspects == 0 || host.months[index].failed) continue;
     months.push_back(month);
     indexes.push_back(index);
   }
@@ -871,6 +890,47 @@ void countOverRange(RunContext& run, HostOverRange& host, const std::string& hos
   }
 }
 
+// Keeps a month's result: as figures where it holds nothing but its figures and the year's plan.
+void keepMonth(HostOverRange& host, MonthOverRange& kept, HostResult result) {
+  const bool figuresOnly = !result.days && result.rated.empty() && !result.terms && result.versions.empty() &&
+                           result.notes.empty() && result.chargedBy.empty() && !result.chargedFrom;
+  if (!figuresOnly) {
+    kept.result = std::make_unique<HostResult>(std::move(result));
+    return;
+  }
+  kept.month = result.month;
+  kept.total = result.total;
+  kept.connections = result.connections;
+  kept.firstLevelFigure = host.levelFigures.size();
+  for (LevelResult& level : result.levels) {
+    host.levelFigures.push_back({level.seconds, level.units, level.cost});
+    level.seconds = 0;
+    level.units = 0;
+    level.cost = 0.0;
+  }
+  if (!host.yearResults.contains(result.month.year)) {
+    result.total = {};
+    result.connections = 0;
+    host.yearResults.emplace(result.month.year, std::move(result));
+  }
+}
+
+// A month's result as it was kept.
+HostResult monthResult(HostOverRange& host, MonthOverRange& kept) {
+  if (kept.result) return std::move(*kept.result);
+  HostResult result = host.yearResults.at(kept.month.year);
+  result.month = kept.month;
+  result.total = kept.total;
+  result.connections = kept.connections;
+  for (std::size_t i = 0; i < result.levels.size(); ++i) {
+    const LevelFigures& figures = host.levelFigures[kept.firstLevelFigure + i];
+    result.levels[i].seconds = figures.seconds;
+    result.levels[i].units = figures.units;
+    result.levels[i].cost = figures.cost;
+  }
+  return result;
+}
+
 // Charges the host's log once for every month of the range from `from` on whose plan may be charged.
 // The months of a year share one charger, as they share the plan: its memory of the plan is made once.
 void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& hostName, std::size_t listed,
@@ -880,6 +940,7 @@ void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& ho
   const std::vector<std::vector<RatedPlan>>& rated = run.options.rateAs.empty() ? none : ratedOverRange(run);
   host.months.resize(rangeIndex(run, run.range->last) + 1);
   std::vector<std::unique_ptr<HostCharging>> chargings(host.months.size());
+  std::vector<LogScreen> screens(host.months.size());
   std::map<int, Charger> chargers;  // by year
   std::vector<MonthCharging> months;
   for (ReportMonth month = from;; month = nextMonth(month)) {
@@ -894,7 +955,7 @@ void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& ho
       HostCharging& charging = *chargings[index];
       Charger& charger = chargers.try_emplace(month.year, plan).first->second;
       months.push_back(
-          {&charging.reportDays(), &charger, &charging.usage(), charging.receiver(), &host.months[index].screen});
+          {&charging.reportDays(), &charger, &charging.usage(), charging.receiver(), &screens[index]});
     }
     if (monthIndex(month) >= monthIndex(run.range->last)) break;
   }
@@ -917,8 +978,9 @@ void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& ho
   log.reader.reset();
   for (std::size_t index = 0; index < chargings.size(); ++index) {
     if (!chargings[index]) continue;
-    host.months[index].result = chargings[index]->finish();
+    keepMonth(host, host.months[index], chargings[index]->finish());
     host.months[index].failed = failure.has_value();
+    host.months[index].suspects = screens[index].suspects;
   }
   host.failure = std::move(failure);
   // Every month left is validated: the plans, 50 kB each, need not stay for the months to come.
@@ -958,10 +1020,11 @@ bool reportOverRange(RunContext& run, const std::string& hostName, std::size_t l
   }
   if (!host.charged) chargeOverRange(run, host, hostName, listed, month);
   MonthOverRange& charged = host.months[rangeIndex(run, month)];
-  run.output.beginHost(headerOf(charged.result));
+  HostResult result = monthResult(host, charged);
+  run.output.beginHost(headerOf(result));
   const FindingCounts& sectionReadOtherwise = host.plans[month.year].readOtherwise;
-  return finishHost(run, hostName, listed, month, host.log, sectionReadOtherwise, charged.screen,
-                    std::move(charged.result), charged.failed ? host.failure : std::nullopt, totals,
+  return finishHost(run, hostName, listed, month, host.log, sectionReadOtherwise, charged.suspects,
+                    std::move(result), charged.failed ? host.failure : std::nullopt, totals,
                     charged.linesReadOtherwise);
 }
 
