@@ -28,6 +28,14 @@ HostResult ownResult(const std::string& currency, int precision, double cost) {
   return own;
 }
 
+// The comparison table of `own`, each other tariff compared with its own figures first.
+std::string comparisonTable(HostResult& own) {
+  for (RatedResult& rated : own.rated) compareWithOwn(rated, own.total, own.currency, own.precision);
+  StringWriter captured;
+  printRatedAs(captured.writer(), own);
+  return captured.text();
+}
+
 TEST(RatedAs, ResultIsPricedWithTheRatedPlan) {
   TariffPlan plan;
   plan.currency = "CHF";
@@ -99,10 +107,7 @@ TEST(RatedAs, TableShowsEveryAmountWithTheMostDecimalsAndNamesTheCheapestInTheHo
   own.rated = {{"fine", "DM", 4, {69430, 427, 21.729}},
                {"alp", "CHF", 1, {69430, 427, 1.5}},
                {"twin", "DM", 2, {69430, 427, 21.729}}};
-  for (RatedResult& rated : own.rated) compareWithOwn(rated, own.total, own.currency, own.precision);
-  StringWriter captured;
-  printRatedAs(captured.writer(), own);
-  EXPECT_EQ(captured.text(),
+  EXPECT_EQ(comparisonTable(own),
             "\nRated as other tariffs: nordnet\n\n"
             "Tariff of       Cur.     Time (sec)   Units      Cost Difference\n"
             "----------------------------------------------------------------\n"
@@ -126,10 +131,7 @@ TEST(RatedAs, TableShowsTheVersionsThatPricedAnotherTariffUnderItsRow) {
   offer.versions = {{std::nullopt, 0.12, "DM", std::nullopt, {40000, 300, 38.0}},
                     {civilDays(15, 4, 1998), 0.08, "DM", std::nullopt, {29430, 127, 12.0}}};
   own.rated = {offer, {"fine", "DM", 3, {69430, 427, 51.0}}};
-  for (RatedResult& rated : own.rated) compareWithOwn(rated, own.total, own.currency, own.precision);
-  StringWriter captured;
-  printRatedAs(captured.writer(), own);
-  EXPECT_EQ(captured.text(),
+  EXPECT_EQ(comparisonTable(own),
             "\nRated as other tariffs: nordnet\n\n"
             "Tariff of       Cur.     Time (sec)   Units      Cost Difference\n"
             "----------------------------------------------------------------\n"
