@@ -15,15 +15,30 @@ void addConversion(std::vector<CurrencyConversion>& conversions, const CurrencyC
 
 }  // namespace
 
-void addToRange(RangeSummary& summary, const HostResult& result) {
-  auto place = summary.places.find(std::pair<std::string_view, std::string_view>(result.host, result.currency));
-  if (place == summary.places.end()) {
-    place = summary.places.try_emplace({result.host, result.currency}, summary.hosts.size()).first;
-    RangeHost& added = summary.hosts.emplace_back();
-    added.host = result.host;
-    added.currency = result.currency;
+namespace {
+
+// The place in `summary.hosts` of the result's host and currency, added where it is new.
+std::size_t placeOf(RangeSummary& summary, const HostResult& result) {
+  const std::size_t guess = summary.nextPlace;
+  if (guess < summary.hosts.size() && summary.hosts[guess].host == result.host &&
+      summary.hosts[guess].currency == result.currency) {
+    return guess;
   }
-  RangeHost* host = &summary.hosts[place->second];
+  const auto found = summary.places.find(std::pair<std::string_view, std::string_view>(result.host, result.currency));
+  if (found != summary.places.end()) return found->second;
+  summary.places.try_emplace({result.host, result.currency}, summary.hosts.size());
+  RangeHost& added = summary.hosts.emplace_back();
+  added.host = result.host;
+  added.currency = result.currency;
+  return summary.hosts.size() - 1;
+}
+
+}  // namespace
+
+void addToRange(RangeSummary& summary, const HostResult& result) {
+  const std::size_t place = placeOf(summary, result);
+  summary.nextPlace = place + 1 < summary.hosts.size() ? place + 1 : 0;
+  RangeHost* host = &summary.hosts[place];
   if (host->precision < result.precision) host->precision = result.precision;
   host->rows.push_back({result.month, result.total});
   if (result.conversion) addConversion(host->conversions, *result.conversion);

@@ -49,6 +49,9 @@ struct RangeSummary {
     bool operator()(const auto& a, const auto& b) const { return view(a) < view(b); }
   };
   std::map<std::pair<std::string, std::string>, std::size_t, HostAndCurrencyOrder> places{};
+  // Where the next host is looked for first: each month of a range adds its hosts in the order of
+  // the month before.
+  std::size_t nextPlace = 0;
   // With --together: the months' lines summed over the range.
   std::optional<TogetherResult> together{};
 };

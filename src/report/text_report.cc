@@ -83,13 +83,22 @@ std::string formatDuration(std::int64_t seconds) {
 
 namespace {
 
+// The host's table is put together in a row text and written at once.
+void putRule(RowText& row, int count, char character) {
+  const std::size_t length = count > 0 ? static_cast<std::size_t>(count) : 0;
+  std::memset(row.extend(length), character, length);
+  row.put('\n');
+}
+
+void putConversion(RowText& row, const std::string& what, const CurrencyConversion& conversion) {
+  row.put(printableText(conversionSentence(what, conversion)));
+  row.put('\n');
+}
+
 // The parts of a host's table, for the tables of the same columns: the head with the titles of
 // the first and the Sec/Unit columns and the currency, and a row like the Total row (no Sec/Unit).
-// The row text is kept from row to row, and from table to table of a range.
-void printTableHead(Writer& out, RowText& row, const char* firstTitle, const char* secondsPerUnitTitle,
-                    const std::string& currency) {
+void putTableHead(RowText& row, const char* firstTitle, const char* secondsPerUnitTitle, const std::string& currency) {
   // "%-*.*s %*s%*s%*s%*s%*s%*s\n": the Cost header ends with the currency in parentheses.
-  row.clear();
   row.putLeft(firstTitle, kTariffWidth);
   row.put(' ');
   row.putRight("Time (sec)", kTimeWidth);
@@ -98,8 +107,7 @@ void printTableHead(Writer& out, RowText& row, const char* firstTitle, const cha
   row.putRight("Cost (", kCostWidth - kCurrencyWidth - 1);
   row.putRight(currency, kCurrencyWidth);
   row.put(")\n");
-  out.write(row.view());
-  out.rule(kRuleWidth, '-');
+  putRule(row, kRuleWidth, '-');
 }
 
 // The first two columns of a row of the host's table: its name, cut to the column, and its time.
@@ -116,44 +124,46 @@ void putNameAndTime(RowText& row, std::string_view name, std::int64_t seconds) {
   row.alignRight(from, kTimeWidth);
 }
 
-void printTotalRow(Writer& out, RowText& row, std::string_view label, const TotalResult& total, int precision) {
-  row.clear();
+void putTotalRow(RowText& row, std::string_view label, const TotalResult& total, int precision) {
   putNameAndTime(row, label, total.seconds);
   row.putBlanks(kSecondsPerUnitWidth);
   row.putIntRight(total.units, kUnitsWidth);
   row.putFixedRight(total.cost, kCostWidth, precision);
   row.put('\n');
-  out.write(row.view());
 }
 
-}  // namespace
-
-
-void printTermRows(Writer& out, const TermsResult& terms, int precision, bool period) {
+void putTermRows(RowText& text, const TermsResult& terms, int precision, bool period) {
+  // "%-*.*s %*s%*s%*s%*.*lf\n".
   for (const TermRow& row : termRowsOf(terms, precision, period)) {
-    const std::string units = row.units ? std::to_string(*row.units) : std::string();
-    out.print("%-*.*s %*s%*s%*s%*.*lf\n", kTariffWidth, kTariffWidth, row.label.c_str(), kTimeWidth,
-             row.detail.c_str(), kSecondsPerUnitWidth, "", kUnitsWidth, units.c_str(), kCostWidth, precision, row.cost);
+    text.putLeft(row.label, kTariffWidth);
+    text.put(' ');
+    text.putRight(row.detail, kTimeWidth);
+    text.putBlanks(kSecondsPerUnitWidth);
+    text.putRight(row.units ? std::to_string(*row.units) : std::string(), kUnitsWidth);
+    text.putFixedRight(row.cost, kCostWidth, precision);
+    text.put('\n');
   }
 }
 
-namespace {
-
 // The level rows of one version of the host's tariff (the only one, where it has one).
-void printLevelRows(Writer& out, RowText& row, const HostResult& result, std::size_t version) {
+void putLevelRows(RowText& row, const HostResult& result, std::size_t version) {
   for (const LevelResult& level : result.levels) {
     if (level.version != version) continue;
-    row.clear();
     putNameAndTime(row, level.name, level.seconds);
     row.putFixedRight(level.secondsPerUnit, kSecondsPerUnitWidth, 2);
     row.putIntRight(level.units, kUnitsWidth);
     row.putFixedRight(level.cost, kCostWidth, result.precision);
     row.put('\n');
-    out.write(row.view());
   }
 }
 
 }  // namespace
+
+void printTermRows(Writer& out, const TermsResult& terms, int precision, bool period) {
+  RowText text;
+  putTermRows(text, terms, precision, period);
+  out.write(text.view());
+}
 
 std::string versionTitle(const HostResult& result, std::size_t index) {
   const VersionResult& version = result.versions[index];
@@ -173,23 +183,24 @@ void printHostReport(Writer& out, const HostResult& result) {
   row.put("\nHost definition: ");
   row.put(printableText(result.host));
   row.put('\n');
-  out.write(row.view());
-  if (result.conversion) printConversion(out, "Amounts", *result.conversion);
-  out.write("\n");
-  printTableHead(out, row, "Tariff", "Sec/Unit", result.currency);
+  if (result.conversion) putConversion(row, "Amounts", *result.conversion);
+  row.put('\n');
+  putTableHead(row, "Tariff", "Sec/Unit", result.currency);
+  const bool period = isBillingPeriod(result.month);
   if (result.versions.empty()) {
-    printLevelRows(out, row, result, 0);
-    if (result.terms) printTermRows(out, *result.terms, result.precision, isBillingPeriod(result.month));
+    putLevelRows(row, result, 0);
+    if (result.terms) putTermRows(row, *result.terms, result.precision, period);
   }
   for (std::size_t i = 0; i < result.versions.size(); ++i) {
-    const VersionResult& version = result.versions[i];
-    out.print("%s\n", versionTitle(result, i).c_str());
-    printLevelRows(out, row, result, i);
-    if (version.terms) printTermRows(out, *version.terms, result.precision, isBillingPeriod(result.month));
+    row.put(versionTitle(result, i));
+    row.put('\n');
+    putLevelRows(row, result, i);
+    if (result.versions[i].terms) putTermRows(row, *result.versions[i].terms, result.precision, period);
   }
-  out.rule(kRuleWidth, '-');
-  printTotalRow(out, row, "Total", result.total, result.precision);
-  out.rule(kRuleWidth, '*');
+  putRule(row, kRuleWidth, '-');
+  putTotalRow(row, "Total", result.total, result.precision);
+  putRule(row, kRuleWidth, '*');
+  out.write(row.view());
 }
 
 void printBanner(Writer& out) {
@@ -426,14 +437,18 @@ void printRangeSummary(Writer& out, const RangeSummary& summary, bool compare) {
   out.print("\nSummary: %s to %s\n", rangeStartText(summary.first).c_str(), rangeEndText(summary.last).c_str());
   RowText text;
   for (const RangeHost& host : summary.hosts) {
-    out.write(concat({"\nHost definition: ", printableText(host.host), "\n"}));
-    for (const CurrencyConversion& conversion : host.conversions) printConversion(out, "Amounts", conversion);
-    out.write("\n");
-    printTableHead(out, text, periods ? "Period from" : "Month", "", host.currency);
-    for (const RangeRow& row : host.rows) printTotalRow(out, text, rangeStartText(row.month), row.total, host.precision);
-    out.rule(kRuleWidth, '-');
-    printTotalRow(out, text, "Total", host.total, host.precision);
-    out.rule(kRuleWidth, '*');
+    text.clear();
+    text.put("\nHost definition: ");
+    text.put(printableText(host.host));
+    text.put('\n');
+    for (const CurrencyConversion& conversion : host.conversions) putConversion(text, "Amounts", conversion);
+    text.put('\n');
+    putTableHead(text, periods ? "Period from" : "Month", "", host.currency);
+    for (const RangeRow& row : host.rows) putTotalRow(text, rangeStartText(row.month), row.total, host.precision);
+    putRule(text, kRuleWidth, '-');
+    putTotalRow(text, "Total", host.total, host.precision);
+    putRule(text, kRuleWidth, '*');
+    out.write(text.view());
     if (compare) printComparison(out, host.host, host.currency, host.precision, host.total, host.rated, true);
   }
   if (summary.together) printLines(out, *summary.together, true);

@@ -915,11 +915,16 @@ void keepMonth(HostOverRange& host, MonthOverRange& kept, HostResult result) {
   }
 }
 
-// A month's result as it was kept.
-HostResult monthResult(HostOverRange& host, MonthOverRange& kept) {
-  if (kept.result) return std::move(*kept.result);
+// A month's result as it was kept, the output told of the host before its figures.
+HostResult monthResult(RunContext& run, HostOverRange& host, MonthOverRange& kept) {
+  if (kept.result) {
+    run.output.beginHost(headerOf(*kept.result));
+    return std::move(*kept.result);
+  }
+  // The result of the year, its figures 0, is the header of the month.
   HostResult result = host.yearResults.at(kept.month.year);
   result.month = kept.month;
+  run.output.beginHost(result);
   result.total = kept.total;
   result.connections = kept.connections;
   for (std::size_t i = 0; i < result.levels.size(); ++i) {
@@ -1020,8 +1025,7 @@ bool reportOverRange(RunContext& run, const std::string& hostName, std::size_t l
   }
   if (!host.charged) chargeOverRange(run, host, hostName, listed, month);
   MonthOverRange& charged = host.months[rangeIndex(run, month)];
-  HostResult result = monthResult(host, charged);
-  run.output.beginHost(headerOf(result));
+  HostResult result = monthResult(run, host, charged);
   const FindingCounts& sectionReadOtherwise = host.plans[month.year].readOtherwise;
   return finishHost(run, hostName, listed, month, host.log, sectionReadOtherwise, charged.suspects,
                     std::move(result), charged.failed ? host.failure : std::nullopt, totals,
