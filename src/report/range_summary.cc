@@ -1,5 +1,7 @@
 #include "report/range_summary.h"
 
+#include <algorithm>
+
 #include "report/rated_as.h"
 
 namespace telmony {
@@ -30,6 +32,7 @@ std::size_t placeOf(RangeSummary& summary, const HostResult& result) {
   RangeHost& added = summary.hosts.emplace_back();
   added.host = result.host;
   added.currency = result.currency;
+  added.rows.reserve(static_cast<std::size_t>(std::max(1, monthIndex(summary.last) - monthIndex(summary.first) + 1)));
   return summary.hosts.size() - 1;
 }
 

@@ -172,6 +172,11 @@ std::string versionTitle(const HostResult& result, std::size_t index) {
 
 void printHostReport(Writer& out, const HostResult& result) {
   RowText row;
+  printHostReport(out, row, result);
+}
+
+void printHostReport(Writer& out, RowText& row, const HostResult& result) {
+  row.clear();
   if (isBillingPeriod(result.month)) {
     row.put("\nPeriod: ");
     row.put(periodText(result.month));
@@ -496,7 +501,7 @@ void TextOutput::connection(const HostResult& host, const ChargedConnection& con
 }
 
 void TextOutput::endHost(const HostResult& result) {
-  printHostReport(out_, result);
+  printHostReport(out_, table_, result);
   if (options_.connections) {
     printConnectionsHeader(out_, result.host);
     spool_.copyTo(out_);

@@ -34,6 +34,8 @@ void printBanner(Writer& out);
 
 // Prints the host's cost table on `out`.
 void printHostReport(Writer& out, const HostResult& result);
+// The same, put together in `text`, which a caller of many tables keeps from table to table.
+void printHostReport(Writer& out, RowText& text, const HostResult& result);
 
 // The line above the rows of a version of the host's tariff, where several hold in the month:
 // "Tariff from 15.04.1999 at 0.09 DM a unit:".
@@ -100,6 +102,7 @@ class TextOutput : public ReportOutput {
   Spool spool_;
   CostTexts costs_;
   RowText costText_;
+  RowText table_;  // the host's table, kept from host to host
   std::vector<ConnectionPart> parts_;
   std::string file_;  // with a log's rotations: the file of the last connection shown
   std::string version_;  // where versions of the tariff hold in the month: that of the last connection shown

@@ -901,6 +901,7 @@ void keepMonth(HostOverRange& host, MonthOverRange& kept, HostResult result) {
   kept.month = result.month;
   kept.total = result.total;
   kept.connections = result.connections;
+  if (host.levelFigures.empty()) host.levelFigures.reserve(host.months.size() * result.levels.size());
   kept.firstLevelFigure = host.levelFigures.size();
   for (LevelResult& level : result.levels) {
     host.levelFigures.push_back({level.seconds, level.units, level.cost});
@@ -944,7 +945,7 @@ void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& ho
   const std::vector<std::vector<RatedPlan>> none;
   const std::vector<std::vector<RatedPlan>>& rated = run.options.rateAs.empty() ? none : ratedOverRange(run);
   host.months.resize(rangeIndex(run, run.range->last) + 1);
-  std::vector<std::unique_ptr<HostCharging>> chargings(host.months.size());
+  std::vector<std::optional<HostCharging>> chargings(host.months.size());  // never moved: the months point into them
   std::vector<LogScreen> screens(host.months.size());
   std::map<int, Charger> chargers;  // by year
   std::vector<MonthCharging> months;
@@ -955,9 +956,8 @@ void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& ho
       const TariffPlan& plan = *host.plans.at(month.year).plan;
       const std::span<const RatedPlan> monthRated = rated.empty() ? std::span<const RatedPlan>() : rated[index];
       const HostChargingViews views = viewsOverRange(run, monthRated);
-      chargings[index] =
-          std::make_unique<HostCharging>(plan, month, hostName, views, run.timeZone ? &*run.timeZone : nullptr);
-      HostCharging& charging = *chargings[index];
+      HostCharging& charging =
+          chargings[index].emplace(plan, month, hostName, views, run.timeZone ? &*run.timeZone : nullptr);
       Charger& charger = chargers.try_emplace(month.year, plan).first->second;
       months.push_back(
           {&charging.reportDays(), &charger, &charging.usage(), charging.receiver(), &screens[index]});
