@@ -105,8 +105,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Reading reading = readGzip(file, true);
   if (cut) {
     FUZZ_REQUIRE(reading.failed);
-    FUZZ_REQUIRE(reading.lines.size() <= expected.size());
-    for (std::size_t i = 0; i + 1 < reading.lines.size(); ++i) FUZZ_REQUIRE(reading.lines[i] == expected[i]);
+    // What a cut file gives is the start of the whole file's lines, its last line perhaps cut short.
+    const auto startOf = [&reading](const std::vector<std::string>& whole) {
+      if (reading.lines.size() > whole.size()) return false;
+      for (std::size_t i = 0; i + 1 < reading.lines.size(); ++i) {
+        if (reading.lines[i] != whole[i]) return false;
+      }
+      return true;
+    };
+    // A cut within a byte order mark leaves the reader a part of it, which is text.
+    FUZZ_REQUIRE(startOf(expected) || (rest.starts_with("\xEF\xBB\xBF") && startOf(deliveredLines(rest))));
   } else if (!changed || !reading.failed) {
     FUZZ_REQUIRE(!reading.failed);
     FUZZ_REQUIRE(reading.lines == expected);
