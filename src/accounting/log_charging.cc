@@ -98,14 +98,14 @@ struct Screening {
   // A line that gives no connection of the month: the rule of rejectedLineIsSuspect, and a line
   // dated before the month after the month's lines (logs are written in time order).
   bool rejected(std::string_view line, bool hasFields, const ConnectionFields& fields, const ReportDays& reportDays) {
-    return rejectedLineIsSuspect(line, hasFields, fields, reportDays) ||
-           (hasFields && monthSeen &&
-            std::int64_t{fields.year} * 12 + fields.month < std::int64_t{reportDays.year} * 12 + reportDays.month);
+    if (!hasFields) return rejectedLineIsSuspect(line, false, fields, reportDays);
+    return rejectedFields(dateIsSuspect(fields), fields, std::int64_t{fields.year} * 12 + fields.month,
+                          reportDays.month, std::int64_t{reportDays.year} * 12 + reportDays.month);
   }
 
-  // rejected() of a line with fields that is not of the month, with what does not depend on the
-  // month worked out once for the line: `oddDate` is dateIsSuspect(fields), `lineMonth` and
-  // `reportMonth` are year * 12 + month of the line's DATE and of the report.
+  // rejected() of a line with fields, with what does not depend on the month given, so that a pass
+  // over many months works it out once for the line: `oddDate` is dateIsSuspect(fields), `lineMonth`
+  // and `reportMonth` are year * 12 + month of the line's DATE and of the report.
   bool rejectedFields(bool oddDate, const ConnectionFields& fields, std::int64_t lineMonth, int reportMonthOfYear,
                       std::int64_t reportMonth) const {
     return oddDate || fields.month == reportMonthOfYear || (monthSeen && lineMonth < reportMonth);

@@ -132,6 +132,7 @@ void putTotalRow(RowText& row, std::string_view label, const TotalResult& total,
   row.put('\n');
 }
 
+// The rows of a plan's money terms, between the levels and the Total of its table.
 void putTermRows(RowText& text, const TermsResult& terms, int precision, bool period) {
   // "%-*.*s %*s%*s%*s%*.*lf\n".
   for (const TermRow& row : termRowsOf(terms, precision, period)) {
@@ -158,12 +159,6 @@ void putLevelRows(RowText& row, const HostResult& result, std::size_t version) {
 }
 
 }  // namespace
-
-void printTermRows(Writer& out, const TermsResult& terms, int precision, bool period) {
-  RowText text;
-  putTermRows(text, terms, precision, period);
-  out.write(text.view());
-}
 
 std::string versionTitle(const HostResult& result, std::size_t index) {
   const VersionResult& version = result.versions[index];

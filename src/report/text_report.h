@@ -26,9 +26,6 @@ inline constexpr int kRuleWidth = 64;
 // Seconds as "%4dh %2dm %2ds".
 std::string formatDuration(std::int64_t seconds);
 
-// The rows of a plan's money terms, between the levels and the Total of its table.
-void printTermRows(Writer& out, const TermsResult& terms, int precision, bool period);
-
 // The banner that the text output begins with: the program, its version and what it does.
 void printBanner(Writer& out);
 
