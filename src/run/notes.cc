@@ -1,0 +1,155 @@
+#include "run/notes.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "accounting/clock_change.h"
+#include "base/format.h"
+#include "base/text.h"
+#include "report/rated_as.h"
+#include "report/views.h"
+#include "run/rotated_logs.h"
+#include "run/run_context.h"
+
+namespace telmony {
+
+namespace {
+
+// What a note on the lines of a log read otherwise adds where one of them is off by what a clock
+// change moves: the option that reads it as DURATION says, with this system's zone where its clock
+// changed around that day.
+std::string clockChangeHint(const std::optional<std::int64_t>& date) {
+  if (!date) return "";
+  if (const std::optional<TimeZone> zone = systemTimeZone(); zone && clockChangesAround(*zone, *date)) {
+    return "; a connection over a clock change is read as DURATION says with --time-zone=" + zone->name +
+           " (this system's zone, whose clock changed then)";
+  }
+  return "; a connection over a clock change is read as DURATION says with --time-zone=ZONE (such as "
+         "--time-zone=Europe/Berlin)";
+}
+
+// The findings of the host's log (with --rotated, of each of its files) that the check finds read
+// otherwise than written in the month, counted per file.
+std::vector<FindingCounts> countLinesReadOtherwise(RunContext& run, const std::string& hostName,
+                                                       const HostLog& log, const ReportMonth& month) {
+  const TimeZone* timeZone = run.timeZone ? &*run.timeZone : nullptr;
+  DataFileLookup again = run.files.openLog(hostName);
+  if (run.options.rotated) {
+    return countRotatedReadOtherwise(log.rotations, again, hostName, month, timeZone, *run.logFormat);
+  }
+  if (!again.reader) return {};
+  FindingCounts counts = run.logFormat->countReadOtherwise(*again.reader, month, timeZone);
+  counts.host = hostName;
+  counts.file = log.log.path;
+  return {std::move(counts)};
+}
+
+}  // namespace
+
+NoteKey keyOf(NoteAbout about, std::size_t listed, std::string name, std::size_t line, std::string text) {
+  NoteKey key;
+  key.about = about;
+  key.listed = listed;
+  key.name = std::move(name);
+  key.line = line;
+  key.text = std::move(text);
+  return key;
+}
+
+// A note printed once per text.
+Note textNote(std::string text) { return {keyOf(NoteAbout::text, 0, {}, 0, text), text}; }
+
+// "3 lines of home.log are read otherwise than written: telmony --check home 4.1998 lists them", of
+// the lines that `counts` counted.
+std::string linesNote(const FindingCounts& counts, const std::string& where, const std::string& command) {
+  const std::size_t count = counts.lines;
+  return formatText("%zu line%s of %s %s read otherwise than written: %s lists %s", count, count == 1 ? "" : "s",
+                    where.c_str(), count == 1 ? "is" : "are", command.c_str(), count == 1 ? "it" : "them");
+}
+
+std::string hiddenNote(const DataFileLookup& lookup, const std::string& command) {
+  return concat({lookup.path, " is read in place of ", lookup.name, " in the current directory: ", command, " lists it"});
+}
+
+// Prints a note once: a range reports every month, and says each thing once.
+void printNote(RunContext& run, const Note& note) {
+  if (run.notesPrinted.insert(note.key).second) run.sink.report(diagnosticOf(DiagnosticKind::readOtherwise, note.text));
+}
+
+// Tells why a host, or a section of --rate-as, is skipped: on the error stream and to the output,
+// followed by the note that says more of why, where there is one.
+void skipHost(RunContext& run, const std::string& hostName, Diagnostic problem) {
+  problem.host = hostName;
+  run.sink.report(problem);
+  if (!run.skipNote.empty()) {
+    printNote(run, textNote(run.skipNote));
+    run.skipNote.clear();
+  }
+}
+
+// What the host's reading holds that is read otherwise than written, each note with what prints
+// it once: a second header of the host's name, a configuration or log that hides another, the
+// section's findings, the log's findings per file (counted by the check only when the screening of
+// the charging found lines to look at), its rotations that are not read and the sections of --rate-as.
+std::vector<Note> notesOf(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
+                          const HostLog& log, const FindingCounts& sectionReadOtherwise, std::size_t suspects,
+                          std::optional<std::vector<FindingCounts>> linesReadOtherwise) {
+  std::vector<Note> notes;
+  const auto command = [&] { return checkCommand(run.options, hostName, month, false); };
+  for (const Diagnostic& header : run.repeatedHeaders) {
+    if (header.host != hostName) continue;
+    notes.push_back({keyOf(NoteAbout::repeatedHeader, listed, {}, header.line),
+                     formatText("the section at line %zu of %s is never read (a second section of host %s): %s "
+                                "lists it",
+                                header.line, run.configPath.c_str(), hostName.c_str(), command().c_str())});
+  }
+  for (const std::string& note : run.configNotes) notes.push_back(textNote(note));
+  if (sectionReadOtherwise.lines > 0) {
+    notes.push_back({keyOf(NoteAbout::section, listed),
+                     linesNote(sectionReadOtherwise, concat({"the section [", hostName, "] in ", run.configPath}),
+                               command())});
+  }
+  for (const std::string& note : passedOverNotes(log.log)) notes.push_back(textNote(note));
+  if (run.options.rotated) {
+    for (const std::string& note : passedOverRotationNotes(run.rotationFinder, log.log)) {
+      notes.push_back(textNote(note));
+    }
+  }
+  if (run.files.logsLookedUp() && (log.hidesOther ? *log.hidesOther : hidesFileOfCurrentDirectory(log.log))) {
+    notes.push_back({keyOf(NoteAbout::hiddenLog, listed), hiddenNote(log.log, command())});
+  }
+  if (suspects > 0) {
+    if (!linesReadOtherwise) linesReadOtherwise = countLinesReadOtherwise(run, hostName, log, month);
+    for (const FindingCounts& file : *linesReadOtherwise) {
+      if (file.lines == 0) continue;
+      // A month of a range whose count or command differs says so again.
+      std::string note = linesNote(file, file.file, command()) + clockChangeHint(file.clockChangeDate);
+      notes.push_back({keyOf(NoteAbout::logLines, listed, file.file, 0, note), note});
+    }
+  }
+  if (!run.options.rotated && !log.rotations.empty()) {
+    // Made for the run's first month, and printed once.
+    auto [entry, isNew] = run.rotationNotes.try_emplace(hostName);
+    if (isNew) {
+      entry->second = unreadRotationsNote(log.log.name, log.rotations, rotatedCommand(run.options, hostName, month));
+    }
+    notes.push_back({keyOf(NoteAbout::rotations, 0, hostName), entry->second});
+  }
+  for (const Note& note : run.ratedNotes) notes.push_back(note);
+  return notes;
+}
+
+
+// "home cost 2.52 DM in April 1998, 0.52 DM over its budget of 2.00 DM".
+std::string budgetNote(const HostResult& result, double over) {
+  const std::string when = isBillingPeriod(result.month) ? "from " + periodText(result.month)
+                                                         : "in " + monthAndYear(result.month);
+  return formatText("%s cost %s %s %s, %s %s over its budget of %s %s", result.host.c_str(),
+                    formatAmount(result.total.cost, result.precision).c_str(), result.currency.c_str(), when.c_str(),
+                    formatAmount(over, result.precision).c_str(), result.currency.c_str(),
+                    formatAmount(*result.budget, result.precision).c_str(), result.currency.c_str());
+}
+
+}  // namespace telmony

@@ -1,0 +1,71 @@
+#pragma once
+
+// The notes of a host's month: what its reading holds that is read otherwise than written, each with
+// what prints it once (a range reports every month, and says each thing once).
+
+#include <compare>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "base/diagnostic.h"
+#include "base/month.h"
+#include "check/check_log.h"
+#include "io/data_file.h"
+#include "report/host_result.h"
+
+namespace telmony {
+
+struct RunContext;
+struct HostLog;
+
+// What a note is about: a range reports every month, and prints each note once.
+enum class NoteAbout { text, repeatedHeader, section, hiddenLog, logLines, rotations, ratedSection, ratedVersions };
+
+// What prints a note once: what it is about, and of what.
+struct NoteKey {
+  NoteAbout about = NoteAbout::text;
+  std::size_t listed = 0;  // the host's place in the list of matching hosts
+  std::string name;        // the host of its rotations, the section of --rate-as
+  std::size_t line = 0;    // of a second header
+  std::string text;        // of a note printed once per text: the note itself
+  auto operator<=>(const NoteKey&) const = default;
+};
+
+// A note with what prints it once.
+struct Note {
+  NoteKey key;
+  std::string text;
+};
+
+NoteKey keyOf(NoteAbout about, std::size_t listed = 0, std::string name = {}, std::size_t line = 0,
+              std::string text = {});
+
+// A note printed once per text.
+Note textNote(std::string text);
+
+// "3 lines of home.log are read otherwise than written: telmony --check home 4.1998 lists them", of
+// the lines that `counts` counted.
+std::string linesNote(const FindingCounts& counts, const std::string& where, const std::string& command);
+
+std::string hiddenNote(const DataFileLookup& lookup, const std::string& command);
+
+// Prints a note once: a range reports every month, and says each thing once.
+void printNote(RunContext& run, const Note& note);
+
+// Tells why a host, or a section of --rate-as, is skipped: on the error stream and to the output,
+// followed by the note that says more of why, where there is one.
+void skipHost(RunContext& run, const std::string& hostName, Diagnostic problem);
+
+// What the host's reading holds that is read otherwise than written, each note with what prints
+// it once: a second header of the host's name, a configuration or log that hides another, the
+// section's findings, the log's findings per file (counted by the check only when the screening of
+// the charging found lines to look at), its rotations that are not read and the sections of --rate-as.
+std::vector<Note> notesOf(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
+                          const HostLog& log, const FindingCounts& sectionReadOtherwise, std::size_t suspects,
+                          std::optional<std::vector<FindingCounts>> linesReadOtherwise);
+
+// "home cost 2.52 DM in April 1998, 0.52 DM over its budget of 2.00 DM".
+std::string budgetNote(const HostResult& result, double over);
+
+}  // namespace telmony

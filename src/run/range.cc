@@ -1,0 +1,294 @@
+#include "run/range.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "accounting/log_charging.h"
+#include "base/text.h"
+#include "run/host_charging.h"
+#include "run/notes.h"
+#include "run/rotated_logs.h"
+#include "run/run_context.h"
+
+namespace telmony {
+
+namespace {
+
+// What HostCharging::result() gives before any connection, made of the month's figures: the host's
+// name, currency, precision, unit price, terms and levels, and its days, every figure 0.
+HostResult headerOf(const HostResult& result) {
+  HostResult header;
+  header.month = result.month;
+  header.host = result.host;
+  header.currency = result.currency;
+  header.precision = result.precision;
+  header.unitPrice = result.unitPrice;
+  if (result.terms) header.terms.emplace().offer = result.terms->offer;
+  header.budget = result.budget;
+  header.conversion = result.conversion;
+  header.levels.reserve(result.levels.size());
+  for (const LevelResult& level : result.levels) {
+    header.levels.push_back({.letter = level.letter, .name = level.name, .secondsPerUnit = level.secondsPerUnit});
+  }
+  if (result.days) {
+    DaysResult& days = header.days.emplace();
+    days.month = result.days->month;
+    if (result.days->terms) days.terms.emplace().offer = result.days->terms->offer;
+    days.rows.reserve(result.days->rows.size());
+    for (const DayResult& day : result.days->rows) {
+      days.rows.push_back({.day = day.day, .month = day.month, .year = day.year, .weekday = day.weekday,
+                           .holiday = day.holiday, .special = day.special, .name = day.name});
+    }
+  }
+  return header;
+}
+
+// The month's place in the range, from 0.
+std::size_t rangeIndex(const RunContext& run, const ReportMonth& month) {
+  return static_cast<std::size_t>(monthIndex(month) - monthIndex(run.range->first));
+}
+
+// Looks up a host's log and section once for the range, as openHost does for a month.
+void lookUpOverRange(RunContext& run, const std::string& hostName, const ReportMonth& month, HostOverRange& host) {
+  host.lookedUp = true;
+  FoundLog found = findHostLog(run, hostName, month);
+  host.usedLog = found.used;
+  if (found.notFound) {
+    host.notFound = std::move(found);
+    return;
+  }
+  DataFileLookup& lookup = found.lookup;
+  std::vector<Rotation>& rotations = found.rotations;
+  if (lookup.reader && lookup.reader->failed()) {
+    host.skip = readFailure(DiagnosticKind::logReadFailed, lookup);
+    return;
+  }
+  const std::optional<std::size_t> sectionStart = findHostSection(run.config, hostName);
+  if (!sectionStart) {
+    if (lookup.reader) lookup.reader->close();
+    host.skip = diagnosticOf(DiagnosticKind::hostNotDefined, hostName, run.files.configName());
+    return;
+  }
+  host.log.rotations = lookup.reader ? rotationsOf(run.rotationFinder, lookup) : std::move(rotations);
+  host.log.log = std::move(lookup);
+  host.log.sectionStart = *sectionStart;
+}
+
+// Whether the host's plan for the month may be charged, its section read once per year; reported as
+// openHost reports it unless `quiet`.
+bool planOverRange(RunContext& run, HostOverRange& host, const std::string& hostName, std::size_t listed,
+                   const ReportMonth& month, Diagnostic& refusal, bool quiet) {
+  const SectionReading section{run.config, run.configPath, hostName, host.log.sectionStart, false, listed};
+  auto [entry, isNew] = host.plans.try_emplace(month.year);
+  if (isNew) entry->second = readYearPlan(section, month.year, true, run.options.currency.has_value());
+  return acceptYearPlan(run, section, entry->second, month, refusal, quiet);
+}
+
+// The sections of --rate-as that can be read for each month of the range, read without a word: each
+// month's own reading tells what it finds, where a run of that month alone would.
+const std::vector<std::vector<RatedPlan>>& ratedOverRange(RunContext& run) {
+  if (run.ratedOverRange) return *run.ratedOverRange;
+  run.ratedOverRange.emplace();
+  for (ReportMonth month = run.range->first;; month = nextMonth(month)) {
+    std::vector<RatedPlan>& plans = run.ratedOverRange->emplace_back();
+    for (const std::string& name : run.options.rateAs) {
+      const std::string section = lowered(name);
+      const std::optional<std::size_t> sectionStart = findHostSection(run.ratedConfig, section);
+      if (!sectionStart) continue;
+      const SectionReading reading{run.ratedConfig, run.ratedPath, section, *sectionStart, true};
+      YearPlan read = readYearPlan(reading, month.year, false, run.options.currency.has_value());
+      Diagnostic refusal;
+      if (acceptYearPlan(run, reading, read, month, refusal, true)) {
+        plans.push_back({section, std::move(read.plan)});
+      }
+    }
+    if (monthIndex(month) >= monthIndex(run.range->last)) break;
+  }
+  return *run.ratedOverRange;
+}
+
+// The views of a host's months over a range: no single connections, which a range with a view of
+// them charges month by month.
+HostChargingViews viewsOverRange(const RunContext& run, std::span<const RatedPlan> rated) {
+  return {.days = run.options.daily,
+          .rated = rated,
+          .output = nullptr};
+}
+
+// Counts the lines read otherwise than written of each month whose screening found some to look at,
+// in one more reading of the log for all of them, as notesOf counts them for a month alone.
+void countOverRange(RunContext& run, HostOverRange& host, const std::string& hostName) {
+  std::vector<ReportMonth> months;
+  std::vector<std::size_t> indexes;
+  ReportMonth month = run.range->first;
+  for (std::size_t index = 0; index < host.months.size(); ++index, month = nextMonth(month)) {
+    if (host.months[index].suspects == 0 || host.months[index].failed) continue;
+    months.push_back(month);
+    indexes.push_back(index);
+  }
+  if (months.empty()) return;
+  DataFileLookup again = run.files.openLog(hostName);
+  const TimeZone* timeZone = run.timeZone ? &*run.timeZone : nullptr;
+  if (run.options.rotated) {
+    std::vector<std::vector<FindingCounts>> counts =
+        countRotatedReadOtherwise(host.log.rotations, again, months, timeZone);
+    for (std::size_t i = 0; i < indexes.size(); ++i) host.months[indexes[i]].linesReadOtherwise = std::move(counts[i]);
+    return;
+  }
+  std::vector<FindingCounts> counts = again.reader ? countLogLinesReadOtherwise(*again.reader, months, timeZone)
+                                                   : std::vector<FindingCounts>(months.size());
+  for (std::size_t i = 0; i < indexes.size(); ++i) {
+    counts[i].host = hostName;
+    counts[i].file = host.log.log.path;
+    host.months[indexes[i]].linesReadOtherwise = {std::move(counts[i])};
+  }
+}
+
+// Keeps a month's result: as figures where it holds nothing but its figures and the year's plan.
+void keepMonth(HostOverRange& host, MonthOverRange& kept, HostResult result) {
+  const bool figuresOnly = !result.days && result.rated.empty() && !result.terms && result.versions.empty() &&
+                           result.notes.empty() && result.chargedBy.empty() && !result.chargedFrom;
+  if (!figuresOnly) {
+    kept.result = std::make_unique<HostResult>(std::move(result));
+    return;
+  }
+  kept.month = result.month;
+  kept.total = result.total;
+  kept.connections = result.connections;
+  if (host.levelFigures.empty()) host.levelFigures.reserve(host.months.size() * result.levels.size());
+  kept.firstLevelFigure = host.levelFigures.size();
+  for (LevelResult& level : result.levels) {
+    host.levelFigures.push_back({level.seconds, level.units, level.cost});
+    level.seconds = 0;
+    level.units = 0;
+    level.cost = 0.0;
+  }
+  if (!host.yearResults.contains(result.month.year)) {
+    result.total = {};
+    result.connections = 0;
+    host.yearResults.emplace(result.month.year, std::move(result));
+  }
+}
+
+// A month's result as it was kept, the output told of the host before its figures.
+HostResult monthResult(RunContext& run, HostOverRange& host, MonthOverRange& kept) {
+  if (kept.result) {
+    run.output.beginHost(headerOf(*kept.result));
+    return std::move(*kept.result);
+  }
+  // The result of the year, its figures 0, is the header of the month.
+  HostResult result = host.yearResults.at(kept.month.year);
+  result.month = kept.month;
+  run.output.beginHost(result);
+  result.total = kept.total;
+  result.connections = kept.connections;
+  for (std::size_t i = 0; i < result.levels.size(); ++i) {
+    const LevelFigures& figures = host.levelFigures[kept.firstLevelFigure + i];
+    result.levels[i].seconds = figures.seconds;
+    result.levels[i].units = figures.units;
+    result.levels[i].cost = figures.cost;
+  }
+  return result;
+}
+
+// Charges the host's log once for every month of the range from `from` on whose plan may be charged.
+// The months of a year share one charger, as they share the plan: its memory of the plan is made once.
+void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& hostName, std::size_t listed,
+                     const ReportMonth& from) {
+  host.charged = true;
+  const std::vector<std::vector<RatedPlan>> none;
+  const std::vector<std::vector<RatedPlan>>& rated = run.options.rateAs.empty() ? none : ratedOverRange(run);
+  host.months.resize(rangeIndex(run, run.range->last) + 1);
+  std::vector<std::optional<HostCharging>> chargings(host.months.size());  // never moved: the months point into them
+  std::vector<LogScreen> screens(host.months.size());
+  std::map<int, Charger> chargers;  // by year
+  std::vector<MonthCharging> months;
+  for (ReportMonth month = from;; month = nextMonth(month)) {
+    const std::size_t index = rangeIndex(run, month);
+    Diagnostic refusal;
+    if (planOverRange(run, host, hostName, listed, month, refusal, true)) {
+      const TariffPlan& plan = *host.plans.at(month.year).plan;
+      const std::span<const RatedPlan> monthRated = rated.empty() ? std::span<const RatedPlan>() : rated[index];
+      const HostChargingViews views = viewsOverRange(run, monthRated);
+      HostCharging& charging =
+          chargings[index].emplace(plan, month, hostName, views, run.timeZone ? &*run.timeZone : nullptr);
+      Charger& charger = chargers.try_emplace(month.year, plan).first->second;
+      months.push_back(
+          {&charging.reportDays(), &charger, &charging.usage(), charging.receiver(), &screens[index]});
+    }
+    if (monthIndex(month) >= monthIndex(run.range->last)) break;
+  }
+  DataFileLookup& log = host.log.log;
+  if (host.reopen) log = run.files.openLog(hostName);
+  std::optional<Diagnostic> failure;
+  Diagnostic problem;
+  if (run.options.rotated) {
+    if (!chargeRotatedLogMonths(host.log.rotations, log, months, problem)) failure = problem;
+  } else if (!log.reader) {
+    failure = run.files.logNotFound(hostName, log);
+  } else if (log.reader->failed()) {
+    failure = readFailure(DiagnosticKind::logReadFailed, log);
+  } else {
+    chargeLogMonths(*log.reader, months);
+    if (log.reader->failed()) failure = readFailure(DiagnosticKind::logReadFailed, log);
+  }
+  // The reader and its buffer of 128 kB go: a range of many hosts keeps no log open.
+  host.log.hidesOther = run.files.logsLookedUp() && hidesFileOfCurrentDirectory(log);
+  log.reader.reset();
+  for (std::size_t index = 0; index < chargings.size(); ++index) {
+    if (!chargings[index]) continue;
+    keepMonth(host, host.months[index], chargings[index]->finish());
+    host.months[index].failed = failure.has_value();
+    host.months[index].suspects = screens[index].suspects;
+  }
+  host.failure = std::move(failure);
+  // Every month left is validated: the plans, 50 kB each, need not stay for the months to come.
+  for (auto& entry : host.plans) entry.second.plan.reset();
+  countOverRange(run, host, hostName);
+}
+
+}  // namespace
+
+// Treats one matching host for a month of a range, as reportHost does, its log charged for every
+// month at the first.
+bool reportOverRange(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
+                     CurrencyTotalList& totals) {
+  HostOverRange& host = run.overRange[listed];
+  if (!host.lookedUp) lookUpOverRange(run, hostName, month, host);
+  run.output.usedFile(host.usedLog);
+  if (host.notFound) {
+    skipNotFound(run, hostName, *host.notFound);
+    return false;
+  }
+  if (host.skip) {
+    skipHost(run, hostName, *host.skip);
+    return false;
+  }
+  Diagnostic refusal;
+  if (!planOverRange(run, host, hostName, listed, month, refusal, false)) {
+    // No log stays open for a month that may never come.
+    if (!host.charged && host.log.log.reader) {
+      host.log.log.reader.reset();
+      host.reopen = true;
+    }
+    skipHost(run, hostName, refusal);
+    return false;
+  }
+  if (run.options.rotated) {
+    for (const Rotation& rotation : host.log.rotations) {
+      run.output.usedFile({.host = hostName, .path = rotation.path, .read = true});
+    }
+  }
+  if (!host.charged) chargeOverRange(run, host, hostName, listed, month);
+  MonthOverRange& charged = host.months[rangeIndex(run, month)];
+  HostResult result = monthResult(run, host, charged);
+  const FindingCounts& sectionReadOtherwise = host.plans[month.year].readOtherwise;
+  return finishHost(run, hostName, listed, month, host.log, sectionReadOtherwise, charged.suspects,
+                    std::move(result), charged.failed ? host.failure : std::nullopt, totals,
+                    charged.linesReadOtherwise);
+}
+
+}  // namespace telmony

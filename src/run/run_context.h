@@ -1,0 +1,74 @@
+#pragma once
+
+// What the run sequence keeps over its months and hosts, and the step that ends a host's month,
+// which a month alone and a month of a range share.
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "accounting/clock_change.h"
+#include "base/diagnostic.h"
+#include "check/log_formats.h"
+#include "io/config_file.h"
+#include "io/rotations.h"
+#include "report/currency_totals.h"
+#include "report/host_result.h"
+#include "report/output.h"
+#include "report/range_summary.h"
+#include "report/rated_as.h"
+#include "run/files.h"
+#include "run/host_charging.h"
+#include "run/host_log.h"
+#include "run/notes.h"
+#include "run/options.h"
+#include "run/range.h"
+
+namespace telmony {
+
+struct RunContext {
+  const Options& options;
+  const DataFiles& files;
+  const ConfigFile& config;
+  const std::string& configPath;  // as opened
+  // Where the sections of --rate-as are read: the configuration, or the file of --tariffs.
+  const ConfigFile& ratedConfig;
+  const std::string& ratedPath;
+  ReportOutput& output;
+  DiagnosticSink& sink;
+  std::vector<RatedPlan> rated;    // the sections of --rate-as that could be read for this month
+  RangeSummary* range = nullptr;   // with --to: where each host's month is added
+  RotationFinder rotationFinder;
+  // Per host, the note on its rotations that are not read, made for the run's first month.
+  std::map<std::string, std::string> rotationNotes;
+  std::optional<TimeZone> timeZone;  // --time-zone: whose clock changes the logs may run over
+  DiagnosticList repeatedHeaders;  // the headers of matching hosts that are never read
+  std::vector<std::string> configNotes;  // of the configuration itself, for every host
+  std::vector<Note> ratedNotes;  // of the sections of --rate-as, this month
+  std::set<NoteKey> notesPrinted;  // the notes printed so far
+  // What the message that skips the next host is followed by: where its plan cannot be charged, or
+  // that its log was rotated away.
+  std::string skipNote;
+  const LogFormatEntry* logFormat = nullptr;  // --log-format: how each log is read
+  // With --to and no view of single connections: each host by its place in the list of matching
+  // hosts, and the sections of --rate-as that can be read for each month of the range.
+  std::vector<HostOverRange> overRange;
+  std::optional<bool> versions;  // whether a section of the configuration has later versions of its tariff
+  std::optional<std::vector<std::vector<RatedPlan>>> ratedOverRange;
+  TogetherResult together;  // --together: the month's hosts as lines, as they are reported
+  bool ratedLeftOut = false;  // a section of --rate-as could not price a host's month
+};
+
+// What a host shows of a month once its log is charged: its figures and notes, or its failure. False
+// when the host was skipped.
+// `suspects` are the lines that the screening of the charging found to look at closer;
+// `linesReadOtherwise`, where given, is the count of the log's lines read otherwise, made beforehand.
+bool finishHost(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
+                const HostLog& log, const FindingCounts& sectionReadOtherwise, std::size_t suspects,
+                HostResult result, const std::optional<Diagnostic>& failure, CurrencyTotalList& totals,
+                std::optional<std::vector<FindingCounts>> linesReadOtherwise = std::nullopt);
+
+}  // namespace telmony
