@@ -17,6 +17,11 @@
 // begins prints nothing. A line with digits that gives no connection, added to the end of a log,
 // changes at most the error stream (where a note may name it): a text or CSV report of the same
 // command prints the same and ends with the same status.
+//
+// The host and month parts may be option words themselves; the laws are then those of the command
+// line as parsed: "-o NAME" writes NAME in the working directory (its document is checked there),
+// --record appends to the tree, --check lists the added line and --strict fails on its note. A
+// command line that would write outside the tree is not run.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,6 +39,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "io/output_file.h"
 #include "run/options.h"
 #include "run/run.h"
 
@@ -122,8 +128,35 @@ std::vector<std::string> namesIn(const std::string& directory) {
 
 std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-// The run may read the tree but never create, remove or change anything in it.
-void requireTreeUnchanged(const std::vector<Entry>& entries) {
+// What the command line, as parsed, asks of the tree and of a line added to the log.
+struct Mode {
+  bool parsed = false;
+  bool runs = true;            // false where the run would write outside the tree
+  std::string written;         // -o: the name of the file it writes in the working directory
+  bool changesTree = false;    // --record appends to a log of the tree (or makes one)
+  bool showsAddedLine = false;  // --check lists the added line; --strict fails on its note
+  Options options;
+};
+
+Mode modeOf(const std::vector<const char*>& argv) {
+  Mode mode;
+  std::string error;
+  mode.parsed = parseOptions(static_cast<int>(argv.size()) - 1, argv.data(), mode.options, error);
+  if (!mode.parsed) return mode;
+  const Options& options = mode.options;
+  if (options.outputFile && !namesStandardOutput(*options.outputFile)) {
+    const std::string& name = *options.outputFile;
+    mode.runs = !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+    mode.written = name;
+  }
+  mode.changesTree = options.recordSeconds.has_value();
+  mode.showsAddedLine = options.check || options.strict;
+  return mode;
+}
+
+// The run may read the tree but never create, remove or change anything in it, but for the file
+// that -o names in the working directory.
+void requireTreeUnchanged(const std::vector<Entry>& entries, const std::string& written) {
   std::vector<std::string> expectedParent{"cwd"};
   std::vector<std::string> expectedCwd;
   for (const Entry& entry : entries) {
@@ -131,13 +164,50 @@ void requireTreeUnchanged(const std::vector<Entry>& entries) {
     (inParent ? expectedParent : expectedCwd).push_back(nameOf(entry.path));
     struct stat status {};
     FUZZ_REQUIRE(::stat(entry.path.c_str(), &status) == 0);
+    if (!inParent && nameOf(entry.path) == written) continue;
     FUZZ_REQUIRE(S_ISDIR(status.st_mode) == entry.directory);
     if (!entry.directory) FUZZ_REQUIRE(status.st_size == entry.size);
+  }
+  std::vector<std::string> cwdNames = namesIn(tree().cwd);
+  if (!written.empty() && std::find(expectedCwd.begin(), expectedCwd.end(), written) == expectedCwd.end()) {
+    std::erase(cwdNames, written);
   }
   std::sort(expectedParent.begin(), expectedParent.end());
   std::sort(expectedCwd.begin(), expectedCwd.end());
   FUZZ_REQUIRE(namesIn(tree().parent) == expectedParent);
-  FUZZ_REQUIRE(namesIn(tree().cwd) == expectedCwd);
+  FUZZ_REQUIRE(cwdNames == expectedCwd);
+}
+
+// The whole content of a file, or nothing where there is none.
+std::string contentOf(const std::string& path) {
+  std::string content;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, got);
+    std::fclose(file);
+  }
+  return content;
+}
+
+// Everything below a directory, and the directory itself.
+void removeAll(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return;
+  if (S_ISDIR(status.st_mode)) {
+    for (const std::string& name : namesIn(path)) removeAll(path + "/" + name);
+    ::rmdir(path.c_str());
+  } else {
+    ::unlink(path.c_str());
+  }
+}
+
+// The tree as it was before any entry was placed: the parent and the working directory, empty.
+void clearTree() {
+  for (const std::string& name : namesIn(tree().cwd)) removeAll(tree().cwd + "/" + name);
+  for (const std::string& name : namesIn(tree().parent)) {
+    if (name != "cwd") removeAll(tree().parent + "/" + name);
+  }
 }
 
 // The options that the option byte asks for, in order.
@@ -173,15 +243,15 @@ void requireCsvDocument(const std::string& output) {
   for (const std::size_t count : *counts) FUZZ_REQUIRE(count == counts->front());
 }
 
-// What standard output must hold after a run with this command line and status.
-void requireOutput(const std::vector<const char*>& argv, int status, const std::string& output) {
-  Options options;
-  std::string error;
-  if (!parseOptions(static_cast<int>(argv.size()) - 1, argv.data(), options, error)) {
+// What standard output, or the file of -o, must hold after a run with this command line and status.
+void requireOutput(const Mode& mode, int status, const std::string& output) {
+  if (!mode.parsed) {
     FUZZ_REQUIRE(status == 2);
     FUZZ_REQUIRE(output.empty());
     return;
   }
+  const Options& options = mode.options;
+  if (options.recordSeconds) return;
   if (options.help || options.version || options.format == "text") return;
   if (status == 2) FUZZ_REQUIRE(output.empty());
   if (status == 0) FUZZ_REQUIRE(!output.empty());
@@ -232,26 +302,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (optionBits & 64) addOptions();
   const int argc = static_cast<int>(argv.size());
   argv.push_back(nullptr);
+  const Mode mode = modeOf(argv);
+  if (!mode.runs) {
+    clearTree();
+    return 0;
+  }
+  const std::string writtenPath = mode.written.empty() ? std::string() : tree().cwd + "/" + mode.written;
+  const auto outputOfRun = [&] { return writtenPath.empty() ? CapturedOutput::text() : contentOf(writtenPath); };
 
   const int status = runInDirectory(tree().cwd, argc, argv.data(), parts[5]);
 
   FUZZ_REQUIRE(status == 0 || status == 1 || status == 2);
-  const std::string output = CapturedOutput::text();
-  requireOutput(argv, status, output);
-  requireTreeUnchanged(entries);
-  if (entries.size() > 1 && !log.directory && (optionBits & 3) != 3 && logKeepsItsLines(parts[4])) {
+  const std::string output = outputOfRun();
+  requireOutput(mode, status, output);
+  const bool entryReplaced = std::any_of(entries.begin(), entries.end(), [&](const Entry& entry) {
+    return entry.path == tree().cwd + "/" + mode.written;
+  });
+  if (!mode.changesTree) requireTreeUnchanged(entries, mode.written);
+  if (!mode.changesTree && !mode.showsAddedLine && !entryReplaced && entries.size() > 1 && !log.directory &&
+      (optionBits & 3) != 3 && logKeepsItsLines(parts[4])) {
+    if (!writtenPath.empty()) ::unlink(writtenPath.c_str());
     place(entries[1], std::string(parts[4]) + "\n1 x 2\n");
     const int again = runInDirectory(tree().cwd, argc, argv.data(), parts[5]);
     FUZZ_REQUIRE(again == status);
-    FUZZ_REQUIRE(CapturedOutput::text() == output);
-    requireTreeUnchanged(entries);
+    FUZZ_REQUIRE(outputOfRun() == output);
+    requireTreeUnchanged(entries, mode.written);
   }
-  for (const Entry& entry : entries) {
-    if (entry.directory) {
-      ::rmdir(entry.path.c_str());
-    } else {
-      ::unlink(entry.path.c_str());
-    }
-  }
+  clearTree();
   return 0;
 }

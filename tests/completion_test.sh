@@ -162,8 +162,11 @@ expect "$work/empty/cwd" "telmony " ""
 expect "$work/empty/cwd" "telmony --rate-as=" ""
 expect "$work/empty/cwd" "telmony --ch" "--check"
 
-# The telmony of the command word is the one asked, also when none is on PATH.
-PATH=/usr/bin:/bin
+# The telmony of the command word is the one asked, also when none is on PATH: a PATH of the few
+# tools this test calls, so that a telmony installed on the machine is not found either.
+mkdir -p "$work/tools"
+for tool in sort paste rm; do ln -s "$(type -P "$tool")" "$work/tools/$tool"; done
+PATH=$work/tools
 expect "$cwd" "../../../bin/telmony nor" "nordic|nordnet"
 expect "$cwd" "$work/bin/telmony --conf" "--config="
 expect "$cwd" "telmony nor" ""

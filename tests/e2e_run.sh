@@ -6,6 +6,8 @@
 #   parent/, cwd/     files placed in root/parent and root/parent/cwd (either may be missing)
 #   setup             optional bash script, run in root before the case, to generate large inputs
 #   stdin             optional standard input (otherwise /dev/null)
+#   env               optional NAME=VALUE lines for the run's environment, for a case about the zone
+#                     or the locale (otherwise TZ=UTC and LC_ALL=C, whatever the machine's)
 #   select            optional: sed addresses (extended regular expressions), one a line, such as
 #                     /<tfoot>/ or /<table class="days">/,/<\/table>/; stdout and merged are then
 #                     compared (and recorded) only in the lines that they pick, each line once for
@@ -21,6 +23,7 @@
 #
 # With --record as first argument, the current output is written as the expected output instead.
 set -euo pipefail
+export TZ=UTC LC_ALL=C
 
 record=0
 if [[ "${1:-}" == --record ]]; then record=1; shift; fi
@@ -39,6 +42,8 @@ args=()
 if [[ -s "$case_dir/args" ]]; then mapfile -t args < "$case_dir/args"; fi
 stdin_file=/dev/null
 [[ -f "$case_dir/stdin" ]] && stdin_file="$case_dir/stdin"
+run_env=()
+if [[ -f "$case_dir/env" ]]; then mapfile -t run_env < <(grep -v '^$' "$case_dir/env"); fi
 
 # The files the run is expected to write, as the snapshot names them.
 written=()
@@ -66,9 +71,9 @@ before=$(snapshot)
 # (--record) appends once in each.
 cp -a "$root" "$work/initial"
 status=0
-(cd "$root/parent/cwd" && timeout 120 "$binary" "${args[@]}" <"$stdin_file" >"$work/stdout" 2>"$work/stderr") || status=$?
+(cd "$root/parent/cwd" && env "${run_env[@]}" timeout 120 "$binary" "${args[@]}" <"$stdin_file" >"$work/stdout" 2>"$work/stderr") || status=$?
 rm -rf "$root" && cp -a "$work/initial" "$root"
-(cd "$root/parent/cwd" && timeout 120 "$binary" "${args[@]}" <"$stdin_file" >"$work/merged" 2>&1) || true
+(cd "$root/parent/cwd" && env "${run_env[@]}" timeout 120 "$binary" "${args[@]}" <"$stdin_file" >"$work/merged" 2>&1) || true
 echo "$status" >"$work/status"
 if [[ -f "$case_dir/select" ]]; then
   picks=()
@@ -93,7 +98,7 @@ if ((record)); then
 fi
 
 failed=0
-year=$(date +%Y)
+year=$(env "${run_env[@]}" date +%Y)
 for stream in stdout stderr merged status; do
   expected="$case_dir/expected/$stream"
   if [[ ! -f "$expected" ]]; then
