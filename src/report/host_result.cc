@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "base/calendar.h"
 #include "base/euro.h"
@@ -230,7 +231,7 @@ HostResult combinedVersions(std::vector<HostResult> parts, const std::vector<std
       result.levels.push_back(std::move(level));
     }
     result.versions.push_back({froms[i], part.unitPrice, part.currency, std::move(part.terms), part.total,
-                               part.conversion});
+                               part.conversion, part.precision});
     addTotal(result.total, part.total);
     result.connections += part.connections;
     if (result.days && part.days) {
@@ -256,9 +257,12 @@ std::string versionLabel(std::span<const VersionResult> versions, std::size_t in
 
 std::string versionLabel(const HostResult& result, std::size_t index) { return versionLabel(result.versions, index); }
 
-std::string versionTitleOf(std::string_view label, double unitPrice, std::string_view currency) {
-  return formatText("Tariff %.*s at %g %.*s a unit:", static_cast<int>(label.size()), label.data(), unitPrice,
-                    static_cast<int>(currency.size()), currency.data());
+std::string versionTitleOf(std::string_view label, double unitPrice, int precision, std::string_view currency) {
+  std::string price = formatAmount(unitPrice, precision);
+  if (std::fabs(std::strtod(price.c_str(), nullptr) - unitPrice) > 1e-9 * std::fabs(unitPrice)) {
+    price = formatText("%g", unitPrice);
+  }
+  return concat({"Tariff ", label, " at ", price, " ", currency, " a unit:"});
 }
 
 std::string mixedCurrencies(std::span<const std::string> currencies) {

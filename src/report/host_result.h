@@ -154,6 +154,7 @@ struct VersionResult {
   TotalResult total;                 // of the connections that start while it holds, and its terms
   // Where its amounts were converted into euro: its Total is then billed to the cent.
   std::optional<CurrencyConversion> conversion = std::nullopt;
+  int precision = 2;  // decimals of its amounts, as its unit line gives them
 };
 
 // What another tariff makes of the host's connections of the month.
@@ -226,8 +227,10 @@ std::string versionLabelOf(std::optional<std::int64_t> from, std::optional<std::
 std::string versionLabel(std::span<const VersionResult> versions, std::size_t index);
 std::string versionLabel(const HostResult& result, std::size_t index);
 
-// "Tariff from 15.04.1999 at 0.09 DM a unit:", the title of a version's rows.
-std::string versionTitleOf(std::string_view label, double unitPrice, std::string_view currency);
+// "Tariff from 15.04.1999 at 0.09 DM a unit:", the title of a version's rows: the price with the
+// decimals of its unit line (`u 0.10 DM` reads "0.10"), or with six significant digits where they
+// do not show it (a price converted into euro).
+std::string versionTitleOf(std::string_view label, double unitPrice, int precision, std::string_view currency);
 
 // "DM and EUR" where the currencies (in the order of the versions) are more than one; empty where
 // they are all the same.

@@ -105,5 +105,26 @@ TEST(TotalOf, AConvertedPlanIsBilledToTheCent) {
   }
 }
 
+// A version's title writes its price as the unit line's decimals show it; a price that they do not
+// show (converted into euro) keeps six significant digits rather than a rounded price.
+TEST(VersionTitleOf, WritesThePriceWithTheDecimalsOfItsUnitLine) {
+  const struct {
+    double price;
+    int precision;
+    const char* currency;
+    const char* title;
+  } cases[] = {
+      {0.10, 2, "DM", "Tariff from 20.04.1998 at 0.10 DM a unit:"},
+      {0.1, 3, "DM", "Tariff from 20.04.1998 at 0.100 DM a unit:"},
+      {0.0725, 4, "EUR", "Tariff from 20.04.1998 at 0.0725 EUR a unit:"},
+      {2.0, 0, "Lit", "Tariff from 20.04.1998 at 2 Lit a unit:"},
+      {0.12 / 1.95583, 2, "EUR", "Tariff from 20.04.1998 at 0.061355 EUR a unit:"},
+      {0.125, 2, "DM", "Tariff from 20.04.1998 at 0.125 DM a unit:"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(versionTitleOf("from 20.04.1998", c.price, c.precision, c.currency), c.title) << c.price;
+  }
+}
+
 }  // namespace
 }  // namespace telmony

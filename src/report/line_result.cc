@@ -44,7 +44,7 @@ VersionResult& versionOf(RatedResult& sum, const VersionResult& host) {
     return version.from && (!host.from || *version.from > *host.from);
   });
   VersionResult added{.from = host.from, .unitPrice = host.unitPrice, .currency = host.currency, .terms = std::nullopt,
-                      .total = {}, .conversion = host.conversion};
+                      .total = {}, .conversion = host.conversion, .precision = host.precision};
   if (host.terms) added.terms.emplace().offer = host.terms->offer;
   return *sum.versions.insert(later, std::move(added));
 }

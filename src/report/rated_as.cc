@@ -48,6 +48,7 @@ RatedResult ratedResultOf(std::string_view section, std::span<const RatedVersion
     part.from = version.from;
     part.unitPrice = plan.unitPrice;
     part.currency = plan.currency;
+    part.precision = plan.precision;
     part.total = totalOf(plan, *version.usage, part.terms);
     part.conversion = plan.conversion;
     addTotal(rated.total, part.total);

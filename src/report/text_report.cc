@@ -162,7 +162,7 @@ void putLevelRows(RowText& row, const HostResult& result, std::size_t version) {
 
 std::string versionTitle(const HostResult& result, std::size_t index) {
   const VersionResult& version = result.versions[index];
-  return versionTitleOf(versionLabel(result, index), version.unitPrice, version.currency);
+  return versionTitleOf(versionLabel(result, index), version.unitPrice, version.precision, version.currency);
 }
 
 void printHostReport(Writer& out, const HostResult& result) {
@@ -475,7 +475,7 @@ void TextOutput::connection(const HostResult& host, const ChargedConnection& con
     // Where a later version of the tariff holds in the month: the connections of each version under
     // the title of its rows in the host's table.
     version_ = host.chargedBy;
-    spool_.add(versionTitleOf(version_, host.unitPrice, host.currency) + "\n");
+    spool_.add(versionTitleOf(version_, host.unitPrice, host.precision, host.currency) + "\n");
   }
   costText_.clear();
   costs_.putCost(costText_, connection);

@@ -35,6 +35,13 @@ std::vector<VersionInMonth> versionsInMonth(const TariffPlan& plan, const Report
   return versions;
 }
 
+std::size_t monthVersionOf(std::span<const VersionInMonth> versions) {
+  for (std::size_t i = 0; i < versions.size(); ++i) {
+    if (versions[i].firstDay) return i;
+  }
+  return 0;
+}
+
 std::string versionLabelOf(const VersionInMonth& version) {
   return versionLabelOf(version.from, version.until == std::numeric_limits<std::int64_t>::max()
                                           ? std::nullopt

@@ -48,6 +48,11 @@ struct VersionInMonth {
 // is a copy without them.
 std::vector<VersionInMonth> versionsInMonth(const TariffPlan& plan, const ReportMonth& month);
 
+// The place among `versions` of the month's version, the one in force on its first day: its currency
+// and price are the month's, not those of the version of the day before it, whose share the month
+// holds only for a connection begun then.
+std::size_t monthVersionOf(std::span<const VersionInMonth> versions);
+
 // Whether a version's share of the month is shown: every version that holds on a day of it, and the
 // version of the day before it only where a connection begun then ran into the month.
 inline bool versionShown(const VersionInMonth& version, std::int64_t seconds, std::int64_t units) {

@@ -192,6 +192,7 @@ TEST_F(RatedVersionsTest, VersionsOfAMonthCoverEveryStartBeforeItsEnd) {
   EXPECT_FALSE(versionShown(versions[0], 0, 0));
   EXPECT_TRUE(versionShown(versions[0], 60, 1));
   EXPECT_TRUE(versionShown(versions[2], 0, 0));
+  EXPECT_EQ(monthVersionOf(versions), 1u);  // its currency and price are the month's
 }
 
 }  // namespace

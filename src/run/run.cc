@@ -159,7 +159,7 @@ HostResult chargeVersions(RunContext& run, HostLog& log, std::span<const Version
       for (RatedCharging& other : rated) other.charge(connection);
     });
   }
-  run.output.beginHost(chargings.front()->result());
+  run.output.beginHost(chargings[monthVersionOf(versions)]->result());
   if (run.logFormat == &logFormats().front()) {
     std::vector<MonthCharging> entries;
     for (std::size_t i = 0; i < chargings.size(); ++i) {
