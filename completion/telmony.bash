@@ -4,8 +4,9 @@
 # Installed as share/bash-completion/completions/telmony, or sourced by hand:
 #   source completion/telmony.bash
 # It needs bash 4 or later and nothing else. The options and whether they take a value come from
-# `telmony --help`, the section names from `telmony --list-hosts`, both of the telmony being
-# completed (a path such as ./build/telmony included).
+# `telmony --help`, the names of formats from the message that refuses an empty one, the section
+# names from `telmony --list-hosts`, all of the telmony being completed (a path such as
+# ./build/telmony included).
 
 # The text of a word as the shell will pass it: quotes and backslashes taken away, a leading "~/"
 # made the home directory. Sets REPLY.
@@ -57,6 +58,21 @@ _telmony_options() {
   while IFS= read -r line; do
     [[ $line =~ $pattern ]] && options+=("${BASH_REMATCH[2]}${BASH_REMATCH[3]}")
   done < <("$program" --help </dev/null 2>/dev/null)
+}
+
+# The values of the option $1 that begin with $2, in the order of the message that refuses an
+# empty one ("valid arguments are 'text', 'csv' and 'json'"). Fills candidates.
+_telmony_values() {
+  local message pattern="^'([^']*)'(, | and |$)(.*)"
+  candidates=()
+  message=$("$program" "$1=" </dev/null 2>&1 >/dev/null)
+  [[ $message == *"valid arguments are "* ]] || return 0
+  message=${message#*valid arguments are }
+  message=${message%%$'\n'*}
+  while [[ $message =~ $pattern ]]; do
+    [[ ${BASH_REMATCH[1]} == "$2"* ]] && candidates+=("${BASH_REMATCH[1]}")
+    message=${BASH_REMATCH[3]}
+  done
 }
 
 # The section names that begin with $1, in any case, once each. Fills candidates.
@@ -197,20 +213,12 @@ _telmony() {
       ;;
     value)
       case $option in
-        --format)
-          for word in text csv json html; do
-            [[ $word == "$value"* ]] && candidates+=("$word")
-          done
+        --format | --log-format)
+          _telmony_values "$option" "$value"
           _telmony_reply "$head" quote
           ;;
         --currency)
           [[ EUR == "$value"* ]] && candidates+=(EUR)
-          _telmony_reply "$head" quote
-          ;;
-        --log-format)
-          for word in classic syslog; do
-            [[ $word == "$value"* ]] && candidates+=("$word")
-          done
           _telmony_reply "$head" quote
           ;;
         --billing-day)

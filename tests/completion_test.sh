@@ -3,10 +3,11 @@
 # the table is split into COMP_WORDS the way bash splits it (at blanks and at "=" and ":"), with the
 # cursor at its end, and the replies are compared with the expected ones. Nothing may appear on the
 # error stream, whatever telmony finds.
-#   completion_test.sh <telmony> <completion script>
+#   completion_test.sh <telmony> <completion script> <telmony_format_names>
 set -uo pipefail
 binary=$(realpath "$1")
 script=$(realpath "$2")
+names=$(realpath "$3")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -119,15 +120,11 @@ cases=(
   "telmony --r|--rate-as=|--record=|--rotated"
   "telmony nordnet --f|--format="
   "telmony -- --c|"
-  # Values of options.
-  "telmony --format=|csv|html|json|text"
-  "telmony --format=j|json"
-  "telmony --log-format=|classic|syslog"
-  "telmony --log-format s|syslog"
+  # Values of options (those of --format and --log-format below, from their tables).
   "telmony --currency=|EUR"
   "telmony --currency e|"
-  "telmony --format=h|html"
-  "telmony --format c|csv"
+  "telmony --format=x|"
+  "telmony --log-format=classic |alp\\ net|campus|nordic|nordnet|o\\'neil"
   "telmony --rate-as=c|campus"
   "telmony nordnet --rate-as |alp\\ net|campus|nordic|nordnet|o\\'neil"
   "telmony --to=|"
@@ -152,6 +149,30 @@ cases=(
   "telmony --config=$work/other\\ place/o|$work/other place/other.cfg"
   "telmony --log-dir $work/oth|$work/other place"
 )
+# The names among $2... that begin with $1, sorted and joined by "|" as the replies are.
+beginning_with() {  # <prefix> <name>...
+  local prefix=$1 name
+  shift
+  for name in "$@"; do
+    [[ $name == "$prefix"* ]] && printf '%s\n' "$name"
+  done | LC_ALL=C sort | paste -sd'|'
+}
+# The names of a table of formats: all of them after "OPTION=", and those that begin as each one
+# does after "OPTION=" and "OPTION ".
+name_cases() {  # <option> <key of telmony_format_names>
+  local option=$1 name
+  local -a table
+  mapfile -t table < <("$names" "$2")
+  if ((${#table[@]} == 0)); then echo "telmony_format_names $2 names no format"; exit 1; fi
+  cases+=("telmony $option=|$(beginning_with '' "${table[@]}")")
+  for name in "${table[@]}"; do
+    cases+=("telmony $option=${name:0:1}|$(beginning_with "${name:0:1}" "${table[@]}")")
+    cases+=("telmony $option ${name:0:2}|$(beginning_with "${name:0:2}" "${table[@]}")")
+  done
+}
+name_cases --format OUTPUT_FORMAT_NAMES
+name_cases --log-format LOG_FORMAT_NAMES
+
 for row in "${cases[@]}"; do
   line=${row%%|*}
   expect "$cwd" "$line" "${row#*|}"

@@ -16,7 +16,10 @@
 #   expected/stdout, expected/stderr, expected/merged (2>&1), expected/status
 #   expected/files/NAME  optional: a file that the run writes (--output) in root/parent/cwd, as it
 #                        must read after the run; the only change the run may make to the tree
-# In the expected files, @YEAR@ stands for the current year of the local calendar.
+# In the expected files, @YEAR@ stands for the current year of the local calendar, and the texts
+# that the tables of formats make stand as @KEY@ (@OUTPUT_FORMATS@ for "'text', 'csv', 'json' and
+# 'html'", @FORMAT_HELP@ for the help's lines of --format, ...: tests/telmony_format_names.cc), as
+# the program telmony_format_names beside the binary prints them; a recording puts them back.
 # The program runs with root/parent/cwd as working directory, twice (the second time for the
 # merged streams, on the tree as it was before the first run); afterwards no file in the tree may
 # have been created, removed or changed.
@@ -89,9 +92,42 @@ fi
 
 after=$(snapshot)
 
+names_program="$(dirname "$binary")/telmony_format_names"
+name_keys=(FORMAT_HELP LOG_FORMAT_HELP OUTPUT_FORMATS LOG_FORMATS CHECK_FORMATS)
+# Whether the file holds a text of the tables of formats ($2 "values") or a key of one ("keys").
+holds_names() {  # <file> keys|values
+  local key
+  for key in "${name_keys[@]}"; do
+    if [[ $2 == keys ]]; then
+      grep -qF "@$key@" "$1" && return 0
+    else
+      grep -qF "$("$names_program" "$key" | head -n 1)" "$1" && return 0
+    fi
+  done
+  return 1
+}
+# The file with each key of a text of the tables put in its place ($2 "values"), or each such text
+# put back as its key ("keys"), on standard output.
+swap_names() {  # <file> values|keys
+  local text key value
+  text=$(cat "$1"; printf x)
+  text=${text%x}
+  for key in "${name_keys[@]}"; do
+    value=$("$names_program" "$key") || { echo "$names_program $key failed" >&2; exit 1; }
+    if [[ $2 == values ]]; then text=${text//"@$key@"/$value}; else text=${text//"$value"/@$key@}; fi
+  done
+  printf '%s' "$text"
+}
+
 if ((record)); then
   mkdir -p "$case_dir/expected"
-  for stream in stdout stderr merged status; do cp "$work/$stream" "$case_dir/expected/$stream"; done
+  for stream in stdout stderr merged status; do
+    if [[ -x $names_program ]] && holds_names "$work/$stream" values; then
+      swap_names "$work/$stream" keys >"$case_dir/expected/$stream"
+    else
+      cp "$work/$stream" "$case_dir/expected/$stream"
+    fi
+  done
   for path in "${written[@]}"; do cp "$root/${path#./}" "$case_dir/expected/files/$(basename "$path")"; done
   echo "recorded $case_dir: status $status -- read every expected file before committing it"
   exit 0
@@ -105,6 +141,10 @@ for stream in stdout stderr merged status; do
     echo "missing $expected"; failed=1; continue
   fi
   sed "s/@YEAR@/$year/g" "$expected" >"$work/expected.$stream"
+  if holds_names "$work/expected.$stream" keys; then
+    swap_names "$work/expected.$stream" values >"$work/expected.$stream.named"
+    mv "$work/expected.$stream.named" "$work/expected.$stream"
+  fi
   if ! cmp -s "$work/expected.$stream" "$work/$stream"; then
     echo "--- $stream differs (expected, then actual):"
     diff <(od -c "$work/expected.$stream" | head -c 20000) <(od -c "$work/$stream" | head -c 20000) | head -40 || true

@@ -13,6 +13,15 @@ bool isShownEscaped(char c) {
 
 }  // namespace
 
+std::string listText(std::span<const std::string> items, std::string_view last) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? last : ", ";
+    text += items[i];
+  }
+  return text;
+}
+
 std::string printableText(std::string_view text) {
   if (std::none_of(text.begin(), text.end(), isShownEscaped)) return std::string(text);
   constexpr std::string_view kDigits = "0123456789abcdef";

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,9 @@ inline std::string concat(std::initializer_list<std::string_view> pieces) {
   for (std::string_view piece : pieces) result.append(piece);
   return result;
 }
+
+// The items as a sentence lists them: "a", "a or b", "a, b or c" where `last` is " or ".
+std::string listText(std::span<const std::string> items, std::string_view last);
 
 // A name or path as a message on a terminal shows it: every control character but the tab and the
 // line feed (the bytes below 0x20, and 0x7F) as \xNN, so that a name read from a file cannot steer

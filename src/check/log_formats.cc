@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <deque>
+#include <vector>
 
 #include "accounting/record.h"
 #include "accounting/syslog_source.h"
@@ -146,10 +147,10 @@ std::unique_ptr<LogFilesReading> readFilesAs(const ReportDays& reportDays, Charg
 }
 
 constexpr LogFormatEntry kLogFormats[] = {
-    {kClassicLogFormat, &chargeLog, &checkLog, &countLogLinesReadOtherwise, &readFilesAs<ClassicFilesReading>,
-     &checkFilesAs<ClassicFilesCheck>},
-    {"syslog", &chargeSyslogLog, &checkSyslog, &countSyslogReadOtherwise, &readFilesAs<SyslogFilesReading>,
-     &checkFilesAs<SyslogFilesCheck>},
+    {kClassicLogFormat, " lines", &chargeLog, &checkLog, &countLogLinesReadOtherwise,
+     &readFilesAs<ClassicFilesReading>, &checkFilesAs<ClassicFilesCheck>},
+    {"syslog", ": pppd's messages as the system log keeps them", &chargeSyslogLog, &checkSyslog,
+     &countSyslogReadOtherwise, &readFilesAs<SyslogFilesReading>, &checkFilesAs<SyslogFilesCheck>},
 };
 
 }  // namespace
@@ -164,12 +165,9 @@ const LogFormatEntry* findLogFormat(std::string_view name) {
 }
 
 std::string logFormatNames() {
-  std::string names;
-  for (std::size_t i = 0; i < std::size(kLogFormats); ++i) {
-    if (i > 0) names += i + 1 == std::size(kLogFormats) ? " and " : ", ";
-    names += concat({"'", kLogFormats[i].name, "'"});
-  }
-  return names;
+  std::vector<std::string> names;
+  for (const LogFormatEntry& entry : kLogFormats) names.push_back(concat({"'", entry.name, "'"}));
+  return listText(names, " and ");
 }
 
 }  // namespace telmony

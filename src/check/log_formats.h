@@ -46,6 +46,8 @@ inline constexpr std::string_view kClassicLogFormat = "classic";
 
 struct LogFormatEntry {
   std::string_view name;  // as --log-format names it
+  // What the help says behind the name, with its punctuation: " lines" ("classic lines").
+  std::string_view gloss;
   // Charges every connection of the report month (chargeLog for the classic lines).
   ChargeLogFunction charge;
   // The check's findings on the log (checkLog for the classic lines).

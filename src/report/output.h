@@ -96,6 +96,8 @@ class CheckOutput;
 struct OutputFormatEntry {
   std::string_view name;
   std::string_view title;  // as messages name it: "text", "CSV"
+  // What the help says behind the name, with its punctuation: " (a web page with charts)".
+  std::string_view gloss;
   std::unique_ptr<ReportOutput> (*make)(const OutputOptions& options, Writer& out);
   // The output of --check in this format; null where the format has none.
   std::unique_ptr<CheckOutput> (*makeCheck)(Writer& out);
@@ -113,5 +115,11 @@ const OutputFormatEntry* findOutputFormat(std::string_view name);
 
 // The format of a call without --format: the classic text.
 const OutputFormatEntry& defaultOutputFormat();
+
+// "'text', 'csv', 'json' and 'html'": the names, as a message that refuses another lists them.
+std::string outputFormatNames();
+
+// "text or JSON": the titles of the formats that --check prints.
+std::string checkFormatTitles();
 
 }  // namespace telmony

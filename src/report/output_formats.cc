@@ -1,6 +1,9 @@
 // The formats of --format: a new format is a module beside these and a line in this table.
 #include <array>
+#include <string>
+#include <vector>
 
+#include "base/text.h"
 #include "report/check_output.h"
 #include "report/csv_output.h"
 #include "report/html_output.h"
@@ -25,10 +28,10 @@ std::unique_ptr<CheckOutput> makeCheck(Writer& out) {
 std::string noRefusal(const OutputOptions&) { return {}; }
 
 constexpr std::array kFormats = {
-    OutputFormatEntry{"text", "text", &make<TextOutput>, &makeCheck<TextCheckOutput>, &noRefusal, false},
-    OutputFormatEntry{"csv", "CSV", &make<CsvOutput>, nullptr, &CsvOutput::refusal, true},
-    OutputFormatEntry{"json", "JSON", &make<JsonOutput>, &makeCheck<JsonCheckOutput>, &noRefusal, true},
-    OutputFormatEntry{"html", "HTML", &make<HtmlOutput>, nullptr, &noRefusal, true},
+    OutputFormatEntry{"text", "text", "", &make<TextOutput>, &makeCheck<TextCheckOutput>, &noRefusal, false},
+    OutputFormatEntry{"csv", "CSV", "", &make<CsvOutput>, nullptr, &CsvOutput::refusal, true},
+    OutputFormatEntry{"json", "JSON", "", &make<JsonOutput>, &makeCheck<JsonCheckOutput>, &noRefusal, true},
+    OutputFormatEntry{"html", "HTML", " (a web page with charts)", &make<HtmlOutput>, nullptr, &noRefusal, true},
 };
 
 }  // namespace
@@ -42,6 +45,20 @@ const OutputFormatEntry* findOutputFormat(std::string_view name) {
     if (entry.name == name) return &entry;
   }
   return nullptr;
+}
+
+std::string outputFormatNames() {
+  std::vector<std::string> names;
+  for (const OutputFormatEntry& entry : kFormats) names.push_back(concat({"'", entry.name, "'"}));
+  return listText(names, " and ");
+}
+
+std::string checkFormatTitles() {
+  std::vector<std::string> titles;
+  for (const OutputFormatEntry& entry : kFormats) {
+    if (entry.makeCheck != nullptr) titles.emplace_back(entry.title);
+  }
+  return listText(titles, " or ");
 }
 
 }  // namespace telmony

@@ -53,28 +53,6 @@ const OptionEntry* findOption(std::string_view name) {
 
 std::string quoted(std::string_view text) { return concat({"'", text, "'"}); }
 
-// "'text', 'csv' and 'json'".
-std::string formatNames() {
-  const std::span<const OutputFormatEntry> formats = outputFormats();
-  std::string names;
-  for (std::size_t i = 0; i < formats.size(); ++i) {
-    if (i > 0) names += i + 1 == formats.size() ? " and " : ", ";
-    names += quoted(formats[i].name);
-  }
-  return names;
-}
-
-// "text or JSON": the formats that --check prints.
-std::string checkFormatTitles() {
-  std::string titles;
-  for (const OutputFormatEntry& format : outputFormats()) {
-    if (format.makeCheck == nullptr) continue;
-    if (!titles.empty()) titles += " or ";
-    titles += format.title;
-  }
-  return titles;
-}
-
 // The digits alone, no more than a connection's minutes that a log line can hold.
 bool parseRecordSeconds(const std::string& value, Options& options) {
   long long seconds = 0;
@@ -152,7 +130,7 @@ bool apply(const OptionEntry& entry, const std::string& value, Options& options,
       break;
     case OptionId::format:
       if (findOutputFormat(value) == nullptr) {
-        error = concat({"invalid argument ", quoted(value), " for '--format'; valid arguments are ", formatNames()});
+        error = concat({"invalid argument ", quoted(value), " for '--format'; valid arguments are ", outputFormatNames()});
         return false;
       }
       options.format = value;

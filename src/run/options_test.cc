@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
+#include "check/log_formats.h"
+#include "report/output.h"
+
 namespace telmony {
 namespace {
 
@@ -64,12 +68,11 @@ TEST(Options, DoubleDashEndsTheOptionsAndShortHelpCountsOnlyFirst) {
 TEST(Options, RefusedCallsNameTheOptionAndWhatItTakes) {
   const struct {
     std::vector<std::string> words;
-    const char* error;
+    std::string error;
   } cases[] = {
       {{"--colour"}, "unrecognized option '--colour'"},
       {{"--colour=red"}, "unrecognized option '--colour'"},
-      {{"--format=xml"},
-       "invalid argument 'xml' for '--format'; valid arguments are 'text', 'csv', 'json' and 'html'"},
+      {{"--format=xml"}, "invalid argument 'xml' for '--format'; valid arguments are " + outputFormatNames()},
       {{"--format"}, "option '--format' needs a value"},
       {{"--daily=yes"}, "option '--daily' takes no value"},
       {{"--config="}, "option '--config' needs a value that is not empty"},
@@ -79,8 +82,8 @@ TEST(Options, RefusedCallsNameTheOptionAndWhatItTakes) {
       {{"--check", "--to=5.98"}, "'--check' cannot be combined with '--connections', '--daily' or '--to'"},
       {{"--check", "--tariffs=offers.cfg"},
        "'--tariffs' needs '--rate-as': it names the file of the sections that '--rate-as' compares"},
-      {{"--check", "--format=csv"}, "'--check' prints text or JSON, not '--format=csv'"},
-      {{"--check", "--format=html"}, "'--check' prints text or JSON, not '--format=html'"},
+      {{"--check", "--format=csv"}, concat({"'--check' prints ", checkFormatTitles(), ", not '--format=csv'"})},
+      {{"--check", "--format=html"}, concat({"'--check' prints ", checkFormatTitles(), ", not '--format=html'"})},
       {{"--currency=USD"}, "invalid argument 'USD' for '--currency'; the valid argument is 'EUR'"},
       {{"--currency=eur"}, "invalid argument 'eur' for '--currency'; the valid argument is 'EUR'"},
       {{"--currency="}, "invalid argument '' for '--currency'; the valid argument is 'EUR'"},
@@ -237,7 +240,7 @@ TEST(Options, LogFormatNamesAnEntryOfTheTable) {
   EXPECT_EQ(parse({"home"}).options.logFormat, "classic");
   EXPECT_EQ(parse({"home", "--log-format=syslog"}).options.logFormat, "syslog");
   EXPECT_EQ(parse({"home", "--log-format=Syslog"}).error,
-            "invalid argument 'Syslog' for '--log-format'; valid arguments are 'classic' and 'syslog'");
+            "invalid argument 'Syslog' for '--log-format'; valid arguments are " + logFormatNames());
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include "run/usage.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
 #include "base/version.h"
 #include "io/console.h"
 
@@ -26,8 +31,9 @@ void printUsage() {
 
 namespace {
 
-// The complete help, as one text: the help grows with every option, and a text is no function.
-constexpr const char* kHelp =
+// The help in the pieces between the lines of the formats, which their tables give: the help grows
+// with every option, and a text is no function. Up to --format:
+constexpr const char* kHelpBeforeFormat =
       "Usage: telmony [OPTION]... HOST [MONTH[.YEAR]]\n"
       "Print what the dial-up connections of a month cost, per host and tariff level.\n"
       "\n"
@@ -42,10 +48,10 @@ constexpr const char* kHelp =
       "                         month: line, date, start, end, time, units, cost and\n"
       "                         tariff level, or a row per level and money term\n"
       "      --daily            after each host's table, one line per day of the month\n"
-      "                         with time, connections, units, cost and a bar chart\n"
-      "      --format=FORMAT    text (the default), csv, json or html (a web page with\n"
-      "                         charts); all but text print the document alone on\n"
-      "                         standard output\n"
+      "                         with time, connections, units, cost and a bar chart\n";
+
+// From the options after --format.
+constexpr const char* kHelpAfterFormat =
       "      --rate-as=SECTION  also price each host's log with the tariff of SECTION\n"
       "                         and compare; may be given several times\n"
       "      --together         with --rate-as: also price the connections of all\n"
@@ -77,10 +83,10 @@ constexpr const char* kHelp =
       "                         ZONE (a name of the system's time zone database, such\n"
       "                         as Europe/Berlin) for the time its DURATION says\n"
       "      --strict           end with status 1 where the report prints a note (lines\n"
-      "                         read otherwise than written, a budget passed, ...)\n"
-      "      --log-format=FORMAT\n"
-      "                         read the logs as classic lines (the default) or as\n"
-      "                         syslog: pppd's messages as the system log keeps them\n"
+      "                         read otherwise than written, a budget passed, ...)\n";
+
+// From the options after --log-format.
+constexpr const char* kHelpAfterLogFormat =
       "      --record=SECONDS   instead of reporting, append a connection of SECONDS\n"
       "                         that ended now to HOST's log (the one a report reads,\n"
       "                         made in ./ where there is none); prints nothing\n"
@@ -127,6 +133,59 @@ constexpr const char* kHelp =
 
 }  // namespace
 
-void printHelp() { printOut("%s", kHelp); }
+std::string optionHelp(std::string_view option, std::string_view description) {
+  constexpr std::size_t kColumn = 25;
+  constexpr std::size_t kWidth = 80;
+  std::string text(option);
+  if (text.size() + 2 > kColumn) text += '\n';
+  std::size_t lineStart = text.rfind('\n') + 1;  // 0 where there is none
+  text.append(kColumn - (text.size() - lineStart), ' ');
+  bool lineHasWord = false;
+  std::size_t position = 0;
+  while (position < description.size()) {
+    const std::size_t blank = std::min(description.find(' ', position), description.size());
+    const std::string_view word = description.substr(position, blank - position);
+    position = blank + 1;
+    if (lineHasWord && text.size() - lineStart + 1 + word.size() > kWidth) {
+      text += '\n';
+      lineStart = text.size();
+      text.append(kColumn, ' ');
+      lineHasWord = false;
+    }
+    if (lineHasWord) text += ' ';
+    text += word;
+    lineHasWord = true;
+  }
+  text += '\n';
+  return text;
+}
+
+std::string outputFormatsHelp(std::span<const OutputFormatEntry> formats) {
+  std::vector<std::string> items;
+  std::vector<std::string> notDocuments;
+  for (const OutputFormatEntry& format : formats) {
+    items.push_back(concat({format.name, format.gloss, items.empty() ? " (the default)" : ""}));
+    if (!format.document) notDocuments.emplace_back(format.name);
+  }
+  std::string description = listText(items, " or ");
+  if (!notDocuments.empty()) {
+    description += concat({"; all but ", listText(notDocuments, " and "), " print the document alone on standard output"});
+  }
+  return optionHelp("      --format=FORMAT", description);
+}
+
+std::string logFormatsHelp(std::span<const LogFormatEntry> formats) {
+  std::vector<std::string> items;
+  for (const LogFormatEntry& format : formats) {
+    items.push_back(concat({format.name, format.gloss, items.empty() ? " (the default)" : ""}));
+  }
+  return optionHelp("      --log-format=FORMAT", "read the logs as " + listText(items, " or as "));
+}
+
+void printHelp() {
+  printOut("%s", concat({kHelpBeforeFormat, outputFormatsHelp(outputFormats()), kHelpAfterFormat,
+                         logFormatsHelp(logFormats()), kHelpAfterLogFormat})
+                     .c_str());
+}
 
 }  // namespace telmony
