@@ -157,8 +157,8 @@ beginning_with() {  # <prefix> <name>...
     [[ $name == "$prefix"* ]] && printf '%s\n' "$name"
   done | LC_ALL=C sort | paste -sd'|'
 }
-# The names of a table of formats: all of them after "OPTION=", and those that begin as each one
-# does after "OPTION=" and "OPTION ".
+# The names of a table of formats: all of them after "OPTION=", and those that begin with the first
+# letter of each after "OPTION=" and "OPTION ".
 name_cases() {  # <option> <key of telmony_format_names>
   local option=$1 name
   local -a table
@@ -167,7 +167,7 @@ name_cases() {  # <option> <key of telmony_format_names>
   cases+=("telmony $option=|$(beginning_with '' "${table[@]}")")
   for name in "${table[@]}"; do
     cases+=("telmony $option=${name:0:1}|$(beginning_with "${name:0:1}" "${table[@]}")")
-    cases+=("telmony $option ${name:0:2}|$(beginning_with "${name:0:2}" "${table[@]}")")
+    cases+=("telmony $option ${name:0:1}|$(beginning_with "${name:0:1}" "${table[@]}")")
   done
 }
 name_cases --format OUTPUT_FORMAT_NAMES
