@@ -641,7 +641,7 @@ std::string htmlLines(const TogetherResult& together, bool range) {
     }
     std::string left;
     for (const LineHost& host : hostsNotIn(together, line)) {
-      left += (left.empty() ? "" : ", ") + htmlText(host.host) + " (" + htmlText(host.currency) + ")";
+      left += (left.empty() ? "" : ", ") + htmlText(leftOutText(host));
     }
     if (!left.empty()) html += "<p class=\"note\">Not in the line, billed in another currency: " + left + "</p>\n";
     html += "</section>\n";

@@ -4,6 +4,7 @@
 
 #include "accounting/money.h"
 #include "base/euro.h"
+#include "base/text.h"
 #include "report/rated_as.h"
 
 namespace telmony {
@@ -164,9 +165,15 @@ std::vector<LineHost> hostsNotIn(const TogetherResult& together, const LineResul
     const bool known = std::any_of(left.begin(), left.end(), [&](const LineHost& other) {
       return other.host == host.host && other.currency == host.currency;
     });
-    if (!known) left.push_back(host);
+    if (known) continue;
+    LineHost& added = left.emplace_back(host);
+    added.inLineOtherwise = std::find(line.hosts.begin(), line.hosts.end(), host.host) != line.hosts.end();
   }
   return left;
+}
+
+std::string leftOutText(const LineHost& host) {
+  return concat({host.host, host.inLineOtherwise ? " (its months in " : " (", host.currency, ")"});
 }
 
 std::string cheapestSection(const LineResult& line) {

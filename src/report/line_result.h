@@ -14,6 +14,9 @@ namespace telmony {
 struct LineHost {
   std::string host;
   std::string currency;
+  // Where a line leaves the host out but holds it in other months of a range, billed in the line's
+  // currency then: only its months in `currency` are left out.
+  bool inLineOtherwise = false;
 };
 
 // The hosts billed in one currency, priced as one line under each section of that currency.
@@ -48,8 +51,13 @@ void finishLines(TogetherResult& month);
 // billed on its own.
 void addLinesToRange(TogetherResult& range, const TogetherResult& month);
 
-// The hosts that a line leaves out: those billed in another currency.
+// The hosts that a line leaves out: those billed in another currency (over a range, in some of its
+// months, where the line holds their other months).
 std::vector<LineHost> hostsNotIn(const TogetherResult& together, const LineResult& line);
+
+// A host that a line leaves out, as the reports name it: "swiss (CHF)", or "home (its months in
+// EUR)" where the line holds its other months.
+std::string leftOutText(const LineHost& host);
 
 // The cheapest of a line's comparison: empty where the hosts' own tariffs cost the least, otherwise
 // the section's name.

@@ -82,6 +82,27 @@ TEST(LineResult, ARangeAddsTheMonthsEachBilledOnItsOwn) {
   EXPECT_EQ(cheapestSection(line), "");
 }
 
+// Over a range whose hosts change currency (the mark's months, then the euro's), the line of the
+// mark holds their mark months: what it leaves out is their months in euro, not the hosts, which it
+// names as its own.
+TEST(LineResult, ARangeLeavesOutTheMonthsOfAHostInAnotherCurrencyNotTheHost) {
+  TogetherResult range;
+  for (const char* currency : {"DM", "EUR"}) {
+    TogetherResult month;
+    addToLines(month, hostOf("home", currency, 70));
+    addToLines(month, hostOf("swiss", "CHF", 10));
+    finishLines(month);
+    addLinesToRange(range, month);
+  }
+  ASSERT_EQ(range.lines.size(), 1u);
+  const LineResult& line = range.lines[0];
+  EXPECT_EQ(line.hosts, (std::vector<std::string>{"home"}));
+  const std::vector<LineHost> left = hostsNotIn(range, line);
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(leftOutText(left[0]), "swiss (CHF)");  // in the order reported
+  EXPECT_EQ(leftOutText(left[1]), "home (its months in EUR)");
+}
+
 // A host's month priced under an offer whose price changes on 15 April: the first version (0.09 a
 // unit, 9.90 a month, 100 units included) prices `before` units, where it priced any, and the later one
 // (0.05 a unit, 0.10 a connection, no fee of the month of its own) `after` units of `calls` connections.

@@ -379,7 +379,7 @@ std::string hostsWithCurrencies(const std::vector<LineHost>& hosts) {
   std::string text;
   for (const LineHost& host : hosts) {
     if (!text.empty()) text += ", ";
-    text += concat({host.host, " (", host.currency, ")"});
+    text += leftOutText(host);
   }
   return text;
 }
