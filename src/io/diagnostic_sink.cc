@@ -8,6 +8,7 @@ void DiagnosticSink::print(const Diagnostic& diagnostic) {
   printError("%s", classicText(diagnostic).c_str());
   if (isReadFailure(diagnostic.kind)) readFailed_ = true;
   if (diagnostic.severity == Severity::note) ++notesPrinted_;
+  if (diagnostic.severity == Severity::warning) ++warningsPrinted_;
 }
 
 void DiagnosticSink::report(const Diagnostic& diagnostic) {

@@ -38,11 +38,15 @@ class DiagnosticSink {
   // How many notes were printed: what a report says of its figures beside its tables.
   std::size_t notesPrinted() const { return notesPrinted_; }
 
+  // How many warnings were printed: each says that a line is left out of what is charged.
+  std::size_t warningsPrinted() const { return warningsPrinted_; }
+
  private:
   Listener listener_;
   std::map<std::pair<std::string, Diagnostic>, int> reported_;
   bool readFailed_ = false;
   std::size_t notesPrinted_ = 0;
+  std::size_t warningsPrinted_ = 0;
 };
 
 }  // namespace telmony

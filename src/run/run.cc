@@ -588,8 +588,11 @@ int runTelmony(int argc, const char* const* argv, std::FILE* input) {
                            .promptStream = format.document || file ? stderr : stdout,
                            .input = input};
   int status = runMode(setting, format, out);
-  // A strict report fails where it says that its figures may not be what was meant.
-  if (options.strict && status == kStatusSuccess && sink.notesPrinted() > 0) status = kStatusFailure;
+  // A strict report fails where it says that its figures may not be what was meant: a note, or a
+  // warning that a line is left out of the charging.
+  if (options.strict && status == kStatusSuccess && sink.notesPrinted() + sink.warningsPrinted() > 0) {
+    status = kStatusFailure;
+  }
   return file ? finishOutputFile(*file, *outputPath, status, sink) : status;
 }
 

@@ -83,7 +83,8 @@ constexpr const char* kHelpAfterFormat =
       "                         ZONE (a name of the system's time zone database, such\n"
       "                         as Europe/Berlin) for the time its DURATION says\n"
       "      --strict           end with status 1 where the report prints a note (lines\n"
-      "                         read otherwise than written, a budget passed, ...)\n";
+      "                         read otherwise than written, a budget passed, ...) or\n"
+      "                         a warning (a line left out)\n";
 
 // From the options after --log-format.
 constexpr const char* kHelpAfterLogFormat =
@@ -107,7 +108,8 @@ constexpr const char* kHelpAfterLogFormat =
       "  0  every matching host was reported (with --check: nothing was found)\n"
       "  1  a file or section was missing, a tariff was refused or a host skipped,\n"
       "     a file could not be read or the output not written (with --check:\n"
-      "     something was found; with --strict: the report printed a note)\n"
+      "     something was found; with --strict: the report printed a note or a\n"
+      "     warning)\n"
       "  2  a missing host argument, an invalid month or an invalid option\n"
       "\n"
       "Examples:\n"
