@@ -97,12 +97,12 @@ name_keys=(FORMAT_HELP LOG_FORMAT_HELP OUTPUT_FORMATS LOG_FORMATS CHECK_FORMATS)
 # Whether the file holds a text of the tables of formats ($2 "values") or a key of one ("keys").
 holds_names() {  # <file> keys|values
   local key
+  if [[ $2 == keys ]]; then
+    grep -qE "@($(IFS='|' && echo "${name_keys[*]}"))@" "$1"
+    return
+  fi
   for key in "${name_keys[@]}"; do
-    if [[ $2 == keys ]]; then
-      grep -qF "@$key@" "$1" && return 0
-    else
-      grep -qF "$("$names_program" "$key" | head -n 1)" "$1" && return 0
-    fi
+    grep -qF "$("$names_program" "$key" | head -n 1)" "$1" && return 0
   done
   return 1
 }
