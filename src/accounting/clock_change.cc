@@ -7,12 +7,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <exception>
 
 #include "accounting/record.h"
 #include "base/arith.h"
 #include "base/calendar.h"
+#include "io/system_time.h"
 
 namespace telmony {
 
@@ -134,10 +134,8 @@ std::optional<TimeZone> findTimeZone(std::string_view name) {
 }
 
 std::optional<TimeZone> systemTimeZone() {
-  if (const char* variable = std::getenv("TZ"); variable != nullptr) {
-    std::string_view name(variable);
-    if (name.starts_with(':')) name.remove_prefix(1);
-    if (std::optional<TimeZone> zone = findTimeZone(name)) return zone;
+  if (const std::optional<std::string> name = systemTime().zoneName()) {
+    if (std::optional<TimeZone> zone = findTimeZone(*name)) return zone;
   }
   try {
     const date::time_zone* zone = date::current_zone();
@@ -162,6 +160,34 @@ bool readOverClockChange(const TimeZone& zone, const ConnectionFields& fields, C
   shifted.endMinute = static_cast<int>(end / 60 % 60);
   shifted.endSecond = static_cast<int>(end % 60);
   return true;
+}
+
+bool clockChangesWithin(const TimeZone& zone, std::int64_t fromDays, std::int64_t toDays) {
+  fromDays = std::max(fromDays, civilDays(1, 1, 1800));
+  toDays = std::min(toDays, civilDays(1, 1, 2200));
+  if (fromDays > toDays) return false;
+  const date::sys_info info = zone.zone->get_info(date::sys_seconds{Seconds{fromDays * kSecondsPerDay}});
+  return info.end < date::sys_seconds{Seconds{(toDays + 1) * kSecondsPerDay}};
+}
+
+std::int64_t clockOffsetAt(const TimeZone& zone, std::int64_t instant) {
+  return zone.zone->get_info(date::sys_seconds{Seconds{instant}}).offset.count();
+}
+
+std::int64_t instantOfClock(const TimeZone& zone, std::int64_t clockSeconds, bool later) {
+  const date::local_info info = zone.zone->get_info(date::local_seconds{Seconds{clockSeconds}});
+  if (info.result == date::local_info::ambiguous && later) return clockSeconds - info.second.offset.count();
+  // Before a gap, `first` is the offset of the clock before the change.
+  return clockSeconds - info.first.offset.count();
+}
+
+ClockParts clockPartsBetween(const TimeZone& zone, std::int64_t start, std::int64_t end) {
+  ClockParts result;
+  const date::sys_info before = zone.zone->get_info(date::sys_seconds{Seconds{start}});
+  const std::int64_t change = std::clamp<std::int64_t>(before.end.time_since_epoch().count(), start, end);
+  if (change > start || end == start) result.parts[result.count++] = partOf(start, change, before.offset.count());
+  if (end > change) result.parts[result.count++] = partOf(change, end, clockOffsetAt(zone, change));
+  return result;
 }
 
 ClockParts clockPartsOf(const TimeZone& zone, const ConnectionFields& fields) {

@@ -33,6 +33,19 @@ std::optional<TimeZone> systemTimeZone();
 // 1 January 1970).
 bool clockChangesAround(const TimeZone& zone, std::int64_t dateDays);
 
+// Whether the zone's clock changes anywhere from the day `fromDays` to the day `toDays` (days
+// since 1 January 1970), both included.
+bool clockChangesWithin(const TimeZone& zone, std::int64_t fromDays, std::int64_t toDays);
+
+// How far the zone's clock is ahead of universal time at `instant` (seconds since 1970), in seconds.
+std::int64_t clockOffsetAt(const TimeZone& zone, std::int64_t instant);
+
+// The instant at which the zone's clock showed `clockSeconds` (its clock time as seconds since
+// 1 January 1970 on that clock). Where the clock showed it twice (the hour after it went back), the
+// first time unless `later`; where it skipped it (the hour it went forward), the instant that the
+// clock before the change would have shown it at.
+std::int64_t instantOfClock(const TimeZone& zone, std::int64_t clockSeconds, bool later);
+
 // The fields read over a clock change of `zone`: when the connection runs over one and DURATION is
 // exactly the real time from START to END, both read as the zone's clock on START's date or END on
 // the day after, while the plain reading of the fields gives another length, `shifted` is the line
@@ -52,5 +65,10 @@ struct ClockParts {
 // The parts of a connection that readOverClockChange() reads over a clock change; no part where
 // it reads none.
 ClockParts clockPartsOf(const TimeZone& zone, const ConnectionFields& fields);
+
+// The real time from `start` to `end` (instants, seconds since 1970) as the zone's clock showed it:
+// one part, or two where its clock changed in between (a second change within it is read on the
+// clock of the first part's end).
+ClockParts clockPartsBetween(const TimeZone& zone, std::int64_t start, std::int64_t end);
 
 }  // namespace telmony

@@ -136,13 +136,16 @@ bool startsInVersion(const ConnectionFields& fields, const ReportDays& reportDay
 }
 
 // The parts of a connection over a clock change that lie in the report month, as records.
-void clockPartRecords(const TimeZone& zone, ChargedConnection& connection, const ReportDays& reportDays) {
-  const ClockParts parts = clockPartsOf(zone, connection.fields);
+void partRecords(const ClockParts& parts, ChargedConnection& connection, const ReportDays& reportDays) {
   for (std::size_t i = 0; i < parts.count; ++i) {
     ConnectionRecord& record = connection.clockParts[connection.clockPartCount];
     if (connectionRecordOf(parts.parts[i], record, reportDays)) ++connection.clockPartCount;
   }
   // A connection whose parts all lie outside the month is charged as its record says.
+}
+
+void clockPartRecords(const TimeZone& zone, ChargedConnection& connection, const ReportDays& reportDays) {
+  partRecords(clockPartsOf(zone, connection.fields), connection, reportDays);
 }
 
 // The classic report: nothing but the sums.
@@ -298,10 +301,11 @@ bool chargeMonthLine(MonthCharging& month, MonthPass& pass, const ConnectionFiel
 }  // namespace
 
 bool chargeConnectionFields(ChargedConnection& connection, const ReportDays& reportDays, Charger& charger,
-                            HostUsage& usage) {
+                            HostUsage& usage, const ClockParts* parts) {
   if (!connectionRecordOf(connection.fields, connection.record, reportDays)) return false;
   if (reportDays.versioned() && !startsInVersion(connection.fields, reportDays)) return false;
   connection.clockPartCount = 0;
+  if (parts != nullptr) partRecords(*parts, connection, reportDays);
   const MoneyTerms& terms = charger.plan().terms;
   chargeRecord(connection, reportDays, charger, usage, terms, terms.any());
   return true;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "accounting/charging.h"
+#include "accounting/clock_change.h"
 #include "accounting/log_line.h"
 #include "accounting/record.h"
 #include "io/line_reader.h"
@@ -86,9 +87,11 @@ bool rejectedLineIsSuspect(std::string_view line, bool hasFields, const Connecti
 
 // Charges a connection that another source than the log's lines found (see the table of log
 // formats): its record for the report month is made of `connection.fields`, and the rest of
-// `connection` is filled as chargeLog fills it. False when it lies outside the month.
+// `connection` is filled as chargeLog fills it; where `parts` are given (a connection over a clock
+// change), those of them that lie in the month are charged instead. False when it lies outside
+// the month.
 bool chargeConnectionFields(ChargedConnection& connection, const ReportDays& reportDays, Charger& charger,
-                            HostUsage& usage);
+                            HostUsage& usage, const ClockParts* parts = nullptr);
 
 // The signature of chargeLog, which each format of the table of log formats has.
 using ChargeLogFunction = void (*)(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,

@@ -50,6 +50,11 @@ constexpr std::int64_t loggedSeconds(const ConnectionFields& fields) {
   return std::int64_t{fields.durationMinutes} * 60 + fields.durationSeconds;
 }
 
+// The longest connection taken as one: a dial-up provider ends a connection after a day at most,
+// so a length of more than three days is a fault of the log or of what wrote it (a clock set far
+// back or ahead while it ran). --record refuses it; the check finds such a line.
+inline constexpr std::int64_t kLongestPlausibleSeconds = 3 * 86400;
+
 // A clock as written: each field within its range, so that nothing carries over into the next one.
 constexpr bool clockInRange(int hour, int minute, int second) {
   return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;

@@ -35,6 +35,9 @@ struct ReportDays {
   std::int64_t firstDay = 0;  // first day of the month or period
   std::int64_t lastDay = 0;   // last day of the month or period
   const TimeZone* timeZone = nullptr;  // whose clock changes a connection may run over (see clock_change.h)
+  // The zone whose clock the stamps of the system log without offset show, and whose clock charges
+  // its connections; timeZone is it where its clock changes around the month, else none.
+  const TimeZone* clockZone = nullptr;
   int monthDays = 0;          // the days of the report month
   // Where one version of a tariff is charged: the connections that start from the day versionFrom
   // up to the day before versionUntil (days since 1 January 1970); every connection elsewhere.

@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "accounting/record.h"
+#include "base/arith.h"
 #include "base/calendar.h"
+#include "io/system_time.h"
 
 namespace telmony {
 
@@ -52,6 +54,7 @@ bool classicStamp(std::string_view text, std::size_t& at, SyslogLine& parsed) {
   if (name == kMonthNames.end()) return false;
   parsed.month = static_cast<int>(name - kMonthNames.begin()) + 1;
   parsed.year = 0;
+  parsed.offset.reset();
   at = 3;
   if (!literal(text, at, ' ')) return false;
   while (at < text.size() && text[at] == ' ') ++at;
@@ -72,14 +75,20 @@ bool rfc3339Stamp(std::string_view text, std::size_t& at, SyslogLine& parsed) {
     while (at < text.size() && isDigit(text[at])) ++at;
     if (at == fraction) return false;
   }
-  if (literal(text, at, 'Z')) return true;
+  if (literal(text, at, 'Z')) {
+    parsed.offset = 0;
+    return true;
+  }
+  const bool ahead = at < text.size() && text[at] == '+';
   if (!literal(text, at, '+') && !literal(text, at, '-')) return false;
   int hours = 0;
   int minutes = 0;
-  // "+01:00", or "+0100" as some tools write it.
+  // "+01:00", or "+0100" as journalctl's short-iso writes it.
   if (!digits(text, at, 2, hours)) return false;
   literal(text, at, ':');
-  return digits(text, at, 2, minutes);
+  if (!digits(text, at, 2, minutes) || hours > 23 || minutes > 59) return false;
+  parsed.offset = (ahead ? 1 : -1) * (hours * 3600 + minutes * 60);
+  return true;
 }
 
 bool inRange(const SyslogLine& parsed) {
@@ -116,12 +125,6 @@ bool hostAndTag(std::string_view text, std::size_t at, SyslogLine& parsed) {
   return true;
 }
 
-// The local clock time of a line in seconds since 1 January 1970, in `year` where it has none.
-std::int64_t secondsOf(const SyslogLine& line, int year) {
-  return civilDays(line.day, line.month, line.year != 0 ? line.year : year) * kSecondsPerDay + line.hour * 3600 +
-         line.minute * 60 + line.second;
-}
-
 ConnectionFields fieldsOf(std::int64_t start, std::int64_t end) {
   // No longer than DURATION's minutes can say: stamps thousands of years apart are no connection's.
   constexpr std::int64_t kLongest = std::int64_t{INT_MAX} * 60 + 59;
@@ -149,33 +152,112 @@ std::string_view trimmedEnd(std::string_view text) {
   return text;
 }
 
+// A connection of pppd's process, from its start to `end`.
 void close(SyslogProcess& process, long pid, std::int64_t end, bool terminated,
            std::vector<SyslogConnection>& connections) {
-  connections.push_back({fieldsOf(process.start, std::max(end, process.start)), process.file, process.fileIndex,
-                         process.line, pid, terminated});
+  SyslogConnection connection;
+  connection.startAt = process.start;
+  connection.endAt = std::max(end, process.start);
+  connection.connectTenths = terminated ? process.connectTenths : std::nullopt;
+  connection.file = process.file;
+  connection.fileIndex = process.fileIndex;
+  connection.line = process.line;
+  connection.pid = pid;
+  connection.terminated = terminated;
+  connections.push_back(connection);
   process.connected = false;
 }
 
-// One line of pppd, of process `pid`, at `at`, in file `file` (the `fileIndex`th of the reading).
-void follow(SyslogProcess& process, long pid, std::int64_t at, std::string_view message, std::string_view file,
-            std::size_t fileIndex, std::size_t line, std::vector<SyslogConnection>& connections) {
+// One line of pppd, of process `pid`, at the instant `at`, in file `file` (the `fileIndex`th of
+// the reading).
+void follow(SyslogProcess& process, const SyslogEvent& event, std::int64_t at, std::string_view file,
+            std::size_t fileIndex, std::vector<SyslogConnection>& connections) {
+  using Kind = SyslogEvent::Kind;
   // A new start of the same process id (a pppd started anew, a redial): what was open ended before.
-  const bool established = message == kEstablished;
-  const bool startedAnew = message.starts_with("pppd ") && message.find(" started by ") != std::string_view::npos;
-  if (process.connected && (established || startedAnew)) close(process, pid, process.last, false, connections);
-  if (established) {
+  if (process.connected && (event.kind == Kind::established || event.kind == Kind::startedAnew)) {
+    close(process, event.pid, process.last, false, connections);
+  }
+  if (event.kind == Kind::established) {
     process.connected = true;
     process.start = at;
+    process.connectTenths.reset();
     process.file = file;
     process.fileIndex = fileIndex;
-    process.line = line;
-  } else if (process.connected && message == kTerminated) {
-    close(process, pid, at, true, connections);
+    process.line = event.line;
+  } else if (process.connected && event.kind == Kind::connectTime) {
+    process.connectTenths = event.connectTenths;
+  } else if (process.connected && event.kind == Kind::terminated) {
+    close(process, event.pid, at, true, connections);
   }
   process.last = at;
 }
 
+SyslogEvent::Kind kindOf(std::string_view message, std::int64_t& tenths) {
+  using Kind = SyslogEvent::Kind;
+  if (message == kEstablished) return Kind::established;
+  if (message == kTerminated) return Kind::terminated;
+  if (message.starts_with("pppd ") && message.find(" started by ") != std::string_view::npos) return Kind::startedAnew;
+  if (const std::optional<std::int64_t> connect = connectTimeTenths(message)) {
+    tenths = *connect;
+    return Kind::connectTime;
+  }
+  return Kind::other;
+}
+
+// A stamp without year as a place in the year, to tell their order: its clock time in seconds since
+// the start of a leap year.
+std::int64_t placeInYear(int month, int day, std::int64_t clock) {
+  return (civilDays(day, month, 2000) - civilDays(1, 1, 2000)) * kSecondsPerDay + clock;
+}
+
+constexpr std::int64_t clockOf(const SyslogLine& line) { return line.hour * 3600 + line.minute * 60 + line.second; }
+
+// How far a stamp without year lies before the one above it at least where it is of the next year.
+constexpr std::int64_t kNewYearStep = 7 * kSecondsPerDay;
+
+// Where the time order of a file's stamps without year stands while it is read.
+struct YearOrder {
+  std::optional<std::int64_t> previous;  // the place in the year of the last such stamp
+  std::int64_t stepBackFrom = 0;         // where the stamps last went back a little
+  int years = 0;
+  bool afterStepBack = false;
+
+  // A stamp goes on into a new year where it lies more than a week before the one above it; where
+  // it lies less than that before it, the clock went back (the night the clock goes back an hour,
+  // or set right) or lines came late: the hours after it have been shown before.
+  void next(SyslogEvent& event, std::int64_t place) {
+    if (previous && place < *previous - kNewYearStep) {
+      ++years;
+      afterStepBack = false;
+    } else if (previous && place < *previous) {
+      afterStepBack = true;
+      stepBackFrom = place;
+    } else if (afterStepBack && place >= stepBackFrom + 3 * 3600) {
+      afterStepBack = false;
+    }
+    previous = place;
+    event.yearsBefore = years;
+    event.afterStepBack = afterStepBack;
+  }
+};
+
 }  // namespace
+
+std::optional<std::int64_t> connectTimeTenths(std::string_view message) {
+  constexpr std::string_view kBefore = "Connect time ";
+  constexpr std::string_view kAfter = " minutes.";
+  if (!message.starts_with(kBefore) || !message.ends_with(kAfter)) return std::nullopt;
+  const std::string_view number = message.substr(kBefore.size(), message.size() - kBefore.size() - kAfter.size());
+  const std::size_t point = number.find('.');
+  if (point == std::string_view::npos || point == 0 || point > 9 || number.size() != point + 2) return std::nullopt;
+  std::int64_t tenths = 0;
+  for (const char c : number) {
+    if (c == '.') continue;
+    if (!isDigit(c)) return std::nullopt;
+    tenths = tenths * 10 + (c - '0');
+  }
+  return tenths;
+}
 
 bool parseSyslogLine(std::string_view line, SyslogLine& parsed) {
   if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
@@ -185,40 +267,121 @@ bool parseSyslogLine(std::string_view line, SyslogLine& parsed) {
   return stamped && inRange(parsed) && hostAndTag(line, at, parsed);
 }
 
-void SyslogReading::read(LineReader& log, std::string_view file) {
-  const std::size_t fileIndex = files_++;
+void SyslogReading::read(LineReader& log, std::string_view file, std::optional<std::int64_t> lastWritten) {
+  SyslogFile& read = files_.emplace_back();
+  read.name = file;
+  read.lastWritten = log.lastWritten() ? log.lastWritten() : lastWritten;
   std::string spill;
   std::string_view view;
   LineNumbering numbering;
   SyslogLine parsed;
+  YearOrder order;
+  SyslogEvent event;
   while (log.next(spill, view)) {
     const std::size_t line = numbering.next(view);
-    if (!parseSyslogLine(view, parsed) || parsed.program != kProgram || parsed.pid < 0) continue;
-    SyslogProcess& process = processes_[parsed.pid];
-    const int year = parsed.month > month_ ? year_ - 1 : year_;
-    std::int64_t at = secondsOf(parsed, year);
-    // Over a New Year, a stamp without year that lies before the process's last one is of the next year.
-    if (parsed.year == 0 && process.seen && at < process.last) at = secondsOf(parsed, year + 1);
-    // A process's time never runs back (a clock set back, lines merged out of order): its line is
-    // taken at its last one's time, so that no connection ends before it starts.
-    if (process.seen && at < process.last) at = process.last;
-    process.seen = true;
-    follow(process, parsed.pid, at, trimmedEnd(parsed.message), file, fileIndex, line, connections_);
+    if (!parseSyslogLine(view, parsed)) continue;
+    event = {};
+    event.line = line;
+    if (parsed.year != 0) {
+      event.dated = true;
+      // Without a zone the clock as written, as a stamp without year is read.
+      const std::int64_t written = civilDays(parsed.day, parsed.month, parsed.year) * kSecondsPerDay + clockOf(parsed);
+      event.at = zone_ != nullptr ? written - parsed.offset.value_or(0) : written;
+    } else {
+      event.month = parsed.month;
+      event.day = parsed.day;
+      event.at = clockOf(parsed);
+      order.next(event, placeInYear(parsed.month, parsed.day, event.at));
+      read.last = event;
+    }
+    if (!read.first) read.first = event;
+    if (parsed.program != kProgram || parsed.pid < 0) continue;
+    event.pid = parsed.pid;
+    event.kind = kindOf(trimmedEnd(parsed.message), event.connectTenths);
+    read.events.push_back(event);
   }
 }
+
+std::int64_t SyslogReading::instantOf(const SyslogEvent& event, int year, const SyslogProcess* process) const {
+  if (event.dated) return event.at;
+  const std::int64_t clock = civilDays(event.day, event.month, year) * kSecondsPerDay + event.at;
+  if (zone_ == nullptr) return clock;
+  const std::int64_t first = instantOfClock(*zone_, clock, false);
+  // An hour that the clock shows twice: its second time after the clock went back, or where its
+  // first would lie before the process's last message.
+  if (event.afterStepBack || (process != nullptr && process->seen && first < process->last)) {
+    return instantOfClock(*zone_, clock, true);
+  }
+  return first;
+}
+
+namespace {
+
+// The year of the file's last stamp without year: that of `anchor` (an instant), or the year before
+// where the stamp would lie more than a day after it.
+int lastStampYear(const SyslogEvent& last, std::int64_t anchor, const TimeZone* zone) {
+  const std::int64_t clock = zone != nullptr ? anchor + clockOffsetAt(*zone, anchor) : anchor;
+  const std::int64_t days = floorDiv(clock, kSecondsPerDay);
+  const CivilDate date = civilDate(days);
+  const std::int64_t anchorPlace = placeInYear(static_cast<int>(date.month), static_cast<int>(date.day),
+                                               clock - days * kSecondsPerDay);
+  const int year = static_cast<int>(date.year);
+  return placeInYear(last.month, last.day, last.at) > anchorPlace + kSecondsPerDay ? year - 1 : year;
+}
+
+}  // namespace
 
 std::vector<SyslogConnection> SyslogReading::finish() {
-  for (auto& [pid, process] : processes_) {
-    if (process.connected) close(process, pid, process.last, false, connections_);
+  // The years of each file's stamps, from the newest file back: a rotation lies before the first
+  // stamp of the file after it, even where compressing it later wrote it anew.
+  std::vector<int> lastYears(files_.size(), 0);
+  std::optional<std::int64_t> nextFirst;
+  for (std::size_t i = files_.size(); i-- > 0;) {
+    const SyslogFile& file = files_[i];
+    std::int64_t anchor = file.lastWritten.value_or(systemTime().now());
+    if (nextFirst) anchor = std::min(anchor, *nextFirst);
+    if (file.last) lastYears[i] = lastStampYear(*file.last, anchor, zone_);
+    if (file.first) {
+      nextFirst = instantOf(*file.first, lastYears[i] - (file.last ? file.last->yearsBefore - file.first->yearsBefore : 0),
+                            nullptr);
+    }
   }
-  std::sort(connections_.begin(), connections_.end(), [](const SyslogConnection& a, const SyslogConnection& b) {
+  std::unordered_map<long, SyslogProcess> processes;
+  std::vector<SyslogConnection> connections;
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    const SyslogFile& file = files_[i];
+    for (const SyslogEvent& event : file.events) {
+      SyslogProcess& process = processes[event.pid];
+      const int years = file.last ? file.last->yearsBefore - event.yearsBefore : 0;
+      std::int64_t at = instantOf(event, lastYears[i] - years, &process);
+      // A process's time never runs back (a clock set back, lines merged out of order): its line is
+      // taken at its last one's time, so that no connection ends before it starts.
+      if (process.seen && at < process.last) at = process.last;
+      process.seen = true;
+      follow(process, event, at, file.name, i, connections);
+    }
+  }
+  for (auto& [pid, process] : processes) {
+    if (process.connected) close(process, pid, process.last, false, connections);
+  }
+  std::sort(connections.begin(), connections.end(), [](const SyslogConnection& a, const SyslogConnection& b) {
     return a.fileIndex != b.fileIndex ? a.fileIndex < b.fileIndex : a.line < b.line;
   });
-  return std::move(connections_);
+  for (SyslogConnection& connection : connections) {
+    const std::int64_t offset = zone_ != nullptr ? clockOffsetAt(*zone_, connection.startAt) : 0;
+    const std::int64_t start = connection.startAt + offset;
+    connection.fields = fieldsOf(start, start + (connection.endAt - connection.startAt));
+    if (zone_ != nullptr) {
+      const ClockParts parts = clockPartsBetween(*zone_, connection.startAt, connection.endAt);
+      if (parts.count == 2) connection.parts = parts;
+    }
+  }
+  files_.clear();
+  return connections;
 }
 
-std::vector<SyslogConnection> readSyslogConnections(LineReader& log, int reportMonth, int reportYear) {
-  SyslogReading reading(reportMonth, reportYear);
+std::vector<SyslogConnection> readSyslogConnections(LineReader& log, const TimeZone* zone) {
+  SyslogReading reading(zone);
   reading.read(log, {});
   return reading.finish();
 }
@@ -231,15 +394,18 @@ void chargeSyslogConnections(const std::vector<SyslogConnection>& connections, c
     connection.fields = found.fields;
     connection.file = found.file;
     connection.line = found.line;
-    if (!chargeConnectionFields(connection, reportDays, charger, usage)) continue;
-    if (!found.terminated && screen != nullptr) ++screen->suspects;
+    if (!chargeConnectionFields(connection, reportDays, charger, usage, found.parts.count > 0 ? &found.parts : nullptr)) {
+      continue;
+    }
+    const bool implausible = found.endAt - found.startAt > kLongestPlausibleSeconds;
+    if ((!found.terminated || implausible) && screen != nullptr) ++screen->suspects;
     if (receiver) receiver(connection);
   }
 }
 
 void chargeSyslogLog(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
                      const ConnectionReceiver& receiver, std::string_view file, LogScreen* screen) {
-  SyslogReading reading(reportDays.month, reportDays.year);
+  SyslogReading reading(reportDays.clockZone);
   reading.read(log, file);
   chargeSyslogConnections(reading.finish(), reportDays, charger, usage, receiver, screen);
 }

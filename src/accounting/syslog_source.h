@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "accounting/clock_change.h"
 #include "accounting/log_charging.h"
 #include "accounting/log_line.h"
 #include "io/line_reader.h"
@@ -15,8 +17,9 @@
 namespace telmony {
 
 // One line of the system log, as the system logger writes it: "Dec  8 06:14:37 host pppd[812]:
-// message" (no year), or with an RFC 3339 stamp "2026-12-08T06:14:37.123456+01:00 host
-// pppd[812]: message" (its clock time is taken as written, the offset left aside).
+// message" (no year, on the clock of the machine's zone), or with an RFC 3339 stamp
+// "2026-12-08T06:14:37.123456+01:00 host pppd[812]: message", the instant it names. journalctl's
+// "-o short" and "-o short-iso" ("2026-12-08T06:14:37+0100") write the same lines.
 struct SyslogLine {
   int year = 0;  // 0 for a stamp without year
   int month = 0;
@@ -24,6 +27,7 @@ struct SyslogLine {
   int hour = 0;
   int minute = 0;
   int second = 0;
+  std::optional<int> offset;  // of an RFC 3339 stamp: how far its clock is ahead of universal time, in seconds
   std::string_view program;  // the tag before "[PID]:" or ":"
   long pid = -1;             // -1 where the tag has none
   std::string_view message;  // behind "tag: ", without the line end
@@ -32,9 +36,21 @@ struct SyslogLine {
 // False for a line of another layout or with a field out of its range.
 bool parseSyslogLine(std::string_view line, SyslogLine& parsed);
 
+// pppd's own length of a connection, "Connect time 20.3 minutes.", in tenths of a minute; nothing
+// for another message. pppd rounds it to the nearest tenth.
+std::optional<std::int64_t> connectTimeTenths(std::string_view message);
+
 // A connection of pppd, found in the system log.
 struct SyslogConnection {
-  ConnectionFields fields;  // DATE and START of its start, END of its end, DURATION between them
+  std::int64_t startAt = 0;  // its "Serial connection established.", in seconds since 1970 (universal time)
+  std::int64_t endAt = 0;    // its "Connection terminated.", or its process's last message
+  // As the zone's clock showed it: DATE and START of its start, DURATION the real time that passed,
+  // and END that far from START on the clock of the start.
+  ConnectionFields fields;
+  // Where the zone's clock changed while it ran, the parts before and after the change, each on
+  // the clock of its time; otherwise none.
+  ClockParts parts;
+  std::optional<std::int64_t> connectTenths;  // pppd's "Connect time" of it, where it logged one
   std::string_view file;    // the file of its start, as given to SyslogReading::read
   std::size_t fileIndex = 0;  // that file's place in the reading, from 0
   std::size_t line = 0;     // the line of its "Serial connection established."
@@ -46,6 +62,7 @@ struct SyslogConnection {
 struct SyslogProcess {
   std::int64_t start = 0;
   std::int64_t last = 0;  // its last message
+  std::optional<std::int64_t> connectTenths;  // of the open connection
   std::string_view file;  // of the open connection's start
   std::size_t fileIndex = 0;
   std::size_t line = 0;
@@ -53,31 +70,60 @@ struct SyslogProcess {
   bool seen = false;  // it has said something before
 };
 
+// A line of pppd kept until the year of its stamp is known.
+struct SyslogEvent {
+  enum class Kind : unsigned char { other, established, terminated, startedAnew, connectTime };
+  long pid = 0;
+  std::size_t line = 0;
+  std::int64_t at = 0;  // the instant of an RFC 3339 stamp; else the clock time of its day within the year
+  std::int64_t connectTenths = 0;
+  int month = 0;        // of a stamp without year: its month and day, and the file's years before it
+  int day = 0;
+  int yearsBefore = 0;  // how many times the file's stamps went on into a new year before it
+  bool dated = false;   // an RFC 3339 stamp
+  bool afterStepBack = false;  // the stamps went back a little before it (the clock went back an hour)
+  Kind kind = Kind::other;
+};
+
+// One file of a reading, kept until the reading is finished.
+struct SyslogFile {
+  std::string_view name;
+  std::optional<std::int64_t> lastWritten;  // its modification time
+  std::vector<SyslogEvent> events;
+  std::optional<SyslogEvent> first;  // its first stamped line, of any program
+  std::optional<SyslogEvent> last;   // its last line with a stamp without year
+};
+
 // A reading of the system log in one or more files, the older first (a log's rotations, then the
-// log), as one log: a connection may start in one file and end in the next. Stamps without year
-// take the report month's year, or the year before where their month lies after the report month;
-// a stamp that would lie before its process's last one lies in the following year.
+// log), as one log: a connection may start in one file and end in the next. A stamp without year is
+// a clock time of `zone` (with no zone, the clock as written, and an RFC 3339 stamp too): its year
+// follows from the file's time order, anchored on the file's last write, the last stamp lying
+// before it (a rotation older than the file after it lies before that one's first stamp): a stamp
+// more than a week before the one above it lies in the next year, one that goes back less is the
+// clock going back or a line come late (where the zone's clock shows an hour twice, its second
+// time).
 class SyslogReading {
  public:
-  SyslogReading(int reportMonth, int reportYear) : month_(reportMonth), year_(reportYear) {}
+  explicit SyslogReading(const TimeZone* zone) : zone_(zone) {}
 
-  // Reads the next file; `file` names its connections and must outlive the reading.
-  void read(LineReader& log, std::string_view file);
+  // Reads the next file; `file` names its connections and must outlive the reading. `lastWritten`
+  // is the file's modification time where the reader has none (the current moment where neither).
+  void read(LineReader& log, std::string_view file, std::optional<std::int64_t> lastWritten = std::nullopt);
 
   // Every connection found, in the order of their first lines; those still open end at their
   // process's last message.
   std::vector<SyslogConnection> finish();
 
  private:
-  int month_;
-  int year_;
-  std::size_t files_ = 0;
-  std::unordered_map<long, SyslogProcess> processes_;
-  std::vector<SyslogConnection> connections_;
+  void resolveYears();
+  std::int64_t instantOf(const SyslogEvent& event, int year, const SyslogProcess* process) const;
+
+  const TimeZone* zone_;
+  std::vector<SyslogFile> files_;
 };
 
 // The connections of one file, as a reading of it alone finds them.
-std::vector<SyslogConnection> readSyslogConnections(LineReader& log, int reportMonth, int reportYear);
+std::vector<SyslogConnection> readSyslogConnections(LineReader& log, const TimeZone* zone);
 
 // Charges the connections of the report month, each named by its file and line, as chargeLog
 // does; a connection without its end counts in `screen`.

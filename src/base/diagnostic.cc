@@ -101,6 +101,8 @@ constexpr KindName kKindNames[] = {
     {DiagnosticKind::dateOutOfOrder, "date_out_of_order"},
     {DiagnosticKind::noConnectionLine, "no_connection_line"},
     {DiagnosticKind::unterminatedConnection, "unterminated_connection"},
+    {DiagnosticKind::implausibleLength, "implausible_length"},
+    {DiagnosticKind::connectTimeDisagrees, "connect_time_disagrees"},
     {DiagnosticKind::hidesFile, "hides_file"},
     {DiagnosticKind::filePassedOver, "file_passed_over"},
     {DiagnosticKind::otherCaseFile, "other_case_file"},
@@ -203,6 +205,7 @@ bool readsOtherwise(DiagnosticKind kind) {
     case DiagnosticKind::dateOutOfOrder:
     case DiagnosticKind::noConnectionLine:
     case DiagnosticKind::unterminatedConnection:
+    case DiagnosticKind::implausibleLength:
       return true;
     default: return false;
   }

@@ -95,6 +95,8 @@ enum class DiagnosticKind {
   dateOutOfOrder,  // a DATE more than a day before the line above it
   noConnectionLine,  // a log of lines none of which is a connection
   unterminatedConnection,  // a connection of the system log without its end
+  implausibleLength,  // a connection longer than a few days, charged in every month it covers
+  connectTimeDisagrees,  // pppd's own "Connect time" differs from the time between its stamps
   hidesFile,  // a file found in ../ that hides one of the current directory
   filePassedOver,  // a file that the lookup passes over
   otherCaseFile,  // a file whose name differs in case from the one looked for

@@ -247,7 +247,10 @@ void checkLength(LogCheck& check, const ConnectionFields& fields, const RecordFa
   const std::int64_t off = facts.chargedSeconds - facts.durationSeconds;
   if (std::llabs(off) <= 1) return;
   const std::string end = writtenClock(fields.endHour, fields.endMinute, fields.endSecond);
-  const bool clockChange = check.timeZone == nullptr && offByClockChange(off);
+  // Off by what a clock change moves, where the zone's clock did not change then (else the line
+  // would have been read over the change, had its DURATION been the real time).
+  const bool clockChange = offByClockChange(off) &&
+                           (check.timeZone == nullptr || !clockChangesAround(*check.timeZone, facts.dateDays));
   const std::string hint = clockChange ? zoneHint(facts.dateDays) : "";
   const char* zoneHint = hint.c_str();
   const std::optional<std::int64_t> clockChangeDate = clockChange ? std::optional(facts.dateDays) : std::nullopt;

@@ -1,11 +1,12 @@
 #include "check/log_formats.h"
 
-#include <ctime>
+#include <cstdlib>
 #include <deque>
 #include <vector>
 
 #include "accounting/record.h"
 #include "accounting/syslog_source.h"
+#include "base/calendar.h"
 #include "base/format.h"
 #include "base/text.h"
 #include "check/check_log.h"
@@ -13,15 +14,6 @@
 namespace telmony {
 
 namespace {
-
-// The month whose year a stamp without year is read in: the checked one, or the current one.
-ReportMonth monthOrNow(const std::optional<ReportMonth>& month) {
-  if (month) return *month;
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  return {local.tm_mon + 1, local.tm_year + 1900, 1};
-}
 
 // A connection of pppd whose end the log does not hold: charged up to its process's last message.
 std::string unterminatedText(const SyslogConnection& connection) {
@@ -33,26 +25,52 @@ std::string unterminatedText(const SyslogConnection& connection) {
                     f.endMinute, f.endSecond, f.durationMinutes, f.durationSeconds);
 }
 
-// The connections without end of a reading, of the month where one is given.
-DiagnosticList unterminatedFindings(SyslogReading& reading, const std::string& hostName,
-                                      const std::optional<ReportMonth>& month) {
+// pppd rounds its "Connect time" to a tenth of a minute, and the stamps are whole seconds; the link
+// is negotiated for a few seconds between the stamps and pppd's count (authentication, IPCP).
+constexpr std::int64_t kConnectTimeLeeway = 30;
+
+// What the check says of each connection of the month (of every connection where none is given).
+DiagnosticList connectionFindings(SyslogReading& reading, const std::string& hostName,
+                                  const std::optional<ReportMonth>& month) {
   const std::optional<ReportDays> days = month ? std::optional(reportDaysOf(*month)) : std::nullopt;
   DiagnosticList findings;
   for (const SyslogConnection& connection : reading.finish()) {
     ConnectionRecord record;
-    if (connection.terminated || (days && !connectionRecordOf(connection.fields, record, *days))) continue;
-    findings.push_back(findingOf(DiagnosticKind::unterminatedConnection, std::string(connection.file), connection.line,
-                                 hostName, unterminatedText(connection)));
+    if (days && !connectionRecordOf(connection.fields, record, *days)) continue;
+    const std::string file(connection.file);
+    const ConnectionFields& f = connection.fields;
+    if (!connection.terminated) {
+      findings.push_back(findingOf(DiagnosticKind::unterminatedConnection, file, connection.line, hostName,
+                                   unterminatedText(connection)));
+    }
+    const std::int64_t seconds = connection.endAt - connection.startAt;
+    if (seconds > kLongestPlausibleSeconds) {
+      findings.push_back(findingOf(
+          DiagnosticKind::implausibleLength, file, connection.line, hostName,
+          formatText("pppd[%ld] connected at %02d:%02d:%02d on %02d.%02d.%04d for %d min, %d sec, more than %lld days "
+                     "(a clock set while it ran, or lines of several machines): charged in every month it covers",
+                     connection.pid, f.startHour, f.startMinute, f.startSecond, f.day, f.month, f.year,
+                     f.durationMinutes, f.durationSeconds,
+                     static_cast<long long>(kLongestPlausibleSeconds / kSecondsPerDay))));
+    }
+    if (connection.connectTenths && std::llabs(seconds - *connection.connectTenths * 6) > kConnectTimeLeeway) {
+      findings.push_back(findingOf(
+          DiagnosticKind::connectTimeDisagrees, file, connection.line, hostName,
+          formatText("pppd[%ld] says 'Connect time %lld.%lld minutes.', but its stamps from %02d:%02d:%02d on "
+                     "%02d.%02d.%04d are %d min, %d sec apart, and that is charged",
+                     connection.pid, static_cast<long long>(*connection.connectTenths / 10),
+                     static_cast<long long>(*connection.connectTenths % 10), f.startHour, f.startMinute,
+                     f.startSecond, f.day, f.month, f.year, f.durationMinutes, f.durationSeconds)));
+    }
   }
   return findings;
 }
 
 DiagnosticList checkSyslog(LineReader& log, const std::string& logPath, const std::string& hostName,
-                             const std::optional<ReportMonth>& month, const TimeZone*) {
-  const ReportMonth read = monthOrNow(month);
-  SyslogReading reading(read.month, read.year);
+                             const std::optional<ReportMonth>& month, const TimeZone* timeZone) {
+  SyslogReading reading(timeZone);
   reading.read(log, logPath);
-  return unterminatedFindings(reading, hostName, month);
+  return connectionFindings(reading, hostName, month);
 }
 
 FindingCounts countSyslogReadOtherwise(LineReader& log, const ReportMonth& month, const TimeZone* timeZone) {
@@ -80,12 +98,12 @@ class ClassicFilesCheck final : public LogFilesCheck {
 // The files read as one system log; its connections without end found at the end.
 class SyslogFilesCheck final : public LogFilesCheck {
  public:
-  SyslogFilesCheck(const std::string& hostName, const std::optional<ReportMonth>& month, const TimeZone*)
-      : hostName_(hostName), month_(month), reading_(monthOrNow(month).month, monthOrNow(month).year) {}
+  SyslogFilesCheck(const std::string& hostName, const std::optional<ReportMonth>& month, const TimeZone* timeZone)
+      : hostName_(hostName), month_(month), reading_(timeZone) {}
   void read(LineReader& log, const std::string& logPath, const FindingReceiver&) override {
     reading_.read(log, paths_.emplace_back(logPath));
   }
-  DiagnosticList finish() override { return unterminatedFindings(reading_, hostName_, month_); }
+  DiagnosticList finish() override { return connectionFindings(reading_, hostName_, month_); }
 
  private:
   std::string hostName_;
@@ -125,7 +143,7 @@ class ClassicFilesReading final : public LogFilesReading {
 class SyslogFilesReading final : public LogFilesReading {
  public:
   explicit SyslogFilesReading(ChargingInto into)
-      : into_(into), reading_(into.reportDays.month, into.reportDays.year) {}
+      : into_(into), reading_(into.reportDays.clockZone) {}
   void read(LineReader& log, std::string_view file, LogScreen* screen) override {
     reading_.read(log, file);
     if (screen != nullptr) screen_ = screen;

@@ -30,6 +30,7 @@ LineReader& LineReader::operator=(LineReader&& other) noexcept {
   std::swap(endOfFile_, other.endOfFile_);
   std::swap(readError_, other.readError_);
   std::swap(plainEnd_, other.plainEnd_);
+  std::swap(lastWritten_, other.lastWritten_);
   return *this;
 }
 
@@ -101,6 +102,7 @@ std::optional<LineReader> LineReader::open(const std::string& path, FileCoding c
   }
   LineReader file;
   file.descriptor_ = descriptor;
+  if (S_ISREG(status.st_mode)) file.lastWritten_ = static_cast<std::int64_t>(status.st_mtime);
   if (coding == FileCoding::gzip) file.gzip_ = std::make_unique<GzipStream>(descriptor);
   file.buffer_ = std::make_unique_for_overwrite<char[]>(kReadBufferSize);
   file.capacity_ = kReadBufferSize;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +74,10 @@ class LineReader {
   // The reason of the failed read, as the system words it; empty while none failed.
   std::string errorText() const;
 
+  // When the file was last written (its modification time, in seconds since 1970) as it was
+  // opened; nothing for what is no regular file.
+  std::optional<std::int64_t> lastWritten() const { return lastWritten_; }
+
  private:
   LineReader() = default;
   std::size_t fill(std::size_t wanted);
@@ -90,6 +95,7 @@ class LineReader {
   int readError_ = 0;       // the errno of a failed read, which ended the file early
   // Bytes from begin up to here hold no CR, 0x1A or NUL (nothing is known once begin passes it).
   std::size_t plainEnd_ = 0;
+  std::optional<std::int64_t> lastWritten_;
 };
 
 // The numbers of the lines a LineReader delivers, from 1: the pieces of a long line share the number

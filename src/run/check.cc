@@ -103,7 +103,7 @@ struct CheckRun {
   std::size_t findingsTold = 0;
   bool failed = false;  // a log could not be read to its end, or a section of --rate-as is missing
   RotationFinder rotationFinder;
-  std::optional<TimeZone> timeZone;  // --time-zone: whose clock changes the logs may run over
+  std::optional<TimeZone> timeZone;  // --time-zone, or the system's: whose clock changes the logs may run over
   std::unique_ptr<LogFilesCheck> logCheck;  // of the host's log and rotations, in the log's format
 };
 
@@ -310,7 +310,8 @@ int checkConfig(const RunSetting& setting, CheckOutput& output, const DataFileLo
                .rotationFinder = {},
                .timeZone = {},
                .logCheck = {}};
-  if (setting.options.timeZone) run.timeZone = findTimeZone(*setting.options.timeZone);
+  // Without --time-zone, the clock changes of the system's own zone.
+  run.timeZone = setting.options.timeZone ? findTimeZone(*setting.options.timeZone) : systemTimeZone();
   if (setting.monthText) run.month = reportMonthOf(*setting.monthText, currentLocalYear(), setting.options.billingDay);
   run.year = run.month ? run.month->year : currentLocalYear();
   run.result.month = run.month;

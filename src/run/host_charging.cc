@@ -1,5 +1,7 @@
 #include "run/host_charging.h"
 
+#include "accounting/clock_change.h"
+
 #include "report/output.h"
 #include "report/rated_as.h"
 #include "report/views.h"
@@ -82,7 +84,12 @@ HostCharging::HostCharging(const TariffPlan& plan, const ReportMonth& month, std
       result_(hostHeaderOf(month, hostName, plan)),
       reportDays_(reportDaysOf(month)),
       charger_(plan) {
-  reportDays_.timeZone = timeZone;
+  // A zone whose clock does not change around the month reads every line as written: the plain loop
+  // charges it.
+  reportDays_.clockZone = timeZone;
+  const std::int64_t first = reportDays_.newYear + reportDays_.firstDay;
+  const std::int64_t last = reportDays_.newYear + reportDays_.lastDay;
+  if (timeZone != nullptr && clockChangesWithin(*timeZone, first - 2, last + 2)) reportDays_.timeZone = timeZone;
   if (views.days) {
     result_.days = daysOf(month, &plan);
     nameDays(*result_.days, plan.dateNames);

@@ -2,9 +2,15 @@
 
 #include <cstdio>
 #include <ctime>
+#include <cstdint>
+#include <optional>
 #include <string>
 
+#include "accounting/clock_change.h"
+#include "base/arith.h"
+#include "base/calendar.h"
 #include "io/console.h"
+#include "io/system_time.h"
 
 namespace telmony {
 
@@ -38,7 +44,11 @@ bool validateMonthText(const std::string& text, DiagnosticKind kind, DiagnosticS
 }
 
 int currentLocalYear() {
-  const std::time_t now = std::time(nullptr);
+  const std::int64_t moment = systemTime().now();
+  if (const std::optional<TimeZone> zone = systemTimeZone()) {
+    return static_cast<int>(civilDate(floorDiv(moment + clockOffsetAt(*zone, moment), kSecondsPerDay)).year);
+  }
+  const auto now = static_cast<std::time_t>(moment);
   std::tm broken{};
   if (localtime_r(&now, &broken) == nullptr && gmtime_r(&now, &broken) == nullptr) return 1970;
   return broken.tm_year + 1900;

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
+
+#include "base/calendar.h"
+#include "io/system_time.h"
 
 namespace telmony {
 namespace {
@@ -210,6 +214,21 @@ TEST(CurrentLocalYear, IsAFourDigitYear) {
   const int year = currentLocalYear();
   EXPECT_GE(year, 2000);
   EXPECT_LE(year, 9999);
+}
+
+// The year of the machine's own calendar: New Year's Eve at 23:30 universal time is already the new
+// year in Central Europe, still the old one in New York.
+TEST(CurrentLocalYear, IsTheYearOfTheMachinesZone) {
+  const std::int64_t eve = (civilDays(31, 12, 2026) * 86400) + 23 * 3600 + 30 * 60;
+  const struct {
+    const char* zone;
+    int year;
+  } cases[] = {{"Europe/Berlin", 2027}, {"UTC", 2026}, {"America/New_York", 2026}, {"Asia/Tokyo", 2027}};
+  for (const auto& c : cases) {
+    const FixedSystemTime machine(eve, c.zone);
+    const ScopedSystemTime fixed(machine);
+    EXPECT_EQ(currentLocalYear(), c.year) << c.zone;
+  }
 }
 
 }  // namespace

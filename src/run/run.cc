@@ -424,7 +424,8 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
   }
   output.runMonths(runMonthsOf(options, config, hosts, *month, *lastMonth, output));
   output.begin();
-  if (options.timeZone) run.timeZone = findTimeZone(*options.timeZone);
+  // Without --time-zone, the clock changes of the system's own zone.
+  run.timeZone = options.timeZone ? findTimeZone(*options.timeZone) : systemTimeZone();
   // The totals over every month of the run; one month's totals where no range is asked for.
   CurrencyTotalList runTotals;
   bool complete = true;

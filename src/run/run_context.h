@@ -44,7 +44,7 @@ struct RunContext {
   RotationFinder rotationFinder;
   // Per host, the note on its rotations that are not read, made for the run's first month.
   std::map<std::string, std::string> rotationNotes;
-  std::optional<TimeZone> timeZone;  // --time-zone: whose clock changes the logs may run over
+  std::optional<TimeZone> timeZone;  // --time-zone, or the system's: whose clock changes the logs may run over
   DiagnosticList repeatedHeaders;  // the headers of matching hosts that are never read
   std::vector<std::string> configNotes;  // of the configuration itself, for every host
   std::vector<Note> ratedNotes;  // of the sections of --rate-as, this month
