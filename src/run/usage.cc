@@ -179,9 +179,10 @@ std::string outputFormatsHelp(std::span<const OutputFormatEntry> formats) {
 std::string logFormatsHelp(std::span<const LogFormatEntry> formats) {
   std::vector<std::string> items;
   for (const LogFormatEntry& format : formats) {
-    items.push_back(concat({format.name, format.gloss, items.empty() ? " (the default)" : ""}));
+    items.push_back(items.empty() ? concat({"as ", format.name, format.gloss, " (the default)"})
+                                  : concat({"as ", format.name, format.gloss}));
   }
-  return optionHelp("      --log-format=FORMAT", "read the logs as " + listText(items, " or as "));
+  return optionHelp("      --log-format=FORMAT", "read the logs " + listText(items, " or "));
 }
 
 void printHelp() {

@@ -61,6 +61,13 @@ TEST(OptionHelp, TheLinesOfTheFormatsNameEachEntryOfTheirTableTheFirstAsTheDefau
             "      --log-format=FORMAT\n"
             "                         read the logs as classic lines (the default) or as\n"
             "                         syslog: pppd's messages as the system log keeps them\n");
+  const LogFormatEntry three[] = {{"a", " lines", nullptr, nullptr, nullptr, nullptr, nullptr},
+                                  {"b", "", nullptr, nullptr, nullptr, nullptr, nullptr},
+                                  {"c", ": the c way", nullptr, nullptr, nullptr, nullptr, nullptr}};
+  EXPECT_EQ(logFormatsHelp(three),
+            "      --log-format=FORMAT\n"
+            "                         read the logs as a lines (the default), as b or as c:\n"
+            "                         the c way\n");
   EXPECT_EQ(logFormatsHelp(std::span(logs, 1)),
             "      --log-format=FORMAT\n"
             "                         read the logs as classic lines (the default)\n");
