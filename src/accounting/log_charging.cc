@@ -112,8 +112,8 @@ struct Screening {
   }
 
   // A connection of the month: its length against DURATION (a second off is the logger's
-  // rounding; a connection clipped to the month differs too), a date of another month or past the
-  // month's days, and whether the log held it before.
+  // rounding; a connection clipped to the month differs too), a DURATION of more than a connection
+  // lasts, a date of another month or past the month's days, and whether the log held it before.
   void connection(const ConnectionFields& fields, const ConnectionRecord& record, const ReportDays& reportDays) {
     const std::int64_t off = record.endSecond - record.startSecond -
                              loggedSeconds(fields);
@@ -122,7 +122,7 @@ struct Screening {
                               static_cast<std::uint64_t>(record.endSecond);
     std::uint64_t& place = seen[key >> 56];
     monthSeen = true;
-    suspects += (static_cast<std::uint64_t>(off + 1) > 2u) |
+    suspects += (static_cast<std::uint64_t>(off + 1) > 2u) | (loggedSeconds(fields) > kLongestPlausibleSeconds) |
                 (static_cast<unsigned>(fields.day - 1) >= static_cast<unsigned>(reportDays.monthDays)) |
                 (place == key);
     place = key;

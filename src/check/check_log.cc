@@ -357,6 +357,13 @@ void checkConnection(LogCheck& check, const ConnectionFields& written) {
   if (inMonth) {
     checkClocks(check, fields, facts);
     checkLength(check, fields, facts);
+    if (facts.chargedSeconds > kLongestPlausibleSeconds) {
+      check.add(DiagnosticKind::implausibleLength,
+                formatText("the connection is charged %s, more than %lld days, which no dial-up connection lasts: "
+                           "charged in every month it covers",
+                           lengthText(facts.chargedSeconds).c_str(),
+                           static_cast<long long>(kLongestPlausibleSeconds / kSecondsPerDay)));
+    }
     if (check.previous && span.start < check.previous->end) {
       check.add(DiagnosticKind::overlappingConnection,
                 formatText("connection begins at %s, before the one of line %zu ended (%s)",

@@ -138,6 +138,13 @@ int runRecord(const Options& options, DiagnosticSink& sink) {
     end = *time;
   }
   const long long seconds = *options.recordSeconds;
+  if (seconds > kLongestPlausibleSeconds) {
+    refuse(sink, concat({"the connection of '--record=", std::to_string(seconds), "' would last more than ",
+                         std::to_string(kLongestPlausibleSeconds / 86400),
+                         " days, which no dial-up connection does: a clock set while it ran, or a length that is "
+                         "no connection's; nothing is recorded"}));
+    return kStatusUsage;
+  }
   const LocalClock start = localClockOf(end - static_cast<std::time_t>(seconds));
   if (start.year < 1970 || start.year > 9999) {
     refuse(sink, concat({"the connection of '--record=", std::to_string(seconds),

@@ -23,7 +23,8 @@ bool endTimeIsValid(std::string_view text);
 // ../ and then ./ where either holds it, else created in ./. No configuration is read: a host needs
 // no section to be recorded. Returns 0 when the line was written; 1, after a message that names the
 // log and the reason, when it could not be; 2 for a host name that would leave the log's directory
-// or name no file, a missing or second argument, or a start that a log line cannot hold.
+// or name no file, a missing or second argument, a start that a log line cannot hold, or a length
+// of more than three days (kLongestPlausibleSeconds), which is no connection's.
 int runRecord(const Options& options, DiagnosticSink& sink);
 
 }  // namespace telmony
