@@ -12,7 +12,7 @@ TermsMoney termsMoneyOf(const MoneyTerms& terms, double unitPrice, std::int64_t 
   money.connectionFees = connectionFeesOf(usage.feeConnections, connectionFeeOf(terms));
   money.periodFee = periodFeeOf(terms);
   money.units = connectionUnits + usage.minimumUnits - usage.freeUnits;
-  money.cost = costOf(money.units, unitPrice) + money.connectionFees + money.periodFee;
+  money.cost = periodCostOf(money.units, unitPrice, money.connectionFees, money.periodFee);
   return money;
 }
 

@@ -58,10 +58,10 @@ struct LineMoney {
 LineMoney lineMoneyOf(const MoneyTerms& terms, double unitPrice, std::int64_t connectionUnits,
                       const TermsUsage& summed);
 
-// The cost of the days of a month or period under terms: their units, their connection fees and the
-// fee of the period. The Total adds the same amounts.
+// The cost of a month or period under terms: its units, its connection fees and the fee of the
+// period, added in this order by the Total and by the sum of the days alike.
 inline double periodCostOf(std::int64_t units, double unitPrice, double connectionFees, double periodFee) {
-  return costOf(units, unitPrice) + (connectionFees + periodFee);
+  return costOf(units, unitPrice) + connectionFees + periodFee;
 }
 
 }  // namespace telmony

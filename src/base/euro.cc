@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "base/text.h"
 
@@ -72,6 +73,51 @@ double roundedToCents(double amount) {
   // From 2^52 / 100 on, a double holds no cents.
   if (!std::isfinite(amount) || std::fabs(amount) >= 4.5e13) return amount;
   return std::round(amount * 100.0) / 100.0;
+}
+
+namespace {
+
+// Wide enough for nanos of a billion times the decimals of a rate.
+__extension__ using Wide = __int128;
+
+// The rate as fixed, as an integer and its decimals: "1.95583" is 195583 and 5.
+struct ExactRate {
+  std::int64_t digits = 0;
+  int decimals = 0;
+};
+
+ExactRate exactRateOf(std::string_view text) {
+  ExactRate rate;
+  bool point = false;
+  for (const char c : text) {
+    if (c == '.') {
+      point = true;
+      continue;
+    }
+    rate.digits = rate.digits * 10 + (c - '0');
+    if (point) ++rate.decimals;
+  }
+  return rate;
+}
+
+}  // namespace
+
+double billedInEuro(double converted, const EuroRate& rate, double inEuro) {
+  constexpr double kNanos = 1e9;
+  const double legacy = converted * rate.perEuro;
+  if (!std::isfinite(legacy) || !std::isfinite(inEuro) || std::fabs(legacy) >= 1e9 || std::fabs(inEuro) >= 1e9) {
+    return roundedToCents(converted + inEuro);
+  }
+  const ExactRate exact = exactRateOf(rate.rateText);
+  Wide scale = 1;
+  for (int i = 0; i < exact.decimals; ++i) scale *= 10;
+  // In euro: legacy / (digits / scale) + inEuro; in cents over the nanos of both.
+  const Wide numerator = static_cast<Wide>(std::llround(legacy * kNanos)) * scale +
+                             static_cast<Wide>(std::llround(inEuro * kNanos)) * exact.digits;
+  const Wide denominator = static_cast<Wide>(exact.digits) * 10'000'000;
+  const Wide magnitude = numerator < 0 ? -numerator : numerator;
+  const Wide cents = (2 * magnitude + denominator) / (2 * denominator);
+  return static_cast<double>(static_cast<std::int64_t>(numerator < 0 ? -cents : cents)) / 100.0;
 }
 
 std::string conversionSentence(std::string_view what, const CurrencyConversion& conversion) {

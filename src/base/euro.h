@@ -44,6 +44,13 @@ inline double euroAmountOf(double amount, const EuroRate& rate) { return amount 
 // too large to carry cents are left as they are.
 double roundedToCents(double amount);
 
+// What is billed in euro for `converted`, an amount of the currency of `rate` in euro (as
+// euroAmountOf gives it), and `inEuro`, an amount in euro: their sum rounded to the cent, a half up
+// (away from zero), on its exact decimal value. The legacy amount is taken to its ninth decimal,
+// which holds every price and fee as a section writes it, and divided by the rate as fixed, in
+// integers. Amounts of a billion or more are rounded as roundedToCents rounds them.
+double billedInEuro(double converted, const EuroRate& rate, double inEuro = 0.0);
+
 // The sentence of a report that names a conversion of `what`:
 // "Amounts converted to EUR from DM at 1 EUR = 1.95583 DEM".
 std::string conversionSentence(std::string_view what, const CurrencyConversion& conversion);

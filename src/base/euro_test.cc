@@ -102,6 +102,37 @@ TEST(EuroAmounts, ConvertedAmountsAreRoundedToTheCentAsBilled) {
   EXPECT_TRUE(std::isinf(roundedToCents(HUGE_VAL)));
 }
 
+// A bill in euro is rounded on the exact value of the legacy amount over the fixed rate: a half of a
+// cent rounds up (away from zero) where the quotient of doubles lies a hair below or above it.
+TEST(EuroAmounts, BilledInEuroRoundsTheExactValueAHalfUp) {
+  const struct {
+    double legacy;
+    const char* code;
+    double inEuro;
+    double billed;
+  } cases[] = {
+      {0.55741155, "DEM", 0.0, 0.29},   // 0.285 exactly; as doubles 0.28499...
+      {0.44006175, "DEM", 0.0, 0.23},   // 0.225 exactly
+      {-0.55741155, "DEM", 0.0, -0.29},
+      {49.40875, "GRD", 0.0, 0.15},     // rates of three decimals
+      {0.95113765, "FRF", 0.0, 0.15},
+      {280.75915, "ITL", 0.0, 0.15},
+      {0.48, "DEM", 0.0, 0.25},         // 0.2454...: below a half rounds to the nearest cent
+      {0.44006174, "DEM", 0.0, 0.22},   // a hair below the half
+      {0.977915, "DEM", 0.005, 0.51},   // 0.5 converted and half a cent in euro, rounded once
+      {0.0, "DEM", 0.125, 0.13},
+      {17.28, "DEM", 0.0, 8.84},
+  };
+  for (const auto& c : cases) {
+    const EuroRate rate = *euroRateOf(c.code);
+    EXPECT_DOUBLE_EQ(billedInEuro(euroAmountOf(c.legacy, rate), rate, c.inEuro), c.billed)
+        << c.legacy << " " << c.code << " + " << c.inEuro;
+  }
+  // Amounts too large for cents, and those that are no number, are left as roundedToCents leaves them.
+  EXPECT_EQ(billedInEuro(1e300, *euroRateOf("DEM")), 1e300);
+  EXPECT_TRUE(std::isinf(billedInEuro(HUGE_VAL, *euroRateOf("DEM"))));
+}
+
 TEST(EuroAmounts, TheSentenceNamesTheCurrencyAsWrittenAndItsOfficialRate) {
   EXPECT_EQ(conversionSentence("Amounts", {"DM", *euroRateOf("DEM")}),
             "Amounts converted to EUR from DM at 1 EUR = 1.95583 DEM");

@@ -62,7 +62,9 @@ void markDayType(DayResult& row, const TariffPlan& plan, std::int64_t dayNumber)
 }
 
 // The Total's amount as the host is billed: to the cent where it was converted into euro.
-double billed(const TariffPlan& plan, double amount) { return plan.conversion ? roundedToCents(amount) : amount; }
+double billed(const TariffPlan& plan, double amount) {
+  return plan.conversion ? billedInEuro(amount, plan.conversion->rate) : amount;
+}
 
 }  // namespace
 
@@ -242,7 +244,26 @@ HostResult combinedVersions(std::vector<HostResult> parts, const std::vector<std
   }
   // The host's price is that of its latest version in the month.
   result.unitPrice = parts.back().unitPrice;
+  result.total.cost = billedCostOf(result.versions, result.total.cost);
   return result;
+}
+
+double billedCostOf(std::span<const VersionResult> versions, double sum) {
+  const auto converted = std::find_if(versions.begin(), versions.end(),
+                                      [](const VersionResult& version) { return version.conversion.has_value(); });
+  if (converted == versions.end()) return sum;
+  double legacy = 0.0;
+  double inEuro = 0.0;
+  for (const VersionResult& version : versions) {
+    const double cost = version.terms ? periodCostOf(version.total.units, version.unitPrice,
+                                                     version.terms->connectionFees, version.terms->periodFee)
+                                      : costOf(version.total.units, version.unitPrice);
+    // A version converted at another rate than the first (a section that changes from one legacy
+    // currency to another) is added as it is billed on its own.
+    const bool sameRate = version.conversion && version.conversion->rate.code == converted->conversion->rate.code;
+    (sameRate ? legacy : inEuro) += sameRate || !version.conversion ? cost : version.total.cost;
+  }
+  return billedInEuro(legacy, converted->conversion->rate, inEuro);
 }
 
 std::string versionLabelOf(std::optional<std::int64_t> from, std::optional<std::int64_t> nextFrom) {

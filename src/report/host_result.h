@@ -217,6 +217,12 @@ struct HostResult {
 // connections) are summed; the rows of other tariffs are left to the caller.
 HostResult combinedVersions(std::vector<HostResult> parts, const std::vector<std::optional<std::int64_t>>& froms);
 
+// The Total of versions that hold in a month, where `sum` adds their Totals: where any of them was
+// converted into euro, the sum of their amounts before each was billed, billed to the cent once, a
+// half up on its exact value (each version's own Total is shown billed on its own, and may add up
+// to a cent more or less); otherwise `sum`.
+double billedCostOf(std::span<const VersionResult> versions, double sum);
+
 // When a version holds in a month: "from 15.04.1999" where it holds from a day (`from`), or for the
 // section's first version "up to 14.04.1999" where the next holds from `nextFrom`; empty where
 // neither is known.

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/euro.h"
 #include "tariff/euro_plan.h"
 #include "tariff/section.h"
 
@@ -102,6 +103,40 @@ TEST(TotalOf, AConvertedPlanIsBilledToTheCent) {
     usage.terms.feeConnections = c.feeConnections;
     std::optional<TermsResult> terms;
     EXPECT_EQ(totalOf(*plan, usage, terms).cost, c.cost) << c.lines[0] << " " << c.units;
+  }
+}
+
+// A month of several versions converted into euro is billed once, on the sum of their amounts: each
+// version's Total, billed on its own, may add up to a cent less or more (0.06 + 0.18 EUR of 0.48 DM,
+// which is 0.2454 EUR). A version in euro adds its exact amount; without a conversion the sum stays.
+TEST(BilledCostOf, AConvertedMonthIsBilledOnceOverItsVersions) {
+  const CurrencyConversion mark{"DM", *euroRateOf("DM")};
+  const auto version = [&](std::int64_t units, double price, bool converted, double connectionFee = 0.0) {
+    VersionResult result;
+    result.unitPrice = converted ? euroAmountOf(price, mark.rate) : price;
+    if (converted) result.conversion = mark;
+    if (connectionFee != 0.0) {
+      result.terms.emplace().offer.connectionFee = connectionFee;
+      result.terms->connectionFees = connectionFee;  // one connection
+    }
+    result.total = {60 * units, units, 0.0};
+    result.total.cost = billedCostOf(std::span(&result, 1), costOf(units, result.unitPrice) + connectionFee);
+    return result;
+  };
+  const struct {
+    std::vector<VersionResult> versions;
+    double billed;
+  } cases[] = {
+      {{version(1, 0.12, true), version(4, 0.09, true)}, 0.25},
+      {{version(57, 0.12, true), version(116, 0.09, true)}, 8.84},
+      {{version(1, 0.12, true), version(4, 0.0125, false)}, 0.11},  // 0.0614 + 0.05 EUR
+      {{version(1, 0.12, true, euroAmountOf(0.23, mark.rate)), version(4, 0.09, true)}, 0.36},  // 0.71 DM
+      {{version(1, 0.12, false), version(4, 0.09, false)}, 0.12 + 0.36},
+  };
+  for (const auto& c : cases) {
+    double sum = 0.0;
+    for (const VersionResult& part : c.versions) sum += part.total.cost;
+    EXPECT_DOUBLE_EQ(billedCostOf(c.versions, sum), c.billed) << c.versions.size();
   }
 }
 

@@ -67,7 +67,8 @@ void addFigures(TotalResult& sum, std::optional<TermsResult>& sumTerms, const To
 // Prices the line's sum of figures under a tariff, or a version of it: its period fee and included
 // units once for the line. Billed to the cent where its amounts were converted into euro, as a
 // host's are.
-void priceLine(TotalResult& total, std::optional<TermsResult>& terms, double unitPrice, bool converted) {
+void priceLine(TotalResult& total, std::optional<TermsResult>& terms, double unitPrice,
+               const std::optional<CurrencyConversion>& conversion) {
   double cost = costOf(total.units, unitPrice);
   if (terms) {
     const LineMoney money = lineMoneyOf(terms->offer, unitPrice, terms->connectionUnits, terms->usage);
@@ -79,7 +80,7 @@ void priceLine(TotalResult& total, std::optional<TermsResult>& terms, double uni
     total.units = money.money.units;
     cost = money.money.cost;
   }
-  total.cost = converted ? roundedToCents(cost) : cost;
+  total.cost = conversion ? billedInEuro(cost, conversion->rate) : cost;
 }
 
 void addHost(std::vector<std::string>& hosts, const std::string& host) {
@@ -121,14 +122,15 @@ void finishLines(TogetherResult& month) {
     });
     for (RatedResult& rated : line.rated) {
       if (rated.versions.empty()) {
-        priceLine(rated.total, rated.terms, rated.unitPrice, rated.conversion.has_value());
+        priceLine(rated.total, rated.terms, rated.unitPrice, rated.conversion);
       } else {
         // The line costs what its versions cost, each at its own price and with its own terms.
         rated.total = {};
         for (VersionResult& version : rated.versions) {
-          priceLine(version.total, version.terms, version.unitPrice, version.conversion.has_value());
+          priceLine(version.total, version.terms, version.unitPrice, version.conversion);
           addTotal(rated.total, version.total);
         }
+        rated.total.cost = billedCostOf(rated.versions, rated.total.cost);
       }
       compareWithOwn(rated, line.own, line.currency, line.precision);
     }

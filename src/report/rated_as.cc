@@ -54,6 +54,7 @@ RatedResult ratedResultOf(std::string_view section, std::span<const RatedVersion
     addTotal(rated.total, part.total);
     currencies.push_back(plan.currency);
   }
+  rated.total.cost = billedCostOf(rated.versions, rated.total.cost);
   rated.versionCurrencies = mixedCurrencies(currencies);
   compareWithOwn(rated, own.total, own.currency, own.precision);
   if (!rated.versionCurrencies.empty()) rated.comparable = false;
