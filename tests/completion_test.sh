@@ -190,12 +190,7 @@ for tool in sort paste rm; do ln -s "$(type -P "$tool")" "$work/tools/$tool"; do
 PATH=$work/tools
 expect "$cwd" "../../../bin/telmony nor" "nordic|nordnet"
 expect "$cwd" "$work/bin/telmony --conf" "--config="
-# Where a telmony is installed there, a command word that names none asks that one.
-if command -v telmony >/dev/null; then
-  echo "a telmony is installed in /usr/bin or /bin: a command word that names none is not tried"
-else
-  expect "$cwd" "telmony nor" ""
-  expect "$cwd" "./nothing/telmony --c" ""
-fi
+expect "$cwd" "telmony nor" ""
+expect "$cwd" "./nothing/telmony --c" ""
 
 exit $failed
