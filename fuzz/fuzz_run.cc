@@ -5,13 +5,16 @@
 //
 // Flag bits: 0 configuration in the parent directory (else the working directory), 1 log in the
 // parent directory, 2 month argument given, 3 a third argument given, 4 configuration is a
-// directory, 5 log is a directory, 6 no host argument.
+// directory, 5 log is a directory, 6 no host argument, 7 the files are others: with it, the
+// configuration of bit 4 is a FIFO that nobody writes and the log of bit 5 a symbolic link to one,
+// and a file of neither bit is a symbolic link to a regular file outside the tree.
 //
 // Option bits: 0-1 the format (none, "--format=text", "--format=csv", "--format json"),
 // 2 --connections, 3 --daily, 4 --config naming the configuration file, 5 --log-dir naming the
 // log's directory, 6 the options after the arguments (else before), 7 "--" before the arguments.
 //
-// Standard output is captured. Whatever the input, the status is 0, 1 or 2; a refused command
+// Standard output is captured. Whatever the input, the status is 0, 1 or 2, and no FIFO is waited
+// for; a refused command
 // line prints nothing on it; and a CSV or JSON document is the document alone: JSON that parses,
 // or CSV whose records all have the fields of its header. A run that fails before the document
 // begins prints nothing. A line with digits that gives no connection, added to the end of a log,
@@ -28,6 +31,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -90,18 +94,32 @@ std::string fileNameOf(std::string_view part) {
   return name;
 }
 
+// What a file of the tree is: a regular file, a directory, a FIFO, or a symbolic link to a regular
+// file or to a FIFO outside the tree.
+enum class Kind { regular, directory, fifo, linkToFile, linkToFifo };
+
 struct Entry {
   std::string path;
-  bool directory = false;
+  Kind kind = Kind::regular;
   off_t size = 0;
+  bool directory() const { return kind == Kind::directory; }
+  bool link() const { return kind == Kind::linkToFile || kind == Kind::linkToFifo; }
+  bool fifo() const { return kind == Kind::fifo || kind == Kind::linkToFifo; }
+  // Where a link points: beside the tree's parent directory, named after the link's place.
+  std::string target() const {
+    const bool inParent = path.rfind('/') == tree().parent.size();
+    return tree().parent + (inParent ? "/../outside-parent-" : "/../outside-cwd-") + path.substr(path.rfind('/') + 1);
+  }
 };
 
-void place(Entry& entry, std::string_view content) {
-  if (entry.directory) {
-    FUZZ_REQUIRE(::mkdir(entry.path.c_str(), 0700) == 0);
-    return;
-  }
-  const int descriptor = ::open(entry.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+// The kind of a file that the flags ask for: `special` is its own bit (4 or 5), `others` bit 7.
+Kind kindOf(bool special, bool others, Kind otherSpecial) {
+  if (!others) return special ? Kind::directory : Kind::regular;
+  return special ? otherSpecial : Kind::linkToFile;
+}
+
+void writeFileAt(const std::string& path, std::string_view content) {
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   FUZZ_REQUIRE(descriptor >= 0);
   std::string_view rest = content;
   while (!rest.empty()) {
@@ -110,6 +128,22 @@ void place(Entry& entry, std::string_view content) {
     rest.remove_prefix(static_cast<std::size_t>(written));
   }
   ::close(descriptor);
+}
+
+void place(Entry& entry, std::string_view content) {
+  switch (entry.kind) {
+    case Kind::directory: FUZZ_REQUIRE(::mkdir(entry.path.c_str(), 0700) == 0); return;
+    case Kind::fifo: FUZZ_REQUIRE(::mkfifo(entry.path.c_str(), 0600) == 0); return;
+    case Kind::linkToFifo:
+      FUZZ_REQUIRE(::mkfifo(entry.target().c_str(), 0600) == 0);
+      FUZZ_REQUIRE(::symlink(entry.target().c_str(), entry.path.c_str()) == 0);
+      return;
+    case Kind::linkToFile:
+      writeFileAt(entry.target(), content);
+      if (::symlink(entry.target().c_str(), entry.path.c_str()) != 0) FUZZ_REQUIRE(errno == EEXIST);
+      break;
+    case Kind::regular: writeFileAt(entry.path, content); break;
+  }
   entry.size = static_cast<off_t>(content.size());
 }
 
@@ -165,8 +199,11 @@ void requireTreeUnchanged(const std::vector<Entry>& entries, const std::string& 
     struct stat status {};
     FUZZ_REQUIRE(::stat(entry.path.c_str(), &status) == 0);
     if (!inParent && nameOf(entry.path) == written) continue;
-    FUZZ_REQUIRE(S_ISDIR(status.st_mode) == entry.directory);
-    if (!entry.directory) FUZZ_REQUIRE(status.st_size == entry.size);
+    FUZZ_REQUIRE(S_ISDIR(status.st_mode) == entry.directory());
+    FUZZ_REQUIRE(S_ISFIFO(status.st_mode) == entry.fifo());
+    if (S_ISREG(status.st_mode)) FUZZ_REQUIRE(status.st_size == entry.size);
+    FUZZ_REQUIRE(::lstat(entry.path.c_str(), &status) == 0);
+    FUZZ_REQUIRE(S_ISLNK(status.st_mode) == entry.link());
   }
   std::vector<std::string> cwdNames = namesIn(tree().cwd);
   if (!written.empty() && std::find(expectedCwd.begin(), expectedCwd.end(), written) == expectedCwd.end()) {
@@ -202,11 +239,15 @@ void removeAll(const std::string& path) {
   }
 }
 
-// The tree as it was before any entry was placed: the parent and the working directory, empty.
-void clearTree() {
+// The tree as it was before any entry was placed: the parent and the working directory, empty, and
+// no file outside them that a link of theirs points to.
+void clearTree(const std::vector<Entry>& entries) {
   for (const std::string& name : namesIn(tree().cwd)) removeAll(tree().cwd + "/" + name);
   for (const std::string& name : namesIn(tree().parent)) {
     if (name != "cwd") removeAll(tree().parent + "/" + name);
+  }
+  for (const Entry& entry : entries) {
+    if (entry.link()) ::unlink(entry.target().c_str());
   }
 }
 
@@ -278,9 +319,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t optionBits = data[1];
   const std::vector<std::string_view> parts = partsOf(textView(data + 2, size - 2));
 
+  const bool others = (flags & 128) != 0;
   std::vector<Entry> entries;
-  entries.push_back({((flags & 1) ? tree().parent : tree().cwd) + "/telmony.cfg", (flags & 16) != 0});
-  const Entry log{((flags & 2) ? tree().parent : tree().cwd) + "/" + fileNameOf(parts[2]), (flags & 32) != 0};
+  entries.push_back({((flags & 1) ? tree().parent : tree().cwd) + "/telmony.cfg",
+                     kindOf((flags & 16) != 0, others, Kind::fifo)});
+  const Entry log{((flags & 2) ? tree().parent : tree().cwd) + "/" + fileNameOf(parts[2]),
+                  kindOf((flags & 32) != 0, others, Kind::linkToFifo)};
   if (log.path != entries[0].path) entries.push_back(log);
   place(entries[0], parts[3]);
   if (entries.size() > 1) place(entries[1], parts[4]);
@@ -303,8 +347,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int argc = static_cast<int>(argv.size());
   argv.push_back(nullptr);
   const Mode mode = modeOf(argv);
-  if (!mode.runs) {
-    clearTree();
+  // -o writes a FIFO in place, and waits for its reader as a shell's redirection does: not run.
+  const bool writesFifo = std::any_of(entries.begin(), entries.end(), [&](const Entry& entry) {
+    return entry.fifo() && !mode.written.empty() && entry.path == tree().cwd + "/" + mode.written;
+  });
+  if (!mode.runs || writesFifo) {
+    clearTree(entries);
     return 0;
   }
   const std::string writtenPath = mode.written.empty() ? std::string() : tree().cwd + "/" + mode.written;
@@ -319,7 +367,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return entry.path == tree().cwd + "/" + mode.written;
   });
   if (!mode.changesTree) requireTreeUnchanged(entries, mode.written);
-  if (!mode.changesTree && !mode.showsAddedLine && !entryReplaced && entries.size() > 1 && !log.directory &&
+  const bool logIsAFile = log.kind == Kind::regular || log.kind == Kind::linkToFile;
+  if (!mode.changesTree && !mode.showsAddedLine && !entryReplaced && entries.size() > 1 && logIsAFile &&
       (optionBits & 3) != 3 && logKeepsItsLines(parts[4])) {
     if (!writtenPath.empty()) ::unlink(writtenPath.c_str());
     place(entries[1], std::string(parts[4]) + "\n1 x 2\n");
@@ -328,6 +377,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(outputOfRun() == output);
     requireTreeUnchanged(entries, mode.written);
   }
-  clearTree();
+  clearTree(entries);
   return 0;
 }

@@ -4,13 +4,41 @@
 
 namespace telmony {
 
+namespace {
+
+// A delivered line that nothing reads: what comes before the first header, and within a section an
+// empty line and a remark (a line that begins with ";" or "#"), which neither the report nor the
+// check looks at. Every other line is kept, the comments of other kinds included, as the check
+// names those.
+bool isPassedOver(std::string_view line, bool inSection) {
+  if (line.empty() || line[0] == '[') return false;
+  return !inSection || line[0] == '\n' || line[0] == ';' || line[0] == '#';
+}
+
+// What a kept line costs: its text and its place in the lists.
+constexpr std::size_t kLineCost = sizeof(std::string) + sizeof(std::size_t);
+
+}  // namespace
+
 ConfigFile loadConfigFile(LineReader& file) {
   ConfigFile config;
-  std::string line;
+  std::string spill;
+  std::string_view line;
   LineNumbering numbering;
-  while (file.next(line)) {
-    config.lines.push_back(line);
-    config.lineNumbers.push_back(numbering.next(line));
+  bool inSection = false;
+  std::size_t kept = 0;
+  while (file.next(spill, line)) {
+    const std::size_t number = numbering.next(line);
+    if (isPassedOver(line, inSection)) continue;
+    inSection = true;
+    kept += line.size() + kLineCost;
+    if (kept > kConfigMemoryLimit) {
+      file.stop(concat({"its sections hold more than ", std::to_string(kConfigMemoryLimit >> 20),
+                        " MiB of lines, more than any tariff needs"}));
+      return {};
+    }
+    config.lines.emplace_back(line);
+    config.lineNumbers.push_back(number);
   }
   for (std::size_t i = 0; i < config.lines.size(); ++i) {
     const std::string& text = config.lines[i];

@@ -12,8 +12,14 @@
 
 namespace telmony {
 
+// The most memory that the kept lines of a configuration may take; a file past it is refused.
+inline constexpr std::size_t kConfigMemoryLimit = std::size_t{64} << 20;
+
 struct ConfigFile {
-  std::vector<std::string> lines;  // every delivered line in file order, line end kept
+  // The delivered lines that the sections are read from, in file order, line end kept: every header
+  // and every line of a section but its empty lines and its remarks (";", "#"). What comes before the
+  // first header is read by nothing and not kept.
+  std::vector<std::string> lines;
   // The line of the file, from 1, that each delivered line begins; pieces of a long line share it.
   std::vector<std::size_t> lineNumbers;
   // Header lines by their lowered text between the leading "[" and the first "]", in file
@@ -23,7 +29,9 @@ struct ConfigFile {
   std::vector<std::size_t> trailedHeaders;
 };
 
-// Reads every line of the file; the file stays open.
+// Reads every line of the file and keeps those of the sections; the file stays open. Where they would
+// take more than kConfigMemoryLimit, the reading is stopped with the reason (LineReader::stop) and
+// nothing is kept.
 ConfigFile loadConfigFile(LineReader& file);
 
 // The section name of a header line: lowered, line end and last character removed, after "[".

@@ -25,12 +25,52 @@ TEST(SectionName, IsTheLoweredTextBetweenBracketAndLastCharacter) {
   for (const NameCase& c : cases) EXPECT_EQ(sectionNameOf(c.header), c.name) << c.header;
 }
 
-TEST_F(TempTreeTest, LoadConfigFileKeepsEveryDeliveredLine) {
-  const ConfigFile lf = loadConfig("[a]\nu 1 DM\n\n[b]");
-  EXPECT_EQ(lf.lines, (Lines{"[a]\n", "u 1 DM\n", "\n", "[b]"}));
-  const ConfigFile crlf = loadConfig("[a]\r\nu 1 DM\r\n\r\n[b]\x1a");
-  EXPECT_EQ(crlf.lines, lf.lines);
-  EXPECT_EQ(lf.lineNumbers, (std::vector<std::size_t>{1, 2, 3, 4}));
+// What no section reader and no check looks at is not kept: the text before the first header, and
+// a section's empty lines and remarks. Every other line keeps the number it has in the file.
+TEST_F(TempTreeTest, LoadConfigFileKeepsTheLinesOfItsSections) {
+  struct KeptCase {
+    const char* label;
+    std::string bytes;
+    Lines lines;
+    std::vector<std::size_t> numbers;
+  };
+  const std::vector<KeptCase> cases = {
+      {"sections", "[a]\nu 1 DM\n\n[b]", {"[a]\n", "u 1 DM\n", "[b]"}, {1, 2, 4}},
+      {"CR LF and an end-of-file mark", "[a]\r\nu 1 DM\r\n\r\n[b]\x1a", {"[a]\n", "u 1 DM\n", "[b]"}, {1, 2, 4}},
+      {"text before the first header", "; telmony\nu 9 DM\n [x]\n[a]\nu 1 DM\n", {"[a]\n", "u 1 DM\n"}, {4, 5}},
+      {"remarks of a section", "[a]\n; rate\n# rate\nu 1 DM\n", {"[a]\n", "u 1 DM\n"}, {1, 4}},
+      {"comments the check names", "[a]\nx 1 DM\n u 1 DM\n", {"[a]\n", "x 1 DM\n", " u 1 DM\n"}, {1, 2, 3}},
+      {"a remark's second piece", "[a]\n;" + std::string(1022, 'x') + "u 1 DM\n", {"[a]\n", "u 1 DM\n"}, {1, 2}},
+      {"no header", "; nothing\nu 1 DM\n", {}, {}},
+  };
+  for (const KeptCase& c : cases) {
+    const ConfigFile config = loadConfig(c.bytes);
+    EXPECT_EQ(config.lines, c.lines) << c.label;
+    EXPECT_EQ(config.lineNumbers, c.numbers) << c.label;
+  }
+}
+
+// The memory of a configuration is bounded by its sections' lines: as many remarks as would pass the
+// limit as lines cost nothing, the lines themselves stop the reading with the reason.
+TEST_F(TempTreeTest, LoadConfigFileRefusesSectionsPastTheLimitButNotRemarks) {
+  const std::size_t pastLimit = kConfigMemoryLimit / (2 + sizeof(std::string)) + 1;
+  std::string remarks = "[a]\n";
+  for (std::size_t i = 0; i < pastLimit; ++i) remarks += ";\n";
+  remarks += "u 1 DM\n";
+  const ConfigFile commented = loadConfig(remarks);
+  EXPECT_EQ(commented.lines, (Lines{"[a]\n", "u 1 DM\n"}));
+
+  std::string lines = "[a]\n";
+  for (std::size_t i = 0; i < pastLimit; ++i) lines += "x\n";
+  writeFile("telmony.cfg", lines);
+  DataFileLookup lookup = lookUpDataFile("Telmony.CFG", ".cfg");
+  ASSERT_TRUE(lookup.reader.has_value());
+  const ConfigFile refused = loadConfigFile(*lookup.reader);
+  EXPECT_TRUE(refused.lines.empty());
+  EXPECT_TRUE(lookup.reader->failed());
+  EXPECT_EQ(lookup.reader->errorText(), "its sections hold more than 64 MiB of lines, more than any tariff needs");
+  std::string line;
+  EXPECT_FALSE(lookup.reader->next(line));
 }
 
 TEST_F(TempTreeTest, LoadConfigFileNumbersThePiecesOfALongLineWithItsLine) {
@@ -44,7 +84,7 @@ TEST_F(TempTreeTest, FindHostSectionStartsAfterTheFirstMatchingHeader) {
     const char* label;
     std::string config;
     const char* host;
-    std::size_t start;
+    std::size_t headerLine;  // the line of the file that holds the header found
   };
   const std::vector<SectionCase> cases = {
       {"plain header", "; intro\n[default]\nu 1 DM\n", "default", 2},
@@ -57,7 +97,9 @@ TEST_F(TempTreeTest, FindHostSectionStartsAfterTheFirstMatchingHeader) {
   };
   for (const SectionCase& c : cases) {
     const ConfigFile config = loadConfig(c.config);
-    EXPECT_EQ(findHostSection(config, c.host), std::optional<std::size_t>(c.start)) << c.label;
+    const std::optional<std::size_t> start = findHostSection(config, c.host);
+    ASSERT_TRUE(start.has_value()) << c.label;
+    EXPECT_EQ(config.lineNumbers[*start - 1], c.headerLine) << c.label;
   }
 }
 

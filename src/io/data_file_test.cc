@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -55,27 +56,58 @@ TEST_F(TempTreeTest, LookUpDataFilePassesOverWhatIsNoRegularFileAndSaysWhy) {
   EXPECT_EQ(lookUpDataFile("pipe", ".log").path, "pipe.log");
 }
 
-TEST_F(TempTreeTest, AFileNamedOutrightMayBeAPipeButNoDirectory) {
-  ASSERT_EQ(::mkfifo("named.fifo", 0600), 0);
-  std::thread writer([] {
-    std::ofstream out("named.fifo", std::ios::binary);
-    out << "[home]\n";
+// A pipe that the caller opened (`--config=<(...)`) is read; what may wait for ever or never end is
+// refused with the reason, without waiting: a FIFO of the file system that no writer holds open, a
+// device, a file of procfs.
+TEST_F(TempTreeTest, AFileNamedOutrightMayBeAPipeButNothingEndless) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  std::thread writer([&ends] {
+    const std::string text = "[home]\n";
+    EXPECT_EQ(::write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(ends[1]);
   });
-  OpenFailure failure;
-  std::optional<LineReader> reader = LineReader::open("named.fifo", FileCoding::plain, FileSource::named, &failure);
-  std::string line;
+  std::optional<LineReader> reader = LineReader::open("/dev/fd/" + std::to_string(ends[0]));
+  writer.join();
   ASSERT_TRUE(reader.has_value());
+  std::string line;
   EXPECT_TRUE(reader->next(line));
   EXPECT_EQ(line, "[home]\n");
-  writer.join();
+  EXPECT_FALSE(reader->next(line));
+  EXPECT_FALSE(reader->failed());
+  ::close(ends[0]);
 
+  ASSERT_EQ(::mkfifo("named.fifo", 0600), 0);
   fs::create_directory("named.dir");
-  EXPECT_FALSE(LineReader::open("named.dir", FileCoding::plain, FileSource::named, &failure));
-  EXPECT_EQ(failure.reason, "Is a directory");
-  EXPECT_FALSE(failure.absent);
-  EXPECT_FALSE(LineReader::open("nothing.here", FileCoding::plain, FileSource::named, &failure));
-  EXPECT_TRUE(failure.absent);
-  EXPECT_EQ(failure.reason, "No such file or directory");
+  fs::create_symlink("/proc/self/status", "status.cfg");
+  struct RefusedCase {
+    const char* path;
+    const char* reason;
+    bool absent;
+  };
+  const std::vector<RefusedCase> cases = {
+      {"named.fifo", "Is a FIFO", false},
+      {"/dev/zero", "Is a device", false},
+      {"/dev/urandom", "Is a device", false},
+      {"status.cfg", "Is a file of procfs", false},
+      {"named.dir", "Is a directory", false},
+      {"nothing.here", "No such file or directory", true},
+  };
+  for (const RefusedCase& c : cases) {
+    for (const FileSource source : {FileSource::named, FileSource::found}) {
+      OpenFailure failure;
+      EXPECT_FALSE(LineReader::open(c.path, FileCoding::plain, source, &failure)) << c.path;
+      EXPECT_EQ(failure.reason, c.reason) << c.path;
+      EXPECT_EQ(failure.absent, c.absent) << c.path;
+    }
+  }
+  // Found by a lookup, even a pipe is passed over.
+  ASSERT_EQ(::pipe(ends), 0);
+  OpenFailure failure;
+  EXPECT_FALSE(LineReader::open("/dev/fd/" + std::to_string(ends[0]), FileCoding::plain, FileSource::found, &failure));
+  EXPECT_EQ(failure.reason, "Is a FIFO");
+  ::close(ends[0]);
+  ::close(ends[1]);
 }
 
 TEST_F(TempTreeTest, LookUpDataFileNamesAnUnreadableFileAndReadsTheNextPlace) {

@@ -2,6 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +35,7 @@ LineReader& LineReader::operator=(LineReader&& other) noexcept {
   std::swap(readError_, other.readError_);
   std::swap(plainEnd_, other.plainEnd_);
   std::swap(lastWritten_, other.lastWritten_);
+  std::swap(stopReason_, other.stopReason_);
   return *this;
 }
 
@@ -47,6 +52,36 @@ const char* fileTypeText(mode_t mode) {
   if (S_ISSOCK(mode)) return "Is a socket";
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "Is a device";
   return "Is not a regular file";
+}
+
+// The file system of an open file, as far as it tells what reading it does: a pipe (the other end
+// is a process that the caller started, as `--config=<(...)` does), a file of procfs (a regular file
+// that may never end or wait for ever, such as /proc/kmsg), or any other.
+enum class FileSystemKind { pipe, procfs, other };
+
+FileSystemKind fileSystemOf(int descriptor) {
+#ifdef __linux__
+  struct statfs system {};
+  if (::fstatfs(descriptor, &system) != 0) return FileSystemKind::other;
+  if (system.f_type == PIPEFS_MAGIC) return FileSystemKind::pipe;
+  if (system.f_type == PROC_SUPER_MAGIC) return FileSystemKind::procfs;
+#else
+  (void)descriptor;
+#endif
+  return FileSystemKind::other;
+}
+
+// Why an open file is not read; nothing where it is. A regular file is read, but not one of procfs;
+// a file named outright may also be a pipe, which is read once. A FIFO of a file system would wait
+// for a writer that may never come, a device may never end: neither is read.
+const char* refusalOf(int descriptor, const struct stat& status, FileSource source) {
+  // A directory opens for reading on POSIX but holds no text; taking it for an empty file would
+  // report a month without connections, or hide the real file in the next place of the lookup.
+  if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
+  const FileSystemKind system = fileSystemOf(descriptor);
+  if (S_ISREG(status.st_mode)) return system == FileSystemKind::procfs ? "Is a file of procfs" : nullptr;
+  if (S_ISFIFO(status.st_mode) && source == FileSource::named && system == FileSystemKind::pipe) return nullptr;
+  return fileTypeText(status.st_mode);
 }
 
 // Why `path` could not be opened, with the `error` of the open.
@@ -70,36 +105,24 @@ std::optional<LineReader> LineReader::open(const std::string& path, FileCoding c
   OpenFailure unused;
   OpenFailure& why = failure != nullptr ? *failure : unused;
   why = {};
-  // A FIFO would hold the open until a writer comes: a lookup's file is opened without waiting, and
-  // read only when it turns out to be a regular file.
-  const bool found = source == FileSource::found;
-  const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (found ? O_NONBLOCK : 0);
-  const int descriptor = ::open(path.c_str(), flags);
+  // Opened without waiting, whatever it is (a FIFO would hold the open until a writer came), and read
+  // only when it turns out to be a file that ends.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (descriptor < 0) {
     why = openFailureOf(path, errno);
     return std::nullopt;
   }
   ++openedCount;
-  // A directory opens for reading on POSIX but holds no text; taking it for an empty file would
-  // report a month without connections, or hide the real file in the next place of the lookup.
   struct stat status {};
-  const char* refusal = nullptr;
-  if (::fstat(descriptor, &status) != 0) {
-    refusal = std::strerror(errno);
-  } else if (S_ISDIR(status.st_mode)) {
-    refusal = std::strerror(EISDIR);
-  } else if (found && !S_ISREG(status.st_mode)) {
-    refusal = fileTypeText(status.st_mode);
-  }
+  const char* refusal = ::fstat(descriptor, &status) != 0 ? std::strerror(errno) : refusalOf(descriptor, status, source);
   if (refusal != nullptr) {
     ::close(descriptor);
     why.reason = refusal;
     return std::nullopt;
   }
   if (S_ISREG(status.st_mode)) noteFileRead({status.st_dev, status.st_ino}, path);
-  if (const int flagsNow = found ? ::fcntl(descriptor, F_GETFL) : -1; flagsNow >= 0) {
-    ::fcntl(descriptor, F_SETFL, flagsNow & ~O_NONBLOCK);
-  }
+  // A pipe is waited for from here on: its writer is the caller's.
+  if (const int flags = ::fcntl(descriptor, F_GETFL); flags >= 0) ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
   LineReader file;
   file.descriptor_ = descriptor;
   if (S_ISREG(status.st_mode)) file.lastWritten_ = static_cast<std::int64_t>(status.st_mtime);
@@ -327,8 +350,17 @@ bool LineReader::next(std::string& line) {
 
 std::string LineReader::errorText() const {
   if (readError_ == 0) return {};
+  if (!stopReason_.empty()) return stopReason_;
   if (gzip_ && gzip_->failed()) return gzip_->errorText();
   return std::strerror(readError_);
+}
+
+void LineReader::stop(std::string reason) {
+  stopReason_ = std::move(reason);
+  readError_ = EFBIG;
+  endOfFile_ = true;
+  begin_ = end_;
+  plainEnd_ = end_;
 }
 
 bool LineReader::close() {

@@ -16,8 +16,9 @@ class GzipStream;
 enum class FileCoding { plain, gzip };
 
 // Where the path of a file to read comes from: named outright (--config, --tariffs), where a pipe
-// may be meant; or found by a lookup, which reads regular files alone, since a FIFO would stop the
-// run for good and a device would never end.
+// may be meant (`--config=<(...)`); or found by a lookup, which reads regular files alone. Neither
+// reads a FIFO of a file system (it would wait for a writer that may never come), a device (it may
+// never end) or a file of procfs (/proc/kmsg waits for ever).
 enum class FileSource { named, found };
 
 // Why a file was not opened.
@@ -37,13 +38,13 @@ inline constexpr std::size_t kLineBufferSize = 1024;
 // a piece of 1023 characters arrives in pieces.
 class LineReader {
  public:
-  // Opens the file at `path` for reading and reads its first bytes, so that a file that cannot be
-  // read at all is failed() before a line is asked for; nothing when it cannot be opened, is a
-  // directory, or is found by a lookup and is no regular file (a FIFO is then not waited for), with
-  // the reason in `failure` when it is given. A gzip file is decompressed as it is read; compressed
-  // data that is cut off or corrupt is a failed read. A UTF-8 byte order mark (EF BB BF) at the very
-  // start of the text is not part of its first line. A regular file opened is noted as read
-  // (noteFileRead).
+  // Opens the file at `path` for reading, without waiting, and reads its first bytes, so that a file
+  // that cannot be read at all is failed() before a line is asked for. Nothing, with the reason in
+  // `failure` when it is given, when it cannot be opened or is no file that ends: a directory, a FIFO,
+  // a socket, a device or a file of procfs; a pipe is read where the file is named outright. A gzip
+  // file is decompressed as it is read; compressed data that is cut off or corrupt is a failed read.
+  // A UTF-8 byte order mark (EF BB BF) at the very start of the text is not part of its first line. A
+  // regular file opened is noted as read (noteFileRead).
   static std::optional<LineReader> open(const std::string& path, FileCoding coding = FileCoding::plain,
                                         FileSource source = FileSource::named, OpenFailure* failure = nullptr);
 
@@ -78,6 +79,10 @@ class LineReader {
   // opened; nothing for what is no regular file.
   std::optional<std::int64_t> lastWritten() const { return lastWritten_; }
 
+  // Ends the reading here as a failed read of `reason`: next() delivers nothing more, failed() is
+  // true and errorText() gives the reason. For a reader that will not take more of the file.
+  void stop(std::string reason);
+
  private:
   LineReader() = default;
   std::size_t fill(std::size_t wanted);
@@ -93,6 +98,7 @@ class LineReader {
   std::size_t end_ = 0;     // end of the valid bytes in buffer
   bool endOfFile_ = false;  // no read will deliver more bytes
   int readError_ = 0;       // the errno of a failed read, which ended the file early
+  std::string stopReason_;  // why the reading was stopped, where it was
   // Bytes from begin up to here hold no CR, 0x1A or NUL (nothing is known once begin passes it).
   std::size_t plainEnd_ = 0;
   std::optional<std::int64_t> lastWritten_;

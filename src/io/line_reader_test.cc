@@ -17,6 +17,8 @@
 namespace telmony {
 namespace {
 
+constexpr const char* kFailingReadFile = "/sys/class/net/lo/speed";
+
 std::string bytes(std::initializer_list<std::string_view> parts) {
   std::string result;
   for (std::string_view part : parts) result += part;
@@ -201,13 +203,14 @@ TEST_F(TempTreeTest, ReadLineJoinsAPieceAcrossTheReadBufferBoundary) {
   EXPECT_EQ(linesOf(fileBytes), expected);
 }
 
-// A read that fails is no end of file: the reader says so, with the system's reason. The process's
-// own memory file gives an I/O error for a read at offset 0, where nothing is mapped.
+// A read that fails is no end of file: the reader says so, with the system's reason. The speed of
+// the loopback network device is a regular file of sysfs whose read fails: a loopback has none.
 TEST_F(TempTreeTest, ReadLineTellsAFailedReadFromTheEnd) {
-  std::optional<LineReader> failing = LineReader::open("/proc/self/mem");
+  if (!fs::exists(kFailingReadFile)) GTEST_SKIP() << kFailingReadFile << " is not there (no sysfs)";
+  std::optional<LineReader> failing = LineReader::open(kFailingReadFile);
   ASSERT_TRUE(failing.has_value());
   EXPECT_TRUE(failing->failed()) << "the first read happens when the file is opened";
-  EXPECT_EQ(failing->errorText(), std::strerror(EIO));
+  EXPECT_EQ(failing->errorText(), std::strerror(EINVAL));
   std::string line = "kept";
   EXPECT_FALSE(failing->next(line));
   EXPECT_EQ(line, "kept");
