@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What --output does to the files of an admin, as a shell sees it: standard output appended to by
-# ">>", a pipe and /dev/null written in place, a replaced file that keeps its permissions, owner and
-# group and a symbolic link that stays one, a signal that ends the run and a limit of file size that
-# fail it without leaving the temporary file or touching the older file.
+# ">>", a pipe and /dev/null written in place, a replaced file that keeps its permissions, owner,
+# group, access control list and extended attributes, and a symbolic link that stays one, every
+# signal that ends the run and a limit of file size that fail it without leaving the temporary file
+# (readable by the user alone while it is written) or touching the older file.
 #   output_file.sh <telmony> <examples directory>
 set -uo pipefail
 binary=$(realpath "$1")
@@ -60,19 +61,23 @@ no_temporary "pipe and /dev/null"
 echo "an older report" >report.txt
 chmod 0640 report.txt
 owner=nobody group=$(id -gn nobody 2>/dev/null || echo nogroup)
-if ((EUID == 0)); then chown "$owner:$group" report.txt; fi
+# Root may give files away, but not root of a user namespace where nobody has no id.
+gives_away=0
+((EUID == 0)) && touch probe && chown "$owner:$group" probe 2>/dev/null && gives_away=1
+rm -f probe
+if ((gives_away)); then chown "$owner:$group" report.txt; fi
 "$binary" '*' 4.98 -o report.txt 2>/dev/null || fail "-o report.txt: status $?"
 cmp -s report.txt expected.txt || fail "-o report.txt: not the report"
 [[ $(stat -c %a report.txt) == 640 ]] || fail "-o report.txt: mode $(stat -c %a report.txt), not 640"
-if ((EUID == 0)); then
+if ((gives_away)); then
   [[ $(stat -c %U:%G report.txt) == "$owner:$group" ]] ||
     fail "-o report.txt: owner $(stat -c %U:%G report.txt), not $owner:$group"
 else
-  echo "not root: that a replaced file keeps its owner and group is not tested"
+  echo "not root, or root of a user namespace: that a replaced file keeps its owner and group is not tested"
 fi
 # A plain user may not give a file away: the report replaces a file of root that it may write, with
 # its mode and its group (one the user belongs to, not its own), the owner becoming the user.
-if ((EUID == 0)) && command -v setpriv >/dev/null; then
+if ((gives_away)) && command -v setpriv >/dev/null; then
   chmod 755 "$work"
   # The plain user runs a copy of the program: the build may lie in a folder only root may enter.
   cp "$binary" "$work/telmony-plain" && chmod 755 "$work/telmony-plain"
@@ -95,6 +100,22 @@ if ((EUID == 0)) && command -v setpriv >/dev/null; then
   [[ $(cat plain/locked.txt) == "an older report" ]] || fail "-o as a plain user replaced a file it may not write"
 else
   echo "not root or no setpriv: the replacement by a plain user of a file of root is not tested"
+fi
+# A replaced file keeps its access control list and its other extended attributes: a user granted
+# access by the list keeps it.
+if command -v setfacl >/dev/null && echo "an older report" >acl.txt && setfacl -m u:nobody:rw acl.txt 2>/dev/null; then
+  python3 -c 'import os; os.setxattr("acl.txt", "user.origin", b"april")' 2>/dev/null && attributes=1 || attributes=0
+  "$binary" '*' 4.98 -o acl.txt 2>/dev/null || fail "-o over a file with an access control list: status $?"
+  cmp -s acl.txt expected.txt || fail "-o acl.txt: not the report"
+  getfacl -p acl.txt 2>/dev/null | grep -qx 'user:nobody:rw-' || fail "-o acl.txt: the access control list is lost: $(getfacl -p acl.txt 2>&1)"
+  if ((attributes)); then
+    [[ $(python3 -c 'import os; print(os.getxattr("acl.txt", "user.origin").decode())') == april ]] ||
+      fail "-o acl.txt: the extended attribute user.origin is lost"
+  else
+    echo "this file system keeps no attributes of users: their copy is not tested"
+  fi
+else
+  echo "no setfacl (Debian's acl) or no access control lists here: their copy is not tested"
 fi
 # A new file gets the mode of any new file.
 (umask 027 && "$binary" '*' 4.98 -o new.txt 2>/dev/null) || fail "-o new.txt: status $?"
@@ -140,14 +161,22 @@ wait_for_run() {  # label
   status=0
   wait "$run" || status=$?
 }
-for signal in INT TERM HUP QUIT; do
+# Every signal whose default ends the program, but SIGXFSZ, which the program ignores so that a
+# write past a limit of file size fails with its reason (below), and SIGKILL, which nothing catches.
+ending_signals=(HUP INT QUIT ILL TRAP ABRT BUS FPE USR1 SEGV USR2 PIPE ALRM TERM STKFLT XCPU VTALRM PROF IO PWR
+  SYS)
+for ((number = $(kill -l RTMIN); number <= $(kill -l RTMAX); ++number)); do ending_signals+=("$(kill -l "$number")"); done
+for signal in "${ending_signals[@]}"; do
   echo "an older report" >signalled.txt
   "$binary" '*' -o signalled.txt <month.pipe 2>/dev/null &
   run=$!
   wait_for_temporary "SIG$signal"
+  # Nobody else may read what is being written.
+  left=$(temporaries)
+  [[ -z $left || $(stat -c %a $left) == 600 ]] || fail "SIG$signal: the temporary file has mode $(stat -c %a $left)"
   kill -s "$signal" "$run"
   wait_for_run "SIG$signal"
-  expected=$((128 + $(kill -l "$signal")))
+  expected=$((128 + $(kill -l "${signal#SIG}")))
   ((status == expected)) || fail "SIG$signal: status $status, not $expected"
   [[ $(cat signalled.txt) == "an older report" ]] || fail "SIG$signal: the older file was changed"
   no_temporary "SIG$signal"

@@ -5,6 +5,9 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 
 #include <array>
 #include <atomic>
@@ -14,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "base/text.h"
 
 namespace telmony {
 
@@ -25,8 +30,26 @@ namespace {
 char gRemovalPath[PATH_MAX];
 volatile std::sig_atomic_t gRemovalPending = 0;
 
-constexpr std::array kEndingSignals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
-std::array<struct sigaction, kEndingSignals.size()> gFormerActions{};
+// Every signal whose default action ends the program, with a core dump or without: one list, so that
+// none of them leaves the temporary file behind. The real-time signals end it as well.
+const std::vector<int>& endingSignals() {
+  static const std::vector<int> signals = [] {
+    std::vector<int> list = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,
+                             SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM, SIGXCPU, SIGXFSZ,
+                             SIGVTALRM, SIGPROF, SIGSYS};
+#ifdef __linux__
+    list.insert(list.end(), {SIGSTKFLT, SIGIO, SIGPWR});
+#endif
+#ifdef SIGRTMIN
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) list.push_back(signal);
+#endif
+    return list;
+  }();
+  return signals;
+}
+
+// What each ending signal did before the temporary file was registered, by signal number.
+std::array<struct sigaction, NSIG> gFormerActions{};
 
 // Removes the temporary file, then lets the signal end the program as it would have, so that the
 // exit status names the signal. unlink, signal and raise are safe in a signal handler.
@@ -42,7 +65,7 @@ class EndingSignalsBlocked {
   EndingSignalsBlocked() {
     sigset_t set;
     ::sigemptyset(&set);
-    for (const int signal : kEndingSignals) ::sigaddset(&set, signal);
+    for (const int signal : endingSignals()) ::sigaddset(&set, signal);
     ::sigprocmask(SIG_BLOCK, &set, &former_);
   }
   ~EndingSignalsBlocked() { ::sigprocmask(SIG_SETMASK, &former_, nullptr); }
@@ -64,9 +87,10 @@ bool registerRemoval(const std::string& path) {
   struct sigaction action {};
   action.sa_handler = removeTemporaryAndEnd;
   ::sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-    ::sigaction(kEndingSignals[i], nullptr, &gFormerActions[i]);
-    if (gFormerActions[i].sa_handler != SIG_IGN) ::sigaction(kEndingSignals[i], &action, nullptr);
+  for (const int signal : endingSignals()) {
+    struct sigaction& former = gFormerActions[static_cast<std::size_t>(signal)];
+    ::sigaction(signal, nullptr, &former);
+    if (former.sa_handler != SIG_IGN) ::sigaction(signal, &action, nullptr);
   }
   return true;
 }
@@ -74,7 +98,7 @@ bool registerRemoval(const std::string& path) {
 // The temporary file is gone or in place: the signals act as they did before.
 void releaseRemoval() {
   const EndingSignalsBlocked blocked;
-  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) ::sigaction(kEndingSignals[i], &gFormerActions[i], nullptr);
+  for (const int signal : endingSignals()) ::sigaction(signal, &gFormerActions[static_cast<std::size_t>(signal)], nullptr);
   gRemovalPending = 0;
 }
 
@@ -94,20 +118,49 @@ std::optional<int> descriptorNamed(std::string_view path) {
   return std::nullopt;
 }
 
+// The directory part of `path`, "" or ending in "/".
+std::string directoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// True where a write through the symbolic link `link` (owned by `linkOwner`) to `target` is one the
+// caller could have made by the target's name: the link is the caller's own, or its owner owns what
+// it points to, or, where that is not there yet, the directory that would hold it. A link that
+// another user planted is not followed, whatever the system's own rule for links says, so that the
+// report of root never replaces a file that the link's owner could not have replaced.
+bool mayFollow(uid_t linkOwner, const std::string& target) {
+  if (linkOwner == ::geteuid()) return true;
+  struct stat status {};
+  if (::lstat(target.c_str(), &status) == 0) return status.st_uid == linkOwner;
+  const std::string directory = directoryOf(target);
+  if (::stat(directory.empty() ? "." : directory.c_str(), &status) != 0) return true;  // nothing can be made there
+  return status.st_uid == linkOwner;
+}
+
 // The path that a write to `path` lands on: its symbolic links followed to the name at their end,
-// which may name no file yet. Nothing, with errno set, for a loop of links or an unreadable link.
-std::optional<std::string> followLinks(std::string path) {
+// which may name no file yet. Nothing, with the reason, for a loop of links, an unreadable link or a
+// link that mayFollow() refuses, which the reason names.
+std::optional<std::string> followLinks(std::string path, std::string& reason) {
   for (int depth = 0; depth < 40; ++depth) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
     std::vector<char> target(PATH_MAX + 1);
     const ssize_t length = ::readlink(path.c_str(), target.data(), target.size() - 1);
-    if (length < 0) return std::nullopt;
+    if (length < 0) {
+      reason = std::strerror(errno);
+      return std::nullopt;
+    }
     const std::string link(target.data(), static_cast<std::size_t>(length));
-    const std::size_t slash = path.rfind('/');
-    path = link.starts_with('/') || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+    std::string next = link.starts_with('/') ? link : directoryOf(path) + link;
+    if (!mayFollow(status.st_uid, next)) {
+      reason = concat({"the symbolic link ", printableText(path),
+                       " is another user's, who does not own what it points to: it is not followed"});
+      return std::nullopt;
+    }
+    path = std::move(next);
   }
-  errno = ELOOP;
+  reason = std::strerror(ELOOP);
   return std::nullopt;
 }
 
@@ -118,16 +171,44 @@ mode_t newFileMode() {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
-// Gives the temporary file the owner, group and permissions of the file it replaces (the owner
-// first: a change of owner clears the set-user-ID bits). Only root may give a file away; another user
-// keeps at least the group where it belongs to it, and otherwise its own: those failures are no
-// error. False, with errno, when the permissions cannot be set.
-bool takeOverAttributes(int descriptor, const struct stat* replaced) {
-  if (replaced != nullptr) {
-    [[maybe_unused]] const bool given = ::fchown(descriptor, replaced->st_uid, replaced->st_gid) == 0 ||
-                                        ::fchown(descriptor, static_cast<uid_t>(-1), replaced->st_gid) == 0;
+// Gives the file at `to` every extended attribute of the file at `from` that this process may set:
+// its access control list (system.posix_acl_access) among them. One that cannot be read or set, as
+// only root may set some, is left out, as an owner that cannot be given is.
+void copyExtendedAttributes(const std::string& from, int to) {
+#ifdef __linux__
+  // The system's limits of a list of names and of a value: 64 KiB each.
+  constexpr std::size_t kLimit = std::size_t{1} << 16;
+  std::vector<char> names(kLimit);
+  const ssize_t length = ::llistxattr(from.c_str(), names.data(), names.size());
+  if (length <= 0) return;
+  std::vector<char> value(kLimit);
+  const char* const end = names.data() + length;
+  for (const char* name = names.data(); name < end; name += std::strlen(name) + 1) {
+    const ssize_t size = ::lgetxattr(from.c_str(), name, value.data(), value.size());
+    if (size >= 0) ::fsetxattr(to, name, value.data(), static_cast<std::size_t>(size), 0);
   }
-  return ::fchmod(descriptor, replaced != nullptr ? replaced->st_mode & 07777 : newFileMode()) == 0;
+#else
+  (void)from;
+  (void)to;
+#endif
+}
+
+// Gives the temporary file what the regular file at `replaced` has, as it is now: its owner and group
+// where the process may give them (only root may give a file away; another user keeps at least the
+// group where it belongs to it, and otherwise its own: those failures are no error), its extended
+// attributes and its permissions. The owner comes first, as a change of owner clears the set-user-ID
+// bits and a capability; the permissions last, as they are the group's entry of an access control
+// list. Where no regular file is replaced, the permissions of any new file. False, with errno, when
+// the permissions cannot be set.
+bool takeOverAttributes(int descriptor, const std::string& replaced) {
+  struct stat status {};
+  if (::lstat(replaced.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return ::fchmod(descriptor, newFileMode()) == 0;
+  }
+  [[maybe_unused]] const bool given = ::fchown(descriptor, status.st_uid, status.st_gid) == 0 ||
+                                      ::fchown(descriptor, static_cast<uid_t>(-1), status.st_gid) == 0;
+  copyExtendedAttributes(replaced, descriptor);
+  return ::fchmod(descriptor, status.st_mode & 07777) == 0;
 }
 
 }  // namespace
@@ -160,11 +241,8 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& given, std::st
     if (file == nullptr && copy >= 0) ::close(copy);
     return openInPlace(given, file, reason);
   }
-  const std::optional<std::string> path = followLinks(given);
-  if (!path) {
-    reason = std::strerror(errno);
-    return nullptr;
-  }
+  const std::optional<std::string> path = followLinks(given, reason);
+  if (!path) return nullptr;
   struct stat existing {};
   const bool exists = ::stat(path->c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode)) {
@@ -177,11 +255,10 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& given, std::st
     reason = std::strerror(errno);
     return nullptr;
   }
-  return replaceThroughTemporary(*path, exists, reason);
+  return replaceThroughTemporary(*path, reason);
 }
 
-std::unique_ptr<OutputFile> OutputFile::replaceThroughTemporary(const std::string& path, bool exists,
-                                                                std::string& reason) {
+std::unique_ptr<OutputFile> OutputFile::replaceThroughTemporary(const std::string& path, std::string& reason) {
   // Beside the file, so that the rename stays within one file system: ".NAME.XXXXXX".
   const std::size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -204,10 +281,9 @@ std::unique_ptr<OutputFile> OutputFile::replaceThroughTemporary(const std::strin
     return nullptr;
   }
   temporary.assign(pattern.data());
-  // The file replaced is looked at again: the one that the rename will replace.
-  struct stat replaced {};
-  const bool replaces = exists && ::stat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
-  std::FILE* file = takeOverAttributes(descriptor, replaces ? &replaced : nullptr) ? ::fdopen(descriptor, "w") : nullptr;
+  // Readable by this user alone while it is written: the file it replaces lends it its mode and
+  // the rest at the commit.
+  std::FILE* file = ::fdopen(descriptor, "w");
   if (file == nullptr) {
     reason = std::strerror(errno);
     ::close(descriptor);
@@ -230,6 +306,8 @@ std::optional<FileIdentity> OutputFile::replaced() const {
 bool OutputFile::commit(std::string& reason) {
   writer_->flush();
   int error = writer_->error();
+  // The file it replaces is looked at just before the rename, as it is then.
+  if (error == 0 && !temporary_.empty() && !takeOverAttributes(::fileno(file_), path_)) error = errno;
   if (error == 0 && !temporary_.empty() && ::fsync(::fileno(file_)) != 0) error = errno;
   if (std::fclose(file_) != 0 && error == 0) error = errno != 0 ? errno : EIO;
   file_ = nullptr;

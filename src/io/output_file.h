@@ -29,10 +29,10 @@ class OutputFile {
   // - "/dev/stderr", "/dev/fd/N" and "/proc/self/fd/N" name a descriptor that is open already; it is
   //   written as it stands, as the shell opened it.
   // - A path that names a regular file, or nothing, after any symbolic links (which stay links), gets
-  //   an empty temporary file beside the file at the links' end: it has the permissions of the file
-  //   it replaces, and its owner and group where the process may give them (root may; another user
-  //   keeps what the system refuses), or those of any new file. Until it is committed or discarded,
-  //   SIGHUP, SIGINT, SIGQUIT and SIGTERM remove it before they end the program.
+  //   an empty temporary file beside the file at the links' end, readable by this user alone. A link
+  //   is followed only where it is this user's, or its owner owns what it points to (or the directory
+  //   that would hold it): otherwise the output is refused, the link named. Until the temporary file
+  //   is committed or discarded, every signal whose default ends the program removes it first.
   // - Anything else (a pipe, a device such as /dev/null, a terminal) is written in place.
   // Nothing, with the reason (the system's text of the error), when it cannot be opened, is a
   // directory, or is a regular file that this process may not write.
@@ -49,7 +49,9 @@ class OutputFile {
   // in place or no file of its name exists.
   std::optional<FileIdentity> replaced() const;
 
-  // Writes out what is buffered, closes the temporary file and renames it onto the path. False,
+  // Writes out what is buffered, gives the temporary file the permissions, owner, group and extended
+  // attributes (an access control list among them) of the file it replaces, as far as the process
+  // may give them, or the permissions of any new file, closes it and renames it onto the path. False,
   // with the reason, when a write, the close or the rename failed; the temporary file is removed
   // then, and a file at the path stays as it was.
   bool commit(std::string& reason);
@@ -61,8 +63,7 @@ class OutputFile {
   OutputFile(std::string path, std::string temporary, std::FILE* file);
 
   static std::unique_ptr<OutputFile> openInPlace(const std::string& path, std::FILE* file, std::string& reason);
-  static std::unique_ptr<OutputFile> replaceThroughTemporary(const std::string& path, bool exists,
-                                                             std::string& reason);
+  static std::unique_ptr<OutputFile> replaceThroughTemporary(const std::string& path, std::string& reason);
 
   std::string path_;       // the file at the end of the symbolic links, where a temporary file is used
   std::string temporary_;  // empty where the path is written in place, or once it is done with

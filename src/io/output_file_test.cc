@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -114,6 +115,81 @@ TEST_F(TempTreeTest, AFileThatMayNotBeWrittenIsNotReplaced) {
   EXPECT_FALSE(OutputFile::create("report.txt", reason));
   EXPECT_EQ(reason, "Permission denied");
   EXPECT_EQ(contentOf("report.txt"), "older\n");
+}
+
+// A symbolic link is followed only where the caller could have replaced the file by its own name: the
+// link is the caller's, or its owner owns what it points to (or the folder where a new file would be
+// made). A link that another user planted is refused, the link named, and its target stays as it was.
+TEST_F(TempTreeTest, ALinkOfAnotherUserIsFollowedOnlyToWhatItsOwnerOwns) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root makes links of another user";
+  constexpr uid_t kOther = 65534;  // nobody
+  const uid_t self = ::geteuid();
+  fs::create_directories("theirs");
+  ASSERT_EQ(::chown("theirs", kOther, kOther), 0);
+  writeFile("mine.txt", "older\n");
+  writeFile("theirs/own.txt", "older\n");
+  ASSERT_EQ(::chown("theirs/own.txt", kOther, kOther), 0);
+  struct LinkCase {
+    const char* link;
+    const char* target;
+    uid_t owner;
+    bool followed;
+  };
+  const std::vector<LinkCase> cases = {
+      {"own-link.txt", "mine.txt", self, true},
+      {"planted.txt", "mine.txt", kOther, false},
+      {"planted-new.txt", "new.txt", kOther, false},
+      {"theirs-to-theirs.txt", "theirs/own.txt", kOther, true},
+      {"theirs-to-new.txt", "theirs/new.txt", kOther, true},
+      {"theirs/to-mine.txt", "../mine.txt", kOther, false},
+  };
+  for (const LinkCase& c : cases) {
+    fs::create_symlink(c.target, c.link);
+    ASSERT_EQ(::lchown(c.link, c.owner, c.owner), 0) << c.link;
+    std::string reason;
+    std::unique_ptr<OutputFile> output = OutputFile::create(c.link, reason);
+    EXPECT_EQ(output != nullptr, c.followed) << c.link << ": " << reason;
+    if (!c.followed) {
+      EXPECT_EQ(reason, std::string("the symbolic link ") + c.link +
+                            " is another user's, who does not own what it points to: it is not followed");
+    }
+  }
+  // A chain is followed link by link: the second link, another user's, points to the caller's file.
+  fs::create_symlink("../mine.txt", "theirs/chain.txt");
+  ASSERT_EQ(::lchown("theirs/chain.txt", kOther, kOther), 0);
+  fs::create_symlink("theirs/chain.txt", "chain.txt");
+  std::string reason;
+  EXPECT_FALSE(OutputFile::create("chain.txt", reason));
+  EXPECT_EQ(reason, "the symbolic link theirs/chain.txt is another user's, who does not own what it points to: it is not followed");
+  EXPECT_EQ(contentOf("mine.txt"), "older\n");
+  EXPECT_EQ(contentOf("theirs/own.txt"), "older\n");
+}
+
+// The temporary file is the user's alone while it is written; the commit gives it the permissions and
+// the extended attributes of the file it replaces, as they are then.
+TEST_F(TempTreeTest, TheTemporaryFileTakesTheReplacedFilesAttributesAtTheCommit) {
+  writeFile("report.txt", "older\n");
+  std::string reason;
+  std::unique_ptr<OutputFile> output = OutputFile::create("report.txt", reason);
+  ASSERT_TRUE(output) << reason;
+  const std::vector<std::string> temporaries = othersBeside(".", {"report.txt"});
+  ASSERT_EQ(temporaries.size(), 1u);
+  struct stat status {};
+  ASSERT_EQ(::stat(temporaries[0].c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u) << "while it is written";
+  // Changed after the output was made: the commit takes what the file has then.
+  ASSERT_EQ(::chmod("report.txt", 0754), 0);
+  const std::string value = "kept";
+  const bool attributes = ::setxattr("report.txt", "user.telmony", value.data(), value.size(), 0) == 0;
+  output->writer().print("new\n");
+  ASSERT_TRUE(output->commit(reason)) << reason;
+  ASSERT_EQ(::stat("report.txt", &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0754u);
+  EXPECT_EQ(contentOf("report.txt"), "new\n");
+  if (!attributes) GTEST_SKIP() << "this file system keeps no extended attributes of users";
+  char got[16] = {};
+  EXPECT_EQ(::getxattr("report.txt", "user.telmony", got, sizeof got), static_cast<ssize_t>(value.size()));
+  EXPECT_EQ(std::string(got), value);
 }
 
 }  // namespace

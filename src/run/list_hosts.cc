@@ -30,8 +30,10 @@ int runListHosts(const Options& options, const DataFiles& files, DiagnosticSink&
     sink.report(diagnosticOf(DiagnosticKind::noMatchingHost, hostArgument, files.configName()));
     return kStatusFailure;
   }
+  // A name's control characters are shown as every other output shows them, so that a section name
+  // cannot steer a terminal.
   for (const std::string& name : hosts.names) {
-    out.write(name);
+    out.write(printableText(name));
     out.write("\n");
   }
   return closed ? kStatusSuccess : kStatusFailure;
