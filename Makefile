@@ -5,6 +5,8 @@
 #   make sanitize   every test again under the sanitizers, built with clang
 #   make fuzz       every fuzz target for FUZZ_SECONDS seconds
 #   make package    the Debian package in build-package/, checked by lintian
+#   make install    the program alone, installed below PREFIX (/usr/local); pppd's hook and the
+#                   monthly report below PREFIX/etc, with the links into /etc that they need
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 BUILD ?= build
@@ -15,7 +17,7 @@ TEST_BUILD ?= build-test
 configure = generator=; if [ ! -f $(1)/CMakeCache.txt ] && command -v ninja >/dev/null; then generator="-G Ninja"; fi; \
 	cmake -S . -B $(1) $$generator $(2)
 
-.PHONY: all build run test sanitize fuzz package clean
+.PHONY: all build run test sanitize fuzz package install clean
 
 all: build
 
@@ -53,6 +55,11 @@ fuzz:
 package:
 	bash scripts/install_deps.sh ci
 	bash scripts/build_package.sh build-package
+
+# PREFIX=/usr writes the hook, its settings, the rotation of its logs and the report's cron job to /etc.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf build build-*

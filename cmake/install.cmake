@@ -31,20 +31,47 @@ install(FILES ${telmony_gz_dir}/changelog.gz ${PROJECT_SOURCE_DIR}/packaging/cop
 # The examples are a working directory of their own: configuration and host logs side by side.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
-# pppd's hook and its settings belong in the system's /etc when the prefix is /usr (as in the
-# Debian package), and below the prefix otherwise, so that an install into a prefix of one's own
-# never writes to /etc. The install-time prefix decides (cpack installs with /usr).
+# pppd's hook, its settings, the rotation of its logs and the monthly report belong in the system's
+# /etc when the prefix is /usr (as in the Debian package), and below the prefix otherwise, so that
+# an install into a prefix of one's own never writes to /etc: pppd, logrotate and cron read /etc
+# alone, and the install then says what to link there. The hook and the report read the settings
+# where they are installed. The install-time prefix decides (cpack installs with /usr).
 set(telmony_ppp_dir ${PROJECT_SOURCE_DIR}/packaging/ppp)
+set(telmony_ppp_staging ${PROJECT_BINARY_DIR}/ppp)
 install(CODE "
   if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
     set(telmony_etc /etc)
   else()
     set(telmony_etc \"\${CMAKE_INSTALL_PREFIX}/etc\")
   endif()
+  set(telmony_report \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/telmony/monthly-report\")
+  # The files with the paths of this install in them.
+  file(MAKE_DIRECTORY \"${telmony_ppp_staging}\")
+  foreach(script ip-down monthly-report cron)
+    file(READ \"${telmony_ppp_dir}/\${script}.telmony\" text)
+    string(REPLACE \"/etc/default/telmony\" \"\${telmony_etc}/default/telmony\" text \"\${text}\")
+    string(REPLACE \"@DEFAULTS@\" \"\${telmony_etc}/default/telmony\" text \"\${text}\")
+    string(REPLACE \"@MONTHLY_REPORT@\" \"\${telmony_report}\" text \"\${text}\")
+    file(WRITE \"${telmony_ppp_staging}/\${script}\" \"\${text}\")
+  endforeach()
   file(INSTALL DESTINATION \"\${telmony_etc}/ppp/ip-down.d\" TYPE PROGRAM
-    FILES \"${telmony_ppp_dir}/ip-down.telmony\" RENAME telmony)
+    FILES \"${telmony_ppp_staging}/ip-down\" RENAME telmony)
   file(INSTALL DESTINATION \"\${telmony_etc}/default\" TYPE FILE
     FILES \"${telmony_ppp_dir}/default.telmony\" RENAME telmony)
+  file(INSTALL DESTINATION \"\${telmony_etc}/logrotate.d\" TYPE FILE
+    FILES \"${telmony_ppp_dir}/logrotate.telmony\" RENAME telmony)
+  file(INSTALL DESTINATION \"\${telmony_etc}/cron.d\" TYPE FILE
+    FILES \"${telmony_ppp_staging}/cron\" RENAME telmony)
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/telmony\" TYPE PROGRAM
+    FILES \"${telmony_ppp_staging}/monthly-report\")
+  if(NOT telmony_etc STREQUAL \"/etc\")
+    message(NOTICE \"pppd, logrotate and cron read /etc alone; for the hook, the rotation of its logs and the \"
+      \"monthly report, as root:\\n\"
+      \"  ln -s \${telmony_etc}/ppp/ip-down.d/telmony /etc/ppp/ip-down.d/telmony\\n\"
+      \"  cp \${telmony_etc}/logrotate.d/telmony /etc/logrotate.d/telmony\\n\"
+      \"  cp \${telmony_etc}/cron.d/telmony /etc/cron.d/telmony\\n\"
+      \"Their settings stay in \${telmony_etc}/default/telmony.\")
+  endif()
 ")
 
 set(CPACK_PACKAGE_NAME telmony)

@@ -38,14 +38,19 @@ for file in ./usr/bin/telmony ./usr/share/man/man1/telmony.1.gz ./usr/share/doc/
   ./usr/share/doc/telmony/copyright ./usr/share/doc/telmony/changelog.gz ./usr/share/bash-completion/completions/telmony; do
   grep -qFx "$file" <<<"$contents" || fail "the package lacks $file"
 done
-# pppd's hook, executable, and its settings, both conffiles, the hook off as installed.
-for file in ./etc/ppp/ip-down.d/telmony ./etc/default/telmony; do
+# pppd's hook, executable, its settings, the rotation of its logs and the monthly report's cron job,
+# all conffiles, the hook and the report off as installed; the report's script, executable.
+for file in ./etc/ppp/ip-down.d/telmony ./etc/default/telmony ./etc/logrotate.d/telmony ./etc/cron.d/telmony \
+  ./usr/libexec/telmony/monthly-report; do
   grep -qFx "$file" <<<"$contents" || fail "the package lacks $file"
 done
-grep -q '^-rwxr-xr-x .* ./etc/ppp/ip-down.d/telmony$' <<<"$(dpkg-deb -c "$package")" || fail "the hook is not executable"
+for program in ./etc/ppp/ip-down.d/telmony ./usr/libexec/telmony/monthly-report; do
+  grep -q "^-rwxr-xr-x .* $program\$" <<<"$(dpkg-deb -c "$package")" || fail "$program is not executable"
+done
 dpkg-deb -e "$package" "$work/control"
-[[ "$(sort "$work/control/conffiles" 2>/dev/null)" == $'/etc/default/telmony\n/etc/ppp/ip-down.d/telmony' ]] ||
-  fail "the hook and its settings are not the package's conffiles"
+[[ "$(sort "$work/control/conffiles" 2>/dev/null)" == \
+  $'/etc/cron.d/telmony\n/etc/default/telmony\n/etc/logrotate.d/telmony\n/etc/ppp/ip-down.d/telmony' ]] ||
+  fail "the hook, its settings, the rotation and the cron job are not the package's conffiles"
 # Each host of the example configuration brings its log.
 while read -r host; do
   grep -qFx "./usr/share/doc/telmony/examples/$host.log" <<<"$contents" || fail "the package lacks $host.log"
@@ -55,6 +60,11 @@ dpkg-deb -x "$package" "$work/root"
 newest=$(gzip -dc "$work/root/usr/share/doc/telmony/changelog.gz" | sed -n '1s/^telmony (\([^)]*\)).*/\1/p')
 [[ "$newest" == "$version" ]] || fail "the changelog's newest entry is '$newest', the package's version $version"
 if readelf -S "$work/root/usr/bin/telmony" | grep -q '\.symtab'; then fail "the packaged program is not stripped"; fi
+# The cron job runs the report where the package puts it; both read the settings in /etc.
+grep -qF '/usr/libexec/telmony/monthly-report' "$work/root/etc/cron.d/telmony" || fail "the cron job runs no monthly report"
+for script in etc/ppp/ip-down.d/telmony usr/libexec/telmony/monthly-report; do
+  grep -qF 'defaults=${TELMONY_DEFAULTS:-/etc/default/telmony}' "$work/root/$script" || fail "$script reads no /etc/default/telmony"
+done
 if ((failed)); then
   echo "--- package contents:"; echo "$contents"
 fi

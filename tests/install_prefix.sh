@@ -29,6 +29,19 @@ done
 # --strip leaves the program without its symbol table.
 if readelf -S "$prefix/bin/telmony" | grep -q '\.symtab'; then fail "the installed program is not stripped"; fi
 [[ -s "$examples/telmony.cfg" ]] || fail "no example configuration in $examples"
+# pppd's hook, the rotation and the report's cron job below the prefix, reading the settings there,
+# and the install says what to link into /etc, which pppd, logrotate and cron read.
+for file in etc/ppp/ip-down.d/telmony etc/default/telmony etc/logrotate.d/telmony etc/cron.d/telmony \
+  libexec/telmony/monthly-report; do
+  [[ -s "$prefix/$file" ]] || fail "no $file below the prefix"
+done
+for script in etc/ppp/ip-down.d/telmony libexec/telmony/monthly-report; do
+  grep -qF "defaults=\${TELMONY_DEFAULTS:-$prefix/etc/default/telmony}" "$prefix/$script" ||
+    fail "$script does not read the settings below the prefix"
+done
+grep -qF "$prefix/libexec/telmony/monthly-report" "$prefix/etc/cron.d/telmony" || fail "the cron job runs another report"
+grep -qF "ln -s $prefix/etc/ppp/ip-down.d/telmony /etc/ppp/ip-down.d/telmony" "$work/install.out" ||
+  fail "the install does not say where to link the hook"
 ((failed)) && exit 1
 
 # Every section of the example configuration is a host of the report, and each has its log.
