@@ -227,7 +227,7 @@ _telmony() {
           done
           _telmony_reply "$head" quote
           ;;
-        --config | --log-dir | --tariffs | --output)
+        --config | --log-dir | --tariffs | --output | --bill)
           local action=-f
           [[ $option == --log-dir ]] && action=-d
           mapfile -t candidates < <(compgen "$action" -- "$value" 2>/dev/null)

@@ -116,7 +116,7 @@ cases=(
   "telmony --l|--list-hosts|--log-dir=|--log-format="
   "telmony --t|--tariffs=|--time-zone=|--to=|--together"
   "telmony --e|--end=|--exact"
-  "telmony --b|--billing-day="
+  "telmony --b|--bill-tolerance=|--bill=|--billing-day="
   "telmony --r|--rate-as=|--record=|--rotated"
   "telmony nordnet --f|--format="
   "telmony -- --c|"

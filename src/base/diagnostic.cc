@@ -47,6 +47,7 @@ constexpr KindName kKindNames[] = {
     {DiagnosticKind::logDirectoryNotReadable, "log_directory_not_readable"},
     {DiagnosticKind::tariffsNotReadable, "tariffs_not_readable"},
     {DiagnosticKind::tariffsReadFailed, "tariffs_read_failed"},
+    {DiagnosticKind::billNotReadable, "bill_not_readable"},
     {DiagnosticKind::noMatchingHost, "no_matching_host"},
     {DiagnosticKind::invalidMonthArgument, "invalid_month_argument"},
     {DiagnosticKind::invalidMonthInput, "invalid_month_input"},
@@ -272,6 +273,7 @@ std::string problemText(const Diagnostic& diagnostic) {
     case DiagnosticKind::invalidMonthInput: return concat({"Invalid input: <", diagnostic.subject, ">"});
     case DiagnosticKind::noMonthEntered: return "No month entered.";
     case DiagnosticKind::readOtherwise:
+    case DiagnosticKind::billNotReadable:
     case DiagnosticKind::invalidOption: return diagnostic.subject;
     case DiagnosticKind::outputNotWritable: return concat({diagnostic.file, ": ", diagnostic.subject});
     case DiagnosticKind::outputIsInput:

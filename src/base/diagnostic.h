@@ -46,6 +46,8 @@ enum class DiagnosticKind {
   readOtherwise,            // a note: what a host's reading holds that is read otherwise than
                             // written, and the command that lists it; subject: the note
   logNotWritable,           // --record cannot append to a host's log; subject: the reason, file: the log
+  billNotReadable,          // the bill of --bill cannot be read or has not the columns it needs; subject:
+                            // the message, file: its path
   versionCurrencies,        // versions of a host's tariff in one month or period are priced in other
                             // currencies; subject: the host, reason: the currencies, file: the configuration
   // The check's findings: what a reading passes over or reads otherwise than written. Subject: the

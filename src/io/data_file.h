@@ -28,7 +28,8 @@ struct DataFileLookup {
 
 // A file a run read, or looked for: what a document lists under "files".
 struct UsedFile {
-  enum class Role { hostFile, tariffs };  // the configuration or a host's log; the file of --tariffs
+  // The configuration or a host's log; the file of --tariffs; the bill of --bill.
+  enum class Role { hostFile, tariffs, bill };
   std::string host;  // empty for the configuration file and the file of --tariffs
   std::string path;  // as opened, or as looked for when not read
   bool read = false;

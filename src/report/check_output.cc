@@ -130,6 +130,8 @@ void TextCheckOutput::end(const CheckResult& result) {
   for (const UsedFile& file : result.files) {
     if (file.role == UsedFile::Role::tariffs) {
       out_.print("  tariffs        %s\n", file.path.c_str());
+    } else if (file.role == UsedFile::Role::bill) {
+      out_.print("  bill           %s\n", printableText(file.path).c_str());
     } else if (file.host.empty()) {
       out_.print("  configuration  %s\n", file.path.c_str());
     } else if (file.read) {

@@ -1,5 +1,7 @@
 #include "report/csv_output.h"
 
+#include "report/bill_csv.h"
+
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
@@ -86,7 +88,10 @@ std::string csvNameField(std::string_view name) {
 
 CsvOutput::CsvOutput(const OutputOptions& options, Writer& out)
     : out_(out),
-      table_(options.connections ? CsvTable::connections : options.daily ? CsvTable::days : CsvTable::levels),
+      table_(options.bill          ? CsvTable::bill
+             : options.connections ? CsvTable::connections
+             : options.daily       ? CsvTable::days
+                                   : CsvTable::levels),
       ratedAs_(table_ == CsvTable::levels && options.ratedAs),
       rotated_(options.rotated),
       billingPeriods_(options.billingPeriods),
@@ -104,6 +109,7 @@ std::string CsvOutput::refusal(const OutputOptions& options) {
   if (options.connections) views.push_back("'--connections'");
   if (options.daily) views.push_back("'--daily'");
   if (options.ratedAs) views.push_back("'--rate-as'");
+  if (options.bill) views.push_back("'--bill'");
   if (views.size() < 2) return {};
   std::string list;
   for (std::size_t i = 0; i < views.size(); ++i) {
@@ -139,6 +145,9 @@ void CsvOutput::writeHeader(bool billingPeriods) {
       break;
     case CsvTable::days:
       out_.print("date,seconds,connections,units,cost,currency%s%s", conversion, kLineEnd);
+      break;
+    case CsvTable::bill:
+      out_.print("%s,currency%s%s", kBillCsvColumns, conversion, kLineEnd);
       break;
   }
 }
@@ -234,6 +243,8 @@ void CsvOutput::endHost(const HostResult& result) {
                formatAmount(entry.total.cost, comparison.decimals).c_str(), currencyFields(entry.currency, entry.conversion).c_str(),
                csvNameField(entry.section).c_str(), cheapest(i + 1), kLineEnd);
     }
+  } else if (table_ == CsvTable::bill) {
+    writeBillRows(out_, rowStart, concat({",", currency, kLineEnd}), result);
   } else if (table_ == CsvTable::days && result.days) {
     const DaysResult& days = *result.days;
     for (const DayResult& row : days.rows) {

@@ -25,7 +25,7 @@ std::string csvField(std::string_view text);
 // spreadsheet would read as the start of a formula.
 std::string csvNameField(std::string_view name);
 
-enum class CsvTable { levels, connections, days };
+enum class CsvTable { levels, connections, days, bill };
 
 class CsvOutput : public ReportOutput {
  public:

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "accounting/bill_match.h"
 #include "accounting/charging.h"
 #include "accounting/log_charging.h"
 #include "accounting/money.h"
@@ -209,6 +210,8 @@ struct HostResult {
   // for the section's first version). Empty otherwise.
   std::string chargedBy = {};
   std::optional<std::int64_t> chargedFrom = std::nullopt;
+  // With --bill: the provider's itemised bill of the host's month against its log.
+  std::optional<BillResult> bill = std::nullopt;
 };
 
 // One result of the month made of the results of the versions of the tariff that hold in it (each

@@ -20,7 +20,10 @@ json documentHead(const char* kind) {
 }
 
 json usedFileJson(const UsedFile& file) {
-  const char* role = file.role == UsedFile::Role::tariffs ? "tariffs" : file.host.empty() ? "configuration" : "log";
+  const char* role = file.role == UsedFile::Role::tariffs ? "tariffs"
+                     : file.role == UsedFile::Role::bill  ? "bill"
+                     : file.host.empty()                  ? "configuration"
+                                                          : "log";
   json item = {{"role", role}, {"path", file.path}, {"read", file.read}};
   if (!file.host.empty()) item["host"] = file.host;
   return item;

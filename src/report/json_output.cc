@@ -1,5 +1,7 @@
 #include "report/json_output.h"
 
+#include "report/bill_json.h"
+
 #include <algorithm>
 #include <bit>
 #include <cinttypes>
@@ -287,6 +289,7 @@ void JsonOutput::writeFigures(const HostResult& result) {
                jsonAmount(*result.budget, result.precision).c_str(), over ? "true" : "false",
                jsonAmount(over.value_or(0.0), result.precision).c_str());
   }
+  if (result.bill) out_.print(",\"bill\":%s", billJson(*result.bill, result.precision).dump().c_str());
   if (result.days) {
     out_.print(",\"days\":[");
     first = true;

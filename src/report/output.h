@@ -30,6 +30,7 @@ struct OutputOptions {
   bool rotated = false;      // a host's log and its rotations: each connection names its file
   bool billingPeriods = false;  // --billing-day names a day other than the 1st: months are periods
   bool euro = false;            // --currency=EUR: amounts of the euro's legacy currencies in euro
+  bool bill = false;            // --bill: the provider's itemised bill against each host's log
 };
 
 // The first and the last month of a run (the same one for a single month); `summed` when the run

@@ -1,5 +1,7 @@
 #include "report/text_report.h"
 
+#include "report/bill_text.h"
+
 #include <algorithm>
 #include <array>
 #include <cinttypes>
@@ -504,6 +506,7 @@ void TextOutput::endHost(const HostResult& result) {
   }
   if (result.days) printDays(out_, result, *result.days);
   if (options_.ratedAs) printRatedAs(out_, result);
+  if (result.bill) printBill(out_, result, options_.connections);
 }
 
 void TextOutput::endMonth(const CurrencyTotalList& totals, std::size_t hostCount) {

@@ -101,7 +101,7 @@ HostCharging::HostCharging(const TariffPlan& plan, const ReportMonth& month, std
 }
 
 ConnectionReceiver HostCharging::receiver() {
-  if (views_.output == nullptr && !result_.days && rated_.empty()) return {};
+  if (views_.output == nullptr && !result_.days && rated_.empty() && views_.logged == nullptr) return {};
   return [this](const ChargedConnection& connection) { take(connection); };
 }
 
@@ -110,6 +110,10 @@ void HostCharging::take(const ChargedConnection& connection) {
   for (RatedCharging& rated : rated_) rated.charge(connection);
   ++result_.connections;
   if (views_.output != nullptr) views_.output->connection(result_, connection);
+  // A connection continued from the month before is billed with that month.
+  if (views_.logged != nullptr && connection.dated) {
+    views_.logged->push_back(loggedCallOf(connection, result_.unitPrice, plan_.terms.any() ? &plan_.terms : nullptr));
+  }
 }
 
 void HostCharging::limitToVersion(const VersionInMonth& version) {

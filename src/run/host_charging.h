@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "accounting/bill_match.h"
 #include "accounting/charging.h"
 #include "accounting/log_charging.h"
 #include "accounting/record.h"
@@ -68,6 +69,7 @@ struct HostChargingViews {
   bool days = false;                 // the cost of every day of the month
   std::span<const RatedPlan> rated;  // the other tariffs
   ReportOutput* output = nullptr;    // where single connections go, where the output shows them
+  std::vector<LoggedCall>* logged = nullptr;  // with a bill: where each connection begun in the month goes
 };
 
 // The host's connections priced under another tariff (a section of --rate-as) as under its own: each

@@ -17,7 +17,8 @@ namespace {
 
 enum class OptionId {
   help, version, connections, daily, check, listHosts, format, config, logDir, to, rateAs, tariffs, billingDay,
-  rotated, exact, timeZone, output, strict, record, end, logFormat, currency, together
+  rotated, exact, timeZone, output, strict, record, end, logFormat, currency, together, bill,
+  billTolerance
 };
 
 struct OptionEntry {
@@ -42,6 +43,7 @@ constexpr OptionEntry kOptions[] = {
     {"log-format", OptionId::logFormat, true},
     {"currency", OptionId::currency, true},
     {"together", OptionId::together, false},
+    {"bill", OptionId::bill, true},          {"bill-tolerance", OptionId::billTolerance, true},
 };
 
 const OptionEntry* findOption(std::string_view name) {
@@ -107,6 +109,21 @@ bool applyBillingDay(const std::string& value, Options& options, std::string& er
   return true;
 }
 
+// --bill-tolerance: the digits alone, up to a day.
+bool applyBillTolerance(const std::string& value, Options& options, std::string& error) {
+  long long seconds = 0;
+  const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+  if (value.empty() || failure != std::errc{} || end != value.data() + value.size() || seconds < 0 ||
+      seconds > 86400) {
+    error = "invalid argument " + quoted(value) +
+            " for '--bill-tolerance'; valid arguments are the seconds that a billed call's start and length may "
+            "differ from the log's, 0 to 86400";
+    return false;
+  }
+  options.billTolerance = seconds;
+  return true;
+}
+
 bool apply(const OptionEntry& entry, const std::string& value, Options& options, std::string& error) {
   switch (entry.id) {
     case OptionId::help: options.help = true; break;
@@ -146,12 +163,14 @@ bool apply(const OptionEntry& entry, const std::string& value, Options& options,
     case OptionId::end: return applyRecordOption(entry.id, value, options, error);
     case OptionId::currency: return applyCurrencyOption(value, options, error);
     case OptionId::billingDay: return applyBillingDay(value, options, error);
+    case OptionId::billTolerance: return applyBillTolerance(value, options, error);
     case OptionId::config:
     case OptionId::logDir:
     case OptionId::to:
     case OptionId::rateAs:
     case OptionId::tariffs:
     case OptionId::output:
+    case OptionId::bill:
       if (value.empty()) {
         error = "option '--" + std::string(entry.name) + "' needs a value that is not empty";
         return false;
@@ -162,6 +181,7 @@ bool apply(const OptionEntry& entry, const std::string& value, Options& options,
       if (entry.id == OptionId::rateAs) options.rateAs.push_back(value);
       if (entry.id == OptionId::tariffs) options.tariffsFile = value;
       if (entry.id == OptionId::output) options.outputFile = value;
+      if (entry.id == OptionId::bill) options.bill = value;
       break;
   }
   return true;
@@ -182,6 +202,7 @@ std::string reportOnlyOption(const Options& options) {
   if (options.strict) return "--strict";
   if (options.logFormat != kClassicLogFormat) return "--log-format=" + options.logFormat;
   if (options.currency) return "--currency";
+  if (options.bill) return "--bill";
   if (findOutputFormat(options.format) != &defaultOutputFormat()) return "--format=" + options.format;
   return {};
 }
@@ -225,6 +246,10 @@ bool checkCombination(const Options& options, std::string& error) {
     error = "'--check' cannot be combined with '--together': it compares the costs of a report";
     return false;
   }
+  if (options.billTolerance && !options.bill) {
+    error = "'--bill-tolerance' needs '--bill': it sets how far a billed call may lie from the logged connection";
+    return false;
+  }
   if (options.tariffsFile && options.rateAs.empty()) {
     error = "'--tariffs' needs '--rate-as': it names the file of the sections that '--rate-as' compares";
     return false;
@@ -244,7 +269,8 @@ OutputOptions outputOptionsOf(const Options& options) {
           .ratedAs = !options.rateAs.empty(),
           .rotated = options.rotated,
           .billingPeriods = options.billingDay != 1,
-          .euro = options.currency.has_value()};
+          .euro = options.currency.has_value(),
+          .bill = options.bill.has_value()};
 }
 
 bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error) {

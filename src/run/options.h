@@ -35,6 +35,8 @@ struct Options {
   std::optional<long long> recordSeconds;   // --record: the length of a connection to append to a log
   std::optional<std::string> recordEnd;     // --end: its end, "YYYY-MM-DDTHH:MM:SS" in local time
   std::optional<std::string> currency;      // --currency: "EUR", every amount of the euro's legacy currencies in euro
+  std::optional<std::string> bill;          // --bill: the provider's itemised bill, compared with the logs
+  std::optional<long long> billTolerance;   // --bill-tolerance: seconds a call's start and length may differ
 };
 
 // Reads the command line. Only words that begin with "--" are options ("--name" or

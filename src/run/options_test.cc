@@ -129,6 +129,27 @@ TEST(Options, BillingDayIsADayOfOneToTwentyEightWrittenInDigits) {
   EXPECT_EQ(parse({"--billing-day"}).error, "option '--billing-day' needs a value");
 }
 
+TEST(Options, BillNamesTheBillAndItsToleranceIsSecondsUpToADay) {
+  const Parsed parsed = parse({"home", "4.98", "--bill=bill.csv", "--bill-tolerance", "30"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_EQ(parsed.options.bill, "bill.csv");
+  EXPECT_EQ(parsed.options.billTolerance, 30);
+  EXPECT_TRUE(outputOptionsOf(parsed.options).bill);
+  EXPECT_FALSE(parse({"home"}).options.billTolerance);
+  EXPECT_TRUE(parse({"home", "--bill=b.csv", "--bill-tolerance=0"}).ok);
+  EXPECT_TRUE(parse({"home", "--bill=b.csv", "--bill-tolerance=86400"}).ok);
+  for (const std::string value : {"86401", "-1", "+5", "x", "1.5", " 9", "99999999999999999999"}) {
+    const Parsed bad = parse({"home", "--bill=b.csv", "--bill-tolerance=" + value});
+    EXPECT_FALSE(bad.ok) << value;
+    EXPECT_EQ(bad.error, "invalid argument '" + value +
+                             "' for '--bill-tolerance'; valid arguments are the seconds that a billed call's start "
+                             "and length may differ from the log's, 0 to 86400");
+  }
+  EXPECT_EQ(parse({"home", "--bill="}).error, "option '--bill' needs a value that is not empty");
+  EXPECT_EQ(parse({"home", "--bill-tolerance=60"}).error,
+            "'--bill-tolerance' needs '--bill': it sets how far a billed call may lie from the logged connection");
+}
+
 TEST(Options, TariffsNamesTheFileOfTheRatedSectionsAndNeedsThem) {
   const Parsed parsed = parse({"*", "4.98", "--tariffs=offers.cfg", "--rate-as=cheap"});
   ASSERT_TRUE(parsed.ok) << parsed.error;
@@ -190,6 +211,7 @@ TEST(Options, ListHostsRefusesWhatShapesAReportAndNamesIt) {
       {{"--rotated"}, "--rotated"},
       {{"--format", "json"}, "--format=json"},
       {{"--billing-day=15"}, "--billing-day"},
+      {{"--bill=bill.csv"}, "--bill"},
       // The first one met, in the order above, is named; the check's own refusal comes second.
       {{"--format=csv", "--check"}, "--check"},
   };

@@ -32,6 +32,7 @@
 #include "report/text_report.h"
 #include "report/rated_as.h"
 #include "report/views.h"
+#include "run/bill_host.h"
 #include "run/check.h"
 #include "run/setting.h"
 #include "run/files.h"
@@ -121,7 +122,8 @@ void chargeLogOf(RunContext& run, HostLog& log, HostCharging& charging, const Co
 HostChargingViews hostViews(RunContext& run) {
   return {.days = run.options.daily,
           .rated = run.rated,
-          .output = &run.output};
+          .output = &run.output,
+          .logged = run.bill != nullptr ? &run.logged : nullptr};
 }
 
 // "DM and EUR" where the versions that charged the month are priced in more than one currency;
@@ -280,7 +282,21 @@ bool reportHost(RunContext& run, const std::string& hostName, std::size_t listed
   if (!plan) return false;
   std::optional<Diagnostic> failure;
   LogScreen screen;
+  run.logged.clear();
   HostResult result = chargeHost(run, log, *plan, month, hostName, failure, screen);
+  if (run.bill != nullptr && !failure) {
+    const HostBillSetting bill{.bill = run.bill,
+                               .tolerance = run.options.billTolerance.value_or(kDefaultBillTolerance),
+                               .config = &run.config,
+                               .configPath = run.configPath,
+                               .sectionStart = log.sectionStart};
+    // Each connection names its file: the log's, where no rotation is read beside it.
+    for (LoggedCall& call : run.logged) {
+      if (call.file.empty()) call.file = log.log.path;
+    }
+    result.bill = compareHostBill(bill, *plan, reportDaysOf(month), run.logged, result.precision, result.currency);
+    if (!result.bill->agrees()) run.billDisagrees = true;
+  }
   return finishHost(run, hostName, listed, month, log, sectionReadOtherwise, screen.suspects, std::move(result), failure,
                     totals);
 }
@@ -311,7 +327,7 @@ bool reportMonth(RunContext& run, const StringList& hosts, const ReportMonth& mo
       return !line.empty() && line[0] == '$' && isVersionLine(line.substr(0, line.find('\n')));
     });
   }
-  const bool overRange = run.range != nullptr && !run.output.showsConnections() &&
+  const bool overRange = run.range != nullptr && !run.output.showsConnections() && run.bill == nullptr &&
                          run.logFormat == &logFormats().front() && !run.versions.value_or(false);
   if (overRange && run.overRange.empty()) run.overRange.resize(hosts.names.size());
   for (std::size_t listed = 0; listed < hosts.names.size(); ++listed) {
@@ -321,6 +337,8 @@ bool reportMonth(RunContext& run, const StringList& hosts, const ReportMonth& mo
   }
   if (run.ratedLeftOut) complete = false;
   run.ratedLeftOut = false;
+  // A strict report fails where a call of the bill does not agree with the log.
+  if (run.options.strict && run.billDisagrees) complete = false;
   if (run.options.together) reportLines(run);
   run.output.endMonth(totals, hosts.names.size());
   for (const CurrencyTotal& entry : totals.entries) {
@@ -367,20 +385,40 @@ RunMonths runMonthsOf(const Options& options, const ConfigFile& config, const St
           .versions = output.showsConnections() && laterVersionHolds(config, hosts, last)};
 }
 
+// The offers that --rate-as compares, from a file of their own where --tariffs names one; false,
+// with its message and the output ended, where it cannot be read.
+bool loadTariffsOf(const RunSetting& setting, std::optional<ConfigFile>& tariffs, ReportOutput& output) {
+  if (!setting.files.tariffsPath()) return true;
+  tariffs = setting.files.loadTariffs(setting.sink);
+  if (!tariffs) {
+    output.end({});
+    return false;
+  }
+  output.usedFile({.host = {}, .path = *setting.files.tariffsPath(), .read = true, .role = UsedFile::Role::tariffs});
+  return true;
+}
+
+// The bill of --bill, where one is named, read whole before the first month; false, with its
+// message and the output ended, where it cannot be read or lacks a column.
+bool loadBillOf(const RunSetting& setting, std::optional<BillFile>& bill, ReportOutput& output) {
+  if (!setting.options.bill) return true;
+  std::string error;
+  if (!loadBill(*setting.options.bill, bill.emplace(), error)) {
+    setting.sink.report(diagnosticOf(DiagnosticKind::billNotReadable, error, *setting.options.bill));
+    output.end({});
+    return false;
+  }
+  output.usedFile({.host = {}, .path = *setting.options.bill, .read = true, .role = UsedFile::Role::bill});
+  return true;
+}
+
 // The reports of every matching host for every month of the run, once the configuration is read.
 int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, const ConfigFile& config,
                  const StringList& hosts, ReportOutput& output) {
   const Options& options = setting.options;
-  // The offers that --rate-as compares, from a file of their own.
   std::optional<ConfigFile> tariffs;
-  if (setting.files.tariffsPath()) {
-    tariffs = setting.files.loadTariffs(setting.sink);
-    if (!tariffs) {
-      output.end({});
-      return kStatusFailure;
-    }
-    output.usedFile({.host = {}, .path = *setting.files.tariffsPath(), .read = true, .role = UsedFile::Role::tariffs});
-  }
+  std::optional<BillFile> bill;
+  if (!loadTariffsOf(setting, tariffs, output) || !loadBillOf(setting, bill, output)) return kStatusFailure;
   const std::optional<ReportMonth> month = selectReportMonth(
       setting.monthText, setting.input, currentLocalYear(), options.billingDay, setting.promptStream, setting.sink);
   if (!month) {
@@ -417,7 +455,8 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
                  .overRange = {},
                  .versions = {},
                  .ratedOverRange = {},
-                 .together = {}};
+                 .together = {},
+                 .bill = bill ? &*bill : nullptr};
   for (const std::string& note : passedOverNotes(configFile)) run.configNotes.push_back(note);
   if (setting.files.configLookedUp() && hidesFileOfCurrentDirectory(configFile)) {
     run.configNotes.push_back(hiddenNote(configFile, checkCommand(options, hosts.names.front(), *month, false)));

@@ -13,6 +13,8 @@
 #include "accounting/clock_change.h"
 #include "base/diagnostic.h"
 #include "check/log_formats.h"
+#include "accounting/bill_match.h"
+#include "io/bill_file.h"
 #include "io/config_file.h"
 #include "io/rotations.h"
 #include "report/currency_totals.h"
@@ -60,6 +62,9 @@ struct RunContext {
   std::optional<std::vector<std::vector<RatedPlan>>> ratedOverRange;
   TogetherResult together;  // --together: the month's hosts as lines, as they are reported
   bool ratedLeftOut = false;  // a section of --rate-as could not price a host's month
+  const BillFile* bill = nullptr;  // --bill: the provider's itemised bill
+  std::vector<LoggedCall> logged = {};  // with a bill: the connections of the host being charged
+  bool billDisagrees = false;      // a call of the bill does not agree with the log
 };
 
 // What a host shows of a month once its log is charged: its figures and notes, or its failure. False

@@ -1,5 +1,6 @@
 #include "tariff/terms.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/scan.h"
@@ -29,6 +30,11 @@ struct ReadTerm {
 };
 
 std::optional<ReadTerm> readMoneyTerm(const std::string& line) {
+  // A number is no amount: "030 / 1234" is read whole.
+  if (phoneNumberOf(line)) {
+    return ReadTerm{.term = std::string(kNumberTerm), .amount = 0.0, .arguments = lineArguments(line),
+                    .amountEnd = lineArguments(line).size()};
+  }
   ReadTerm read;
   read.arguments = lineArguments(line);
   std::string word;
@@ -61,6 +67,20 @@ bool parseMoneyTermLine(const std::string& line, MoneyTerms& terms, DiagnosticLi
   if (term == kMinimumTerm) terms.minimumUnits = static_cast<std::int64_t>(amount);
   if (term == kBudgetTerm) terms.budget = amount;
   return true;
+}
+
+std::optional<std::string> phoneNumberOf(const std::string& line) {
+  const std::string_view arguments = lineArguments(line);
+  constexpr std::string_view kBlanks = " \t\v\f\r\n";
+  const std::size_t wordStart = arguments.find_first_not_of(kBlanks);
+  if (wordStart == std::string_view::npos) return std::nullopt;
+  const std::size_t wordEnd = std::min(arguments.find_first_of(kBlanks, wordStart), arguments.size());
+  if (lowered(arguments.substr(wordStart, wordEnd - wordStart)) != kNumberTerm) return std::nullopt;
+  std::string_view number = arguments.substr(wordEnd);
+  while (!number.empty() && isBlank(number.front())) number.remove_prefix(1);
+  while (!number.empty() && isBlank(number.back())) number.remove_suffix(1);
+  if (number.find_first_of("0123456789") == std::string_view::npos) return std::nullopt;
+  return std::string(number);
 }
 
 std::optional<MoneyTermText> moneyTermTextOf(const std::string& line) {

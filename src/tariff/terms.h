@@ -17,6 +17,7 @@ inline constexpr std::string_view kPeriodTerm = "period";          // a fee per 
 inline constexpr std::string_view kIncludedTerm = "included";      // units that cost nothing
 inline constexpr std::string_view kMinimumTerm = "minimum";        // units a connection costs at least
 inline constexpr std::string_view kBudgetTerm = "budget";          // the most a month should cost
+inline constexpr std::string_view kNumberTerm = "number";          // a telephone number of the host
 
 // Parses a money term line (line end removed) into the terms: a known word and an amount that is a
 // finite number of at least 0, followed by nothing or by white space; units (included, minimum) must
@@ -34,5 +35,9 @@ struct MoneyTermText {
   std::string after;
 };
 std::optional<MoneyTermText> moneyTermTextOf(const std::string& line);
+
+// The telephone number of a "$ number NUMBER" line (line end removed), which names the host's number
+// on an itemised bill: the text after the word, with a digit in it. Nothing for any other line.
+std::optional<std::string> phoneNumberOf(const std::string& line);
 
 }  // namespace telmony

@@ -1,0 +1,12 @@
+// The bill of a host in the JSON document: its calls with their statuses, its totals and causes.
+#pragma once
+
+#include "report/host_result.h"
+#include "report/json_document.h"
+
+namespace telmony {
+
+// The member "bill" of a host: `precision` is the host's.
+json billJson(const BillResult& bill, int precision);
+
+}  // namespace telmony

@@ -1,0 +1,88 @@
+#include "run/bill_host.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "base/diagnostic.h"
+#include "base/text.h"
+#include "tariff/section.h"
+#include "tariff/terms.h"
+
+namespace telmony {
+
+std::vector<std::string> sectionNumbers(std::span<const std::string> sectionLines) {
+  std::vector<std::string> numbers;
+  for (const std::string& delivered : sectionLines) {
+    if (delivered.starts_with('[')) break;
+    const std::string line = delivered.substr(0, delivered.find('\n'));
+    if (const std::optional<std::string> number = phoneNumberOf(line)) numbers.push_back(numberDigits(*number));
+  }
+  return numbers;
+}
+
+std::vector<BillCall> hostCallsOf(const BillFile& bill, std::span<const std::string> numbers, const ReportDays& days,
+                                  std::size_t& otherMonths) {
+  const bool byNumber = bill.has(BillColumn::number) && !numbers.empty();
+  std::vector<BillCall> calls;
+  otherMonths = 0;
+  for (const BillCall& call : bill.calls) {
+    if (byNumber && std::find(numbers.begin(), numbers.end(), call.number) == numbers.end()) continue;
+    const std::int64_t day = call.day - days.newYear;
+    if (day < days.firstDay || day > days.lastDay) {
+      ++otherMonths;
+      continue;
+    }
+    calls.push_back(call);
+  }
+  return calls;
+}
+
+TariffLines tariffLinesOf(const ConfigFile& config, std::size_t start, const std::string& path, int year) {
+  TariffLines lines;
+  lines.file = path;
+  const auto section = std::span<const std::string>(config.lines).subspan(start);
+  auto plan = std::make_unique<TariffPlan>();
+  DiagnosticList diagnostics;
+  SectionFacts facts;
+  readTariffSection(section, *plan, year, diagnostics, std::span<const std::size_t>(config.lineNumbers).subspan(start),
+                    &facts);
+  for (const SectionLineFacts& line : facts.lines) {
+    if (line.version) break;  // the causes speak of the tariff as its section begins
+    if (line.key == 'u' && line.unit.accepted) lines.unitLine = line.line;
+    if (line.key == 't' && line.level.accepted && line.level.letter >= 'a' && line.level.letter <= 'z') {
+      lines.levelLines[static_cast<std::size_t>(line.level.letter - 'a')] = line.line;
+    }
+    if (line.key != 'd') continue;
+    for (std::size_t type = 0; type < kDayTypeCount; ++type) {
+      if (((line.hours.dayTypesSet >> type) & 1U) == 0) continue;
+      lines.hoursLines[type] = line.line;
+      const std::string& text = section[line.index];
+      lines.hoursTexts[type] = printableText(text.substr(0, text.find_first_of("\r\n")));
+    }
+  }
+  return lines;
+}
+
+BillResult compareHostBill(const HostBillSetting& setting, const TariffPlan& plan, const ReportDays& days,
+                           const std::vector<LoggedCall>& logged, int precision, const std::string& currency) {
+  const auto section = std::span<const std::string>(setting.config->lines).subspan(setting.sectionStart);
+  std::size_t otherMonths = 0;
+  const std::vector<BillCall> calls = hostCallsOf(*setting.bill, sectionNumbers(section), days, otherMonths);
+  const TariffLines lines = tariffLinesOf(*setting.config, setting.sectionStart, setting.configPath, days.year);
+  BillComparison comparison;
+  comparison.tolerance = setting.tolerance;
+  comparison.plan = &plan;
+  comparison.lines = &lines;
+  comparison.newYear = days.newYear;
+  comparison.precision = precision;
+  comparison.currency = currency;
+  BillResult result = compareBill(calls, logged, comparison);
+  result.file = setting.bill->path;
+  result.units = setting.bill->has(BillColumn::units);
+  result.amount = setting.bill->has(BillColumn::amount);
+  result.passedOver = setting.bill->passedOver.size();
+  result.otherMonths = otherMonths;
+  return result;
+}
+
+}  // namespace telmony
