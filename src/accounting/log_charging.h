@@ -12,6 +12,7 @@
 #include "accounting/clock_change.h"
 #include "accounting/log_line.h"
 #include "accounting/record.h"
+#include "base/diagnostic.h"
 #include "io/line_reader.h"
 
 namespace telmony {
@@ -49,41 +50,21 @@ void chargeUnderOtherPlan(Charger& charger, const ChargedConnection& connection,
 
 using ConnectionReceiver = std::function<void(const ChargedConnection&)>;
 
-// The connections of a log seen so far, by their start, in memory of a fixed size: finds a
-// connection that the log holds twice, such as a month appended again, or that two of its files
-// hold (a copy of the log left among its rotations). One whose place a later connection took is
-// not found again.
-struct SeenConnections {
-  struct Entry {
-    std::int64_t start = 0;
-    std::int64_t end = 0;
-    std::size_t line = 0;    // 0: an empty place
-    std::uint32_t file = 0;  // which of the files read one after another holds it
-  };
-  std::array<Entry, 4096> entries{};
+// What a reading that charges a log shows of what it reads to the rules that find what is read
+// otherwise than written (the check's): each line in the order of the log, with its fields where it
+// has them, and the findings that a format's own rules make of what it read (the connections of the
+// system log without an end). The rules count in the same pass, so the charging needs no second
+// reading to learn what they find.
+class LogWatcher {
+ public:
+  // Line `number` (from 1; the pieces of a long line share it) as delivered, with the fields of a
+  // connection where `fields` is given.
+  virtual void line(std::size_t number, std::string_view text, const ConnectionFields* fields) = 0;
+  virtual void finding(Diagnostic&& finding) = 0;
+
+ protected:
+  ~LogWatcher() = default;
 };
-
-// The place of an earlier connection with the same start and end (its line 0 where there is
-// none); remembers this one, of line `line` (not 0) of file `file`.
-SeenConnections::Entry repeatedConnection(SeenConnections& seen, std::int64_t start, std::int64_t end, std::size_t line,
-                                          std::uint32_t file = 0);
-
-// The screening of a log while it is charged: lines that the check mode may find read otherwise
-// than written (a connection whose length is not its DURATION, a date that carries over, a
-// connection logged twice, a line with digits that gives no connection, one
-// written for the report month that is not charged in it). Counted, never kept: a clean log costs
-// a few comparisons per line, and the check is asked only when the count is not 0.
-struct LogScreen {
-  std::size_t suspects = 0;
-  // A key of each connection screened, by its place: kept over the files of a log read with its
-  // rotations, so that a connection that two of them hold is looked at closer.
-  std::array<std::uint64_t, 256> seen{};
-};
-
-// Whether a line that gives no connection of the month may be one that the check finds read
-// otherwise: `fields` are those read from it, when `hasFields`.
-bool rejectedLineIsSuspect(std::string_view line, bool hasFields, const ConnectionFields& fields,
-                           const ReportDays& reportDays);
 
 // Charges a connection that another source than the log's lines found (see the table of log
 // formats): its record for the report month is made of `connection.fields`, and the rest of
@@ -95,14 +76,14 @@ bool chargeConnectionFields(ChargedConnection& connection, const ReportDays& rep
 
 // The signature of chargeLog, which each format of the table of log formats has.
 using ChargeLogFunction = void (*)(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
-                                   const ConnectionReceiver& receiver, std::string_view file, LogScreen* screen);
+                                   const ConnectionReceiver& receiver, std::string_view file, LogWatcher* watcher);
 
 // Charges every connection of the report month that the log holds, in the order of the log, into
 // `usage`, and hands each to `receiver` when one is given, named by `file` and its line. The plan's
 // money terms, where it has any, are applied to each connection and summed in `usage.terms`.
-// `screen`, when given, counts the lines to look at closer.
+// `watcher`, when given, is shown every line as it is read.
 void chargeLog(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
-               const ConnectionReceiver& receiver = {}, std::string_view file = {}, LogScreen* screen = nullptr);
+               const ConnectionReceiver& receiver = {}, std::string_view file = {}, LogWatcher* watcher = nullptr);
 
 // One month's (or billing period's) share of a pass over a log that charges several at once: what
 // chargeLog takes for that month alone.
@@ -111,15 +92,15 @@ struct MonthCharging {
   Charger* charger = nullptr;
   HostUsage* usage = nullptr;
   ConnectionReceiver receiver;  // may be empty
-  LogScreen* screen = nullptr;  // may be null
 };
 
 // Charges every month of `months` in one reading of the log: each month gets what chargeLog would
 // give it alone (the same usage, the same connections handed to its receiver in the order of the
-// log, the same count of lines to look at closer), and the log is read once. The months share the
-// time zone of the first. The entries may also be the versions of a tariff in one month, each
-// limited to its days (ReportDays::versionFrom): a line is then charged and screened by the version
-// in force at its start alone.
-void chargeLogMonths(LineReader& log, std::span<MonthCharging> months, std::string_view file = {});
+// log), and the log is read once; `watcher`, when given, is shown every line once. The months share
+// the time zone of the first. The entries may also be the versions of a tariff in one month, each
+// limited to its days (ReportDays::versionFrom): a line is then charged by the version in force at
+// its start alone.
+void chargeLogMonths(LineReader& log, std::span<MonthCharging> months, std::string_view file = {},
+                     LogWatcher* watcher = nullptr);
 
 }  // namespace telmony

@@ -387,8 +387,7 @@ std::vector<SyslogConnection> readSyslogConnections(LineReader& log, const TimeZ
 }
 
 void chargeSyslogConnections(const std::vector<SyslogConnection>& connections, const ReportDays& reportDays,
-                             Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver,
-                             LogScreen* screen) {
+                             Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver) {
   ChargedConnection connection;
   for (const SyslogConnection& found : connections) {
     connection.fields = found.fields;
@@ -397,17 +396,9 @@ void chargeSyslogConnections(const std::vector<SyslogConnection>& connections, c
     if (!chargeConnectionFields(connection, reportDays, charger, usage, found.parts.count > 0 ? &found.parts : nullptr)) {
       continue;
     }
-    const bool implausible = found.endAt - found.startAt > kLongestPlausibleSeconds;
-    if ((!found.terminated || implausible) && screen != nullptr) ++screen->suspects;
     if (receiver) receiver(connection);
   }
 }
 
-void chargeSyslogLog(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
-                     const ConnectionReceiver& receiver, std::string_view file, LogScreen* screen) {
-  SyslogReading reading(reportDays.clockZone);
-  reading.read(log, file);
-  chargeSyslogConnections(reading.finish(), reportDays, charger, usage, receiver, screen);
-}
 
 }  // namespace telmony

@@ -126,14 +126,8 @@ class SyslogReading {
 std::vector<SyslogConnection> readSyslogConnections(LineReader& log, const TimeZone* zone);
 
 // Charges the connections of the report month, each named by its file and line, as chargeLog
-// does; a connection without its end counts in `screen`.
+// does.
 void chargeSyslogConnections(const std::vector<SyslogConnection>& connections, const ReportDays& reportDays,
-                             Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver,
-                             LogScreen* screen);
-
-// chargeLog for such a log: the connections of the report month, charged as the classic lines
-// are; a connection without its end counts in `screen`.
-void chargeSyslogLog(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
-                     const ConnectionReceiver& receiver, std::string_view file, LogScreen* screen);
+                             Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver);
 
 }  // namespace telmony

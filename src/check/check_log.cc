@@ -158,8 +158,7 @@ struct LogCheck {
   std::size_t firstContentLine = 0;  // the first line with a digit that is no connection
   bool binary = false;               // binary content was named
   FindingCounts counted;        // when findings are only counted
-  SeenConnections seen;              // the connections of the month read so far
-  LogFilesSeen* filesSeen = nullptr;  // where the log's files are read one after another: theirs
+  LogFilesSeen* filesSeen = nullptr;  // the connections of the month read so far, in every file of the log
 
   // Every finding of a log but the order of its lines is of a line that gives no connection, or
   // gives another than written.
@@ -310,9 +309,8 @@ void checkOrder(LogCheck& check, const ConnectionFields& written, const RecordFa
 // A connection that the log, or another of its files read before, holds already.
 void checkRepeated(LogCheck& check, const Span& span) {
   LogFilesSeen* files = check.filesSeen;
-  const auto file = files != nullptr ? static_cast<std::uint32_t>(files->paths.size() - 1) : 0;
-  const SeenConnections::Entry earlier =
-      repeatedConnection(files != nullptr ? files->connections : check.seen, span.start, span.end, check.number, file);
+  const auto file = static_cast<std::uint32_t>(files->paths.size() - 1);
+  const SeenConnections::Entry earlier = repeatedConnection(files->connections, span.start, span.end, check.number, file);
   if (earlier.line == 0) return;
   const std::string where = earlier.file == file
                                 ? formatText("line %zu", earlier.line)
@@ -364,7 +362,8 @@ void checkConnection(LogCheck& check, const ConnectionFields& written) {
                            lengthText(facts.chargedSeconds).c_str(),
                            static_cast<long long>(kLongestPlausibleSeconds / kSecondsPerDay)));
     }
-    if (check.previous && span.start < check.previous->end) {
+    // Counted, the findings are those read otherwise alone: an overlap is not worded for nothing.
+    if (check.findings != nullptr && check.previous && span.start < check.previous->end) {
       check.add(DiagnosticKind::overlappingConnection,
                 formatText("connection begins at %s, before the one of line %zu ended (%s)",
                            momentText(span.start).c_str(), check.previousLine, momentText(check.previous->end).c_str()));
@@ -382,30 +381,98 @@ void checkConnection(LogCheck& check, const ConnectionFields& written) {
   }
 }
 
-// Reads the log line by line into each of `checks`: one reading for any number of months.
-void readLog(LineReader& log, std::span<LogCheck> checks) {
+// A connection line as plain as a logger writes it: every field within its range, a year of four
+// digits, a duration of less than half a day and END at START plus DURATION within the logger's
+// second. The check finds nothing of such a line but a repetition or its order, in any month; what
+// it needs of it is worked out once for every month that counts.
+struct PlainConnection {
+  std::int64_t dateDays = 0;  // the day of DATE, in days since 1 January 1970
+  Span span;
+};
+
+// `lastMonth` is the day before the 1st of the month of the line before (year * 12 + month, and the
+// day), kept from line to line: nearly every line is dated in the month of the one before it.
+std::optional<PlainConnection> plainConnectionOf(const ConnectionFields& fields,
+                                                 std::pair<std::int64_t, std::int64_t>& lastMonth) {
+  static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (fields.year < 100 || fields.month < 1 || fields.month > 12 || fields.day < 1) return std::nullopt;
+  if (!clockInRange(fields.startHour, fields.startMinute, fields.startSecond) ||
+      !clockInRange(fields.endHour, fields.endMinute, fields.endSecond)) {
+    return std::nullopt;
+  }
+  if (fields.day > 28) {
+    const bool leap = fields.year % 4 == 0 && (fields.year % 100 != 0 || fields.year % 400 == 0);
+    if (fields.day > kDays[static_cast<std::size_t>(fields.month - 1)] + (fields.month == 2 && leap ? 1 : 0)) {
+      return std::nullopt;
+    }
+  }
+  const std::int64_t duration = loggedSeconds(fields);
+  if (duration < 0 || duration >= kHalfDay) return std::nullopt;
+  const std::int64_t start = clockSeconds(fields.startHour, fields.startMinute, fields.startSecond);
+  const std::int64_t end = clockSeconds(fields.endHour, fields.endMinute, fields.endSecond);
+  const std::int64_t length = end >= start ? end - start : end + kSecondsPerDay - start;
+  if (std::llabs(length - duration) > 1) return std::nullopt;
+  PlainConnection plain;
+  const std::int64_t month = std::int64_t{fields.year} * 12 + fields.month;
+  if (month != lastMonth.first) lastMonth = {month, civilDays(0, fields.month, fields.year)};
+  plain.dateDays = lastMonth.second + fields.day;
+  plain.span.start = plain.dateDays * kSecondsPerDay + start;
+  plain.span.end = plain.span.start + length;
+  return plain;
+}
+
+// checkConnection of a plain connection where the findings are counted: false, with nothing done,
+// where checkConnection must judge it (a line dated before the month's lines that may be out of order).
+bool countPlainConnection(LogCheck& check, const ConnectionFields& fields, const PlainConnection& plain) {
+  const ReportDays& days = *check.reportDays;
+  // A record of the month starts in it (the end of a line rolled over stays on its start day).
+  const bool inMonth = plain.dateDays - days.newYear >= days.firstDay && plain.dateDays - days.newYear <= days.lastDay;
+  const bool meantForMonth = fields.month == days.month && fields.year == days.year;
+  if (!inMonth && !meantForMonth && check.monthPrevious &&
+      plain.dateDays < floorDiv(check.monthPrevious->start, kSecondsPerDay) - 1) {
+    return false;
+  }
+  ++check.connections;
+  if (inMonth) checkRepeated(check, plain.span);
+  check.previous = plain.span;
+  check.previousLine = check.number;
+  if (inMonth) {
+    check.monthPrevious = plain.span;
+    check.monthPreviousLine = check.number;
+  }
+  return true;
+}
+
+// Checks line `number` of the log (without its line feed), a connection where `fields` is given.
+void checkLine(LogCheck& check, std::size_t number, std::string_view line, const ConnectionFields* fields) {
+  check.number = number;
+  if (fields != nullptr) {
+    checkConnection(check, *fields);
+  } else {
+    checkOtherLine(check, line);
+  }
+}
+
+// What the check finds of the log as a whole once its lines are read; `failed`: the reading failed
+// part-way.
+void finishLog(LogCheck& check, bool failed) {
+  if (check.connections == 0 && check.firstContentLine != 0 && !check.binary && !failed) {
+    check.number = check.firstContentLine;
+    check.add(DiagnosticKind::noConnectionLine, concat({"no line of the log is read as a connection (the form is ", kLineForm, ")"}));
+  }
+}
+
+// Reads the log line by line into the check.
+void readLog(LineReader& log, LogCheck& check) {
   std::string text;
   LineNumbering numbering;
   while (log.next(text)) {
     const std::size_t number = numbering.next(text);
     const std::string_view line = visibleText(std::string_view(text).substr(0, text.find('\n')));
     ConnectionFields fields;
-    const bool isConnection = readConnectionFields(line, fields);
-    for (LogCheck& check : checks) {
-      check.number = number;
-      if (isConnection) {
-        checkConnection(check, fields);
-      } else {
-        checkOtherLine(check, line);
-      }
-    }
+    checkLine(check, number, line, readConnectionFields(line, fields) ? &fields : nullptr);
   }
-  for (LogCheck& check : checks) {
-    if (check.connections == 0 && check.firstContentLine != 0 && !check.binary && !log.failed()) {
-      check.number = check.firstContentLine;
-      check.add(DiagnosticKind::noConnectionLine, concat({"no line of the log is read as a connection (the form is ", kLineForm, ")"}));
-    }
-  }
+  finishLog(check, log.failed());
 }
 
 // A fresh check of a log whose findings go to `findings`, or are only counted where it is null.
@@ -426,17 +493,17 @@ LogCheck freshCheck(const FindingReceiver* findings, const std::string& logPath,
                   .binary = false,
                   .counted = {.host = hostName, .file = logPath, .lines = 0, .kinds = {}, .clockChangeDate = {},
                               .lastLine = 0},
-                  .seen = {},
                   .filesSeen = nullptr};
 }
 
-// Reads the log into a fresh check; gives the count of lines read otherwise.
-FindingCounts checkLogInto(LineReader& log, const FindingReceiver* findings, const std::string& logPath,
-                         const std::string& hostName, const std::optional<ReportMonth>& month,
-                         const TimeZone* timeZone) {
+// Reads the log, the one file of its reading, into a fresh check.
+void checkLogInto(LineReader& log, const FindingReceiver* findings, const std::string& logPath,
+                  const std::string& hostName, const std::optional<ReportMonth>& month, const TimeZone* timeZone) {
+  LogFilesSeen seen;
+  seen.paths.push_back(logPath);
   LogCheck check = freshCheck(findings, logPath, hostName, month, timeZone);
-  readLog(log, std::span<LogCheck>(&check, 1));
-  return check.counted;
+  check.filesSeen = &seen;
+  readLog(log, check);
 }
 
 }  // namespace
@@ -461,37 +528,88 @@ void checkLogFile(LineReader& log, const std::string& logPath, const std::string
   // The check is large (its own table of connections): on the heap, off the stack of deep callers.
   auto check = std::make_unique<LogCheck>(freshCheck(&receiver, logPath, hostName, month, timeZone));
   check->filesSeen = &seen;
-  readLog(log, std::span<LogCheck>(check.get(), 1));
+  readLog(log, *check);
 }
 
-FindingCounts countLogLinesReadOtherwise(LineReader& log, const ReportMonth& month, const TimeZone* timeZone) {
-  const std::string none;
-  return checkLogInto(log, nullptr, none, none, month, timeZone);
+// A month of the count: its check of the file being read, the connections seen in every file, and
+// the counts of the files read.
+struct LogFindingCount::Month {
+  ReportMonth month;
+  LogFilesSeen seen;
+  std::unique_ptr<LogCheck> check;
+  std::vector<FindingCounts> files;
+};
+
+LogFindingCount::LogFindingCount(std::span<const ReportMonth> months, std::string hostName, const TimeZone* timeZone)
+    : hostName_(std::move(hostName)), timeZone_(timeZone) {
+  months_.reserve(months.size());
+  for (const ReportMonth& month : months) months_.push_back({.month = month, .seen = {}, .check = {}, .files = {}});
 }
 
-std::vector<FindingCounts> countLogFileLinesReadOtherwise(LineReader& log, const std::string& logPath,
-                                                               std::span<const ReportMonth> months,
-                                                               const TimeZone* timeZone,
-                                                               std::span<LogFilesSeen> seen) {
-  const std::string none;
-  std::vector<LogCheck> checks;
-  checks.reserve(months.size());
-  for (std::size_t i = 0; i < months.size(); ++i) {
-    checks.push_back(freshCheck(nullptr, logPath, none, months[i], timeZone));
-    seen[i].paths.push_back(logPath);
-    checks.back().filesSeen = &seen[i];
+LogFindingCount::~LogFindingCount() = default;
+
+void LogFindingCount::beginFile(const std::string& path) {
+  for (Month& month : months_) {
+    month.check.reset();
+    month.seen.paths.push_back(path);
+    month.check = std::make_unique<LogCheck>(freshCheck(nullptr, month.seen.paths.back(), hostName_, month.month, timeZone_));
+    month.check->filesSeen = &month.seen;
   }
-  readLog(log, checks);
-  std::vector<FindingCounts> counts;
-  for (const LogCheck& check : checks) counts.push_back(check.counted);
-  return counts;
 }
 
-std::vector<FindingCounts> countLogLinesReadOtherwise(LineReader& log, std::span<const ReportMonth> months,
-                                                           const TimeZone* timeZone) {
-  // A log alone is the one file of its reading.
-  std::vector<LogFilesSeen> seen(months.size());
-  return countLogFileLinesReadOtherwise(log, {}, months, timeZone, seen);
+void LogFindingCount::line(std::size_t number, std::string_view text, const ConnectionFields* fields) {
+  if (months_.empty()) return;
+  if (fields == nullptr) {
+    const std::string_view line = text.substr(0, text.find('\n'));
+    // What the check finds of a line that is no connection does not depend on the month: found once,
+    // and counted in every month.
+    DiagnosticList found;
+    const FindingReceiver collect = [&found](Diagnostic&& finding) { found.push_back(std::move(finding)); };
+    LogCheck& first = *months_.front().check;
+    first.findings = &collect;
+    checkLine(first, number, line, nullptr);
+    first.findings = nullptr;
+    for (Month& month : months_) {
+      LogCheck& check = *month.check;
+      check.number = number;
+      check.binary = first.binary;
+      check.firstContentLine = first.firstContentLine;
+      for (const Diagnostic& finding : found) check.counted.count(finding);
+    }
+    return;
+  }
+  const std::optional<PlainConnection> plain =
+      timeZone_ == nullptr ? plainConnectionOf(*fields, lastMonth_) : std::nullopt;
+  for (Month& month : months_) {
+    LogCheck& check = *month.check;
+    check.number = number;
+    if (!plain || !countPlainConnection(check, *fields, *plain)) checkLine(check, number, {}, fields);
+  }
 }
+
+void LogFindingCount::finding(Diagnostic&& finding) {
+  for (Month& month : months_) {
+    const auto file = std::find_if(month.files.begin(), month.files.end(),
+                                   [&](const FindingCounts& counts) { return counts.file == finding.file; });
+    if (file != month.files.end()) {
+      file->count(finding);
+    } else if (month.check) {
+      month.check->counted.count(finding);
+    } else if (!month.files.empty()) {
+      month.files.back().count(finding);
+    }
+  }
+}
+
+void LogFindingCount::endFile(bool failed) {
+  for (Month& month : months_) {
+    if (!month.check) continue;
+    finishLog(*month.check, failed);
+    month.files.push_back(std::move(month.check->counted));
+    month.check.reset();
+  }
+}
+
+std::vector<FindingCounts> LogFindingCount::countsOf(std::size_t index) const { return months_[index].files; }
 
 }  // namespace telmony

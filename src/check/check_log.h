@@ -3,11 +3,15 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "accounting/clock_change.h"
@@ -34,6 +38,41 @@ using FindingReceiver = std::function<void(Diagnostic&&)>;
 void checkLog(LineReader& log, const std::string& logPath, const std::string& hostName,
               const std::optional<ReportMonth>& month, const TimeZone* timeZone, const FindingReceiver& receiver);
 
+// The connections of a log seen so far, by their start, in memory of a fixed size: finds a
+// connection that the log holds twice, such as a month appended again, or that two of its files
+// hold (a copy of the log left among its rotations). One whose place a later connection took is
+// not found again.
+struct SeenConnections {
+  struct Entry {
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    std::size_t line = 0;    // 0: an empty place
+    std::uint32_t file = 0;  // which of the files read one after another holds it
+  };
+  static constexpr std::size_t kPlaces = 4096;
+  // Made at the first connection, uncleared: a place holds an entry only where `used` marks it, so
+  // that a log of a few lines pays for no table of 96 kB.
+  std::unique_ptr<Entry[]> entries;
+  std::array<std::uint64_t, kPlaces / 64> used{};
+};
+
+// The place of an earlier connection with the same start and end (its line 0 where there is
+// none); remembers this one, of line `line` (not 0) of file `file`.
+inline SeenConnections::Entry repeatedConnection(SeenConnections& seen, std::int64_t start, std::int64_t end,
+                                                 std::size_t line, std::uint32_t file = 0) {
+  if (!seen.entries) seen.entries = std::make_unique_for_overwrite<SeenConnections::Entry[]>(SeenConnections::kPlaces);
+  const std::size_t place = static_cast<std::uint64_t>(start) * 0x9E3779B97F4A7C15u >> 52 & (SeenConnections::kPlaces - 1);
+  std::uint64_t& used = seen.used[place / 64];
+  const std::uint64_t bit = std::uint64_t{1} << (place % 64);
+  SeenConnections::Entry& entry = seen.entries[place];
+  const SeenConnections::Entry earlier = (used & bit) != 0 && entry.start == start && entry.end == end
+                                             ? entry
+                                             : SeenConnections::Entry{};
+  used |= bit;
+  entry = {start, end, line, file};
+  return earlier;
+}
+
 // What the check of a log's files read one after another (its rotations, the older first, then the
 // log) keeps from file to file: the connections seen, so that one that two files hold is named.
 struct LogFilesSeen {
@@ -46,20 +85,35 @@ void checkLogFile(LineReader& log, const std::string& logPath, const std::string
                   const std::optional<ReportMonth>& month, const TimeZone* timeZone,
                   const FindingReceiver& receiver, LogFilesSeen& seen);
 
-// The count below for one of a log's files read one after another, for each of `months` in one
-// reading of the file; `seen` holds one table per month, kept from file to file.
-std::vector<FindingCounts> countLogFileLinesReadOtherwise(LineReader& log, const std::string& logPath,
-                                                               std::span<const ReportMonth> months,
-                                                               const TimeZone* timeZone,
-                                                               std::span<LogFilesSeen> seen);
+// The check's rules on the lines of a log as the reading that charges it shows them: the findings
+// that the check of each of `months` makes (checkLog, checkLogFile, and the findings of the format's
+// own rules handed to finding()), counted per file and never kept, in the same pass as the charging.
+// The files are those of a log read with its rotations, the older first; each begins with beginFile
+// and ends with endFile.
+class LogFindingCount final : public LogWatcher {
+ public:
+  LogFindingCount(std::span<const ReportMonth> months, std::string hostName, const TimeZone* timeZone);
+  ~LogFindingCount();
+  LogFindingCount(const LogFindingCount&) = delete;
+  LogFindingCount& operator=(const LogFindingCount&) = delete;
 
-// The lines of a host's log that checkLog, for the month, finds read otherwise than written (with
-// `timeZone` as checkLog); they are counted, not kept.
-FindingCounts countLogLinesReadOtherwise(LineReader& log, const ReportMonth& month,
-                                              const TimeZone* timeZone = nullptr);
+  void beginFile(const std::string& path);
+  void line(std::size_t number, std::string_view text, const ConnectionFields* fields) override;
+  // A finding of the format's own rules (the system log's connection without an end), of every
+  // month: of the file it names, or of the file begun last where it names none that was begun.
+  void finding(Diagnostic&& finding) override;
+  // The end of the file begun last; `failed`: its reading failed part-way.
+  void endFile(bool failed);
 
-// The same count for each of `months`, in one reading of the log.
-std::vector<FindingCounts> countLogLinesReadOtherwise(LineReader& log, std::span<const ReportMonth> months,
-                                                           const TimeZone* timeZone = nullptr);
+  // The counts of the month at `index` of the months, one for each file begun, in the order read.
+  std::vector<FindingCounts> countsOf(std::size_t index) const;
+
+ private:
+  struct Month;
+  std::vector<Month> months_;
+  std::string hostName_;
+  const TimeZone* timeZone_;
+  std::pair<std::int64_t, std::int64_t> lastMonth_{-1, 0};  // of the last plain connection: its month and day 0
+};
 
 }  // namespace telmony

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <string>
 #include <vector>
@@ -41,6 +42,25 @@ class CheckLog : public TempTreeTest {
 std::string logLine(const std::string& date, const std::string& start, const std::string& end,
                     const std::string& duration) {
   return "acme  DATE " + date + " START " + start + " END " + end + " DURATION " + duration;
+}
+
+// The findings read otherwise of the log at `path` in the month, counted in the reading that charges
+// it under a plain plan.
+FindingCounts countedWhileCharging(const std::string& path, const ReportMonth& month) {
+  auto plan = std::make_unique<TariffPlan>();
+  DiagnosticList diagnostics;
+  const std::vector<std::string> section = {"u 0.12 DM\n", "t a 60 Minute\n", "d 01234567 a\n"};
+  readTariffSection(section, *plan, month.year, diagnostics);
+  Charger charger(*plan);
+  HostUsage usage;
+  LogFindingCount count(std::span(&month, 1), "acme", nullptr);
+  std::optional<LineReader> log = LineReader::open(path);
+  EXPECT_TRUE(log);
+  if (!log) return {};
+  count.beginFile(path);
+  chargeLog(*log, reportDaysOf(month), charger, usage, {}, {}, &count);
+  count.endFile(log->failed());
+  return count.countsOf(0).front();
 }
 
 TEST_F(CheckLog, FindsLinesReadOtherwiseThanWritten) {
@@ -235,9 +255,7 @@ TEST_F(CheckLog, AConnectionThatAnEarlierFileHoldsIsNamedWithThatFile) {
                       "02.04.1998): it is charged twice",
                       "acme.log:3: the same connection as line 2 of acme.log.1 (11:00:00 on 03.04.1998 to 11:05:00 on "
                       "03.04.1998): it is charged twice"}));
-  std::optional<LineReader> alone = LineReader::open("acme.log");
-  ASSERT_TRUE(alone);
-  EXPECT_EQ(countLogLinesReadOtherwise(*alone, ReportMonth{4, 1998}).lines, 0u);
+  EXPECT_EQ(countedWhileCharging("acme.log", ReportMonth{4, 1998}).lines, 0u);
 }
 
 // The count of a log's lines read otherwise keeps the date of the first whose length is off by what a
@@ -258,42 +276,31 @@ TEST_F(CheckLog, TheCountKeepsTheDateOfALineOffByAClockChange) {
   };
   for (const Case& c : cases) {
     writeFile("acme.log", c.line + "\n");
-    std::optional<LineReader> log = LineReader::open("acme.log");
-    ASSERT_TRUE(log);
-    const FindingCounts counted = countLogLinesReadOtherwise(*log, ReportMonth{10, 1998});
+    const FindingCounts counted = countedWhileCharging("acme.log", ReportMonth{10, 1998});
     EXPECT_EQ(counted.lines, c.lines) << c.name;
     EXPECT_EQ(counted.clockChangeDate, c.clockChangeDate) << c.name;
     EXPECT_EQ(counted.findingsOf(DiagnosticKind::lengthOverClockChange), c.clockChangeDate ? 1u : 0u) << c.name;
   }
 }
 
-// The report screens a log while it charges it and asks the check to count only where the screen
-// found lines to look at: every log whose lines the check counts must pass the screen, or the
-// report's note is lost. Slips of one character in one line of a clean log of April 1998.
-class LogScreen_ : public CheckLog {
+// The report counts a log's findings read otherwise in the reading that charges it: over slips of
+// one character in one line of a clean log of April 1998, the count is that of the check's findings,
+// line for line and kind for kind.
+class CountWhileCharging : public CheckLog {
  protected:
-  // Whether the check counts lines read otherwise in April 1998, and whether the screen looked.
-  std::pair<std::size_t, std::size_t> countAndScreen(const std::vector<std::string>& lines) {
+  // The count made while charging, and that of the check's findings.
+  std::pair<FindingCounts, FindingCounts> countAndCheck(const std::vector<std::string>& lines) {
     std::string bytes;
     for (const std::string& line : lines) bytes += line + "\n";
     writeFile("acme.log", bytes);
     const ReportMonth april{.month = 4, .year = 1998, .billingDay = 1};
     std::optional<LineReader> log = LineReader::open("acme.log");
-    const std::size_t count = log ? countLogLinesReadOtherwise(*log, april).lines : 0;
-    auto plan = std::make_unique<TariffPlan>();
-    DiagnosticList diagnostics;
-    const std::vector<std::string> section = {"u 0.12 DM\n", "t a 60 Minute\n", "d 01234567 a\n"};
-    readTariffSection(section, *plan, 1998, diagnostics);
-    Charger charger(*plan);
-    HostUsage usage;
-    LogScreen screen;
-    std::optional<LineReader> again = LineReader::open("acme.log");
-    if (again) chargeLog(*again, reportDaysOf(april), charger, usage, {}, {}, &screen);
-    return {count, screen.suspects};
+    FindingCounts checked = log ? countsOf(checkLog(*log, "acme.log", "acme", april), "acme", "acme.log") : FindingCounts{};
+    return {countedWhileCharging("acme.log", april), std::move(checked)};
   }
 };
 
-TEST_F(LogScreen_, PassesEverySlipOfOneLineThatTheCheckCounts) {
+TEST_F(CountWhileCharging, CountsWhatTheCheckFindsOfEverySlipOfOneLine) {
   const std::vector<std::string> clean = {
       "DATE 28.03.1998 START 10:00:00 END 10:05:00 DURATION 5 min, 0 sec",
       "DATE 03.04.1998 START 10:00:00 END 10:05:00 DURATION 5 min, 0 sec",
@@ -301,7 +308,7 @@ TEST_F(LogScreen_, PassesEverySlipOfOneLineThatTheCheckCounts) {
       "DATE 20.04.1998 START 08:00:00 END 09:30:15 DURATION 90 min, 15 sec",
       "DATE 30.04.1998 START 23:00:00 END 00:30:00 DURATION 90 min, 0 sec",
       "DATE 02.05.1998 START 10:00:00 END 10:05:00 DURATION 5 min, 0 sec"};
-  ASSERT_EQ(countAndScreen(clean).first, 0u);
+  ASSERT_EQ(countAndCheck(clean).first.lines, 0u);
   const std::string replacements = "0123456789. :,aeDS";
   std::size_t counted = 0;
   for (std::size_t line = 0; line < clean.size(); ++line) {
@@ -314,10 +321,12 @@ TEST_F(LogScreen_, PassesEverySlipOfOneLineThatTheCheckCounts) {
       for (const std::string& slip : slips) {
         std::vector<std::string> lines = clean;
         lines[line] = slip;
-        const auto [count, suspects] = countAndScreen(lines);
-        if (count == 0) continue;
-        ++counted;
-        EXPECT_GT(suspects, 0u) << "'" << slip << "' for '" << text << "'";
+        const auto [whileCharging, checked] = countAndCheck(lines);
+        if (checked.lines > 0) ++counted;
+        ASSERT_EQ(whileCharging.lines, checked.lines) << "'" << slip << "' for '" << text << "'";
+        for (const KindCount& kind : checked.kinds) {
+          ASSERT_EQ(whileCharging.findingsOf(kind.kind), kind.findings) << "'" << slip << "' for '" << text << "'";
+        }
       }
     }
   }

@@ -29,12 +29,12 @@ std::string unterminatedText(const SyslogConnection& connection) {
 // is negotiated for a few seconds between the stamps and pppd's count (authentication, IPCP).
 constexpr std::int64_t kConnectTimeLeeway = 30;
 
-// What the check says of each connection of the month (of every connection where none is given).
-DiagnosticList connectionFindings(SyslogReading& reading, const std::string& hostName,
-                                  const std::optional<ReportMonth>& month) {
-  const std::optional<ReportDays> days = month ? std::optional(reportDaysOf(*month)) : std::nullopt;
+// What the check says of each connection of the month, where its days are given (of every
+// connection otherwise).
+DiagnosticList connectionFindings(const std::vector<SyslogConnection>& connections, const std::string& hostName,
+                                  const std::optional<ReportDays>& days) {
   DiagnosticList findings;
-  for (const SyslogConnection& connection : reading.finish()) {
+  for (const SyslogConnection& connection : connections) {
     ConnectionRecord record;
     if (days && !connectionRecordOf(connection.fields, record, *days)) continue;
     const std::string file(connection.file);
@@ -70,12 +70,26 @@ DiagnosticList checkSyslog(LineReader& log, const std::string& logPath, const st
                              const std::optional<ReportMonth>& month, const TimeZone* timeZone) {
   SyslogReading reading(timeZone);
   reading.read(log, logPath);
-  return connectionFindings(reading, hostName, month);
+  return connectionFindings(reading.finish(), hostName, month ? std::optional(reportDaysOf(*month)) : std::nullopt);
 }
 
-FindingCounts countSyslogReadOtherwise(LineReader& log, const ReportMonth& month, const TimeZone* timeZone) {
-  const std::string none;
-  return countsOf(checkSyslog(log, none, none, month, timeZone), none, none);
+// Charges the connections of the month as the classic lines are, and shows the watcher what the
+// check says of them.
+void chargeSyslogConnectionsWatched(const std::vector<SyslogConnection>& connections, const ReportDays& reportDays,
+                                    Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver,
+                                    LogWatcher* watcher) {
+  chargeSyslogConnections(connections, reportDays, charger, usage, receiver);
+  if (watcher == nullptr) return;
+  for (Diagnostic& finding : connectionFindings(connections, {}, reportDays)) watcher->finding(std::move(finding));
+}
+
+// chargeLog for the system log: the connections of the report month, charged as the classic lines
+// are.
+void chargeSyslogLog(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
+                     const ConnectionReceiver& receiver, std::string_view file, LogWatcher* watcher) {
+  SyslogReading reading(reportDays.clockZone);
+  reading.read(log, file);
+  chargeSyslogConnectionsWatched(reading.finish(), reportDays, charger, usage, receiver, watcher);
 }
 
 // Each file's findings as it is read.
@@ -103,7 +117,10 @@ class SyslogFilesCheck final : public LogFilesCheck {
   void read(LineReader& log, const std::string& logPath, const FindingReceiver&) override {
     reading_.read(log, paths_.emplace_back(logPath));
   }
-  DiagnosticList finish() override { return connectionFindings(reading_, hostName_, month_); }
+  DiagnosticList finish() override {
+    return connectionFindings(reading_.finish(), hostName_,
+                              month_ ? std::optional(reportDaysOf(*month_)) : std::nullopt);
+  }
 
  private:
   std::string hostName_;
@@ -130,8 +147,8 @@ struct ChargingInto {
 class ClassicFilesReading final : public LogFilesReading {
  public:
   explicit ClassicFilesReading(ChargingInto into) : into_(into) {}
-  void read(LineReader& log, std::string_view file, LogScreen* screen) override {
-    chargeLog(log, into_.reportDays, into_.charger, into_.usage, into_.receiver, file, screen);
+  void read(LineReader& log, std::string_view file, LogWatcher* watcher) override {
+    chargeLog(log, into_.reportDays, into_.charger, into_.usage, into_.receiver, file, watcher);
   }
   void finish() override {}
 
@@ -144,18 +161,19 @@ class SyslogFilesReading final : public LogFilesReading {
  public:
   explicit SyslogFilesReading(ChargingInto into)
       : into_(into), reading_(into.reportDays.clockZone) {}
-  void read(LineReader& log, std::string_view file, LogScreen* screen) override {
+  void read(LineReader& log, std::string_view file, LogWatcher* watcher) override {
     reading_.read(log, file);
-    if (screen != nullptr) screen_ = screen;
+    if (watcher != nullptr) watcher_ = watcher;
   }
   void finish() override {
-    chargeSyslogConnections(reading_.finish(), into_.reportDays, into_.charger, into_.usage, into_.receiver, screen_);
+    chargeSyslogConnectionsWatched(reading_.finish(), into_.reportDays, into_.charger, into_.usage, into_.receiver,
+                                   watcher_);
   }
 
  private:
   ChargingInto into_;
   SyslogReading reading_;
-  LogScreen* screen_ = nullptr;
+  LogWatcher* watcher_ = nullptr;
 };
 
 template <typename Reading>
@@ -165,10 +183,10 @@ std::unique_ptr<LogFilesReading> readFilesAs(const ReportDays& reportDays, Charg
 }
 
 constexpr LogFormatEntry kLogFormats[] = {
-    {kClassicLogFormat, " lines", &chargeLog, &checkLog, &countLogLinesReadOtherwise,
-     &readFilesAs<ClassicFilesReading>, &checkFilesAs<ClassicFilesCheck>},
+    {kClassicLogFormat, " lines", &chargeLog, &checkLog, &readFilesAs<ClassicFilesReading>,
+     &checkFilesAs<ClassicFilesCheck>},
     {"syslog", ": pppd's messages as the system log keeps them", &chargeSyslogLog, &checkSyslog,
-     &countSyslogReadOtherwise, &readFilesAs<SyslogFilesReading>, &checkFilesAs<SyslogFilesCheck>},
+     &readFilesAs<SyslogFilesReading>, &checkFilesAs<SyslogFilesCheck>},
 };
 
 }  // namespace

@@ -25,9 +25,9 @@ namespace telmony {
 class LogFilesReading {
  public:
   virtual ~LogFilesReading() = default;
-  // `file` names the file's connections and must outlive the reading; `screen`, when given, counts
-  // the lines of this file to look at closer.
-  virtual void read(LineReader& log, std::string_view file, LogScreen* screen) = 0;
+  // `file` names the file's connections and must outlive the reading; `watcher`, when given, is
+  // shown what the reading reads (every line of the classic lines, the findings of the system log).
+  virtual void read(LineReader& log, std::string_view file, LogWatcher* watcher) = 0;
   virtual void finish() = 0;
 };
 
@@ -53,8 +53,6 @@ struct LogFormatEntry {
   // The check's findings on the log (checkLog for the classic lines).
   DiagnosticList (*check)(LineReader& log, const std::string& logPath, const std::string& hostName,
                             const std::optional<ReportMonth>& month, const TimeZone* timeZone);
-  // The number of the log's lines read otherwise than written, for the report's note.
-  FindingCounts (*countReadOtherwise)(LineReader& log, const ReportMonth& month, const TimeZone* timeZone);
   // A reading of a log and its rotations, charging into `usage` and handing each connection to
   // `receiver` (when given); all four must outlive it.
   std::unique_ptr<LogFilesReading> (*readFiles)(const ReportDays& reportDays, Charger& charger, HostUsage& usage,

@@ -114,15 +114,6 @@ DiagnosticList checkSectionLinesRead(const ConfigFile& config, const std::string
                                        std::size_t sectionStart, const std::string& name, const TariffPlan& plan,
                                        const SectionFacts& facts);
 
-// Whether a section, from the line after its header, may hold a line that checkSectionLinesRead
-// finds read otherwise: a look at the text of each line, far cheaper than reading it with its facts,
-// and true for every such section (and for a few more). `linesRejected` is the number of lines that
-// the reading of the plan rejected: a line left out may leave another read otherwise (a special
-// date whose hours line was rejected). Made before the reading with none rejected, the glance tells
-// whether to read the section with its facts; where the reading then rejects lines, it is asked
-// again with their number.
-bool sectionMayReadOtherwise(std::span<const std::string> lines, std::size_t linesRejected);
-
 // The second and later headers of a name already given, in any case, whose name `isChecked`: the
 // section under such a header is never read.
 DiagnosticList checkRepeatedHeaders(const ConfigFile& config, const std::string& configPath,

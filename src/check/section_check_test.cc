@@ -312,13 +312,8 @@ TEST(CheckSection, DescribesThePlanAsRead) {
 }
 
 // The lines of a section that the report's reading finds read otherwise than written, as the
-// report counts them for its note, and the lines that the reading rejected.
-struct SectionReadingCounts {
-  std::size_t readOtherwise = 0;
-  std::size_t rejected = 0;
-};
-
-SectionReadingCounts readingCountsOf(const std::vector<std::string>& lines, int year) {
+// report counts them for its note.
+std::size_t linesReadOtherwiseOf(const std::vector<std::string>& lines, int year) {
   const ConfigFile config = configOf(lines);
   const std::span<const std::string> section = std::span<const std::string>(config.lines).subspan(1);
   auto plan = std::make_unique<TariffPlan>();
@@ -326,30 +321,11 @@ SectionReadingCounts readingCountsOf(const std::vector<std::string>& lines, int 
   SectionFacts facts;
   readTariffSection(section, *plan, year, diagnostics, std::span<const std::size_t>(config.lineNumbers).subspan(1),
                     &facts);
-  return {linesReadOtherwise(checkSectionLinesRead(config, "t.cfg", 1, "acme", *plan, facts)), diagnostics.size()};
+  return linesReadOtherwise(checkSectionLinesRead(config, "t.cfg", 1, "acme", *plan, facts));
 }
 
-std::size_t linesReadOtherwiseOf(const std::vector<std::string>& lines, int year) {
-  return readingCountsOf(lines, year).readOtherwise;
-}
-
-// The report reads a section a second time with the facts of its lines only where the glance at its
-// text says that it may hold a line read otherwise: every section whose lines the check counts must
-// pass the glance, or its note is lost.
-void expectScreened(const std::vector<std::string>& lines, int year, const std::string& what) {
-  const SectionReadingCounts counts = readingCountsOf(lines, year);
-  if (counts.readOtherwise == 0) return;
-  std::vector<std::string> delivered;
-  for (std::size_t i = 1; i < lines.size(); ++i) delivered.push_back(lines[i] + "\n");
-  EXPECT_TRUE(sectionMayReadOtherwise(delivered, counts.rejected)) << what;
-}
-
-const std::vector<std::string> kCleanSection = {
-    "[acme]",         "u 0.12 DM", "t a 90 Day",     "t b 240 Night", "d 12345 b 8 a 18 b", "d 067 b",
-    "h 1.1",          "h -2.e",    "h 1.e Easter Monday", "h 25.12", "s e 24.12", "d e a 14 b",
-    "$ connection 0.06", "$ included 20", "; a remark"};
-
-TEST(SectionScreen, PassesEveryLineKindThatTheCheckCountsAsReadOtherwise) {
+// Every kind of line that the check counts as read otherwise, in a section that is clean without it.
+TEST(CheckSection, CountsEveryLineKindReadOtherwise) {
   const std::vector<std::string> findings = {
       "f 12345 a 18 b", " d 0 a", "\th 1.1", "h 31.6", "H 29.2", "s x 31.4", "u 0,12 DM", "u 0.12DM",
       "u 0.12DM per unit", "U 0.120 DM", "h 25.12.1998 Christmas", "t b 7,5 Night", "t A 60 Again",
@@ -359,33 +335,7 @@ TEST(SectionScreen, PassesEveryLineKindThatTheCheckCountsAsReadOtherwise) {
   for (const std::string& finding : findings) {
     std::vector<std::string> lines = {"[acme]", "u 0.12 DM", "t a 90 Day", finding};
     EXPECT_GT(linesReadOtherwiseOf(lines, 1998), 0u) << finding;
-    expectScreened(lines, 1998, finding);
   }
-}
-
-// Slips of one character in one line of a clean section: a character dropped, doubled or replaced,
-// a line indented, its kind mistyped.
-TEST(SectionScreen, PassesEverySlipOfOneLineThatTheCheckCountsAsReadOtherwise) {
-  ASSERT_EQ(linesReadOtherwiseOf(kCleanSection, 1998), 0u);
-  const std::string replacements = "0123456789.,;# \tabcdefghijklmnopqrstuvwxyzE-$";
-  std::size_t slips = 0;
-  for (std::size_t line = 1; line < kCleanSection.size(); ++line) {
-    const std::string& text = kCleanSection[line];
-    std::vector<std::string> changed;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-      changed.push_back(text.substr(0, at) + text.substr(at + 1));
-      changed.push_back(text.substr(0, at) + text[at] + text.substr(at));
-      for (const char c : replacements) changed.push_back(text.substr(0, at) + c + text.substr(at + 1));
-    }
-    changed.push_back(" " + text);
-    for (const std::string& slip : changed) {
-      std::vector<std::string> lines = kCleanSection;
-      lines[line] = slip;
-      expectScreened(lines, 1998, "'" + slip + "' for '" + text + "'");
-      ++slips;
-    }
-  }
-  EXPECT_GT(slips, 1000u);
 }
 
 }  // namespace

@@ -30,22 +30,6 @@ std::string clockChangeHint(const std::optional<std::int64_t>& date) {
          "--time-zone=Europe/Berlin)";
 }
 
-// The findings of the host's log (with --rotated, of each of its files) that the check finds read
-// otherwise than written in the month, counted per file.
-std::vector<FindingCounts> countLinesReadOtherwise(RunContext& run, const std::string& hostName,
-                                                       const HostLog& log, const ReportMonth& month) {
-  const TimeZone* timeZone = run.timeZone ? &*run.timeZone : nullptr;
-  DataFileLookup again = run.files.openLog(hostName);
-  if (run.options.rotated) {
-    return countRotatedReadOtherwise(log.rotations, again, hostName, month, timeZone, *run.logFormat);
-  }
-  if (!again.reader) return {};
-  FindingCounts counts = run.logFormat->countReadOtherwise(*again.reader, month, timeZone);
-  counts.host = hostName;
-  counts.file = log.log.path;
-  return {std::move(counts)};
-}
-
 }  // namespace
 
 NoteKey keyOf(NoteAbout about, std::size_t listed, std::string name, std::size_t line, std::string text) {
@@ -91,11 +75,11 @@ void skipHost(RunContext& run, const std::string& hostName, Diagnostic problem) 
 
 // What the host's reading holds that is read otherwise than written, each note with what prints
 // it once: a second header of the host's name, a configuration or log that hides another, the
-// section's findings, the log's findings per file (counted by the check only when the screening of
-// the charging found lines to look at), its rotations that are not read and the sections of --rate-as.
+// section's findings, the log's findings per file (counted by the check in the reading that charged
+// it), its rotations that are not read and the sections of --rate-as.
 std::vector<Note> notesOf(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
-                          const HostLog& log, const FindingCounts& sectionReadOtherwise, std::size_t suspects,
-                          std::optional<std::vector<FindingCounts>> linesReadOtherwise) {
+                          const HostLog& log, const FindingCounts& sectionReadOtherwise,
+                          std::span<const FindingCounts> linesReadOtherwise) {
   std::vector<Note> notes;
   const auto command = [&] { return checkCommand(run.options, hostName, month, false); };
   for (const Diagnostic& header : run.repeatedHeaders) {
@@ -120,14 +104,11 @@ std::vector<Note> notesOf(RunContext& run, const std::string& hostName, std::siz
   if (run.files.logsLookedUp() && (log.hidesOther ? *log.hidesOther : hidesFileOfCurrentDirectory(log.log))) {
     notes.push_back({keyOf(NoteAbout::hiddenLog, listed), hiddenNote(log.log, command())});
   }
-  if (suspects > 0) {
-    if (!linesReadOtherwise) linesReadOtherwise = countLinesReadOtherwise(run, hostName, log, month);
-    for (const FindingCounts& file : *linesReadOtherwise) {
-      if (file.lines == 0) continue;
-      // A month of a range whose count or command differs says so again.
-      std::string note = linesNote(file, file.file, command()) + clockChangeHint(file.clockChangeDate);
-      notes.push_back({keyOf(NoteAbout::logLines, listed, file.file, 0, note), note});
-    }
+  for (const FindingCounts& file : linesReadOtherwise) {
+    if (file.lines == 0) continue;
+    // A month of a range whose count or command differs says so again.
+    std::string note = linesNote(file, file.file, command()) + clockChangeHint(file.clockChangeDate);
+    notes.push_back({keyOf(NoteAbout::logLines, listed, file.file, 0, note), note});
   }
   if (!run.options.rotated && !log.rotations.empty()) {
     // Made for the run's first month, and printed once.

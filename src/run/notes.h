@@ -5,6 +5,7 @@
 
 #include <compare>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,11 +60,11 @@ void skipHost(RunContext& run, const std::string& hostName, Diagnostic problem);
 
 // What the host's reading holds that is read otherwise than written, each note with what prints
 // it once: a second header of the host's name, a configuration or log that hides another, the
-// section's findings, the log's findings per file (counted by the check only when the screening of
-// the charging found lines to look at), its rotations that are not read and the sections of --rate-as.
+// section's findings, the log's findings per file (counted by the check in the reading that charged
+// it), its rotations that are not read and the sections of --rate-as.
 std::vector<Note> notesOf(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
-                          const HostLog& log, const FindingCounts& sectionReadOtherwise, std::size_t suspects,
-                          std::optional<std::vector<FindingCounts>> linesReadOtherwise);
+                          const HostLog& log, const FindingCounts& sectionReadOtherwise,
+                          std::span<const FindingCounts> linesReadOtherwise);
 
 // "home cost 2.52 DM in April 1998, 0.52 DM over its budget of 2.00 DM".
 std::string budgetNote(const HostResult& result, double over);

@@ -82,24 +82,14 @@ YearPlan readYearPlan(const SectionReading& section, int year, bool countReadOth
   const std::vector<std::size_t>& numbers = section.config.lineNumbers;
   const std::span<const std::size_t> lineNumbers =
       std::span<const std::size_t>(numbers).subspan(std::min(section.start, numbers.size()));
-  // The section is read with the facts of its lines, which the check takes, only when its text may
-  // hold a line read otherwise: nearly every section pays a glance at its text alone, and is read once.
-  const bool withFacts = countReadOtherwise && sectionMayReadOtherwise(lines, 0);
+  // The section is read once, with the facts of its lines where its findings are counted: the
+  // check's rules make them of the plan as read.
   SectionFacts facts;
-  readTariffSection(lines, *read.plan, year, read.reading, lineNumbers, withFacts ? &facts : nullptr);
-  const auto count = [&](const TariffPlan& plan) {
-    read.readOtherwise =
-        countsOf(checkSectionLinesRead(section.config, section.path, section.start, section.section, plan, facts),
-                 section.section, section.path);
-  };
-  if (withFacts) {
-    count(*read.plan);
-  } else if (countReadOtherwise && !read.reading.empty() && sectionMayReadOtherwise(lines, read.reading.size())) {
-    // A rejected line may leave a special date without its hours: seen only with the facts of all.
-    auto again = std::make_unique_for_overwrite<TariffPlan>();
-    DiagnosticList ignored;
-    readTariffSection(lines, *again, year, ignored, lineNumbers, &facts);
-    count(*again);
+  readTariffSection(lines, *read.plan, year, read.reading, lineNumbers, countReadOtherwise ? &facts : nullptr);
+  if (countReadOtherwise) {
+    read.readOtherwise = countsOf(
+        checkSectionLinesRead(section.config, section.path, section.start, section.section, *read.plan, facts),
+        section.section, section.path);
   }
   if (euro) {
     convertPlanToEuro(*read.plan);

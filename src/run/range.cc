@@ -118,35 +118,6 @@ HostChargingViews viewsOverRange(const RunContext& run, std::span<const RatedPla
           .output = nullptr};
 }
 
-// Counts the lines read otherwise than written of each month whose screening found some to look at,
-// in one more reading of the log for all of them, as notesOf counts them for a month alone.
-void countOverRange(RunContext& run, HostOverRange& host, const std::string& hostName) {
-  std::vector<ReportMonth> months;
-  std::vector<std::size_t> indexes;
-  ReportMonth month = run.range->first;
-  for (std::size_t index = 0; index < host.months.size(); ++index, month = nextMonth(month)) {
-    if (host.months[index].suspects == 0 || host.months[index].failed) continue;
-    months.push_back(month);
-    indexes.push_back(index);
-  }
-  if (months.empty()) return;
-  DataFileLookup again = run.files.openLog(hostName);
-  const TimeZone* timeZone = run.timeZone ? &*run.timeZone : nullptr;
-  if (run.options.rotated) {
-    std::vector<std::vector<FindingCounts>> counts =
-        countRotatedReadOtherwise(host.log.rotations, again, months, timeZone);
-    for (std::size_t i = 0; i < indexes.size(); ++i) host.months[indexes[i]].linesReadOtherwise = std::move(counts[i]);
-    return;
-  }
-  std::vector<FindingCounts> counts = again.reader ? countLogLinesReadOtherwise(*again.reader, months, timeZone)
-                                                   : std::vector<FindingCounts>(months.size());
-  for (std::size_t i = 0; i < indexes.size(); ++i) {
-    counts[i].host = hostName;
-    counts[i].file = host.log.log.path;
-    host.months[indexes[i]].linesReadOtherwise = {std::move(counts[i])};
-  }
-}
-
 // Keeps a month's result: as figures where it holds nothing but its figures and the year's plan.
 void keepMonth(HostOverRange& host, MonthOverRange& kept, HostResult result) {
   const bool figuresOnly = !result.days && result.rated.empty() && !result.terms && result.versions.empty() &&
@@ -203,9 +174,9 @@ void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& ho
   const std::vector<std::vector<RatedPlan>>& rated = run.options.rateAs.empty() ? none : ratedOverRange(run);
   host.months.resize(rangeIndex(run, run.range->last) + 1);
   std::vector<std::optional<HostCharging>> chargings(host.months.size());  // never moved: the months point into them
-  std::vector<LogScreen> screens(host.months.size());
   std::map<int, Charger> chargers;  // by year
   std::vector<MonthCharging> months;
+  std::vector<ReportMonth> counted;  // the months charged, whose findings read otherwise are counted
   for (ReportMonth month = from;; month = nextMonth(month)) {
     const std::size_t index = rangeIndex(run, month);
     Diagnostic refusal;
@@ -217,7 +188,8 @@ void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& ho
           chargings[index].emplace(plan, month, hostName, views, run.timeZone ? &*run.timeZone : nullptr);
       Charger& charger = chargers.try_emplace(month.year, plan).first->second;
       months.push_back(
-          {&charging.reportDays(), &charger, &charging.usage(), charging.receiver(), &screens[index]});
+          {&charging.reportDays(), &charger, &charging.usage(), charging.receiver()});
+      counted.push_back(month);
     }
     if (monthIndex(month) >= monthIndex(run.range->last)) break;
   }
@@ -225,14 +197,17 @@ void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& ho
   if (host.reopen) log = run.files.openLog(hostName);
   std::optional<Diagnostic> failure;
   Diagnostic problem;
+  LogFindingCount count(counted, hostName, run.timeZone ? &*run.timeZone : nullptr);
   if (run.options.rotated) {
-    if (!chargeRotatedLogMonths(host.log.rotations, log, months, problem)) failure = problem;
+    if (!chargeRotatedLogMonths(host.log.rotations, log, months, problem, &count)) failure = problem;
   } else if (!log.reader) {
     failure = run.files.logNotFound(hostName, log);
   } else if (log.reader->failed()) {
     failure = readFailure(DiagnosticKind::logReadFailed, log);
   } else {
-    chargeLogMonths(*log.reader, months);
+    count.beginFile(log.path);
+    chargeLogMonths(*log.reader, months, {}, &count);
+    count.endFile(log.reader->failed());
     if (log.reader->failed()) failure = readFailure(DiagnosticKind::logReadFailed, log);
   }
   // The reader and its buffer of 128 kB go: a range of many hosts keeps no log open.
@@ -242,12 +217,15 @@ void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& ho
     if (!chargings[index]) continue;
     keepMonth(host, host.months[index], chargings[index]->finish());
     host.months[index].failed = failure.has_value();
-    host.months[index].suspects = screens[index].suspects;
+  }
+  for (std::size_t i = 0; i < counted.size(); ++i) {
+    std::vector<FindingCounts> files = count.countsOf(i);
+    std::erase_if(files, [](const FindingCounts& file) { return file.lines == 0; });
+    host.months[rangeIndex(run, counted[i])].linesReadOtherwise = std::move(files);
   }
   host.failure = std::move(failure);
   // Every month left is validated: the plans, 50 kB each, need not stay for the months to come.
   for (auto& entry : host.plans) entry.second.plan.reset();
-  countOverRange(run, host, hostName);
 }
 
 }  // namespace
@@ -286,9 +264,8 @@ bool reportOverRange(RunContext& run, const std::string& hostName, std::size_t l
   MonthOverRange& charged = host.months[rangeIndex(run, month)];
   HostResult result = monthResult(run, host, charged);
   const FindingCounts& sectionReadOtherwise = host.plans[month.year].readOtherwise;
-  return finishHost(run, hostName, listed, month, host.log, sectionReadOtherwise, charged.suspects,
-                    std::move(result), charged.failed ? host.failure : std::nullopt, totals,
-                    charged.linesReadOtherwise);
+  return finishHost(run, hostName, listed, month, host.log, sectionReadOtherwise, std::move(result),
+                    charged.failed ? host.failure : std::nullopt, totals, charged.linesReadOtherwise);
 }
 
 }  // namespace telmony

@@ -43,11 +43,9 @@ struct MonthOverRange {
   std::int64_t connections = 0;
   std::size_t firstLevelFigure = 0;  // of its levels' figures in `HostOverRange::levelFigures`
   bool failed = false;  // the reading of the log failed: the host's failure tells why
-  // The lines that the screening of the charging found to look at closer (its table of connections
-  // is let go with the reading: a range of many hosts keeps twelve months of each).
-  std::size_t suspects = 0;
-  // Counted for each file where the screen found lines to look at.
-  std::optional<std::vector<FindingCounts>> linesReadOtherwise;
+  // The findings read otherwise of the log's files in the month, counted in the reading that
+  // charged it: the files that hold any (a range of many hosts keeps twelve months of each).
+  std::vector<FindingCounts> linesReadOtherwise;
 };
 
 // A host over the months of a range: looked up and its section read for a year once, and its log

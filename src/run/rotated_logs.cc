@@ -170,50 +170,23 @@ bool readRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log,
 
 bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, const ReportDays& reportDays,
                       Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver, Diagnostic& failure,
-                      LogScreen* screen, const LogFormatEntry& format) {
+                      LogFindingCount* count, const LogFormatEntry& format) {
   const std::unique_ptr<LogFilesReading> reading = format.readFiles(reportDays, charger, usage, receiver);
   const bool read = readRotatedLog(rotations, log, failure, [&](LineReader& reader, const std::string& path, bool) {
-    reading->read(reader, path, screen);
+    if (count != nullptr) count->beginFile(path);
+    reading->read(reader, path, count);
+    if (count != nullptr) count->endFile(reader.failed());
   });
   if (read) reading->finish();
   return read;
 }
 
-std::vector<FindingCounts> countRotatedReadOtherwise(const std::vector<Rotation>& rotations, DataFileLookup& log,
-                                                     const std::string& hostName, const ReportMonth& month,
-                                                     const TimeZone* timeZone, const LogFormatEntry& format) {
-  FindingTally tally;
-  const FindingReceiver receiver = [&tally](Diagnostic&& finding) { tally.count(finding); };
-  const std::unique_ptr<LogFilesCheck> check = format.checkFiles(hostName, month, timeZone);
-  Diagnostic failure;
-  const bool read = readRotatedLog(rotations, log, failure, [&](LineReader& reader, const std::string& path, bool) {
-    tally.of(hostName, path);  // every file read has its counts, in the order read
-    check->read(reader, path, receiver);
-  });
-  if (read) {
-    for (const Diagnostic& finding : check->finish()) tally.count(finding);
-  }
-  return std::move(tally.files);
-}
-
-std::vector<std::vector<FindingCounts>> countRotatedReadOtherwise(const std::vector<Rotation>& rotations,
-                                                                      DataFileLookup& log,
-                                                                      std::span<const ReportMonth> months,
-                                                                      const TimeZone* timeZone) {
-  std::vector<std::vector<FindingCounts>> counts(months.size());
-  std::vector<LogFilesSeen> seen(months.size());
-  Diagnostic failure;
-  readRotatedLog(rotations, log, failure, [&](LineReader& reader, const std::string& path, bool) {
-    std::vector<FindingCounts> file = countLogFileLinesReadOtherwise(reader, path, months, timeZone, seen);
-    for (std::size_t i = 0; i < months.size(); ++i) counts[i].push_back(std::move(file[i]));
-  });
-  return counts;
-}
-
 bool chargeRotatedLogMonths(const std::vector<Rotation>& rotations, DataFileLookup& log,
-                            std::span<MonthCharging> months, Diagnostic& failure) {
+                            std::span<MonthCharging> months, Diagnostic& failure, LogFindingCount* count) {
   return readRotatedLog(rotations, log, failure, [&](LineReader& reader, const std::string& path, bool) {
-    chargeLogMonths(reader, months, path);
+    if (count != nullptr) count->beginFile(path);
+    chargeLogMonths(reader, months, path, count);
+    if (count != nullptr) count->endFile(reader.failed());
   });
 }
 

@@ -66,28 +66,13 @@ Diagnostic rotationNotOpened(const Rotation& rotation, const OpenFailure& why);
 // Charges the rotations, the older first, and then the log where it is there, each connection
 // named by its file.
 // False after the first file that cannot be opened or read to its end, with `failure` its message.
-// `screen`, when given, counts the lines of every file to look at closer.
+// `count`, when given, counts the findings read otherwise of every file as it is read.
 bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, const ReportDays& reportDays,
                       Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver, Diagnostic& failure,
-                      LogScreen* screen = nullptr, const LogFormatEntry& format = logFormats().front());
+                      LogFindingCount* count = nullptr, const LogFormatEntry& format = logFormats().front());
 
-// The findings read otherwise in the month of each file that chargeRotatedLog reads, counted per file
-// (its path as opened) as the check of the log's format finds them over all the files (a connection
-// that two files hold among them): the rotations, the older first, then the log where `log` holds
-// it, freshly opened. The files are read up to the first that cannot be read.
-std::vector<FindingCounts> countRotatedReadOtherwise(const std::vector<Rotation>& rotations, DataFileLookup& log,
-                                                         const std::string& hostName, const ReportMonth& month,
-                                                         const TimeZone* timeZone, const LogFormatEntry& format);
-
-// The same for each of `months` (the classic lines), in one reading of each file: [month][file].
-std::vector<std::vector<FindingCounts>> countRotatedReadOtherwise(const std::vector<Rotation>& rotations,
-                                                                      DataFileLookup& log,
-                                                                      std::span<const ReportMonth> months,
-                                                                      const TimeZone* timeZone);
-
-// As chargeRotatedLog, for several months in one reading of each file (see chargeLogMonths); the
-// screens of the months count the lines of every file.
+// As chargeRotatedLog, for several months in one reading of each file (see chargeLogMonths).
 bool chargeRotatedLogMonths(const std::vector<Rotation>& rotations, DataFileLookup& log,
-                            std::span<MonthCharging> months, Diagnostic& failure);
+                            std::span<MonthCharging> months, Diagnostic& failure, LogFindingCount* count = nullptr);
 
 }  // namespace telmony

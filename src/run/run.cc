@@ -98,25 +98,24 @@ std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostNam
   return plan;
 }
 
-// Charges the host's log and gives every figure of its month: the levels and the Total, and the
-// days, the other tariffs and the single connections where they are asked for.
-// A file that could not be read to its end leaves `failure` set; `screen` counts the log's lines
-// to look at closer.
-// Charges the host's log with one plan, where `version` is given only the connections that start
-// while it holds; the charging, charged.
+// Charges the host's log with one plan (a version of it where the charging is limited to one);
+// a file that could not be read to its end leaves `failure` set. `count`, where given, counts the
+// findings read otherwise of each file in the same reading.
 void chargeLogOf(RunContext& run, HostLog& log, HostCharging& charging, const ConnectionReceiver& receiver,
-                 std::optional<Diagnostic>& failure, LogScreen& screen) {
+                 std::optional<Diagnostic>& failure, LogFindingCount* count) {
   if (run.options.rotated) {
     Diagnostic problem;
     if (!chargeRotatedLog(log.rotations, log.log, charging.reportDays(), charging.charger(), charging.usage(), receiver,
-                          problem, &screen, *run.logFormat)) {
+                          problem, count, *run.logFormat)) {
       failure = problem;
     }
-  } else {
-    run.logFormat->charge(*log.log.reader, charging.reportDays(), charging.charger(), charging.usage(), receiver, {},
-                          &screen);
-    if (log.log.reader->failed()) failure = readFailure(DiagnosticKind::logReadFailed, log.log);
+    return;
   }
+  if (count != nullptr) count->beginFile(log.log.path);
+  run.logFormat->charge(*log.log.reader, charging.reportDays(), charging.charger(), charging.usage(), receiver, {},
+                        count);
+  if (count != nullptr) count->endFile(log.log.reader->failed());
+  if (log.log.reader->failed()) failure = readFailure(DiagnosticKind::logReadFailed, log.log);
 }
 
 HostChargingViews hostViews(RunContext& run) {
@@ -139,7 +138,7 @@ std::string versionCurrencies(std::span<const HostResult> parts) {
 // all its connections together. The classic lines are read once for all versions.
 HostResult chargeVersions(RunContext& run, HostLog& log, std::span<const VersionInMonth> versions,
                           const ReportMonth& month, const std::string& hostName, std::optional<Diagnostic>& failure,
-                          LogScreen& screen) {
+                          LogFindingCount& count) {
   std::vector<RatedCharging> rated;
   rated.reserve(run.rated.size());
   for (const RatedPlan& plan : run.rated) rated.emplace_back(plan, month);
@@ -165,21 +164,23 @@ HostResult chargeVersions(RunContext& run, HostLog& log, std::span<const Version
   if (run.logFormat == &logFormats().front()) {
     std::vector<MonthCharging> entries;
     for (std::size_t i = 0; i < chargings.size(); ++i) {
-      entries.push_back({&chargings[i]->reportDays(), &chargings[i]->charger(), &chargings[i]->usage(), receivers[i],
-                         &screen});
+      entries.push_back({&chargings[i]->reportDays(), &chargings[i]->charger(), &chargings[i]->usage(), receivers[i]});
     }
     Diagnostic problem;
     if (run.options.rotated) {
-      if (!chargeRotatedLogMonths(log.rotations, log.log, entries, problem)) failure = problem;
+      if (!chargeRotatedLogMonths(log.rotations, log.log, entries, problem, &count)) failure = problem;
     } else {
-      chargeLogMonths(*log.log.reader, entries);
+      count.beginFile(log.log.path);
+      chargeLogMonths(*log.log.reader, entries, {}, &count);
+      count.endFile(log.log.reader->failed());
       if (log.log.reader->failed()) failure = readFailure(DiagnosticKind::logReadFailed, log.log);
     }
   } else {
-    // Another format reads the log anew for each version.
+    // Another format reads the log anew for each version; the first reading counts what is read
+    // otherwise in the whole month.
     for (std::size_t i = 0; i < chargings.size() && !failure; ++i) {
       if (i > 0) log.log = run.files.openLog(hostName);
-      chargeLogOf(run, log, *chargings[i], receivers[i], failure, screen);
+      chargeLogOf(run, log, *chargings[i], receivers[i], failure, i == 0 ? &count : nullptr);
     }
   }
   if (failure) return chargings.front()->finish();
@@ -204,16 +205,16 @@ HostResult chargeVersions(RunContext& run, HostLog& log, std::span<const Version
 }
 
 HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, const ReportMonth& month,
-                      const std::string& hostName, std::optional<Diagnostic>& failure, LogScreen& screen) {
+                      const std::string& hostName, std::optional<Diagnostic>& failure, LogFindingCount& count) {
   if (!plan.later.empty()) {
     const std::vector<VersionInMonth> versions = versionsInMonth(plan, month);
     if (versions.size() > 1 || versions.front().from) {
-      return chargeVersions(run, log, versions, month, hostName, failure, screen);
+      return chargeVersions(run, log, versions, month, hostName, failure, count);
     }
   }
   HostCharging charging(plan, month, hostName, hostViews(run), run.timeZone ? &*run.timeZone : nullptr);
   run.output.beginHost(charging.result());
-  chargeLogOf(run, log, charging, charging.receiver(), failure, screen);
+  chargeLogOf(run, log, charging, charging.receiver(), failure, &count);
   return charging.finish();
 }
 
@@ -241,14 +242,10 @@ void leaveOutMixedVersions(RunContext& run, const ReportMonth& month, HostResult
 
 }  // namespace
 
-// What a host shows of a month once its log is charged: its figures and notes, or its failure. False
-// when the host was skipped.
-// `suspects` are the lines that the screening of the charging found to look at closer;
-// `linesReadOtherwise`, where given, is the count of the log's lines read otherwise, made beforehand.
 bool finishHost(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
-                const HostLog& log, const FindingCounts& sectionReadOtherwise, std::size_t suspects,
-                HostResult result, const std::optional<Diagnostic>& failure, CurrencyTotalList& totals,
-                std::optional<std::vector<FindingCounts>> linesReadOtherwise) {
+                const HostLog& log, const FindingCounts& sectionReadOtherwise, HostResult result,
+                const std::optional<Diagnostic>& failure, CurrencyTotalList& totals,
+                std::span<const FindingCounts> linesReadOtherwise) {
   if (failure) {
     // What was read of a log that failed part-way says nothing of the month: the host is skipped.
     run.output.abandonHost(result);
@@ -256,7 +253,7 @@ bool finishHost(RunContext& run, const std::string& hostName, std::size_t listed
     return false;
   }
   leaveOutMixedVersions(run, month, result);
-  auto notes = notesOf(run, hostName, listed, month, log, sectionReadOtherwise, suspects, std::move(linesReadOtherwise));
+  auto notes = notesOf(run, hostName, listed, month, log, sectionReadOtherwise, linesReadOtherwise);
   if (const std::optional<double> over = overBudget(result)) {
     notes.push_back(textNote(budgetNote(result, *over)));
   }
@@ -281,9 +278,9 @@ bool reportHost(RunContext& run, const std::string& hostName, std::size_t listed
   const std::unique_ptr<TariffPlan> plan = openHost(run, hostName, listed, month, log, sectionReadOtherwise);
   if (!plan) return false;
   std::optional<Diagnostic> failure;
-  LogScreen screen;
+  LogFindingCount count(std::span(&month, 1), hostName, run.timeZone ? &*run.timeZone : nullptr);
   run.logged.clear();
-  HostResult result = chargeHost(run, log, *plan, month, hostName, failure, screen);
+  HostResult result = chargeHost(run, log, *plan, month, hostName, failure, count);
   if (run.bill != nullptr && !failure) {
     const HostBillSetting bill{.bill = run.bill,
                                .tolerance = run.options.billTolerance.value_or(kDefaultBillTolerance),
@@ -297,8 +294,8 @@ bool reportHost(RunContext& run, const std::string& hostName, std::size_t listed
     result.bill = compareHostBill(bill, *plan, reportDaysOf(month), run.logged, result.precision, result.currency);
     if (!result.bill->agrees()) run.billDisagrees = true;
   }
-  return finishHost(run, hostName, listed, month, log, sectionReadOtherwise, screen.suspects, std::move(result), failure,
-                    totals);
+  return finishHost(run, hostName, listed, month, log, sectionReadOtherwise, std::move(result), failure, totals,
+                    count.countsOf(0));
 }
 
 // The month's hosts as lines under the sections of --rate-as (--together), to the output and the range.

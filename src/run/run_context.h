@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,12 +69,11 @@ struct RunContext {
 };
 
 // What a host shows of a month once its log is charged: its figures and notes, or its failure. False
-// when the host was skipped.
-// `suspects` are the lines that the screening of the charging found to look at closer;
-// `linesReadOtherwise`, where given, is the count of the log's lines read otherwise, made beforehand.
+// when the host was skipped. `linesReadOtherwise` are the counts of the log's files, made in the
+// reading that charged it.
 bool finishHost(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
-                const HostLog& log, const FindingCounts& sectionReadOtherwise, std::size_t suspects,
-                HostResult result, const std::optional<Diagnostic>& failure, CurrencyTotalList& totals,
-                std::optional<std::vector<FindingCounts>> linesReadOtherwise = std::nullopt);
+                const HostLog& log, const FindingCounts& sectionReadOtherwise, HostResult result,
+                const std::optional<Diagnostic>& failure, CurrencyTotalList& totals,
+                std::span<const FindingCounts> linesReadOtherwise);
 
 }  // namespace telmony

@@ -46,9 +46,8 @@ class RunReadings : public ::testing::Test {
   fs::path dir_;
 };
 
-// A range reads each log (and each rotation) once for all its months, and where the screening of
-// some month finds lines to look at closer, once more to count them for all those months: twelve
-// months open at most one file more per log than the first month alone.
+// A range reads each log (and each rotation) once for all its months, counting what is read
+// otherwise in the same reading: twelve months open the files that the first month alone opens.
 TEST_F(RunReadings, RangeOpensEachLogOnce) {
   const std::vector<std::vector<std::string>> views = {
       {},
@@ -64,7 +63,7 @@ TEST_F(RunReadings, RangeOpensEachLogOnce) {
     const std::size_t alone = filesOpenedBy(month);
     const std::size_t twelve = filesOpenedBy(twelveMonths);
     EXPECT_GE(alone, 4u);
-    EXPECT_LE(twelve, alone + 3) << testing::PrintToString(view);  // three logs
+    EXPECT_EQ(twelve, alone) << testing::PrintToString(view);
   }
 }
 
