@@ -2,8 +2,10 @@
 
 #include "report/bill_csv.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -32,6 +34,37 @@ std::string rowStartOf(const ReportMonth& month, std::string_view host) {
   std::string start = std::to_string(month.month) + "," + std::to_string(month.year) + ",";
   if (isBillingPeriod(month)) start += concat({isoDate(firstDateOf(month)), ",", isoDate(lastDateOf(month)), ","});
   return start + csvNameField(host);
+}
+
+// The decimals of the amounts that the rows of a host add up: rows of versions of other decimals
+// ("u 0.10" and later "u 0.0613") are added exactly.
+constexpr int kStepDecimals = 6;
+
+// An amount as shown, in whole steps of the sixth decimal: "-1.25" is -1250000.
+std::int64_t stepsOf(std::string_view shown) {
+  std::int64_t steps = 0;
+  int decimals = -1;
+  for (const char c : shown) {
+    if (c == '.') decimals = 0;
+    if (c < '0' || c > '9' || decimals >= kStepDecimals) continue;
+    steps = steps * 10 + (c - '0');
+    if (decimals >= 0) ++decimals;
+  }
+  for (int i = std::max(decimals, 0); i < kStepDecimals; ++i) steps *= 10;
+  return !shown.empty() && shown.front() == '-' ? -steps : steps;
+}
+
+std::int64_t stepsOf(double amount, int precision) { return stepsOf(formatAmount(amount, precision)); }
+
+// Steps of the sixth decimal as an amount's text with `precision` decimals, or more where it has them.
+std::string amountOfSteps(std::int64_t steps, int precision) {
+  std::int64_t unit = 1;
+  for (int i = precision; i < kStepDecimals; ++i) unit *= 10;
+  while (precision < kStepDecimals && steps % unit != 0) {
+    unit /= 10;
+    ++precision;
+  }
+  return formatAmount(static_cast<double>(steps) / 1e6, precision);
 }
 
 }  // namespace
@@ -156,6 +189,8 @@ void CsvOutput::beginHost(const HostResult& host) {
   rowStart_ = rowStartOf(host.month, host.host);
   rowEnd_ = concat({",", currencyFields(host.currency, host.conversion), versions_ ? "," : kLineEnd});
   costs_.reset(host);
+  shownUnits_ = 0;
+  shownSteps_ = 0;
 }
 
 void CsvOutput::connection(const HostResult& host, const ChargedConnection& connection) {
@@ -177,7 +212,10 @@ void CsvOutput::connection(const HostResult& host, const ChargedConnection& conn
   row_.put(',');
   row_.putInt(costs_.unitsOf(connection));
   row_.put(',');
+  const std::size_t costAt = row_.size();
   costs_.putCost(row_, connection);
+  shownUnits_ += costs_.unitsOf(connection);
+  shownSteps_ += stepsOf(row_.view().substr(costAt));
   row_.put(rowEnd_);
   if (versions_) {
     row_.put(std::string_view(host.chargedBy));
@@ -191,68 +229,109 @@ void CsvOutput::endHost(const HostResult& result) {
   const std::string rowStart = rowStartOf(result.month, result.host);
   const std::string currency = currencyFields(result.currency, result.conversion);
   if (table_ == CsvTable::levels) {
-    // The own Total and the other tariffs' are one comparison: one number of decimals, the cheapest marked.
-    const Comparison comparison = comparisonOf(result.currency, result.precision, result.total, result.rated);
-    const int totalDecimals = ratedAs_ ? comparison.decimals : result.precision;
-    const auto cheapest = [&](std::size_t row) { return comparison.cheapest == row ? ",yes" : ","; };
-    const char* ownRated = ratedAs_ ? ",," : "";
-    // Where several versions of the tariff hold in the month, a row's name says which is its own.
-    const auto versionOf = [&result](std::size_t version) {
-      return result.versions.empty() ? std::string() : concat({" (", versionLabel(result, version), ")"});
-    };
-    const auto termRows = [&](const TermsResult& terms, std::size_t version) {
-      for (const TermRow& row : termRowsOf(terms, result.precision, isBillingPeriod(result.month))) {
-        const std::string name =
-            (row.detail.empty() ? row.label : concat({row.label, " (", row.detail, ")"})) + versionOf(version);
-        const std::string units = row.units ? std::to_string(*row.units) : std::string();
-        out_.write(rowStart);
-        out_.print(",%s,%s,,,%s,%s,%s%s%s", row.key.c_str(), csvNameField(name).c_str(), units.c_str(),
-                 formatAmount(row.cost, result.precision).c_str(), currency.c_str(), ownRated, kLineEnd);
-      }
-    };
-    for (const LevelResult& level : result.levels) {
-      out_.write(rowStart);
-      out_.print(",%c,%s,%" PRId64 ",%s,%" PRId64 ",%s,%s%s%s", level.letter,
-               csvNameField(level.name + versionOf(level.version)).c_str(), level.seconds,
-               shortestNumber(level.secondsPerUnit).c_str(), level.units, formatAmount(level.cost, result.precision).c_str(),
-               currency.c_str(), ownRated, kLineEnd);
-    }
-    if (result.terms) termRows(*result.terms, 0);
-    for (std::size_t i = 0; i < result.versions.size(); ++i) {
-      if (result.versions[i].terms) termRows(*result.versions[i].terms, i);
-    }
-    out_.write(rowStart);
-    out_.print(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s%s%s", result.total.seconds, result.total.units,
-             formatAmount(result.total.cost, totalDecimals).c_str(), currency.c_str(),
-             ratedAs_ ? concat({",", cheapest(0)}).c_str() : "", kLineEnd);
-    if (result.budget) {
-      // The budget, and how far the Total passed it (0 where it did not).
-      const std::optional<double> over = overBudget(result);
-      out_.write(rowStart);
-      out_.print(",budget,Budget,,,,%s,%s%s%s", formatAmount(*result.budget, result.precision).c_str(),
-                 currency.c_str(), ownRated, kLineEnd);
-      out_.write(rowStart);
-      out_.print(",over_budget,Over budget,,,,%s,%s%s%s", formatAmount(over.value_or(0.0), result.precision).c_str(),
-                 currency.c_str(), ownRated, kLineEnd);
-    }
-    for (std::size_t i = 0; i < result.rated.size(); ++i) {
-      const RatedResult& entry = result.rated[i];
-      writeVersionRows(rowStart, "version", "Total", entry, comparison.decimals);
-      out_.write(rowStart);
-      out_.print(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s,%s%s%s", entry.total.seconds, entry.total.units,
-               formatAmount(entry.total.cost, comparison.decimals).c_str(), currencyFields(entry.currency, entry.conversion).c_str(),
-               csvNameField(entry.section).c_str(), cheapest(i + 1), kLineEnd);
-    }
+    writeLevelRows(result, rowStart, currency);
   } else if (table_ == CsvTable::bill) {
     writeBillRows(out_, rowStart, concat({",", currency, kLineEnd}), result);
   } else if (table_ == CsvTable::days && result.days) {
     const DaysResult& days = *result.days;
     for (const DayResult& row : days.rows) {
+      shownUnits_ += row.units;
+      shownSteps_ += stepsOf(row.cost, result.precision);
       out_.write(rowStart);
       out_.print(",%s,%" PRId64 ",%" PRId64 ",%" PRId64 ",%s,%s%s", isoDate(row).c_str(), row.seconds,
                row.connections, row.units, formatAmount(row.cost, result.precision).c_str(),
                currency.c_str(), kLineEnd);
     }
+    writeRemainderRows(result, ",", ",,,");
+  } else if (table_ == CsvTable::connections) {
+    writeRemainderRows(result, rotated_ ? ",," : ",", ",,,,,,");
+  }
+}
+
+void CsvOutput::writeLevelRows(const HostResult& result, const std::string& rowStart, const std::string& currency) {
+  // The own Total and the other tariffs' are one comparison: one number of decimals, the cheapest marked.
+  const Comparison comparison = comparisonOf(result.currency, result.precision, result.total, result.rated);
+  const int totalDecimals = ratedAs_ ? comparison.decimals : result.precision;
+  const auto cheapest = [&](std::size_t row) { return comparison.cheapest == row ? ",yes" : ","; };
+  const char* ownRated = ratedAs_ ? ",," : "";
+  // Where several versions of the tariff hold in the month, a row's name says which is its own.
+  const auto versionOf = [&result](std::size_t version) {
+    return result.versions.empty() ? std::string() : concat({" (", versionLabel(result, version), ")"});
+  };
+  const auto termRows = [&](const TermsResult& terms, std::size_t version) {
+    for (const TermRow& row : termRowsOf(terms, result.precision, isBillingPeriod(result.month))) {
+      const std::string name =
+          (row.detail.empty() ? row.label : concat({row.label, " (", row.detail, ")"})) + versionOf(version);
+      const std::string units = row.units ? std::to_string(*row.units) : std::string();
+      shownUnits_ += row.units.value_or(0);
+      shownSteps_ += stepsOf(row.cost, result.precision);
+      out_.write(rowStart);
+      out_.print(",%s,%s,,,%s,%s,%s%s%s", row.key.c_str(), csvNameField(name).c_str(), units.c_str(),
+               formatAmount(row.cost, result.precision).c_str(), currency.c_str(), ownRated, kLineEnd);
+    }
+  };
+  for (const LevelResult& level : result.levels) {
+    shownUnits_ += level.units;
+    shownSteps_ += stepsOf(level.cost, result.precision);
+    out_.write(rowStart);
+    out_.print(",%c,%s,%" PRId64 ",%s,%" PRId64 ",%s,%s%s%s", level.letter,
+             csvNameField(level.name + versionOf(level.version)).c_str(), level.seconds,
+             shortestNumber(level.secondsPerUnit).c_str(), level.units, formatAmount(level.cost, result.precision).c_str(),
+             currency.c_str(), ownRated, kLineEnd);
+  }
+  if (result.terms) termRows(*result.terms, 0);
+  for (std::size_t i = 0; i < result.versions.size(); ++i) {
+    if (result.versions[i].terms) termRows(*result.versions[i].terms, i);
+  }
+  // What the rows leave of the Total: the units rounded per connection (a connection of half a
+  // minute by day and half by night costs one unit, not one of each), and a bill in euro rounded once.
+  const std::int64_t units = result.total.units - shownUnits_;
+  const std::int64_t steps = stepsOf(result.total.cost, result.precision) - shownSteps_;
+  if (units != 0 || steps != 0) {
+    out_.write(rowStart);
+    out_.print(",rounding,Rounding,,,%s,%s,%s%s%s", units != 0 ? std::to_string(units).c_str() : "",
+               amountOfSteps(steps, result.precision).c_str(), currency.c_str(), ownRated, kLineEnd);
+  }
+  out_.write(rowStart);
+  out_.print(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s%s%s", result.total.seconds, result.total.units,
+           formatAmount(result.total.cost, totalDecimals).c_str(), currency.c_str(),
+           ratedAs_ ? concat({",", cheapest(0)}).c_str() : "", kLineEnd);
+  if (result.budget) {
+    // The budget, and how far the Total passed it (0 where it did not).
+    const std::optional<double> over = overBudget(result);
+    out_.write(rowStart);
+    out_.print(",budget,Budget,,,,%s,%s%s%s", formatAmount(*result.budget, result.precision).c_str(),
+               currency.c_str(), ownRated, kLineEnd);
+    out_.write(rowStart);
+    out_.print(",over_budget,Over budget,,,,%s,%s%s%s", formatAmount(over.value_or(0.0), result.precision).c_str(),
+               currency.c_str(), ownRated, kLineEnd);
+  }
+  for (std::size_t i = 0; i < result.rated.size(); ++i) {
+    const RatedResult& entry = result.rated[i];
+    writeVersionRows(rowStart, "version", "Total", entry, comparison.decimals);
+    out_.write(rowStart);
+    out_.print(",total,Total,%" PRId64 ",,%" PRId64 ",%s,%s,%s%s%s", entry.total.seconds, entry.total.units,
+             formatAmount(entry.total.cost, comparison.decimals).c_str(), currencyFields(entry.currency, entry.conversion).c_str(),
+             csvNameField(entry.section).c_str(), cheapest(i + 1), kLineEnd);
+  }
+}
+
+void CsvOutput::writeRemainderRows(const HostResult& result, const char* before, const char* after) {
+  const std::string rowStart = rowStartOf(result.month, result.host);
+  const std::string rowEnd = concat({",", currencyFields(result.currency, result.conversion),
+                                     table_ == CsvTable::connections && versions_ ? "," : "", kLineEnd});
+  const auto write = [&](const char* key, const std::string& units, const std::string& cost) {
+    out_.write(rowStart);
+    out_.print("%s%s%s%s,%s%s", before, key, after, units.c_str(), cost.c_str(), rowEnd.c_str());
+  };
+  std::int64_t steps = stepsOf(result.total.cost, result.precision) - shownSteps_;
+  if (const TermsResult* terms = periodFeeTerms(result); terms != nullptr) {
+    write("period_fee", "", formatAmount(terms->periodFee, result.precision));
+    steps -= stepsOf(terms->periodFee, result.precision);
+  }
+  const std::int64_t units = result.total.units - shownUnits_;
+  if (units != 0 || steps != 0) {
+    write("rounding", units != 0 ? std::to_string(units) : "", amountOfSteps(steps, result.precision));
   }
 }
 

@@ -62,6 +62,15 @@ class CsvOutput : public ReportOutput {
   void writeVersionRows(const std::string& rowStart, const char* key, const char* name, const RatedResult& rated,
                         int decimals);
 
+  // The rows of a host's levels, terms and Total, of its budget and of the other tariffs.
+  void writeLevelRows(const HostResult& result, const std::string& rowStart, const std::string& currency);
+  // After the rows of a host's connections or days: a row of each amount of the Total that they do
+  // not show (the fee of the month or period), and a row of what the rows as shown leave of the
+  // Total (the units rounded per connection, a bill in euro rounded once), so that the rows add up
+  // to the Total. `key` goes in the first column after the host, `before` and `after` are the
+  // empty fields around units and cost.
+  void writeRemainderRows(const HostResult& result, const char* before, const char* after);
+
   Writer& out_;
   std::optional<ReportMonth> month_;  // the month being written
   CsvTable table_ = CsvTable::levels;
@@ -80,6 +89,10 @@ class CsvOutput : public ReportOutput {
   std::string rowEnd_;
   RowText row_;
   CostTexts costs_;
+  // The units and the amount (in steps of the host's last decimal, as shown) of the rows of the
+  // host written so far.
+  std::int64_t shownUnits_ = 0;
+  std::int64_t shownSteps_ = 0;
 };
 
 }  // namespace telmony

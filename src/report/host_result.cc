@@ -266,6 +266,13 @@ double billedCostOf(std::span<const VersionResult> versions, double sum) {
   return billedInEuro(legacy, converted->conversion->rate, inEuro);
 }
 
+double roundingDifferenceOf(std::span<const VersionResult> versions, double total, int precision) {
+  const double scale = std::pow(10.0, precision);
+  double steps = std::round(total * scale);
+  for (const VersionResult& version : versions) steps -= std::round(version.total.cost * scale);
+  return steps == 0.0 ? 0.0 : steps / scale;
+}
+
 std::string versionLabelOf(std::optional<std::int64_t> from, std::optional<std::int64_t> nextFrom) {
   if (from) return concat({"from ", dateTextOf(civilDate(*from))});
   if (nextFrom) return concat({"up to ", dateTextOf(civilDate(*nextFrom - 1))});

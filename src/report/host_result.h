@@ -226,6 +226,10 @@ HostResult combinedVersions(std::vector<HostResult> parts, const std::vector<std
 // to a cent more or less); otherwise `sum`.
 double billedCostOf(std::span<const VersionResult> versions, double sum);
 
+// What a Total of versions billed once (billedCostOf) differs by from their own Totals, each as
+// shown with `precision` decimals, added: 0 where they agree.
+double roundingDifferenceOf(std::span<const VersionResult> versions, double total, int precision);
+
 // When a version holds in a month: "from 15.04.1999" where it holds from a day (`from`), or for the
 // section's first version "up to 14.04.1999" where the next holds from `nextFrom`; empty where
 // neither is known.

@@ -44,8 +44,9 @@ std::string termsMember(const TermsResult& terms, int precision, bool period);
 
 // "versions":[...]: the versions of a tariff that hold in the month, where a later one does: from
 // when (null for the section's first), at which price, their Total and their terms, every amount with
-// `precision` decimals.
-std::string versionsMember(std::span<const VersionResult> versions, int precision, bool period) {
+// `precision` decimals; then "rounding_difference" where their Totals as shown do not add up to `total`
+// (a bill in euro rounded once).
+std::string versionsMember(std::span<const VersionResult> versions, int precision, bool period, double total) {
   std::string text = "\"versions\":[";
   for (std::size_t i = 0; i < versions.size(); ++i) {
     const VersionResult& version = versions[i];
@@ -59,7 +60,12 @@ std::string versionsMember(std::span<const VersionResult> versions, int precisio
     if (version.terms) text += concat({",", termsMember(*version.terms, precision, period)});
     text += "}";
   }
-  return text + "]";
+  text += "]";
+  // A bill in euro rounded once over its versions may differ by a cent from their Totals added.
+  if (const double difference = roundingDifferenceOf(versions, total, precision); difference != 0.0) {
+    text += concat({",\"rounding_difference\":", jsonAmount(difference, precision)});
+  }
+  return text;
 }
 
 // "terms":[...]: a member per term of the plan, as the rows of the text table show them.
@@ -112,7 +118,7 @@ std::string linesArray(const TogetherResult& together, bool period) {
                          jsonAmount(rated.difference, rated.differencePrecision).c_str());
       text += conversionMember(rated.conversion);
       if (rated.terms) text += concat({",", termsMember(*rated.terms, rated.precision, period)});
-      if (!rated.versions.empty()) text += concat({",", versionsMember(rated.versions, rated.precision, period)});
+      if (!rated.versions.empty()) text += concat({",", versionsMember(rated.versions, rated.precision, period, rated.total.cost)});
       text += "}";
     }
     const std::string cheapest = cheapestSection(line);
@@ -281,7 +287,7 @@ void JsonOutput::writeFigures(const HostResult& result) {
            result.total.units, jsonAmount(result.total.cost, result.precision).c_str());
   if (result.terms) out_.print(",%s", termsMember(*result.terms, result.precision, isBillingPeriod(result.month)).c_str());
   if (!result.versions.empty()) {
-    out_.print(",%s", versionsMember(result.versions, result.precision, isBillingPeriod(result.month)).c_str());
+    out_.print(",%s", versionsMember(result.versions, result.precision, isBillingPeriod(result.month), result.total.cost).c_str());
   }
   if (result.budget) {
     const std::optional<double> over = overBudget(result);
@@ -312,7 +318,7 @@ void JsonOutput::writeFigures(const HostResult& result) {
       if (entry.conversion) out_.print("%s", conversionMember(entry.conversion).c_str());
       if (entry.terms) out_.print(",%s", termsMember(*entry.terms, entry.precision, isBillingPeriod(result.month)).c_str());
       if (!entry.versions.empty()) {
-        out_.print(",%s", versionsMember(entry.versions, entry.precision, isBillingPeriod(result.month)).c_str());
+        out_.print(",%s", versionsMember(entry.versions, entry.precision, isBillingPeriod(result.month), entry.total.cost).c_str());
       }
       out_.print("}");
       first = false;

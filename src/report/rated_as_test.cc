@@ -190,7 +190,7 @@ std::vector<std::string> csvLines(const std::string& text) {
 
 TEST(RatedAs, CsvGainsTheRatedAsColumnOnlyWhenAsked) {
   HostResult own = ownResult("DM", 2, 51.24);
-  own.levels.push_back({'a', "Day", 9411, 90.0, 109, 13.08});
+  own.levels.push_back({'a', "Day", 69430, 90.0, 427, 51.24});
   const std::vector<RatedResult> rated = {{"campus", "DM", 2, {69430, 1174, 223.06}},
                                           {"alp,net", "CHF", 2, {69430, 576, 57.6}}};
   for (const bool ratedAs : {false, true}) {
@@ -209,7 +209,7 @@ TEST(RatedAs, CsvGainsTheRatedAsColumnOnlyWhenAsked) {
     }
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "month,year,host,level,name,seconds,seconds_per_unit,units,cost,currency,rated_as,cheapest");
-    EXPECT_EQ(lines[1], "4,1998,nordnet,a,Day,9411,90,109,13.08,DM,,");
+    EXPECT_EQ(lines[1], "4,1998,nordnet,a,Day,69430,90,427,51.24,DM,,");
     EXPECT_EQ(lines[2], "4,1998,nordnet,total,Total,69430,,427,51.24,DM,,yes");
     EXPECT_EQ(lines[3], "4,1998,nordnet,total,Total,69430,,1174,223.06,DM,campus,");
     EXPECT_EQ(lines[4], "4,1998,nordnet,total,Total,69430,,576,57.60,CHF,\"alp,net\",");
