@@ -69,19 +69,21 @@ if ((EUID == 0)) && command -v setpriv >/dev/null && setpriv --reuid=nobody --re
   as_nobody ln -s "$work/secret.txt" pub/report.txt
   as_nobody ln -s "$work/gone.txt" pub/new.txt
   as_nobody sh -c 'echo "an older report" >pub/own.txt && ln -s own.txt pub/own-link.txt'
-  # label | link | expected status
+  as_nobody ln -s "$work" pub/folder
+  # label | the output's name | the link refused ("" where the output is written) | expected status
   links=(
-    "link to a file of root|pub/report.txt|1"
-    "link to a file not there yet in a folder of root|pub/new.txt|1"
-    "link of the user to the user's own file|pub/own-link.txt|0"
+    "link to a file of root|pub/report.txt|pub/report.txt|1"
+    "link to a file not there yet in a folder of root|pub/new.txt|pub/new.txt|1"
+    "link to a folder of root on the way|pub/folder/secret.txt|pub/folder|1"
+    "link of the user to the user's own file|pub/own-link.txt||0"
   )
   for entry in "${links[@]}"; do
-    IFS='|' read -r label link expected <<<"$entry"
+    IFS='|' read -r label output link expected <<<"$entry"
     status=0
-    timeout 20 "$binary" '*' 4.98 -o "$link" >/dev/null 2>err.txt || status=$?
+    timeout 20 "$binary" '*' 4.98 -o "$output" >/dev/null 2>err.txt || status=$?
     ((status == expected)) || fail "$label: status $status, not $expected: $(cat err.txt)"
-    if ((expected == 1)); then
-      [[ $(cat err.txt) == "telmony: $link: the symbolic link $link is another user's, who does not own what it points to: it is not followed" ]] ||
+    if [[ -n $link ]]; then
+      [[ $(cat err.txt) == "telmony: $output: the symbolic link $link is another user's, who does not own what it points to: it is not followed" ]] ||
         fail "$label: message '$(cat err.txt)'"
       [[ -L $link ]] || fail "$label: the link is gone"
     fi

@@ -98,6 +98,12 @@ if ((gives_away)) && command -v setpriv >/dev/null; then
   ((status == 1)) && [[ $(cat locked.err) == "telmony: locked.txt: Permission denied" ]] ||
     fail "-o as a plain user over a file it may not write: status $status, '$(cat locked.err)'"
   [[ $(cat plain/locked.txt) == "an older report" ]] || fail "-o as a plain user replaced a file it may not write"
+  # A link that root made for the user is followed: root could replace any file itself.
+  echo "an older report" >plain/own.txt && chown nobody plain/own.txt
+  ln -s own.txt plain/by-root.txt
+  (cd plain && setpriv --reuid=nobody --regid="$group" --clear-groups "$work/telmony-plain" '*' 4.98 -o by-root.txt 2>/dev/null) ||
+    fail "-o as a plain user through a link of root: status $?"
+  [[ -L plain/by-root.txt ]] && cmp -s plain/own.txt expected.txt || fail "-o as a plain user through a link of root: not followed"
 else
   echo "not root or no setpriv: the replacement by a plain user of a file of root is not tested"
 fi

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "base/text.h"
@@ -124,13 +125,13 @@ std::string directoryOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// True where a write through the symbolic link `link` (owned by `linkOwner`) to `target` is one the
-// caller could have made by the target's name: the link is the caller's own, or its owner owns what
-// it points to, or, where that is not there yet, the directory that would hold it. A link that
-// another user planted is not followed, whatever the system's own rule for links says, so that the
-// report of root never replaces a file that the link's owner could not have replaced.
+// True where a symbolic link of `linkOwner` that points to `target` may be followed: it is the
+// caller's own or root's, or its owner owns what it points to, or, where that is not there yet, the
+// directory that would hold it. A link that another user planted is not followed, whatever the
+// system's own rule for links says, so that the report of root never replaces a file that the link's
+// owner could not have replaced.
 bool mayFollow(uid_t linkOwner, const std::string& target) {
-  if (linkOwner == ::geteuid()) return true;
+  if (linkOwner == ::geteuid() || linkOwner == 0) return true;
   struct stat status {};
   if (::lstat(target.c_str(), &status) == 0) return status.st_uid == linkOwner;
   const std::string directory = directoryOf(target);
@@ -138,30 +139,58 @@ bool mayFollow(uid_t linkOwner, const std::string& target) {
   return status.st_uid == linkOwner;
 }
 
-// The path that a write to `path` lands on: its symbolic links followed to the name at their end,
-// which may name no file yet. Nothing, with the reason, for a loop of links, an unreadable link or a
+// The components of a path in order, empty ones and "." left out.
+std::deque<std::string> componentsOf(std::string_view path) {
+  std::deque<std::string> components;
+  while (!path.empty()) {
+    const std::size_t slash = path.find('/');
+    const std::string_view component = path.substr(0, slash);
+    if (!component.empty() && component != ".") components.emplace_back(component);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  }
+  return components;
+}
+
+// The path that a write to `path` lands on: every symbolic link in it, of a directory or of the file,
+// replaced by what it points to, so that the path holds no link and names the file at the links' end,
+// which may not be there yet. Nothing, with the reason, for a loop of links, an unreadable link or a
 // link that mayFollow() refuses, which the reason names.
-std::optional<std::string> followLinks(std::string path, std::string& reason) {
-  for (int depth = 0; depth < 40; ++depth) {
+std::optional<std::string> followLinks(const std::string& path, std::string& reason) {
+  std::string resolved = path.starts_with('/') ? "/" : "";
+  std::deque<std::string> rest = componentsOf(path);
+  for (int links = 0; !rest.empty();) {
+    std::string candidate = resolved + rest.front();
+    rest.pop_front();
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    if (::lstat(candidate.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+      resolved = std::move(candidate);
+      if (!rest.empty()) resolved += '/';
+      continue;
+    }
+    if (++links > 40) {
+      reason = std::strerror(ELOOP);
+      return std::nullopt;
+    }
     std::vector<char> target(PATH_MAX + 1);
-    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size() - 1);
+    const ssize_t length = ::readlink(candidate.c_str(), target.data(), target.size() - 1);
     if (length < 0) {
       reason = std::strerror(errno);
       return std::nullopt;
     }
     const std::string link(target.data(), static_cast<std::size_t>(length));
-    std::string next = link.starts_with('/') ? link : directoryOf(path) + link;
-    if (!mayFollow(status.st_uid, next)) {
-      reason = concat({"the symbolic link ", printableText(path),
+    if (!mayFollow(status.st_uid, link.starts_with('/') ? link : resolved + link)) {
+      reason = concat({"the symbolic link ", printableText(candidate),
                        " is another user's, who does not own what it points to: it is not followed"});
       return std::nullopt;
     }
-    path = std::move(next);
+    if (link.starts_with('/')) resolved = "/";
+    std::deque<std::string> components = componentsOf(link);
+    rest.insert(rest.begin(), components.begin(), components.end());
   }
-  reason = std::strerror(ELOOP);
-  return std::nullopt;
+  if (resolved.empty()) return std::string(".");
+  // A path that ends in "/" names a directory, whatever its last link points to.
+  if (path.ends_with('/') && !resolved.ends_with('/')) resolved += '/';
+  return resolved;
 }
 
 // The mode a new file of this process gets: read and write for all, less the umask.

@@ -30,9 +30,10 @@ class OutputFile {
   //   written as it stands, as the shell opened it.
   // - A path that names a regular file, or nothing, after any symbolic links (which stay links), gets
   //   an empty temporary file beside the file at the links' end, readable by this user alone. A link
-  //   is followed only where it is this user's, or its owner owns what it points to (or the directory
-  //   that would hold it): otherwise the output is refused, the link named. Until the temporary file
-  //   is committed or discarded, every signal whose default ends the program removes it first.
+  //   on the way, of the file or of a directory, is followed only where it is this user's or root's,
+  //   or its owner owns what it points to (or the directory that would hold it): otherwise the
+  //   output is refused, the link named. Until the temporary file is committed or discarded, every
+  //   signal whose default ends the program removes it first.
   // - Anything else (a pipe, a device such as /dev/null, a terminal) is written in place.
   // Nothing, with the reason (the system's text of the error), when it cannot be opened, is a
   // directory, or is a regular file that this process may not write.

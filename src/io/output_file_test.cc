@@ -47,14 +47,16 @@ TEST(OutputFile, StandardOutputIsNamedByDashAndItsDescriptorsAlone) {
 }
 
 TEST_F(TempTreeTest, ALinkOfLinksStaysAndTheFileAtItsEndIsReplaced) {
-  // a/report.txt -> ../b/link.txt -> final.txt (relative to b/): each link relative to its folder.
+  // via/report.txt -> ../b/link.txt -> final.txt (relative to b/), with via -> a: each link relative
+  // to its folder, a folder's link on the way too.
   fs::create_directories("a");
   fs::create_directories("b");
   writeFile("b/final.txt", "older\n");
   fs::create_symlink("final.txt", "b/link.txt");
   fs::create_symlink("../b/link.txt", "a/report.txt");
+  fs::create_symlink("a", "via");
   std::string reason;
-  std::unique_ptr<OutputFile> output = OutputFile::create("a/report.txt", reason);
+  std::unique_ptr<OutputFile> output = OutputFile::create("./via//report.txt", reason);
   ASSERT_TRUE(output) << reason;
   EXPECT_EQ(output->replaced(), regularFileAt("b/final.txt"));
   output->writer().print("new\n");
@@ -117,9 +119,9 @@ TEST_F(TempTreeTest, AFileThatMayNotBeWrittenIsNotReplaced) {
   EXPECT_EQ(contentOf("report.txt"), "older\n");
 }
 
-// A symbolic link is followed only where the caller could have replaced the file by its own name: the
-// link is the caller's, or its owner owns what it points to (or the folder where a new file would be
-// made). A link that another user planted is refused, the link named, and its target stays as it was.
+// A symbolic link is followed only where it is the caller's (or root's), or its owner owns what it
+// points to (or the folder where a new file would be made). A link that another user planted is
+// refused, the link named, and its target stays as it was.
 TEST_F(TempTreeTest, ALinkOfAnotherUserIsFollowedOnlyToWhatItsOwnerOwns) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root makes links of another user";
   constexpr uid_t kOther = 65534;  // nobody
@@ -161,6 +163,15 @@ TEST_F(TempTreeTest, ALinkOfAnotherUserIsFollowedOnlyToWhatItsOwnerOwns) {
   std::string reason;
   EXPECT_FALSE(OutputFile::create("chain.txt", reason));
   EXPECT_EQ(reason, "the symbolic link theirs/chain.txt is another user's, who does not own what it points to: it is not followed");
+  // A link of a directory on the way is one too: another user's link to a folder of the caller would
+  // put the report over the caller's file of that name.
+  fs::create_directories("mine");
+  writeFile("mine/report.txt", "older\n");
+  fs::create_symlink("../mine", "theirs/folder");
+  ASSERT_EQ(::lchown("theirs/folder", kOther, kOther), 0);
+  EXPECT_FALSE(OutputFile::create("theirs/folder/report.txt", reason));
+  EXPECT_EQ(reason, "the symbolic link theirs/folder is another user's, who does not own what it points to: it is not followed");
+  EXPECT_EQ(contentOf("mine/report.txt"), "older\n");
   EXPECT_EQ(contentOf("mine.txt"), "older\n");
   EXPECT_EQ(contentOf("theirs/own.txt"), "older\n");
 }
