@@ -109,6 +109,8 @@ constexpr KindName kKindNames[] = {
     {DiagnosticKind::otherCaseFile, "other_case_file"},
     {DiagnosticKind::monthTextPartlyRead, "month_text_partly_read"},
     {DiagnosticKind::logRefused, "log_refused"},
+    {DiagnosticKind::billLinePassedOver, "bill_line_passed_over"},
+    {DiagnosticKind::billColumnPassedOver, "bill_column_passed_over"},
     {DiagnosticKind::rotationNotRead, "rotation_not_read"},
     {DiagnosticKind::noMonthEntered, "no_month_entered"},
 };

@@ -104,6 +104,8 @@ enum class DiagnosticKind {
   otherCaseFile,  // a file whose name differs in case from the one looked for
   monthTextPartlyRead,  // a month text read only in part
   logRefused,  // a host's log that is not looked for
+  billLinePassedOver,  // a line of the bill of --bill that is no call, passed over
+  billColumnPassedOver,  // a column of the bill whose name another column before it has, passed over
   rotationNotRead,  // a rotation of a log that the report does not read
   noMonthEntered,           // the input ended before a month was typed; the last kind
 };

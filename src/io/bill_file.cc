@@ -148,11 +148,17 @@ std::optional<BillColumn> columnOf(std::string_view header) {
 
 using ColumnIndexes = std::array<std::optional<std::size_t>, kBillColumnCount>;
 
-ColumnIndexes indexesOf(const Record& header) {
+// The column of each kind: the first one named so. `repeated`, where given, receives the others.
+ColumnIndexes indexesOf(const Record& header, std::vector<std::pair<std::string, BillColumn>>* repeated = nullptr) {
   ColumnIndexes indexes;
   for (std::size_t i = 0; i < header.fields.size(); ++i) {
     const std::optional<BillColumn> column = columnOf(header.fields[i]);
-    if (column && !indexes[static_cast<std::size_t>(*column)]) indexes[static_cast<std::size_t>(*column)] = i;
+    if (!column) continue;
+    if (!indexes[static_cast<std::size_t>(*column)]) {
+      indexes[static_cast<std::size_t>(*column)] = i;
+    } else if (repeated != nullptr) {
+      repeated->emplace_back(std::string(trimmed(header.fields[i])), *column);
+    }
   }
   return indexes;
 }
@@ -350,7 +356,7 @@ bool readBill(std::string_view text, BillFile& bill, std::string& error) {
   }
   bill.headerLine = records[header].line;
   bill.header = lineText(text, bill.headerLine);
-  const ColumnIndexes indexes = indexesOf(records[header]);
+  const ColumnIndexes indexes = indexesOf(records[header], &bill.repeatedColumns);
   error = missingColumn(bill, indexes);
   if (!error.empty()) return false;
   for (std::size_t c = 0; c < kBillColumnCount; ++c) {
@@ -359,8 +365,12 @@ bool readBill(std::string_view text, BillFile& bill, std::string& error) {
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (i == header || blankRecord(records[i])) continue;
     std::optional<BillCall> call = i > header ? callOf(records[i], indexes) : std::nullopt;
-    if (call) bill.calls.push_back(std::move(*call));
-    else bill.passedOver.push_back(records[i].line);
+    if (call) {
+      bill.calls.push_back(std::move(*call));
+    } else {
+      bill.passedOver.push_back(records[i].line);
+      bill.passedOverTexts.push_back(lineText(text, records[i].line));
+    }
   }
   return true;
 }

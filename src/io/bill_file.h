@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace telmony {
@@ -44,6 +45,10 @@ struct BillFile {
   std::array<std::string, kBillColumnCount> columnNames{};
   std::vector<BillCall> calls;         // in the order of the file
   std::vector<std::size_t> passedOver;  // the lines that are not calls (a sum, a page footer)
+  std::vector<std::string> passedOverTexts;  // their texts, as written
+  // The header names of columns passed over because a column before them has a name of the same
+  // kind ("Preis" after "Betrag"), each with the kind.
+  std::vector<std::pair<std::string, BillColumn>> repeatedColumns;
 
   bool has(BillColumn column) const { return !columnNames[static_cast<std::size_t>(column)].empty(); }
 };

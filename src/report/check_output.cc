@@ -116,8 +116,12 @@ void TextCheckOutput::start() { printBanner(out_); }
 
 void TextCheckOutput::finding(const Diagnostic& finding) {
   // The names, and the lines a finding quotes, reach a terminal: their control characters are shown.
-  const std::string text = formatText("%s:%zu: %s: %s", finding.file.c_str(), finding.line, finding.host.c_str(),
-                                      finding.subject.c_str());
+  // A finding of no host's files (the bill of --bill) names none.
+  const std::string text =
+      finding.host.empty()
+          ? formatText("%s:%zu: %s", finding.file.c_str(), finding.line, finding.subject.c_str())
+          : formatText("%s:%zu: %s: %s", finding.file.c_str(), finding.line, finding.host.c_str(),
+                       finding.subject.c_str());
   out_.print("%s\n", printableText(text).c_str());
 }
 

@@ -13,9 +13,11 @@
 #include "base/format.h"
 #include "base/month.h"
 #include "base/text.h"
+#include "io/bill_file.h"
 #include "io/config_file.h"
 #include "io/console.h"
 #include "io/data_file.h"
+#include "check/bill_check.h"
 #include "check/check_log.h"
 #include "check/log_formats.h"
 #include "io/rotations.h"
@@ -285,6 +287,20 @@ void checkFilesAndArguments(CheckRun& run, const DataFileLookup& configFile, con
   if (setting.monthText) checkMonthText(*setting.monthText, *run.month, hostArgument, findings);
 }
 
+// The bill of --bill: its columns, and the lines that are no call.
+void checkBill(CheckRun& run) {
+  BillFile bill;
+  std::string error;
+  if (!loadBill(*run.setting.options.bill, bill, error)) {
+    run.setting.sink.report(diagnosticOf(DiagnosticKind::billNotReadable, error, *run.setting.options.bill));
+    run.failed = true;
+    return;
+  }
+  run.result.files.push_back({.host = {}, .path = bill.path, .read = true, .role = UsedFile::Role::bill});
+  for (Diagnostic& finding : checkBillFile(bill)) run.result.findings.push_back(std::move(finding));
+  tellFindings(run);
+}
+
 // The check of a configuration that was read: its findings, each matching host, the sections of
 // --rate-as.
 int checkConfig(const RunSetting& setting, CheckOutput& output, const DataFileLookup& configFile,
@@ -336,6 +352,7 @@ int checkConfig(const RunSetting& setting, CheckOutput& output, const DataFileLo
   }
   checkRatedSections(run, {tariffs ? *tariffs : config, tariffs ? *files.tariffsPath() : configFile.path}, hosts.names);
   tellFindings(run);
+  if (setting.options.bill) checkBill(run);
   output.end(run.result);
   return run.findingsTold == 0 && !run.failed ? kStatusSuccess : kStatusFailure;
 }
