@@ -58,6 +58,7 @@ constexpr KindName kKindNames[] = {
     {DiagnosticKind::readOtherwise, "read_otherwise"},
     {DiagnosticKind::logNotWritable, "log_not_writable"},
     {DiagnosticKind::versionCurrencies, "version_currencies"},
+    {DiagnosticKind::amountsNotMoney, "amounts_not_money"},
     {DiagnosticKind::sectionLineLeftOut, "section_line_left_out"},
     {DiagnosticKind::versionLineLeftOut, "version_line_left_out"},
     {DiagnosticKind::unitDecimalComma, "unit_decimal_comma"},
@@ -283,6 +284,10 @@ std::string problemText(const Diagnostic& diagnostic) {
     case DiagnosticKind::writeFailed: return concat({"write error: ", diagnostic.subject});
     case DiagnosticKind::logNotWritable:
       return concat({"cannot record the connection in ", diagnostic.file, ": ", diagnostic.subject});
+    case DiagnosticKind::amountsNotMoney:
+      return concat({"The amounts of host ", diagnostic.subject, " in ", diagnostic.file,
+                     " cannot be printed as money (one is ", diagnostic.reason,
+                     "): a unit price or fee of its section is too large"});
     case DiagnosticKind::versionCurrencies:
       return concat({"the versions of the tariff of ", diagnostic.subject, " in ", diagnostic.file,
                      " that hold in the month are priced in ", diagnostic.reason,

@@ -50,6 +50,8 @@ enum class DiagnosticKind {
                             // the message, file: its path
   versionCurrencies,        // versions of a host's tariff in one month or period are priced in other
                             // currencies; subject: the host, reason: the currencies, file: the configuration
+  amountsNotMoney,          // a host's amounts are not finite or too large to print to their last
+                            // decimal; subject: the host, reason: the largest, file: the configuration
   // The check's findings: what a reading passes over or reads otherwise than written. Subject: the
   // finding in one line; file, line and host: where. readsOtherwise() tells the kinds that change
   // the bill or drop a connection.

@@ -1,6 +1,10 @@
 #include "run/host_charging.h"
 
+#include <cmath>
+#include <vector>
+
 #include "accounting/clock_change.h"
+#include "base/format.h"
 
 #include "report/output.h"
 #include "report/rated_as.h"
@@ -35,6 +39,40 @@ std::vector<VersionInMonth> versionsInMonth(const TariffPlan& plan, const Report
   // the month, is charged rather than lost.
   versions.front().since = std::numeric_limits<std::int64_t>::min();
   return versions;
+}
+
+namespace {
+
+// An amount that prints as money: finite, and small enough that a double holds its last decimal.
+bool isMoney(double amount, int precision) {
+  return std::isfinite(amount) && std::fabs(amount) * std::pow(10.0, precision) < 9007199254740992.0;  // 2^53
+}
+
+void addTermAmounts(std::vector<double>& amounts, const std::optional<TermsResult>& terms) {
+  if (!terms) return;
+  for (const double amount : {terms->minimumCost, terms->includedCost, terms->connectionFees, terms->periodFee}) {
+    amounts.push_back(amount);
+  }
+}
+
+}  // namespace
+
+std::optional<Diagnostic> amountsNotMoney(const HostResult& result, const std::string& configPath) {
+  std::vector<double> amounts = {result.total.cost};
+  for (const LevelResult& level : result.levels) amounts.push_back(level.cost);
+  addTermAmounts(amounts, result.terms);
+  for (const VersionResult& version : result.versions) {
+    amounts.push_back(version.total.cost);
+    addTermAmounts(amounts, version.terms);
+  }
+  std::optional<double> worst;
+  for (const double amount : amounts) {
+    if (!isMoney(amount, result.precision) && (!worst || !(std::fabs(amount) <= std::fabs(*worst)))) worst = amount;
+  }
+  if (!worst) return std::nullopt;
+  Diagnostic refused = diagnosticOf(DiagnosticKind::amountsNotMoney, result.host, configPath);
+  refused.reason = formatText("%g %s", *worst, result.currency.c_str());
+  return refused;
 }
 
 std::size_t monthVersionOf(std::span<const VersionInMonth> versions) {

@@ -49,6 +49,12 @@ struct VersionInMonth {
 // is a copy without them.
 std::vector<VersionInMonth> versionsInMonth(const TariffPlan& plan, const ReportMonth& month);
 
+// Where one of the host's amounts (its Total, a level's cost, a term's, a version's Total) is no
+// money, not finite or too large to be shown to its last decimal, as a price or fee such as
+// "u 1e308 EUR" makes them: the reason to refuse the host, with the largest of them. Nothing where
+// every amount is money.
+std::optional<Diagnostic> amountsNotMoney(const HostResult& result, const std::string& configPath);
+
 // The place among `versions` of the month's version, the one in force on its first day: its currency
 // and price are the month's, not those of the version of the day before it, whose share the month
 // holds only for a connection begun then.

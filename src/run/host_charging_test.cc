@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -193,6 +194,39 @@ TEST_F(RatedVersionsTest, VersionsOfAMonthCoverEveryStartBeforeItsEnd) {
   EXPECT_TRUE(versionShown(versions[0], 60, 1));
   EXPECT_TRUE(versionShown(versions[2], 0, 0));
   EXPECT_EQ(monthVersionOf(versions), 1u);  // its currency and price are the month's
+}
+
+// A host whose amounts are no money (not finite, or too large for a double to hold their last
+// decimal) is refused with the largest of them; amounts of any size that print to the cent are money.
+TEST(AmountsNotMoney, RefusesAHostWhoseAmountsCannotBePrintedAsMoney) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double total;
+    double level;
+    double fee;
+    int precision;
+    const char* refused;  // the reason, empty where the host is billed
+  } cases[] = {
+      {51.24, 51.24, 0.0, 2, ""},
+      {1e14, 1e14, 0.0, 0, ""},
+      {9e13, 9e13, 0.0, 2, ""},
+      {inf, 1.7e301, 0.0, 0, "inf EUR"},
+      {std::nan(""), 0.0, 0.0, 2, "nan EUR"},
+      {1e14, 1e14, 0.0, 2, "1e+14 EUR"},  // no cents in a double
+      {2.04, inf, 0.0, 2, "inf EUR"},    // a level's cost
+      {1e20, 2.04, 1e20, 2, "1e+20 EUR"},  // a fee
+  };
+  for (const auto& c : cases) {
+    HostResult result;
+    result.host = "home";
+    result.currency = "EUR";
+    result.precision = c.precision;
+    result.total.cost = c.total;
+    result.levels.emplace_back().cost = c.level;
+    if (c.fee != 0.0) result.terms.emplace().periodFee = c.fee;
+    const std::optional<Diagnostic> refused = amountsNotMoney(result, "telmony.cfg");
+    EXPECT_EQ(refused ? refused->reason : "", c.refused) << c.total << " " << c.level << " " << c.fee;
+  }
 }
 
 }  // namespace

@@ -246,10 +246,11 @@ bool finishHost(RunContext& run, const std::string& hostName, std::size_t listed
                 const HostLog& log, const FindingCounts& sectionReadOtherwise, HostResult result,
                 const std::optional<Diagnostic>& failure, CurrencyTotalList& totals,
                 std::span<const FindingCounts> linesReadOtherwise) {
-  if (failure) {
+  // A host whose amounts are no money (a price such as 1e308) is refused, not billed as "inf".
+  if (const std::optional<Diagnostic> refused = failure ? failure : amountsNotMoney(result, run.configPath)) {
     // What was read of a log that failed part-way says nothing of the month: the host is skipped.
     run.output.abandonHost(result);
-    skipHost(run, hostName, *failure);
+    skipHost(run, hostName, *refused);
     return false;
   }
   leaveOutMixedVersions(run, month, result);
