@@ -62,12 +62,6 @@ void printEntry(Writer& out, const BillResult& bill, const BillEntry& entry, int
   out.print("%s\n", placeText(bill, entry).c_str());
 }
 
-// "+0.12", "-0.12"; "0.00" where the difference rounds to nothing.
-std::string signedAmount(double amount, int precision) {
-  if (std::llround(amount * std::pow(10.0, precision)) == 0) return formatAmount(0.0, precision);
-  return formatText("%+.*f", precision, amount);
-}
-
 // The text in lines of the table's width, cut between words, each line after the first indented.
 std::string wrappedText(const std::string& text) {
   constexpr std::size_t kWidth = kRuleWidth;
@@ -89,6 +83,11 @@ std::string wrappedText(const std::string& text) {
 }
 
 }  // namespace
+
+std::string signedAmountText(double amount, int precision) {
+  if (std::llround(amount * std::pow(10.0, precision)) == 0) return formatAmount(0.0, precision);
+  return formatText("%+.*f", precision, amount);
+}
 
 std::string billLengthText(std::int64_t seconds) {
   if (seconds < 3600) return formatText("%" PRId64 ":%02d", seconds / 60, static_cast<int>(seconds % 60));
@@ -126,7 +125,7 @@ void printBill(Writer& out, const HostResult& result, bool allCalls) {
   out.print(kRowFormat, "Total", "", "", bill.units ? formatText("%" PRId64, billedUnits).c_str() : "",
             formatAmount(bill.billedTotal, precision).c_str(), formatText("%" PRId64, ownUnits).c_str(),
             formatAmount(bill.computedTotal, precision).c_str());
-  out.print("Difference: %s %s, billed less computed\n", signedAmount(bill.difference, precision).c_str(),
+  out.print("Difference: %s %s, billed less computed\n", signedAmountText(bill.difference, precision).c_str(),
             printableText(result.currency).c_str());
   out.print("Calls: %s\n", billCountsText(bill).c_str());
   if (bill.passedOver > 0) out.print("Lines of the bill passed over: %zu\n", bill.passedOver);

@@ -8,6 +8,9 @@
 
 namespace telmony {
 
+// "+0.12", "-0.12"; "0.00" where the amount rounds to nothing at `precision`.
+std::string signedAmountText(double amount, int precision);
+
 // "1:35" or "1:02:05": a length as a bill writes it.
 std::string billLengthText(std::int64_t seconds);
 

@@ -1,5 +1,7 @@
 #include "report/html_output.h"
 
+#include "report/bill_html.h"
+
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
@@ -73,6 +75,8 @@ table.days tr.special { background: #ebf6e9; }
 .skipped li { margin: .2em 0; }
 .skipped .host { font-weight: 600; }
 p.note { color: #5a6376; margin: .2em 0; }
+table.bill tr.differs { background: #fdeceb; }
+table.bill td.status { white-space: normal; }
 @media print {
   body { max-width: none; margin: 0; padding: 0; font-size: 10pt; }
   tr, svg, figure, li { break-inside: avoid; }
@@ -855,6 +859,7 @@ void HtmlOutput::writeHost(const HostResult& host) {
     out_.write("<h4 id=\"" + hostId_ + "-total\">Levels and total</h4>\n");
   }
   out_.write(htmlLevelTable(host));
+  if (host.bill) out_.write(htmlBill(host));
   if (host.days) out_.write(htmlDays(host, *host.days));
   if (options_.ratedAs) out_.write(htmlRatedAs(host));
   for (const RatedResult& rated : host.rated) {
