@@ -388,6 +388,9 @@ void checkConnection(LogCheck& check, const ConnectionFields& written) {
 struct PlainConnection {
   std::int64_t dateDays = 0;  // the day of DATE, in days since 1 January 1970
   Span span;
+  // END is START plus DURATION to the second: a time zone reads the line as written, whatever
+  // clock change lies around it.
+  bool exact = false;
 };
 
 // `lastMonth` is the day before the 1st of the month of the line before (year * 12 + month, and the
@@ -418,6 +421,7 @@ std::optional<PlainConnection> plainConnectionOf(const ConnectionFields& fields,
   plain.dateDays = lastMonth.second + fields.day;
   plain.span.start = plain.dateDays * kSecondsPerDay + start;
   plain.span.end = plain.span.start + length;
+  plain.exact = length == duration;
   return plain;
 }
 
@@ -578,8 +582,8 @@ void LogFindingCount::line(std::size_t number, std::string_view text, const Conn
     }
     return;
   }
-  const std::optional<PlainConnection> plain =
-      timeZone_ == nullptr ? plainConnectionOf(*fields, lastMonth_) : std::nullopt;
+  std::optional<PlainConnection> plain = plainConnectionOf(*fields, lastMonth_);
+  if (plain && timeZone_ != nullptr && !plain->exact) plain.reset();
   for (Month& month : months_) {
     LogCheck& check = *month.check;
     check.number = number;

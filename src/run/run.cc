@@ -475,6 +475,8 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
   return complete ? kStatusSuccess : kStatusFailure;
 }
 
+}  // namespace
+
 // The report: every matching host for every month of the run. A run that ends before its first
 // month ends its output all the same, so that a document is whole.
 int runReport(const RunSetting& setting, ReportOutput& output) {
@@ -500,6 +502,8 @@ int runReport(const RunSetting& setting, ReportOutput& output) {
   const bool closed = configFile->reader->close();
   return closed ? status : kStatusFailure;
 }
+
+namespace {
 
 // The month argument and the month of --to: nothing when they are months, otherwise the status of
 // the run after the message.
