@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -168,10 +169,36 @@ void close(SyslogProcess& process, long pid, std::int64_t end, bool terminated,
   process.connected = false;
 }
 
-// One line of pppd, of process `pid`, at the instant `at`, in file `file` (the `fileIndex`th of
-// the reading).
-void follow(SyslogProcess& process, const SyslogEvent& event, std::int64_t at, std::string_view file,
+// The instant of a line, and where its stamp is of the hour that the clock shows twice, its other
+// reading.
+struct LineInstant {
+  std::int64_t at = 0;
+  std::optional<std::int64_t> other;
+};
+
+// Where the stamps of a connection's start or end are of the hour that the clock shows twice and
+// their time order cannot tell which time (no line in between shows the clock going back), the
+// reading whose length pppd's own "Connect time" confirms.
+void readByConnectTime(SyslogProcess& process, const LineInstant& end, std::int64_t& endAt) {
+  if (!process.connectTenths || (!process.otherStart && !end.other)) return;
+  const std::int64_t said = *process.connectTenths * 6;
+  const auto off = [said](std::int64_t from, std::int64_t to) { return std::llabs(to - from - said); };
+  if (off(process.start, endAt) <= kConnectTimeLeeway) return;
+  for (const std::int64_t start : {process.start, process.otherStart.value_or(process.start)}) {
+    for (const std::int64_t to : {endAt, end.other.value_or(endAt)}) {
+      if (to >= start && off(start, to) <= kConnectTimeLeeway) {
+        process.start = start;
+        endAt = to;
+        return;
+      }
+    }
+  }
+}
+
+// One line of pppd, of process `pid`, at `at`, in file `file` (the `fileIndex`th of the reading).
+void follow(SyslogProcess& process, const SyslogEvent& event, const LineInstant& line, std::string_view file,
             std::size_t fileIndex, std::vector<SyslogConnection>& connections) {
+  std::int64_t at = line.at;
   using Kind = SyslogEvent::Kind;
   // A new start of the same process id (a pppd started anew, a redial): what was open ended before.
   if (process.connected && (event.kind == Kind::established || event.kind == Kind::startedAnew)) {
@@ -180,6 +207,7 @@ void follow(SyslogProcess& process, const SyslogEvent& event, std::int64_t at, s
   if (event.kind == Kind::established) {
     process.connected = true;
     process.start = at;
+    process.otherStart = line.other;
     process.connectTenths.reset();
     process.file = file;
     process.fileIndex = fileIndex;
@@ -187,6 +215,7 @@ void follow(SyslogProcess& process, const SyslogEvent& event, std::int64_t at, s
   } else if (process.connected && event.kind == Kind::connectTime) {
     process.connectTenths = event.connectTenths;
   } else if (process.connected && event.kind == Kind::terminated) {
+    readByConnectTime(process, line, at);
     close(process, event.pid, at, true, connections);
   }
   process.last = at;
@@ -302,17 +331,18 @@ void SyslogReading::read(LineReader& log, std::string_view file, std::optional<s
   }
 }
 
-std::int64_t SyslogReading::instantOf(const SyslogEvent& event, int year, const SyslogProcess* process) const {
+std::int64_t SyslogReading::instantOf(const SyslogEvent& event, int year, const SyslogProcess* process,
+                                      std::optional<std::int64_t>* other) const {
   if (event.dated) return event.at;
   const std::int64_t clock = civilDays(event.day, event.month, year) * kSecondsPerDay + event.at;
   if (zone_ == nullptr) return clock;
   const std::int64_t first = instantOfClock(*zone_, clock, false);
+  const std::int64_t second = instantOfClock(*zone_, clock, true);
   // An hour that the clock shows twice: its second time after the clock went back, or where its
   // first would lie before the process's last message.
-  if (event.afterStepBack || (process != nullptr && process->seen && first < process->last)) {
-    return instantOfClock(*zone_, clock, true);
-  }
-  return first;
+  const bool later = event.afterStepBack || (process != nullptr && process->seen && first < process->last);
+  if (other != nullptr && first != second) *other = later ? first : second;
+  return later ? second : first;
 }
 
 namespace {
@@ -353,12 +383,13 @@ std::vector<SyslogConnection> SyslogReading::finish() {
     for (const SyslogEvent& event : file.events) {
       SyslogProcess& process = processes[event.pid];
       const int years = file.last ? file.last->yearsBefore - event.yearsBefore : 0;
-      std::int64_t at = instantOf(event, lastYears[i] - years, &process);
+      std::optional<std::int64_t> other;
+      std::int64_t at = instantOf(event, lastYears[i] - years, &process, &other);
       // A process's time never runs back (a clock set back, lines merged out of order): its line is
       // taken at its last one's time, so that no connection ends before it starts.
       if (process.seen && at < process.last) at = process.last;
       process.seen = true;
-      follow(process, event, at, file.name, i, connections);
+      follow(process, event, {at, other}, file.name, i, connections);
     }
   }
   for (auto& [pid, process] : processes) {
@@ -378,6 +409,11 @@ std::vector<SyslogConnection> SyslogReading::finish() {
   }
   files_.clear();
   return connections;
+}
+
+bool connectTimeAgrees(const SyslogConnection& connection) {
+  return !connection.connectTenths ||
+         std::llabs(connection.endAt - connection.startAt - *connection.connectTenths * 6) <= kConnectTimeLeeway;
 }
 
 std::vector<SyslogConnection> readSyslogConnections(LineReader& log, const TimeZone* zone) {

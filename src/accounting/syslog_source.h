@@ -58,9 +58,19 @@ struct SyslogConnection {
   bool terminated = true;   // false: no "Connection terminated.", charged up to its process's last message
 };
 
+// How far pppd's "Connect time" may lie from the time between the stamps: pppd rounds it to a tenth
+// of a minute, the stamps are whole seconds, and the link is negotiated for a few seconds between
+// the stamps and pppd's count (authentication, the network protocols).
+inline constexpr std::int64_t kConnectTimeLeeway = 30;
+
+// Whether the connection's stamps agree with pppd's "Connect time" of it (true where it has none).
+bool connectTimeAgrees(const SyslogConnection& connection);
+
 // What pppd's process has said so far.
 struct SyslogProcess {
   std::int64_t start = 0;
+  // Where the start's stamp is of the hour that the clock shows twice: its other reading.
+  std::optional<std::int64_t> otherStart;
   std::int64_t last = 0;  // its last message
   std::optional<std::int64_t> connectTenths;  // of the open connection
   std::string_view file;  // of the open connection's start
@@ -101,7 +111,8 @@ struct SyslogFile {
 // before it (a rotation older than the file after it lies before that one's first stamp): a stamp
 // more than a week before the one above it lies in the next year, one that goes back less is the
 // clock going back or a line come late (where the zone's clock shows an hour twice, its second
-// time).
+// time; where the stamps alone cannot tell which, the reading that agrees with pppd's "Connect
+// time").
 class SyslogReading {
  public:
   explicit SyslogReading(const TimeZone* zone) : zone_(zone) {}
@@ -116,7 +127,10 @@ class SyslogReading {
 
  private:
   void resolveYears();
-  std::int64_t instantOf(const SyslogEvent& event, int year, const SyslogProcess* process) const;
+  // The instant of the event's stamp, in `year` where it has none; in `other`, where the clock shows
+  // that time twice, the reading not taken.
+  std::int64_t instantOf(const SyslogEvent& event, int year, const SyslogProcess* process,
+                         std::optional<std::int64_t>* other = nullptr) const;
 
   const TimeZone* zone_;
   std::vector<SyslogFile> files_;

@@ -218,6 +218,14 @@ TEST_F(SyslogConnections, OverAClockChangeLastTheRealTime) {
        "Oct 28 02:05:00 box cron[8]: (root) CMD (true)\n"
        "Oct 28 02:30:00 box pppd[1]: Connection terminated.\n",
        "Europe/Berlin", "28.10.2001 START 02:20:00 END 03:30:00 DURATION 70 min, 0 sec line 1 + parts"},
+      // Nothing in between shows the clock going back: pppd's Connect time tells 75 minutes from 15.
+      {"Oct 28 02:30:00 box pppd[1]: Serial connection established.\n"
+       "Oct 28 02:44:59 box pppd[1]: Connect time 75.0 minutes.\n"
+       "Oct 28 02:45:00 box pppd[1]: Connection terminated.\n",
+       "Europe/Berlin", "28.10.2001 START 02:30:00 END 03:45:00 DURATION 75 min, 0 sec line 1 + parts"},
+      {"Oct 28 02:30:00 box pppd[1]: Serial connection established.\n"
+       "Oct 28 02:45:00 box pppd[1]: Connection terminated.\n",
+       "Europe/Berlin", "28.10.2001 START 02:30:00 END 02:45:00 DURATION 15 min, 0 sec line 1 +"},
       // 25.03.2001: forward from 02:00 to 03:00.
       {"Mar 25 01:50:00 box pppd[1]: Serial connection established.\n"
        "Mar 25 03:10:00 box pppd[1]: Connection terminated.\n",

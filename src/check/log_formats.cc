@@ -25,9 +25,6 @@ std::string unterminatedText(const SyslogConnection& connection) {
                     f.endMinute, f.endSecond, f.durationMinutes, f.durationSeconds);
 }
 
-// pppd rounds its "Connect time" to a tenth of a minute, and the stamps are whole seconds; the link
-// is negotiated for a few seconds between the stamps and pppd's count (authentication, IPCP).
-constexpr std::int64_t kConnectTimeLeeway = 30;
 
 // What the check says of each connection of the month, where its days are given (of every
 // connection otherwise).
@@ -53,7 +50,7 @@ DiagnosticList connectionFindings(const std::vector<SyslogConnection>& connectio
                      f.durationMinutes, f.durationSeconds,
                      static_cast<long long>(kLongestPlausibleSeconds / kSecondsPerDay))));
     }
-    if (connection.connectTenths && std::llabs(seconds - *connection.connectTenths * 6) > kConnectTimeLeeway) {
+    if (connection.connectTenths && !connectTimeAgrees(connection)) {
       findings.push_back(findingOf(
           DiagnosticKind::connectTimeDisagrees, file, connection.line, hostName,
           formatText("pppd[%ld] says 'Connect time %lld.%lld minutes.', but its stamps from %02d:%02d:%02d on "
