@@ -56,4 +56,12 @@ expect_block README.md "$readme" "month of two versions" \
   "$(sed -n '/^Month: April 1999/,/^\*\*\*/p' "$versions_case/expected/stdout")"
 expect_block README.md "$readme" "summary over the price change" \
   "$(sed -n '/^Summary: /,$p' "$versions_case/expected/stdout")"
+# The bill that disagrees is that of the case bill_differs_text: the bill and its section of the report.
+bill_case="$source_dir/tests/e2e/bill_differs_text"
+bill_file=$(<"$bill_case/cwd/bill.csv")
+bill_section=$(sed -n '/^Bill of /,$p' "$bill_case/expected/stdout")
+expect_block README.md "$readme" "itemised bill" "$bill_file"
+expect_block README.md "$readme" "bill against the log" "$bill_section"
+expect_block "the manual page" "$manual" "itemised bill" "$bill_file"
+expect_block "the manual page" "$manual" "bill against the log" "$bill_section"
 exit $failed
