@@ -85,12 +85,9 @@ void checkOtherCase(const std::vector<std::string>& directories, const std::stri
 // A month text of which "%d.%d" leaves something unread, such as "4/98".
 void checkMonthText(const std::string& monthText, const ReportMonth& month, const std::string& host,
                     DiagnosticList& findings) {
-  const std::string unread = unreadMonthText(monthText);
-  if (unread.find_first_not_of(" \t\n\v\f\r") == std::string::npos) return;
-  findings.push_back(findingOf(DiagnosticKind::monthTextPartlyRead, "command line", 2, host,
-                               formatText("month '%s' is read as %02d.%04d: '%s' is not read (a month of another "
-                                          "year is written month.year, such as 4.98)",
-                                          monthText.c_str(), month.month, month.year, unread.c_str())));
+  std::string reading = partlyReadMonthText(monthText, month);
+  if (reading.empty()) return;
+  findings.push_back(findingOf(DiagnosticKind::monthTextPartlyRead, "command line", 2, host, std::move(reading)));
 }
 
 struct CheckRun {

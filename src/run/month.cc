@@ -9,6 +9,7 @@
 #include "accounting/clock_change.h"
 #include "base/arith.h"
 #include "base/calendar.h"
+#include "base/format.h"
 #include "io/console.h"
 #include "io/system_time.h"
 
@@ -41,6 +42,14 @@ bool validateMonthText(const std::string& text, DiagnosticKind kind, DiagnosticS
   if (monthTextIsValid(text)) return true;
   sink.report(diagnosticOf(kind, text));
   return false;
+}
+
+std::string partlyReadMonthText(const std::string& text, const ReportMonth& month) {
+  const std::string unread = unreadMonthText(text);
+  if (unread.find_first_not_of(" \t\n\v\f\r") == std::string::npos) return {};
+  return formatText("month '%s' is read as %02d.%04d: '%s' is not read (a month of another year is written "
+                    "month.year, such as 4.98)",
+                    text.c_str(), month.month, month.year, unread.c_str());
 }
 
 int currentLocalYear() {

@@ -15,6 +15,11 @@ namespace telmony {
 // (invalidMonthArgument or invalidMonthInput) and returns false.
 bool validateMonthText(const std::string& text, DiagnosticKind kind, DiagnosticSink& sink);
 
+// How a month text of which "%d.%d" leaves something unread (such as "04/2001", read as April of the
+// current year) is read: "month '04/2001' is read as 04.2027: '/2001' is not read (...)". Empty where
+// the text is read whole.
+std::string partlyReadMonthText(const std::string& text, const ReportMonth& month);
+
 // The year of today's date on the machine's local calendar.
 int currentLocalYear();
 

@@ -459,6 +459,12 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
   if (setting.files.configLookedUp() && hidesFileOfCurrentDirectory(configFile)) {
     run.configNotes.push_back(hiddenNote(configFile, checkCommand(options, hosts.names.front(), *month, false)));
   }
+  if (setting.monthText) {
+    // A month read otherwise than it looks ("04/2001" is April of this year) is noted with every host.
+    if (std::string reading = partlyReadMonthText(*setting.monthText, *month); !reading.empty()) {
+      run.configNotes.push_back("the " + reading);
+    }
+  }
   output.runMonths(runMonthsOf(options, config, hosts, *month, *lastMonth, output));
   output.begin();
   // Without --time-zone, the clock changes of the system's own zone.
