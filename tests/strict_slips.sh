@@ -19,6 +19,7 @@ slips=(
   "\$ period 5,00||a fee with a decimal comma, ignored"
   "\$ inclusive 60||a money term of no known word, ignored"
   "\$ from 1.5.2001\\nu 0.20 DM\\n\$ from 1.3.2001\\nu 0.30 DM||versions out of order, the earlier ignored"
+  "\$ from 1.5.2001\\nu 0.04 dm||a later version's currency that differs only in case"
   "\$ budget 1.00||a budget passed"
   "|DATE 12.04.01 START 10:00:00 END 10:05:00 DURATION 5 min, 0 sec|a two-digit year"
 )

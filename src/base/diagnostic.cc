@@ -63,6 +63,7 @@ constexpr KindName kKindNames[] = {
     {DiagnosticKind::versionLineLeftOut, "version_line_left_out"},
     {DiagnosticKind::unitDecimalComma, "unit_decimal_comma"},
     {DiagnosticKind::unitDecimalsNotPrinted, "unit_decimals_not_printed"},
+    {DiagnosticKind::currencyCase, "currency_case"},
     {DiagnosticKind::unitDecimalsMiscounted, "unit_decimals_miscounted"},
     {DiagnosticKind::holidayYearNotRead, "holiday_year_not_read"},
     {DiagnosticKind::sectionDateCarried, "section_date_carried"},
@@ -180,6 +181,7 @@ bool readsOtherwise(DiagnosticKind kind) {
     case DiagnosticKind::unitDecimalComma:
     case DiagnosticKind::unitDecimalsNotPrinted:
     case DiagnosticKind::unitDecimalsMiscounted:
+    case DiagnosticKind::currencyCase:
     case DiagnosticKind::holidayYearNotRead:
     case DiagnosticKind::sectionDateCarried:
     case DiagnosticKind::moneyUnitsWords:

@@ -60,6 +60,7 @@ enum class DiagnosticKind {
   unitDecimalComma,  // a decimal comma ends a unit line's price
   unitDecimalsNotPrinted,  // a price with decimals whose amounts are printed without
   unitDecimalsMiscounted,  // the decimals of the amounts are counted otherwise than written
+  currencyCase,  // a unit line's currency differs only in case from an earlier one's: another currency
   holidayYearNotRead,  // the year behind a holiday's date is not read
   sectionDateCarried,  // a holiday or special date carried into another day
   levelNotChargeable,  // an hours line applies a level that cannot be charged

@@ -81,7 +81,26 @@ struct SectionSoFar {
   std::size_t unitLine = 0;                    // the last unit line, 0 before the first
   std::array<std::size_t, kLevelCount> levelLines{};  // the last level line of each letter
   std::uint64_t dayTypesSet = 0;               // the day types that accepted hours lines list
+  std::size_t currencyLine = 0;                // the first accepted unit line of every version
+  std::string currency;                        // its currency
 };
+
+// A currency that differs only in case from the first unit line's ("Eur" after "EUR"): currencies
+// are compared exactly, so its amounts are another currency's, in another total.
+void checkCurrencyCase(const SectionCheck& check, const SectionLineFacts& line, SectionSoFar& soFar) {
+  if (!line.unit.accepted) return;
+  if (soFar.currencyLine == 0) {
+    soFar.currencyLine = line.line;
+    soFar.currency = line.unit.currency;
+    return;
+  }
+  if (line.unit.currency == soFar.currency || lowered(line.unit.currency) != lowered(soFar.currency)) return;
+  check.add(DiagnosticKind::currencyCase, line.line,
+            formatText("the currency '%s' differs only in case from '%s' of line %zu: currencies are compared "
+                       "exactly, so its amounts are another currency, never added to those in '%s'",
+                       line.unit.currency.c_str(), soFar.currency.c_str(), soFar.currencyLine,
+                       soFar.currency.c_str()));
+}
 
 // A decimal comma ends the price and begins the currency; decimals that are counted otherwise than
 // written print every amount with another number of decimals.
@@ -304,6 +323,7 @@ std::pair<bool, bool> checkSectionLines(const SectionCheck& check, const Section
       case 'u':
         unitLine = true;
         checkUnitLine(check, line, text);
+        checkCurrencyCase(check, line, soFar);
         break;
       case 't': checkLevelLine(check, line, text); break;
       case 'd':

@@ -98,6 +98,11 @@ TEST(CheckSection, FindsEveryLineReadOtherwiseThanWritten) {
         "counted as decimals"}},
       {"a price without decimals", {"u 1 DM", "U 0.120 DM"}, 1998,
        {R4, "5: this unit line replaces the one of line 4: only the last unit line of a section counts"}},
+      {"a later version's currency differs only in case", {"$ from 1.6.1998", "u 0.09 dm"}, 1998,
+       {"5: the currency 'dm' differs only in case from 'DM' of line 2: currencies are compared exactly, so its "
+        "amounts are another currency, never added to those in 'DM'"}},
+      {"a later version in the same currency, or in another", {"$ from 1.6.1998", "u 0.09 DM", "$ from 1.7.1998",
+                                                               "u 0.05 EUR"}, 1998, {}},
       {"a year on a holiday line", {"h 25.12.1998 Christmas"}, 1998,
        {"4: the year '1998' of holiday 25.12 is not read: a holiday line holds for every year (a special date line "
         "can name one year)"}},
