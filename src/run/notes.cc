@@ -77,9 +77,11 @@ void skipHost(RunContext& run, const std::string& hostName, Diagnostic problem) 
 // it once: a second header of the host's name, a configuration or log that hides another, the
 // section's findings, the log's findings per file (counted by the check in the reading that charged
 // it), its rotations that are not read and the sections of --rate-as.
-std::vector<Note> notesOf(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
-                          const HostLog& log, const FindingCounts& sectionReadOtherwise,
-                          std::span<const FindingCounts> linesReadOtherwise) {
+std::vector<Note> notesOf(RunContext& run, const ListedHost& host, const ReportMonth& month, const HostLog& log,
+                          const ReadOtherwise& readOtherwise) {
+  const std::string& hostName = host.name;
+  const std::size_t listed = host.listed;
+  const FindingCounts& sectionReadOtherwise = readOtherwise.section;
   std::vector<Note> notes;
   const auto command = [&] { return checkCommand(run.options, hostName, month, false); };
   for (const Diagnostic& header : run.repeatedHeaders) {
@@ -104,7 +106,7 @@ std::vector<Note> notesOf(RunContext& run, const std::string& hostName, std::siz
   if (run.files.logsLookedUp() && (log.hidesOther ? *log.hidesOther : hidesFileOfCurrentDirectory(log.log))) {
     notes.push_back({keyOf(NoteAbout::hiddenLog, listed), hiddenNote(log.log, command())});
   }
-  for (const FindingCounts& file : linesReadOtherwise) {
+  for (const FindingCounts& file : readOtherwise.logFiles) {
     if (file.lines == 0) continue;
     // A month of a range whose count or command differs says so again.
     std::string note = linesNote(file, file.file, command()) + clockChangeHint(file.clockChangeDate);

@@ -20,6 +20,20 @@ namespace telmony {
 struct RunContext;
 struct HostLog;
 
+// A matching host of the run: its name and its place in the list of matching hosts (a name listed
+// twice is two hosts, each of which says what its reading found once).
+struct ListedHost {
+  const std::string& name;
+  std::size_t listed = 0;
+};
+
+// What the reading of a host's month found read otherwise than written: its section's findings,
+// and its log's per file, counted in the reading that charged it.
+struct ReadOtherwise {
+  const FindingCounts& section;
+  std::span<const FindingCounts> logFiles;
+};
+
 // What a note is about: a range reports every month, and prints each note once.
 enum class NoteAbout { text, repeatedHeader, section, hiddenLog, logLines, rotations, ratedSection, ratedVersions };
 
@@ -62,9 +76,8 @@ void skipHost(RunContext& run, const std::string& hostName, Diagnostic problem);
 // it once: a second header of the host's name, a configuration or log that hides another, the
 // section's findings, the log's findings per file (counted by the check in the reading that charged
 // it), its rotations that are not read and the sections of --rate-as.
-std::vector<Note> notesOf(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
-                          const HostLog& log, const FindingCounts& sectionReadOtherwise,
-                          std::span<const FindingCounts> linesReadOtherwise);
+std::vector<Note> notesOf(RunContext& run, const ListedHost& host, const ReportMonth& month, const HostLog& log,
+                          const ReadOtherwise& readOtherwise);
 
 // "home cost 2.52 DM in April 1998, 0.52 DM over its budget of 2.00 DM".
 std::string budgetNote(const HostResult& result, double over);

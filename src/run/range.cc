@@ -264,8 +264,8 @@ bool reportOverRange(RunContext& run, const std::string& hostName, std::size_t l
   MonthOverRange& charged = host.months[rangeIndex(run, month)];
   HostResult result = monthResult(run, host, charged);
   const FindingCounts& sectionReadOtherwise = host.plans[month.year].readOtherwise;
-  return finishHost(run, hostName, listed, month, host.log, sectionReadOtherwise, std::move(result),
-                    charged.failed ? host.failure : std::nullopt, totals, charged.linesReadOtherwise);
+  return finishHost(run, {hostName, listed}, month, host.log, {sectionReadOtherwise, charged.linesReadOtherwise},
+                    std::move(result), charged.failed ? host.failure : std::nullopt, totals);
 }
 
 }  // namespace telmony

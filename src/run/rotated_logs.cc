@@ -168,10 +168,10 @@ bool readRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log,
 
 }  // namespace
 
-bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, const ReportDays& reportDays,
-                      Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver, Diagnostic& failure,
-                      LogFindingCount* count, const LogFormatEntry& format) {
-  const std::unique_ptr<LogFilesReading> reading = format.readFiles(reportDays, charger, usage, receiver);
+bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, const MonthCharging& into,
+                      Diagnostic& failure, LogFindingCount* count, const LogFormatEntry& format) {
+  const std::unique_ptr<LogFilesReading> reading =
+      format.readFiles(*into.reportDays, *into.charger, *into.usage, into.receiver);
   const bool read = readRotatedLog(rotations, log, failure, [&](LineReader& reader, const std::string& path, bool) {
     if (count != nullptr) count->beginFile(path);
     reading->read(reader, path, count);

@@ -67,9 +67,10 @@ Diagnostic rotationNotOpened(const Rotation& rotation, const OpenFailure& why);
 // named by its file.
 // False after the first file that cannot be opened or read to its end, with `failure` its message.
 // `count`, when given, counts the findings read otherwise of every file as it is read.
-bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, const ReportDays& reportDays,
-                      Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver, Diagnostic& failure,
-                      LogFindingCount* count = nullptr, const LogFormatEntry& format = logFormats().front());
+// `into` is what the files are charged into, as chargeLog takes it.
+bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, const MonthCharging& into,
+                      Diagnostic& failure, LogFindingCount* count = nullptr,
+                      const LogFormatEntry& format = logFormats().front());
 
 // As chargeRotatedLog, for several months in one reading of each file (see chargeLogMonths).
 bool chargeRotatedLogMonths(const std::vector<Rotation>& rotations, DataFileLookup& log,

@@ -105,8 +105,8 @@ void chargeLogOf(RunContext& run, HostLog& log, HostCharging& charging, const Co
                  std::optional<Diagnostic>& failure, LogFindingCount* count) {
   if (run.options.rotated) {
     Diagnostic problem;
-    if (!chargeRotatedLog(log.rotations, log.log, charging.reportDays(), charging.charger(), charging.usage(), receiver,
-                          problem, count, *run.logFormat)) {
+    const MonthCharging into{&charging.reportDays(), &charging.charger(), &charging.usage(), receiver};
+    if (!chargeRotatedLog(log.rotations, log.log, into, problem, count, *run.logFormat)) {
       failure = problem;
     }
     return;
@@ -242,19 +242,18 @@ void leaveOutMixedVersions(RunContext& run, const ReportMonth& month, HostResult
 
 }  // namespace
 
-bool finishHost(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
-                const HostLog& log, const FindingCounts& sectionReadOtherwise, HostResult result,
-                const std::optional<Diagnostic>& failure, CurrencyTotalList& totals,
-                std::span<const FindingCounts> linesReadOtherwise) {
+bool finishHost(RunContext& run, const ListedHost& host, const ReportMonth& month, const HostLog& log,
+                const ReadOtherwise& readOtherwise, HostResult result, const std::optional<Diagnostic>& failure,
+                CurrencyTotalList& totals) {
   // A host whose amounts are no money (a price such as 1e308) is refused, not billed as "inf".
   if (const std::optional<Diagnostic> refused = failure ? failure : amountsNotMoney(result, run.configPath)) {
     // What was read of a log that failed part-way says nothing of the month: the host is skipped.
     run.output.abandonHost(result);
-    skipHost(run, hostName, *refused);
+    skipHost(run, host.name, *refused);
     return false;
   }
   leaveOutMixedVersions(run, month, result);
-  auto notes = notesOf(run, hostName, listed, month, log, sectionReadOtherwise, linesReadOtherwise);
+  auto notes = notesOf(run, host, month, log, readOtherwise);
   if (const std::optional<double> over = overBudget(result)) {
     notes.push_back(textNote(budgetNote(result, *over)));
   }
@@ -295,8 +294,9 @@ bool reportHost(RunContext& run, const std::string& hostName, std::size_t listed
     result.bill = compareHostBill(bill, *plan, reportDaysOf(month), run.logged, result.precision, result.currency);
     if (!result.bill->agrees()) run.billDisagrees = true;
   }
-  return finishHost(run, hostName, listed, month, log, sectionReadOtherwise, std::move(result), failure, totals,
-                    count.countsOf(0));
+  const std::vector<FindingCounts> logFiles = count.countsOf(0);
+  return finishHost(run, {hostName, listed}, month, log, {sectionReadOtherwise, logFiles}, std::move(result), failure,
+                    totals);
 }
 
 // The month's hosts as lines under the sections of --rate-as (--together), to the output and the range.

@@ -69,11 +69,9 @@ struct RunContext {
 };
 
 // What a host shows of a month once its log is charged: its figures and notes, or its failure. False
-// when the host was skipped. `linesReadOtherwise` are the counts of the log's files, made in the
-// reading that charged it.
-bool finishHost(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
-                const HostLog& log, const FindingCounts& sectionReadOtherwise, HostResult result,
-                const std::optional<Diagnostic>& failure, CurrencyTotalList& totals,
-                std::span<const FindingCounts> linesReadOtherwise);
+// when the host was skipped.
+bool finishHost(RunContext& run, const ListedHost& host, const ReportMonth& month, const HostLog& log,
+                const ReadOtherwise& readOtherwise, HostResult result, const std::optional<Diagnostic>& failure,
+                CurrencyTotalList& totals);
 
 }  // namespace telmony
