@@ -98,19 +98,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(line == deliveredOf(pieces[i]));
   }
 
-  FUZZ_REQUIRE(config->lines == lines);
-  FUZZ_REQUIRE(config->lineNumbers.size() == lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i][0] != '[') continue;
-    const std::string name = sectionNameOf(lines[i]);
+  // The configuration keeps the lines of its sections: from the first header on, all but the empty
+  // lines and the remarks.
+  std::vector<std::string> sectionLines;
+  for (const std::string& line : lines) {
+    const bool header = line[0] == '[';
+    if (!header && (sectionLines.empty() || line[0] == '\n' || line[0] == ';' || line[0] == '#')) continue;
+    sectionLines.push_back(line);
+  }
+  FUZZ_REQUIRE(config->lines == sectionLines);
+  FUZZ_REQUIRE(config->lineNumbers.size() == sectionLines.size());
+  for (std::size_t i = 0; i < sectionLines.size(); ++i) {
+    const std::string& line = sectionLines[i];
+    if (line[0] != '[') continue;
+    const std::string name = sectionNameOf(line);
     FUZZ_REQUIRE(name == lowered(name));
-    FUZZ_REQUIRE(name.size() < lines[i].size());
+    FUZZ_REQUIRE(name.size() < line.size());
     const std::string header = "[" + name + "]";
-    if (!lowered(lines[i]).starts_with(header)) continue;
+    if (!lowered(line).starts_with(header)) continue;
     const std::optional<std::size_t> found = findHostSection(*config, name);
     // The section starts after the first header that begins with "[" + name + "]".
     FUZZ_REQUIRE(found.has_value() && *found >= 1 && *found <= i + 1);
-    FUZZ_REQUIRE(lowered(lines[*found - 1]).starts_with(header));
+    FUZZ_REQUIRE(lowered(sectionLines[*found - 1]).starts_with(header));
   }
   return 0;
 }

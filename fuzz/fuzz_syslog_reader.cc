@@ -1,7 +1,10 @@
 // The reader of pppd's messages in the system log on arbitrary bytes. The first two bytes pick the
-// report month and a year 1990 to 2089; the rest is the log. Every line's parse keeps its fields
+// report month and a year 1990 to 2089, the file's last write (the 15th of that month) and the zone
+// of its stamps (the first byte's high bit: Central Europe's, else UTC); the rest is the log. Every line's parse keeps its fields
 // in range and its message inside the line; every connection found starts at a line of pppd's
 // "Serial connection established.", runs forward in time, and is charged as the report charges it.
+#include <sys/time.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -9,8 +12,10 @@
 #include <vector>
 
 #include "accounting/charging.h"
+#include "accounting/clock_change.h"
 #include "accounting/record.h"
 #include "accounting/syslog_source.h"
+#include "base/calendar.h"
 #include "accounting/log_line.h"
 #include "fuzz_support.h"
 #include "io/line_reader.h"
@@ -63,9 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string& path = scratchFile();
   writeFile(path, bytes);
+  const std::int64_t lastWritten = daysBetween(1, 1, 1970, 15, month, year) * 86400;
+  const timeval times[2] = {{static_cast<time_t>(lastWritten), 0}, {static_cast<time_t>(lastWritten), 0}};
+  FUZZ_REQUIRE(::utimes(path.c_str(), times) == 0);
+  static const std::optional<TimeZone> utc = findTimeZone("UTC");
+  static const std::optional<TimeZone> central = findTimeZone("Europe/Berlin");
+  FUZZ_REQUIRE(utc.has_value() && central.has_value());
+  const TimeZone& zone = (data[0] & 0x80) ? *central : *utc;
   std::optional<LineReader> reader = LineReader::open(path);
   FUZZ_REQUIRE(reader.has_value());
-  const std::vector<SyslogConnection> connections = readSyslogConnections(*reader, month, year);
+  const std::vector<SyslogConnection> connections = readSyslogConnections(*reader, &zone);
   reader->close();
   std::size_t previousLine = 0;
   for (const SyslogConnection& connection : connections) {
