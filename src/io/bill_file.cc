@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <memory>
 #include <span>
+
+#include <sys/stat.h>
 
 #include "base/calendar.h"
 #include "base/text.h"
@@ -377,16 +379,19 @@ bool readBill(std::string_view text, BillFile& bill, std::string& error) {
 
 bool loadBill(const std::string& path, BillFile& bill, std::string& error) {
   bill.path = path;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = concat({"Bill file <", printableText(path), "> cannot be read: ", std::strerror(errno)});
+  const auto failure = [&](int code) {
+    error = concat({"Bill file <", printableText(path), "> cannot be read: ", std::strerror(code)});
     return false;
-  }
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) {
-    error = concat({"Bill file <", printableText(path), "> cannot be read to its end"});
-    return false;
-  }
+  };
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) return failure(errno);
+  struct stat status {};
+  if (fstat(fileno(file.get()), &status) == 0 && S_ISDIR(status.st_mode)) return failure(EISDIR);
+  std::string text;
+  char buffer[65536];
+  std::size_t read = 0;
+  while ((read = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, read);
+  if (std::ferror(file.get())) return failure(errno != 0 ? errno : EIO);
   return readBill(text, bill, error);
 }
 

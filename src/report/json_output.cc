@@ -295,7 +295,11 @@ void JsonOutput::writeFigures(const HostResult& result) {
                jsonAmount(*result.budget, result.precision).c_str(), over ? "true" : "false",
                jsonAmount(over.value_or(0.0), result.precision).c_str());
   }
-  if (result.bill) out_.print(",\"bill\":%s", billJson(*result.bill, result.precision).dump().c_str());
+  if (result.bill) {
+    // Names and lines of the files as the document holds every text: bytes that are no UTF-8 replaced.
+    const std::string bill = billJson(*result.bill, result.precision).dump(-1, ' ', false, json::error_handler_t::replace);
+    out_.print(",\"bill\":%s", bill.c_str());
+  }
   if (result.days) {
     out_.print(",\"days\":[");
     first = true;

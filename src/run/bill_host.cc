@@ -20,13 +20,28 @@ std::vector<std::string> sectionNumbers(std::span<const std::string> sectionLine
   return numbers;
 }
 
-std::vector<BillCall> hostCallsOf(const BillFile& bill, std::span<const std::string> numbers, const ReportDays& days,
+std::vector<std::string> configNumbers(const ConfigFile& config) {
+  std::vector<std::string> numbers;
+  for (const std::string& delivered : config.lines) {
+    if (!delivered.starts_with('$')) continue;
+    const std::string line = delivered.substr(0, delivered.find('\n'));
+    if (const std::optional<std::string> number = phoneNumberOf(line)) numbers.push_back(numberDigits(*number));
+  }
+  return numbers;
+}
+
+std::vector<BillCall> hostCallsOf(const BillFile& bill, std::span<const std::string> numbers,
+                                  std::span<const std::string> claimed, const ReportDays& days,
                                   std::size_t& otherMonths) {
-  const bool byNumber = bill.has(BillColumn::number) && !numbers.empty();
+  const auto among = [](std::span<const std::string> list, const std::string& number) {
+    return std::find(list.begin(), list.end(), number) != list.end();
+  };
   std::vector<BillCall> calls;
   otherMonths = 0;
   for (const BillCall& call : bill.calls) {
-    if (byNumber && std::find(numbers.begin(), numbers.end(), call.number) == numbers.end()) continue;
+    if (bill.has(BillColumn::number) && (numbers.empty() ? among(claimed, call.number) : !among(numbers, call.number))) {
+      continue;
+    }
     const std::int64_t day = call.day - days.newYear;
     if (day < days.firstDay || day > days.lastDay) {
       ++otherMonths;
@@ -37,7 +52,8 @@ std::vector<BillCall> hostCallsOf(const BillFile& bill, std::span<const std::str
   return calls;
 }
 
-TariffLines tariffLinesOf(const ConfigFile& config, std::size_t start, const std::string& path, int year) {
+TariffLines tariffLinesOf(const ConfigFile& config, std::size_t start, const std::string& path, int year,
+                          std::size_t version) {
   TariffLines lines;
   lines.file = path;
   const auto section = std::span<const std::string>(config.lines).subspan(start);
@@ -46,8 +62,10 @@ TariffLines tariffLinesOf(const ConfigFile& config, std::size_t start, const std
   SectionFacts facts;
   readTariffSection(section, *plan, year, diagnostics, std::span<const std::size_t>(config.lineNumbers).subspan(start),
                     &facts);
+  std::size_t versions = 0;
   for (const SectionLineFacts& line : facts.lines) {
-    if (line.version) break;  // the causes speak of the tariff as its section begins
+    // A version is the one before it with its own lines applied: the lines up to its end count.
+    if (line.version && ++versions > version) break;
     if (line.key == 'u' && line.unit.accepted) lines.unitLine = line.line;
     if (line.key == 't' && line.level.accepted && line.level.letter >= 'a' && line.level.letter <= 'z') {
       lines.levelLines[static_cast<std::size_t>(line.level.letter - 'a')] = line.line;
@@ -67,11 +85,16 @@ BillResult compareHostBill(const HostBillSetting& setting, const TariffPlan& pla
                            const std::vector<LoggedCall>& logged, int precision, const std::string& currency) {
   const auto section = std::span<const std::string>(setting.config->lines).subspan(setting.sectionStart);
   std::size_t otherMonths = 0;
-  const std::vector<BillCall> calls = hostCallsOf(*setting.bill, sectionNumbers(section), days, otherMonths);
-  const TariffLines lines = tariffLinesOf(*setting.config, setting.sectionStart, setting.configPath, days.year);
+  const std::vector<BillCall> calls =
+      hostCallsOf(*setting.bill, sectionNumbers(section), configNumbers(*setting.config), days, otherMonths);
+  // The causes speak of the version of the tariff that holds on the month's first day.
+  const std::int64_t firstDay = days.newYear + days.firstDay;
+  const auto version = static_cast<std::size_t>(std::count_if(
+      plan.later.begin(), plan.later.end(), [&](const DatedPlan& later) { return later.from <= firstDay; }));
+  const TariffLines lines = tariffLinesOf(*setting.config, setting.sectionStart, setting.configPath, days.year, version);
   BillComparison comparison;
   comparison.tolerance = setting.tolerance;
-  comparison.plan = &plan;
+  comparison.plan = &planInForce(plan, firstDay);
   comparison.lines = &lines;
   comparison.newYear = days.newYear;
   comparison.precision = precision;

@@ -22,15 +22,21 @@ inline constexpr std::int64_t kDefaultBillTolerance = 120;
 // The numbers of a section's "$ number NUMBER" lines, digits alone, up to its next header.
 std::vector<std::string> sectionNumbers(std::span<const std::string> sectionLines);
 
-// The calls of the bill that belong to a host: those of its numbers where the bill names numbers and
-// the section names any (every call otherwise), that start on a day of the month or period.
-// `otherMonths` counts the host's calls of other days.
-std::vector<BillCall> hostCallsOf(const BillFile& bill, std::span<const std::string> numbers, const ReportDays& days,
+// The numbers of every "$ number" line of the configuration, digits alone.
+std::vector<std::string> configNumbers(const ConfigFile& config);
+
+// The calls of the bill that belong to a host and start on a day of the month or period: where the
+// bill names numbers, those of the host's `numbers`, or for a host without numbers those of no
+// section's (`claimed`); every call otherwise. `otherMonths` counts the host's calls of other days.
+std::vector<BillCall> hostCallsOf(const BillFile& bill, std::span<const std::string> numbers,
+                                  std::span<const std::string> claimed, const ReportDays& days,
                                   std::size_t& otherMonths);
 
 // The lines of the section from `start` (its first line after the header) that set the unit, the
-// levels and the hours of each day type of the tariff's first version, as read for `year`.
-TariffLines tariffLinesOf(const ConfigFile& config, std::size_t start, const std::string& path, int year);
+// levels and the hours of each day type of the tariff's version `version` (0 for the first, 1 for
+// the version of the first "$ from" line, ...), as read for `year`.
+TariffLines tariffLinesOf(const ConfigFile& config, std::size_t start, const std::string& path, int year,
+                          std::size_t version = 0);
 
 // The host's month of the bill against its connections.
 struct HostBillSetting {
