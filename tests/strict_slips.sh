@@ -10,8 +10,8 @@ mkdir -p "$work/p/c"
 cd "$work/p/c"
 
 failed=0
-# The section's extra lines (\n between them), the log's extra line (either may be empty), and
-# what the slip is.
+# The section's extra lines (\n between them), the log's extra line (\0 a NUL byte; either may be
+# empty), and what the slip is.
 slips=(
   "d 12345 c 8:00||an hours line of a level that is not defined, ignored"
   "d 1-5 a||an hours line of a range of days, ignored"
@@ -22,11 +22,12 @@ slips=(
   "\$ from 1.5.2001\\nu 0.04 dm||a later version's currency that differs only in case"
   "\$ budget 1.00||a budget passed"
   "|DATE 12.04.01 START 10:00:00 END 10:05:00 DURATION 5 min, 0 sec|a two-digit year"
+  "|\\0\\0\\0DATE 12.04.2001 START 10:00:00 END 10:05:00 DURATION 5 min, 0 sec|a connection behind NUL bytes"
 )
 run_case() {  # the section's extra line, the log's, what it is, the status wanted under --strict
   local section=$1 log=$2 what=$3 want=$4
   printf '[home]\nu 0.12 DM\nt a 60 Minute\nd 01234567 a\n%b\n' "$section" >telmony.cfg
-  printf 'DATE 10.04.2001 START 10:00:00 END 10:17:00 DURATION 17 min, 0 sec\n%s\n' "$log" >home.log
+  printf 'DATE 10.04.2001 START 10:00:00 END 10:17:00 DURATION 17 min, 0 sec\n%b\n' "$log" >home.log
   local plain strict plain_status=0 strict_status=0
   plain=$("$binary" home 4.2001 2>/dev/null) || plain_status=$?
   strict=$("$binary" --strict home 4.2001 2>/dev/null) || strict_status=$?

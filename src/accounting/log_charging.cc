@@ -34,6 +34,14 @@ void chargeUnderOtherPlan(Charger& charger, const ChargedConnection& connection,
 
 namespace {
 
+// Hands line `number` of the log to the watcher, if any, and the text that a NUL byte hid in it.
+void watch(LogWatcher* watcher, const LineReader& log, std::size_t number, std::string_view view,
+           const ConnectionFields* fields) {
+  if (watcher == nullptr) return;
+  watcher->line(number, view, fields);
+  if (log.hidTextBehindNul()) watcher->textBehindNul(number);
+}
+
 // Whether a connection starts on a day of the version of the tariff being charged.
 bool startsInVersion(const ConnectionFields& fields, const ReportDays& reportDays) {
   const std::int64_t day = connectionStartDay(fields);
@@ -75,7 +83,7 @@ void chargeQuietly(LineReader& log, const ReportDays& reportDays, Charger& charg
     if (hasPending) charger.charge(pending, usage);
     hasPending = parsed;
     if (parsed) pending = record;
-    if (watcher != nullptr) watcher->line(numbering.next(view), view, hasFields ? &fields : nullptr);
+    watch(watcher, log, numbering.next(view), view, hasFields ? &fields : nullptr);
   }
   if (hasPending) charger.charge(pending, usage);
 }
@@ -121,7 +129,7 @@ void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger,
   while (log.next(spill, view)) {
     const std::size_t lineNumber = numbering.next(view);
     const bool hasFields = readConnectionFields(view, connection.fields);
-    if (watcher != nullptr) watcher->line(lineNumber, view, hasFields ? &connection.fields : nullptr);
+    watch(watcher, log, lineNumber, view, hasFields ? &connection.fields : nullptr);
     bool charged = hasFields;
     if constexpr (kClockChanges) {
       // The fields stay as written; the record is made of the fields as charged, and the parts
@@ -226,7 +234,7 @@ void chargeVersionsQuietly(LineReader& log, std::span<MonthCharging> versions, L
   ConnectionFields fields;
   while (log.next(spill, view)) {
     const bool hasFields = readConnectionFields(view, fields);
-    if (watcher != nullptr) watcher->line(numbering.next(view), view, hasFields ? &fields : nullptr);
+    watch(watcher, log, numbering.next(view), view, hasFields ? &fields : nullptr);
     if (!hasFields || !connectionRecordOf(fields, record, reportDays)) continue;
     const std::int64_t day = connectionStartDay(fields);
     for (MonthCharging& version : versions) {
@@ -263,7 +271,7 @@ void chargeLogMonths(LineReader& log, std::span<MonthCharging> months, std::stri
   while (log.next(spill, view)) {
     const std::size_t lineNumber = numbering.next(view);
     const bool hasFields = readConnectionFields(view, fields);
-    if (watcher != nullptr) watcher->line(lineNumber, view, hasFields ? &fields : nullptr);
+    watch(watcher, log, lineNumber, view, hasFields ? &fields : nullptr);
     const bool overClockChange = hasFields && timeZone != nullptr && readOverClockChange(*timeZone, fields, shifted);
     const ConnectionFields& chargedFields = overClockChange ? shifted : fields;
     // Most lines belong to one month at most, found by their date: the others pass them over.

@@ -60,6 +60,8 @@ class LogWatcher {
   // Line `number` (from 1; the pieces of a long line share it) as delivered, with the fields of a
   // connection where `fields` is given.
   virtual void line(std::size_t number, std::string_view text, const ConnectionFields* fields) = 0;
+  // Line `number` held text behind a NUL byte, which the line as delivered does not show.
+  virtual void textBehindNul(std::size_t number) = 0;
   virtual void finding(Diagnostic&& finding) = 0;
 
  protected:

@@ -87,6 +87,7 @@ constexpr KindName kKindNames[] = {
     {DiagnosticKind::textBehindHeader, "text_behind_header"},
     {DiagnosticKind::utf16Log, "utf16_log"},
     {DiagnosticKind::binaryLog, "binary_log"},
+    {DiagnosticKind::textBehindNul, "text_behind_nul"},
     {DiagnosticKind::lowerCaseKeywords, "lower_case_keywords"},
     {DiagnosticKind::fieldsNotRead, "fields_not_read"},
     {DiagnosticKind::otherProgramLog, "other_program_log"},
@@ -196,6 +197,7 @@ bool readsOtherwise(DiagnosticKind kind) {
     case DiagnosticKind::repeatedHeader:
     case DiagnosticKind::utf16Log:
     case DiagnosticKind::binaryLog:
+    case DiagnosticKind::textBehindNul:
     case DiagnosticKind::lowerCaseKeywords:
     case DiagnosticKind::fieldsNotRead:
     case DiagnosticKind::otherProgramLog:

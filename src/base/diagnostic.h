@@ -83,6 +83,7 @@ enum class DiagnosticKind {
   textBehindHeader,  // text behind a header's ']', read as part of the name
   utf16Log,  // a log of UTF-16 text
   binaryLog,  // a log with binary content
+  textBehindNul,  // a line of a log with text behind a NUL byte, which is not read
   lowerCaseKeywords,  // a connection whose keywords are not in capitals
   fieldsNotRead,  // a line that names fields of a connection but is none
   otherProgramLog,  // a line of another program's connection log

@@ -466,6 +466,15 @@ void finishLog(LogCheck& check, bool failed) {
   }
 }
 
+// Text behind NUL bytes, which a log that a crash cut holds before the lines written after it; in a
+// log already named binary, NUL bytes are no surprise.
+void checkTextBehindNul(LogCheck& check, std::size_t number) {
+  if (check.binary) return;
+  check.number = number;
+  check.add(DiagnosticKind::textBehindNul, "the line holds text behind NUL bytes (as a crash leaves a log), which is "
+            "not read: a connection written there is not charged");
+}
+
 // Reads the log line by line into the check.
 void readLog(LineReader& log, LogCheck& check) {
   std::string text;
@@ -475,6 +484,7 @@ void readLog(LineReader& log, LogCheck& check) {
     const std::string_view line = visibleText(std::string_view(text).substr(0, text.find('\n')));
     ConnectionFields fields;
     checkLine(check, number, line, readConnectionFields(line, fields) ? &fields : nullptr);
+    if (log.hidTextBehindNul()) checkTextBehindNul(check, number);
   }
   finishLog(check, log.failed());
 }
@@ -588,6 +598,12 @@ void LogFindingCount::line(std::size_t number, std::string_view text, const Conn
     LogCheck& check = *month.check;
     check.number = number;
     if (!plain || !countPlainConnection(check, *fields, *plain)) checkLine(check, number, {}, fields);
+  }
+}
+
+void LogFindingCount::textBehindNul(std::size_t number) {
+  for (Month& month : months_) {
+    if (month.check) checkTextBehindNul(*month.check, number);
   }
 }
 

@@ -99,6 +99,7 @@ class LogFindingCount final : public LogWatcher {
 
   void beginFile(const std::string& path);
   void line(std::size_t number, std::string_view text, const ConnectionFields* fields) override;
+  void textBehindNul(std::size_t number) override;
   // A finding of the format's own rules (the system log's connection without an end), of every
   // month: of the file it names, or of the file begun last where it names none that was begun.
   void finding(Diagnostic&& finding) override;

@@ -158,6 +158,11 @@ TEST_F(CheckLog, FindsWhatANewUserGetsWrong) {
       {"modem messages, comments, a header and empty lines",
        {"NO CARRIER", "CONNECT 28800", "; comment", "# comment", "", "  ", "DATE  START  END  DURATION"},
        std::nullopt, {}},
+      {"a connection behind NUL bytes, as a crash leaves a log",
+       {std::string(3, '\0') + logLine("07.04.1998", "10:00:00", "10:10:00", "10 min, 0 sec")}, ReportMonth{4, 1998},
+       {"2: the line holds text behind NUL bytes (as a crash leaves a log), which is not read: a connection "
+        "written there is not charged"}},
+      {"NUL bytes and blanks alone", {std::string(3, '\0') + "  "}, ReportMonth{4, 1998}, {}},
       {"binary content, named once", {"\x1f\x8b\x08 gzip", "\x01\x02"}, std::nullopt,
        {"2: binary content (byte 0x1F): the log is no text file"}},
       {"charged a day, DURATION one second",
@@ -309,7 +314,7 @@ TEST_F(CountWhileCharging, CountsWhatTheCheckFindsOfEverySlipOfOneLine) {
       "DATE 30.04.1998 START 23:00:00 END 00:30:00 DURATION 90 min, 0 sec",
       "DATE 02.05.1998 START 10:00:00 END 10:05:00 DURATION 5 min, 0 sec"};
   ASSERT_EQ(countAndCheck(clean).first.lines, 0u);
-  const std::string replacements = "0123456789. :,aeDS";
+  const std::string replacements("0123456789. :,aeDS\0", 19);  // a NUL too, as a crash leaves it
   std::size_t counted = 0;
   for (std::size_t line = 0; line < clean.size(); ++line) {
     const std::string& text = clean[line];

@@ -34,6 +34,7 @@ LineReader& LineReader::operator=(LineReader&& other) noexcept {
   std::swap(endOfFile_, other.endOfFile_);
   std::swap(readError_, other.readError_);
   std::swap(plainEnd_, other.plainEnd_);
+  std::swap(hiddenText_, other.hiddenText_);
   std::swap(lastWritten_, other.lastWritten_);
   std::swap(stopReason_, other.stopReason_);
   return *this;
@@ -276,7 +277,12 @@ bool LineReader::assembleLine(std::string& line) {
     const std::size_t runStart = begin_;
     const std::size_t stop = runStart + std::min(available, kPieceLimit - taken);
     const std::size_t at = skipPlainText(data, runStart, stop);
-    if (visible) line.append(data + runStart, at - runStart);
+    if (visible) {
+      line.append(data + runStart, at - runStart);
+    } else if (!hiddenText_) {
+      hiddenText_ = std::string_view(data + runStart, at - runStart).find_first_not_of(" \t\n\v\f") !=
+                    std::string_view::npos;
+    }
     taken += at - runStart;
     begin_ = at;
     if (at == stop) continue;  // buffer used up or piece full; the loop decides which
@@ -314,6 +320,7 @@ bool LineReader::next(std::string& spill, std::string_view& line) {
   // rest of its buffer searched for every line; it goes on whenever the bytes known to be plain
   // end short of a piece at a byte not searched yet.
   constexpr std::size_t kPlainSearchAhead = 4096;
+  hiddenText_ = false;
   const char* const data = buffer_.get();
   if (plainEnd_ < begin_) plainEnd_ = begin_;
   if (plainEnd_ - begin_ < kLineBufferSize - 1 && plainEnd_ < end_ &&

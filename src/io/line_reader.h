@@ -69,6 +69,10 @@ class LineReader {
   // Closes the file; false when the close fails.
   bool close();
 
+  // True where the line last delivered held text behind a NUL byte, which it does not show: a log
+  // that a crash cut leaves NUL bytes, and the lines written after them follow on the same line.
+  bool hidTextBehindNul() const { return hiddenText_; }
+
   // True once a read of the file failed: the lines delivered are not the whole file.
   bool failed() const { return readError_ != 0; }
 
@@ -101,6 +105,7 @@ class LineReader {
   std::string stopReason_;  // why the reading was stopped, where it was
   // Bytes from begin up to here hold no CR, 0x1A or NUL (nothing is known once begin passes it).
   std::size_t plainEnd_ = 0;
+  bool hiddenText_ = false;  // the line last delivered held text behind a NUL byte
   std::optional<std::int64_t> lastWritten_;
 };
 

@@ -63,6 +63,31 @@ TEST_F(TempTreeTest, ReadLineAppliesTextModeRulesAndCutsPieces) {
   for (const LineCase& c : cases) EXPECT_EQ(linesOf(c.fileBytes), c.expected) << c.label;
 }
 
+// A line tells where a NUL byte hid text behind it (a log that a crash cut goes on behind its NUL
+// bytes): not where only NUL bytes and blanks follow, and not for the lines after it.
+TEST_F(TempTreeTest, ReadLineTellsTheTextThatANulByteHid) {
+  const struct {
+    const char* label;
+    std::string fileBytes;
+    std::vector<bool> hid;  // of each line delivered
+  } cases[] = {
+      {"a connection behind NUL bytes", bytes({kNul, kNul, kNul, "DATE 12.04.2001\nnext\n"}), {true, false}},
+      {"text behind a NUL in the middle", bytes({"ab", kNul, "cd\nx"}), {true, false}},
+      {"only NUL bytes and blanks", bytes({"ab", kNul, kNul, "  \t\n", kNul, "\n"}), {false, false}},
+      {"plain lines", "a\nb\n", {false, false}},
+      {"text behind a NUL in a later piece", bytes({std::string(1023, 'x'), "y", kNul, "z\n"}), {false, true}},
+  };
+  for (const auto& c : cases) {
+    writeFile("case.log", c.fileBytes);
+    DataFileLookup lookup = lookUpDataFile("case", ".log");
+    ASSERT_TRUE(lookup.reader.has_value());
+    std::vector<bool> hid;
+    std::string line;
+    while (lookup.reader->next(line)) hid.push_back(lookup.reader->hidTextBehindNul());
+    EXPECT_EQ(hid, c.hid) << c.label;
+  }
+}
+
 TEST_F(TempTreeTest, AByteOrderMarkAtTheVeryStartIsNoPartOfTheFirstLine) {
   const std::string mark = "\xEF\xBB\xBF";
   const std::vector<LineCase> cases = {
