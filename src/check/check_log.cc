@@ -108,8 +108,12 @@ TimeMarks timeMarksOf(std::string_view text) {
     if (at > 0 && (isDigit(text[at - 1]) || text[at - 1] == ':')) continue;  // inside a number
     const std::size_t digits = digitRun(text, at);
     if (digits == 0) {
+      // A month's name begins a word.
+      if (!isalpha(static_cast<unsigned char>(text[at])) || (at > 0 && isalpha(static_cast<unsigned char>(text[at - 1])))) {
+        continue;
+      }
       for (const std::string_view month : kMonths) {
-        if (sameLetters(text.substr(at), month) && (at == 0 || !isalpha(static_cast<unsigned char>(text[at - 1])))) {
+        if (sameLetters(text.substr(at), month)) {
           std::size_t next = at + 3;
           while (next < text.size() && isalpha(static_cast<unsigned char>(text[next]))) ++next;
           while (next < text.size() && text[next] == ' ') ++next;
@@ -196,10 +200,19 @@ void checkOtherLine(LogCheck& check, std::string_view line) {
   if (!holdsDigit(line)) return;
   if (check.firstContentLine == 0) check.firstContentLine = check.number;
   ConnectionFields fields;
-  const std::string capitals = withCapitalKeywords(line);
-  if (capitals != line && readConnectionFields(capitals, fields)) {
-    check.add(DiagnosticKind::lowerCaseKeywords, "the keywords are read in capitals only, so the line is no connection; probably meant: " + capitals);
-    return;
+  // Read in capitals, the line is a connection only where it holds every keyword in some case.
+  const bool everyKeyword = std::all_of(kFieldWords.begin(), kFieldWords.end(), [line](std::string_view word) {
+    for (std::size_t at = 0; at + word.size() <= line.size(); ++at) {
+      if (sameLetters(line.substr(at), word)) return true;
+    }
+    return false;
+  });
+  if (everyKeyword) {
+    const std::string capitals = withCapitalKeywords(line);
+    if (capitals != line && readConnectionFields(capitals, fields)) {
+      check.add(DiagnosticKind::lowerCaseKeywords, "the keywords are read in capitals only, so the line is no connection; probably meant: " + capitals);
+      return;
+    }
   }
   if (holdsFieldWord(line)) {
     check.add(DiagnosticKind::fieldsNotRead, concat({"line names a field of a connection but is not read as one (the form is ", kLineForm, ")"}));
@@ -554,16 +567,32 @@ struct LogFindingCount::Month {
   std::vector<FindingCounts> files;
 };
 
-LogFindingCount::LogFindingCount(std::span<const ReportMonth> months, std::string hostName, const TimeZone* timeZone)
-    : hostName_(std::move(hostName)), timeZone_(timeZone) {
-  months_.reserve(months.size());
-  for (const ReportMonth& month : months) months_.push_back({.month = month, .seen = {}, .check = {}, .files = {}});
+LogFindingCount::LogFindingCount(std::span<const ReportMonth> months, std::string hostName, const TimeZone* timeZone) {
+  restart(months, std::move(hostName), timeZone);
 }
+
+void LogFindingCount::restart(std::span<const ReportMonth> months, std::string hostName, const TimeZone* timeZone) {
+  hostName_ = std::move(hostName);
+  timeZone_ = timeZone;
+  lastMonth_ = {-1, 0};
+  if (months_.size() < months.size()) months_.resize(months.size());
+  monthCount_ = months.size();
+  for (std::size_t i = 0; i < months.size(); ++i) {
+    Month& month = months_[i];
+    month.month = months[i];
+    month.check.reset();
+    month.files.clear();
+    month.seen.paths.clear();
+    month.seen.connections.used.fill(0);
+  }
+}
+
+std::span<LogFindingCount::Month> LogFindingCount::counted() { return std::span(months_).first(monthCount_); }
 
 LogFindingCount::~LogFindingCount() = default;
 
 void LogFindingCount::beginFile(const std::string& path) {
-  for (Month& month : months_) {
+  for (Month& month : counted()) {
     month.check.reset();
     month.seen.paths.push_back(path);
     month.check = std::make_unique<LogCheck>(freshCheck(nullptr, month.seen.paths.back(), hostName_, month.month, timeZone_));
@@ -572,18 +601,19 @@ void LogFindingCount::beginFile(const std::string& path) {
 }
 
 void LogFindingCount::line(std::size_t number, std::string_view text, const ConnectionFields* fields) {
-  if (months_.empty()) return;
+  const std::span<Month> months = counted();
+  if (months.empty()) return;
   if (fields == nullptr) {
     const std::string_view line = text.substr(0, text.find('\n'));
     // What the check finds of a line that is no connection does not depend on the month: found once,
     // and counted in every month.
     DiagnosticList found;
     const FindingReceiver collect = [&found](Diagnostic&& finding) { found.push_back(std::move(finding)); };
-    LogCheck& first = *months_.front().check;
+    LogCheck& first = *months.front().check;
     first.findings = &collect;
     checkLine(first, number, line, nullptr);
     first.findings = nullptr;
-    for (Month& month : months_) {
+    for (Month& month : months) {
       LogCheck& check = *month.check;
       check.number = number;
       check.binary = first.binary;
@@ -594,7 +624,7 @@ void LogFindingCount::line(std::size_t number, std::string_view text, const Conn
   }
   std::optional<PlainConnection> plain = plainConnectionOf(*fields, lastMonth_);
   if (plain && timeZone_ != nullptr && !plain->exact) plain.reset();
-  for (Month& month : months_) {
+  for (Month& month : months) {
     LogCheck& check = *month.check;
     check.number = number;
     if (!plain || !countPlainConnection(check, *fields, *plain)) checkLine(check, number, {}, fields);
@@ -608,7 +638,7 @@ void LogFindingCount::textBehindNul(std::size_t number) {
 }
 
 void LogFindingCount::finding(Diagnostic&& finding) {
-  for (Month& month : months_) {
+  for (Month& month : counted()) {
     const auto file = std::find_if(month.files.begin(), month.files.end(),
                                    [&](const FindingCounts& counts) { return counts.file == finding.file; });
     if (file != month.files.end()) {
@@ -622,7 +652,7 @@ void LogFindingCount::finding(Diagnostic&& finding) {
 }
 
 void LogFindingCount::endFile(bool failed) {
-  for (Month& month : months_) {
+  for (Month& month : counted()) {
     if (!month.check) continue;
     finishLog(*month.check, failed);
     month.files.push_back(std::move(month.check->counted));

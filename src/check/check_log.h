@@ -97,6 +97,10 @@ class LogFindingCount final : public LogWatcher {
   LogFindingCount(const LogFindingCount&) = delete;
   LogFindingCount& operator=(const LogFindingCount&) = delete;
 
+  // Starts the count of another log, as a new count would, keeping the memory of the months'
+  // tables of connections: a run of many hosts makes them once.
+  void restart(std::span<const ReportMonth> months, std::string hostName, const TimeZone* timeZone);
+
   void beginFile(const std::string& path);
   void line(std::size_t number, std::string_view text, const ConnectionFields* fields) override;
   void textBehindNul(std::size_t number) override;
@@ -111,7 +115,10 @@ class LogFindingCount final : public LogWatcher {
 
  private:
   struct Month;
+  std::span<Month> counted();  // the months of this count
+
   std::vector<Month> months_;
+  std::size_t monthCount_ = 0;
   std::string hostName_;
   const TimeZone* timeZone_;
   std::pair<std::int64_t, std::int64_t> lastMonth_{-1, 0};  // of the last plain connection: its month and day 0

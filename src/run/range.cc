@@ -197,7 +197,8 @@ void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& ho
   if (host.reopen) log = run.files.openLog(hostName);
   std::optional<Diagnostic> failure;
   Diagnostic problem;
-  LogFindingCount count(counted, hostName, run.timeZone ? &*run.timeZone : nullptr);
+  LogFindingCount& count = *run.readOtherwise;
+  count.restart(counted, hostName, run.timeZone ? &*run.timeZone : nullptr);
   if (run.options.rotated) {
     if (!chargeRotatedLogMonths(host.log.rotations, log, months, problem, &count)) failure = problem;
   } else if (!log.reader) {

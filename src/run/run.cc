@@ -278,7 +278,8 @@ bool reportHost(RunContext& run, const std::string& hostName, std::size_t listed
   const std::unique_ptr<TariffPlan> plan = openHost(run, hostName, listed, month, log, sectionReadOtherwise);
   if (!plan) return false;
   std::optional<Diagnostic> failure;
-  LogFindingCount count(std::span(&month, 1), hostName, run.timeZone ? &*run.timeZone : nullptr);
+  LogFindingCount& count = *run.readOtherwise;
+  count.restart(std::span(&month, 1), hostName, run.timeZone ? &*run.timeZone : nullptr);
   run.logged.clear();
   HostResult result = chargeHost(run, log, *plan, month, hostName, failure, count);
   if (run.bill != nullptr && !failure) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -66,6 +67,9 @@ struct RunContext {
   const BillFile* bill = nullptr;  // --bill: the provider's itemised bill
   std::vector<LoggedCall> logged = {};  // with a bill: the connections of the host being charged
   bool billDisagrees = false;      // a call of the bill does not agree with the log
+  // The count of what the log being charged holds read otherwise, started anew for each host's
+  // reading: its tables are made once for the run.
+  std::unique_ptr<LogFindingCount> readOtherwise = std::make_unique<LogFindingCount>(std::span<const ReportMonth>(), "", nullptr);
 };
 
 // What a host shows of a month once its log is charged: its figures and notes, or its failure. False
