@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "io/data_file.h"
 #include "io/log_append.h"
+#include "io/system_time.h"
 #include "run/exit_status.h"
 
 namespace telmony {
@@ -126,7 +127,7 @@ int runRecord(const Options& options, DiagnosticSink& sink) {
     refuse(sink, concat({"invalid host name '", shownName(host), "' for '--record': ", why}));
     return kStatusUsage;
   }
-  std::time_t end = std::time(nullptr);
+  auto end = static_cast<std::time_t>(systemTime().now());
   if (options.recordEnd) {
     LocalClock clock;
     readEndFields(*options.recordEnd, clock);
