@@ -1,6 +1,7 @@
 #include "io/bill_file.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -324,13 +325,8 @@ std::optional<double> amountOf(std::string_view text) {
   }
   if (plain.empty() || plain == "-" || plain.back() == '.') return std::nullopt;
   double value = 0.0;
-  std::size_t used = 0;
-  try {
-    value = std::stod(plain, &used);
-  } catch (...) {
-    return std::nullopt;
-  }
-  if (used != plain.size() || !std::isfinite(value)) return std::nullopt;
+  const auto [end, failure] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+  if (failure != std::errc{} || end != plain.data() + plain.size() || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 

@@ -50,6 +50,31 @@ TEST(MoneyTermLine, ABudgetIsReadButIsNoTermOfTheCharging) {
   }
 }
 
+// A telephone number names the host on an itemised bill: read whole, with its blanks and signs, and
+// no term of the charging; a line without a digit is rejected like any unknown term.
+TEST(MoneyTermLine, ANumberNamesTheHostOnABillAndChargesNothing) {
+  const struct {
+    const char* line;
+    const char* number;
+  } numbers[] = {{"$ number 0191 011", "0191 011"}, {"$ Number +49 (30) 123-45 ", "+49 (30) 123-45"},
+                 {"$\tnumber\t030/1234", "030/1234"}};
+  for (const auto& each : numbers) {
+    MoneyTerms terms;
+    DiagnosticList diagnostics;
+    EXPECT_TRUE(parseMoneyTermLine(each.line, terms, diagnostics)) << each.line;
+    EXPECT_TRUE(diagnostics.empty()) << each.line;
+    EXPECT_FALSE(terms.any() || terms.budget) << each.line;
+    EXPECT_EQ(phoneNumberOf(each.line), each.number);
+  }
+  for (const char* line : {"$ number", "$ number none", "$ numbers 0191", "$ connection 0.06"}) {
+    EXPECT_FALSE(phoneNumberOf(line)) << line;
+  }
+  MoneyTerms terms;
+  DiagnosticList diagnostics;
+  EXPECT_FALSE(parseMoneyTermLine("$ number none", terms, diagnostics));
+  EXPECT_EQ(diagnostics.size(), 1u);
+}
+
 TEST(MoneyTermLine, ALaterLineReplacesAnEarlierOne) {
   MoneyTerms terms;
   DiagnosticList diagnostics;
