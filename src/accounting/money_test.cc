@@ -63,6 +63,10 @@ const LineCase kLineCases[] = {
     // The minimum raises each connection of each host; the included units then cover the raised units.
     {"minimum per connection", termsOf(std::nullopt, 4, 3, std::nullopt),
      {{{20, 1}, {500, 5}}, {{10, 1}, {0, 0}}}, 7 + 4 - 4, 4, 4, 0, 0.7},
+    // The included units go to the units the minimum raised as well: 5 included, more than the 3 units
+    // that the connections cost but fewer than the 9 the minimum makes of them.
+    {"included units within the raised units", termsOf(std::nullopt, 5, 3, std::nullopt),
+     {{{20, 1}, {20, 1}}, {{20, 1}}}, 3 + 6 - 5, 5, 6, 0, 0.4},
     // A connection continued from the month before is not raised and pays no fee.
     {"connection fee per connection", termsOf(1.0, std::nullopt, 2, 0.06),
      {{{20, 1}, {300, 3, false}}, {{30, 1}, {0, 0}}}, 5 + 2, 0, 2, 2, 0.7 + 0.12 + 1.0},

@@ -117,5 +117,21 @@ TEST_F(LogAppendTest, ALockHeldLongerThanTheWaitLeavesTheLogAsItWas) {
   EXPECT_EQ(read(), "old\nnew\n");
 }
 
+// The lock is exclusive: a reader's shared lock (a report that reads the log) keeps the line out
+// until it is let go, as a writer's does.
+TEST_F(LogAppendTest, ASharedLockKeepsTheLineOutUntilItIsLetGo) {
+  write("old\n");
+  const int holder = ::open(path_.c_str(), O_RDONLY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_SH), 0);
+  std::string reason;
+  EXPECT_FALSE(append("new", reason, std::chrono::milliseconds(50)));
+  EXPECT_NE(reason.find("holds its lock"), std::string::npos) << reason;
+  EXPECT_EQ(read(), "old\n");
+  ::close(holder);
+  EXPECT_TRUE(append("new", reason));
+  EXPECT_EQ(read(), "old\nnew\n");
+}
+
 }  // namespace
 }  // namespace telmony
