@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -72,6 +73,14 @@ FileSystemKind fileSystemOf(int descriptor) {
   return FileSystemKind::other;
 }
 
+// True where the regular file open at `descriptor`, of the file system of `device`, is one of procfs.
+// The system is asked once per file system: a run opens the logs of thousands of hosts on one.
+bool onProcfs(int descriptor, dev_t device) {
+  static std::optional<std::pair<dev_t, bool>> last;
+  if (!last || last->first != device) last = {device, fileSystemOf(descriptor) == FileSystemKind::procfs};
+  return last->second;
+}
+
 // Why an open file is not read; nothing where it is. A regular file is read, but not one of procfs;
 // a file named outright may also be a pipe, which is read once. A FIFO of a file system would wait
 // for a writer that may never come, a device may never end: neither is read.
@@ -79,9 +88,10 @@ const char* refusalOf(int descriptor, const struct stat& status, FileSource sour
   // A directory opens for reading on POSIX but holds no text; taking it for an empty file would
   // report a month without connections, or hide the real file in the next place of the lookup.
   if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
-  const FileSystemKind system = fileSystemOf(descriptor);
-  if (S_ISREG(status.st_mode)) return system == FileSystemKind::procfs ? "Is a file of procfs" : nullptr;
-  if (S_ISFIFO(status.st_mode) && source == FileSource::named && system == FileSystemKind::pipe) return nullptr;
+  if (S_ISREG(status.st_mode)) return onProcfs(descriptor, status.st_dev) ? "Is a file of procfs" : nullptr;
+  if (S_ISFIFO(status.st_mode) && source == FileSource::named && fileSystemOf(descriptor) == FileSystemKind::pipe) {
+    return nullptr;
+  }
   return fileTypeText(status.st_mode);
 }
 
