@@ -8,6 +8,7 @@
 
 #include "accounting/record.h"
 #include "base/calendar.h"
+#include "io/system_time.h"
 
 namespace telmony {
 namespace {
@@ -106,17 +107,13 @@ TEST(ClockChange, AConnectionOverAClockChangeIsChargedInPartsOnTheClockOfTheirTi
 
 // The zone of this system is the one TZ names, where the database has it.
 TEST(ClockChange, TheSystemsZoneIsTheOneTzNamesAndItsChangesAreFound) {
-  const char* before = std::getenv("TZ");
-  const std::string kept = before != nullptr ? before : "";
-  ::setenv("TZ", ":Europe/Berlin", 1);
-  const std::optional<TimeZone> berlin = systemTimeZone();
-  ::setenv("TZ", "Nowhere/Else", 1);
-  const std::optional<TimeZone> fallback = systemTimeZone();
-  if (before != nullptr) {
-    ::setenv("TZ", kept.c_str(), 1);
-  } else {
-    ::unsetenv("TZ");
-  }
+  const auto zoneOf = [](const char* name) {
+    const FixedSystemTime machine(0, name);
+    const ScopedSystemTime fixed(machine);
+    return systemTimeZone();
+  };
+  const std::optional<TimeZone> berlin = zoneOf("Europe/Berlin");
+  const std::optional<TimeZone> fallback = zoneOf("Nowhere/Else");
   ASSERT_TRUE(berlin.has_value());
   EXPECT_EQ(berlin->name, "Europe/Berlin");
   EXPECT_TRUE(fallback.has_value());  // the zone of /etc/localtime
