@@ -55,6 +55,30 @@ void addTermAmounts(std::vector<double>& amounts, const std::optional<TermsResul
   }
 }
 
+// A connection that runs past the end of the month or period is billed whole, on the bill of the
+// month it starts in: as the bill compares it, its units over its whole length (the report charges
+// the rest in the next month). Charged again only where it reaches the month's last day.
+LoggedCall billedWhole(const ChargedConnection& connection, const TariffPlan& plan, const ReportDays& days,
+                       double unitPrice) {
+  const MoneyTerms* terms = plan.terms.any() ? &plan.terms : nullptr;
+  LoggedCall call = loggedCallOf(connection, unitPrice, terms);
+  if (connection.record.endDay < days.lastDay) return call;
+  constexpr std::int64_t kDaysBeyond = 31;  // longer than a connection the bill lists as one call
+  ReportDays whole = days;
+  whole.lastDay += kDaysBeyond;
+  ChargedConnection all;
+  all.fields = connection.fields;
+  Charger charger(plan);
+  HostUsage usage;
+  if (!chargeConnectionFields(all, whole, charger, usage) || usage.totalSeconds <= connection.usage.totalSeconds) {
+    return call;
+  }
+  const LoggedCall longer = loggedCallOf(all, unitPrice, terms);
+  call.units = longer.units;
+  call.amount = longer.amount;
+  return call;
+}
+
 }  // namespace
 
 std::optional<Diagnostic> amountsNotMoney(const HostResult& result, const std::string& configPath) {
@@ -150,7 +174,7 @@ void HostCharging::take(const ChargedConnection& connection) {
   if (views_.output != nullptr) views_.output->connection(result_, connection);
   // A connection continued from the month before is billed with that month.
   if (views_.logged != nullptr && connection.dated) {
-    views_.logged->push_back(loggedCallOf(connection, result_.unitPrice, plan_.terms.any() ? &plan_.terms : nullptr));
+    views_.logged->push_back(billedWhole(connection, plan_, reportDays_, result_.unitPrice));
   }
 }
 
