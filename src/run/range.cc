@@ -147,7 +147,7 @@ void keepMonth(HostOverRange& host, MonthOverRange& kept, HostResult result) {
 // A month's result as it was kept, the output told of the host before its figures.
 HostResult monthResult(RunContext& run, HostOverRange& host, MonthOverRange& kept) {
   if (kept.result) {
-    run.output.beginHost(headerOf(*kept.result));
+    run.output.beginHost(kept.header ? *kept.header : headerOf(*kept.result));
     return std::move(*kept.result);
   }
   // The result of the year, its figures 0, is the header of the month.
@@ -167,38 +167,45 @@ HostResult monthResult(RunContext& run, HostOverRange& host, MonthOverRange& kep
 
 // Charges the host's log once for every month of the range from `from` on whose plan may be charged.
 // The months of a year share one charger, as they share the plan: its memory of the plan is made once.
-void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& hostName, std::size_t listed,
-                     const ReportMonth& from) {
-  host.charged = true;
-  const std::vector<std::vector<RatedPlan>> none;
-  const std::vector<std::vector<RatedPlan>>& rated = run.options.rateAs.empty() ? none : ratedOverRange(run);
-  host.months.resize(rangeIndex(run, run.range->last) + 1);
-  std::vector<std::optional<HostCharging>> chargings(host.months.size());  // never moved: the months point into them
-  std::map<int, Charger> chargers;  // by year
-  std::vector<MonthCharging> months;
-  std::vector<ReportMonth> counted;  // the months charged, whose findings read otherwise are counted
-  for (ReportMonth month = from;; month = nextMonth(month)) {
-    const std::size_t index = rangeIndex(run, month);
-    Diagnostic refusal;
-    if (planOverRange(run, host, hostName, listed, month, refusal, true)) {
-      const TariffPlan& plan = *host.plans.at(month.year).plan;
-      const std::span<const RatedPlan> monthRated = rated.empty() ? std::span<const RatedPlan>() : rated[index];
-      const HostChargingViews views = viewsOverRange(run, monthRated);
-      HostCharging& charging =
-          chargings[index].emplace(plan, month, hostName, views, run.timeZone ? &*run.timeZone : nullptr);
-      Charger& charger = chargers.try_emplace(month.year, plan).first->second;
-      months.push_back(
-          {&charging.reportDays(), &charger, &charging.usage(), charging.receiver()});
-      counted.push_back(month);
-    }
-    if (monthIndex(month) >= monthIndex(run.range->last)) break;
+// A month of the range whose tariff has versions in it: a charging for each version, and the offers
+// of --rate-as over all its connections. Never moved: the chargings of the pass point into it.
+struct VersionedMonth {
+  std::vector<VersionInMonth> versions;
+  std::vector<std::unique_ptr<HostCharging>> chargings;
+  std::vector<RatedCharging> rated;
+};
+
+// The versions of the plan that hold in the month, where it has more than the plan itself.
+std::vector<VersionInMonth> laterVersionsIn(const TariffPlan& plan, const ReportMonth& month) {
+  if (plan.later.empty()) return {};
+  std::vector<VersionInMonth> versions = versionsInMonth(plan, month);
+  if (versions.size() > 1 || versions.front().from) return versions;
+  return {};
+}
+
+// Adds the chargings of a month of versions to the pass, as a month alone charges them.
+void addVersionedMonth(RunContext& run, VersionedMonth& month, const ReportMonth& reportMonth,
+                       const std::string& hostName, std::span<const RatedPlan> rated,
+                       std::vector<MonthCharging>& pass) {
+  month.rated.reserve(rated.size());
+  for (const RatedPlan& plan : rated) month.rated.emplace_back(plan, reportMonth);
+  const HostChargingViews views = viewsOverRange(run, {});
+  for (const VersionInMonth& version : month.versions) {
+    HostCharging& charging = *month.chargings.emplace_back(std::make_unique<HostCharging>(
+        *version.plan, reportMonth, hostName, views, run.timeZone ? &*run.timeZone : nullptr));
+    charging.limitToVersion(version);
+    pass.push_back({&charging.reportDays(), &charging.charger(), &charging.usage(), versionReceiver(charging, month.rated)});
   }
+}
+
+// Charges the months of the pass in one reading of the host's log (and its rotations), counting
+// what it holds read otherwise; why the reading failed, where it did. The log is let go after it.
+std::optional<Diagnostic> readOverRange(RunContext& run, HostOverRange& host, const std::string& hostName,
+                                        std::span<MonthCharging> months, LogFindingCount& count) {
   DataFileLookup& log = host.log.log;
   if (host.reopen) log = run.files.openLog(hostName);
   std::optional<Diagnostic> failure;
   Diagnostic problem;
-  LogFindingCount& count = *run.readOtherwise;
-  count.restart(counted, hostName, run.timeZone ? &*run.timeZone : nullptr);
   if (run.options.rotated) {
     if (!chargeRotatedLogMonths(host.log.rotations, log, months, problem, &count)) failure = problem;
   } else if (!log.reader) {
@@ -214,10 +221,60 @@ void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& ho
   // The reader and its buffer of 128 kB go: a range of many hosts keeps no log open.
   host.log.hidesOther = run.files.logsLookedUp() && hidesFileOfCurrentDirectory(log);
   log.reader.reset();
+  return failure;
+}
+
+void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& hostName, std::size_t listed,
+                     const ReportMonth& from) {
+  host.charged = true;
+  const std::vector<std::vector<RatedPlan>> none;
+  const std::vector<std::vector<RatedPlan>>& rated = run.options.rateAs.empty() ? none : ratedOverRange(run);
+  host.months.resize(rangeIndex(run, run.range->last) + 1);
+  std::vector<std::optional<HostCharging>> chargings(host.months.size());  // never moved: the months point into them
+  std::vector<std::unique_ptr<VersionedMonth>> versioned(host.months.size());
+  std::map<int, Charger> chargers;  // by year
+  std::vector<MonthCharging> months;
+  std::vector<ReportMonth> counted;  // the months charged, whose findings read otherwise are counted
+  for (ReportMonth month = from;; month = nextMonth(month)) {
+    const std::size_t index = rangeIndex(run, month);
+    Diagnostic refusal;
+    if (planOverRange(run, host, hostName, listed, month, refusal, true)) {
+      const TariffPlan& plan = *host.plans.at(month.year).plan;
+      const std::span<const RatedPlan> monthRated = rated.empty() ? std::span<const RatedPlan>() : rated[index];
+      counted.push_back(month);
+      if (std::vector<VersionInMonth> versions = laterVersionsIn(plan, month); !versions.empty()) {
+        VersionedMonth& versionedMonth = *(versioned[index] = std::make_unique<VersionedMonth>());
+        versionedMonth.versions = std::move(versions);
+        addVersionedMonth(run, versionedMonth, month, hostName, monthRated, months);
+        host.months[index].header = std::make_unique<HostResult>(
+            versionedMonth.chargings[monthVersionOf(versionedMonth.versions)]->result());
+        if (monthIndex(month) >= monthIndex(run.range->last)) break;
+        continue;
+      }
+      const HostChargingViews views = viewsOverRange(run, monthRated);
+      HostCharging& charging =
+          chargings[index].emplace(plan, month, hostName, views, run.timeZone ? &*run.timeZone : nullptr);
+      Charger& charger = chargers.try_emplace(month.year, plan).first->second;
+      months.push_back({&charging.reportDays(), &charger, &charging.usage(), charging.receiver()});
+    }
+    if (monthIndex(month) >= monthIndex(run.range->last)) break;
+  }
+  LogFindingCount& count = *run.readOtherwise;
+  count.restart(counted, hostName, run.timeZone ? &*run.timeZone : nullptr);
+  std::optional<Diagnostic> failure = readOverRange(run, host, hostName, months, count);
   for (std::size_t index = 0; index < chargings.size(); ++index) {
-    if (!chargings[index]) continue;
-    keepMonth(host, host.months[index], chargings[index]->finish());
-    host.months[index].failed = failure.has_value();
+    MonthOverRange& kept = host.months[index];
+    if (const VersionedMonth* month = versioned[index].get()) {
+      keepMonth(host, kept,
+                failure ? month->chargings.front()->finish()
+                        : finishVersions({month->versions, month->chargings, month->rated}, hostName, run.configPath,
+                                         kept.mixedCurrencies));
+    } else if (chargings[index]) {
+      keepMonth(host, kept, chargings[index]->finish());
+    } else {
+      continue;
+    }
+    kept.failed = failure.has_value();
   }
   for (std::size_t i = 0; i < counted.size(); ++i) {
     std::vector<FindingCounts> files = count.countsOf(i);
@@ -266,7 +323,7 @@ bool reportOverRange(RunContext& run, const std::string& hostName, std::size_t l
   HostResult result = monthResult(run, host, charged);
   const FindingCounts& sectionReadOtherwise = host.plans[month.year].readOtherwise;
   return finishHost(run, {hostName, listed}, month, host.log, {sectionReadOtherwise, charged.linesReadOtherwise},
-                    std::move(result), charged.failed ? host.failure : std::nullopt, totals);
+                    std::move(result), charged.failed ? host.failure : charged.mixedCurrencies, totals);
 }
 
 }  // namespace telmony

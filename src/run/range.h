@@ -43,6 +43,10 @@ struct MonthOverRange {
   std::int64_t connections = 0;
   std::size_t firstLevelFigure = 0;  // of its levels' figures in `HostOverRange::levelFigures`
   bool failed = false;  // the reading of the log failed: the host's failure tells why
+  // A month of versions: what the output is told of the host before its figures, and why the month
+  // cannot be shown where its versions are priced in more than one currency.
+  std::unique_ptr<HostResult> header;
+  std::optional<Diagnostic> mixedCurrencies;
   // The findings read otherwise of the log's files in the month, counted in the reading that
   // charged it: the files that hold any (a range of many hosts keeps twelve months of each).
   std::vector<FindingCounts> linesReadOtherwise;

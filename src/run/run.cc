@@ -150,15 +150,7 @@ HostResult chargeVersions(RunContext& run, HostLog& log, std::span<const Version
     HostCharging& charging = *chargings.emplace_back(std::make_unique<HostCharging>(
         *version.plan, month, hostName, views, run.timeZone ? &*run.timeZone : nullptr));
     charging.limitToVersion(version);
-    ConnectionReceiver own = charging.receiver();
-    if (rated.empty()) {
-      receivers.push_back(std::move(own));
-      continue;
-    }
-    receivers.push_back([&rated, own](const ChargedConnection& connection) {
-      if (own) own(connection);
-      for (RatedCharging& other : rated) other.charge(connection);
-    });
+    receivers.push_back(versionReceiver(charging, rated));
   }
   run.output.beginHost(chargings[monthVersionOf(versions)]->result());
   if (run.logFormat == &logFormats().front()) {
@@ -184,24 +176,7 @@ HostResult chargeVersions(RunContext& run, HostLog& log, std::span<const Version
     }
   }
   if (failure) return chargings.front()->finish();
-  std::vector<HostResult> parts;
-  std::vector<std::optional<std::int64_t>> froms;
-  for (std::size_t i = 0; i < chargings.size(); ++i) {
-    HostResult part = chargings[i]->finish();
-    if (!versionShown(versions[i], part.total.seconds, part.total.units)) continue;
-    parts.push_back(std::move(part));
-    froms.push_back(versions[i].from);
-  }
-  if (std::string currencies = versionCurrencies(parts); !currencies.empty()) {
-    // No Total adds amounts of two currencies: the host is skipped, as one whose log failed is.
-    Diagnostic mixed = diagnosticOf(DiagnosticKind::versionCurrencies, hostName, run.configPath);
-    mixed.reason = std::move(currencies);
-    failure = std::move(mixed);
-    return std::move(parts.front());
-  }
-  HostResult result = combinedVersions(std::move(parts), froms);
-  for (const RatedCharging& other : rated) result.rated.push_back(other.finish(result));
-  return result;
+  return finishVersions({versions, chargings, rated}, hostName, run.configPath, failure);
 }
 
 HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, const ReportMonth& month,
@@ -241,6 +216,37 @@ void leaveOutMixedVersions(RunContext& run, const ReportMonth& month, HostResult
 }
 
 }  // namespace
+
+ConnectionReceiver versionReceiver(HostCharging& charging, std::vector<RatedCharging>& rated) {
+  ConnectionReceiver own = charging.receiver();
+  if (rated.empty()) return own;
+  return [&rated, own](const ChargedConnection& connection) {
+    if (own) own(connection);
+    for (RatedCharging& other : rated) other.charge(connection);
+  };
+}
+
+HostResult finishVersions(const VersionChargings& month, const std::string& hostName, const std::string& configPath,
+                          std::optional<Diagnostic>& failure) {
+  std::vector<HostResult> parts;
+  std::vector<std::optional<std::int64_t>> froms;
+  for (std::size_t i = 0; i < month.chargings.size(); ++i) {
+    HostResult part = month.chargings[i]->finish();
+    if (!versionShown(month.versions[i], part.total.seconds, part.total.units)) continue;
+    parts.push_back(std::move(part));
+    froms.push_back(month.versions[i].from);
+  }
+  if (std::string currencies = versionCurrencies(parts); !currencies.empty()) {
+    // No Total adds amounts of two currencies: the host is skipped, as one whose log failed is.
+    Diagnostic mixed = diagnosticOf(DiagnosticKind::versionCurrencies, hostName, configPath);
+    mixed.reason = std::move(currencies);
+    failure = std::move(mixed);
+    return std::move(parts.front());
+  }
+  HostResult result = combinedVersions(std::move(parts), froms);
+  for (const RatedCharging& other : month.rated) result.rated.push_back(other.finish(result));
+  return result;
+}
 
 bool finishHost(RunContext& run, const ListedHost& host, const ReportMonth& month, const HostLog& log,
                 const ReadOtherwise& readOtherwise, HostResult result, const std::optional<Diagnostic>& failure,
@@ -317,17 +323,11 @@ bool reportMonth(RunContext& run, const StringList& hosts, const ReportMonth& mo
   bool complete = run.options.rateAs.empty() || readRatedPlans(run, month, hosts.names.front());
   run.output.beginMonth(month);
   CurrencyTotalList totals;
-  // A range reads each log once for all its months, unless single connections are shown: those
-  // are not held for the months to come, and each month reads the logs again.
-  // A log of another format than the classic lines is read month by month as well.
-  // So is a configuration with later versions of a tariff, each of which charges its own connections.
-  if (run.range != nullptr && !run.versions) {
-    run.versions = std::any_of(run.config.lines.begin(), run.config.lines.end(), [](const std::string& line) {
-      return !line.empty() && line[0] == '$' && isVersionLine(line.substr(0, line.find('\n')));
-    });
-  }
+  // A range reads each log once for all its months, the versions of a tariff among them, unless
+  // single connections are shown: those are not held for the months to come, and each month reads
+  // the logs again. So does a bill, and a log of another format than the classic lines.
   const bool overRange = run.range != nullptr && !run.output.showsConnections() && run.bill == nullptr &&
-                         run.logFormat == &logFormats().front() && !run.versions.value_or(false);
+                         run.logFormat == &logFormats().front();
   if (overRange && run.overRange.empty()) run.overRange.resize(hosts.names.size());
   for (std::size_t listed = 0; listed < hosts.names.size(); ++listed) {
     const bool reported = overRange ? reportOverRange(run, hosts.names[listed], listed, month, totals)
@@ -452,7 +452,6 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
                  .skipNote = {},
                  .logFormat = findLogFormat(options.logFormat),
                  .overRange = {},
-                 .versions = {},
                  .ratedOverRange = {},
                  .together = {},
                  .bill = bill ? &*bill : nullptr};

@@ -60,7 +60,6 @@ struct RunContext {
   // With --to and no view of single connections: each host by its place in the list of matching
   // hosts, and the sections of --rate-as that can be read for each month of the range.
   std::vector<HostOverRange> overRange;
-  std::optional<bool> versions;  // whether a section of the configuration has later versions of its tariff
   std::optional<std::vector<std::vector<RatedPlan>>> ratedOverRange;
   TogetherResult together;  // --together: the month's hosts as lines, as they are reported
   bool ratedLeftOut = false;  // a section of --rate-as could not price a host's month
@@ -71,6 +70,23 @@ struct RunContext {
   // reading: its tables are made once for the run.
   std::unique_ptr<LogFindingCount> readOtherwise = std::make_unique<LogFindingCount>(std::span<const ReportMonth>(), "", nullptr);
 };
+
+// The chargings of a month whose tariff has versions in it, one for each version, and the offers of
+// --rate-as, which price all its connections together.
+struct VersionChargings {
+  std::span<const VersionInMonth> versions;
+  std::span<const std::unique_ptr<HostCharging>> chargings;
+  std::span<const RatedCharging> rated;
+};
+
+// What hands a connection charged by a version of the month to its charging and to the offers of
+// --rate-as.
+ConnectionReceiver versionReceiver(HostCharging& charging, std::vector<RatedCharging>& rated);
+
+// The month's result of its versions, once the log is charged: one result of them all. Versions
+// priced in more than one currency leave `failure` set, which skips the host.
+HostResult finishVersions(const VersionChargings& month, const std::string& hostName, const std::string& configPath,
+                          std::optional<Diagnostic>& failure);
 
 // What a host shows of a month once its log is charged: its figures and notes, or its failure. False
 // when the host was skipped.

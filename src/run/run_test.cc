@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ class RunReadings : public ::testing::Test {
   std::size_t filesOpenedBy(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "telmony");
     for (const std::string& option : {"--config=" + (dir_ / "telmony.cfg").string(), "--log-dir=" + dir_.string(),
-                                     "--output=" + (dir_ / "report").string()}) {
+                                     "--output=" + (dir_ / ("report" + std::to_string(++runs_))).string()}) {
       arguments.push_back(option);
     }
     std::vector<const char*> argv;
@@ -44,6 +45,9 @@ class RunReadings : public ::testing::Test {
   }
 
   fs::path dir_;
+  // Each run writes a report of its own: one that replaced another could take the place of a file
+  // that an earlier test read (a number of the file system given again), which a run refuses.
+  int runs_ = 0;
 };
 
 // A range reads each log (and each rotation) once for all its months, counting what is read
@@ -65,6 +69,18 @@ TEST_F(RunReadings, RangeOpensEachLogOnce) {
     EXPECT_GE(alone, 4u);
     EXPECT_EQ(twelve, alone) << testing::PrintToString(view);
   }
+}
+
+// A later version of a tariff in some section is an entry of the one reading as well: the range
+// still opens each log once.
+TEST_F(RunReadings, RangeOverVersionsOpensEachLogOnce) {
+  std::ofstream config(dir_ / "telmony.cfg", std::ios::app);
+  config << "$ from 01.03.1999 ; a new price\nu 0.11 CHF\n";
+  config.close();
+  const std::size_t alone = filesOpenedBy({"*", "11.98"});
+  EXPECT_EQ(filesOpenedBy({"*", "11.98", "--to=10.99"}), alone);
+  EXPECT_EQ(filesOpenedBy({"*", "11.98", "--to=10.99", "--rate-as=campus", "--rotated"}),
+            filesOpenedBy({"*", "11.98", "--rate-as=campus", "--rotated"}));
 }
 
 }  // namespace
