@@ -7,7 +7,7 @@ host's Total to the cent.
   - CSV of --connections and of --daily: every row of the host (connections or days, the fee of the
     month, rounding).
   - JSON: the Total is the CSV's; the versions' Totals and the rounding difference add up to it.
-  - The text table's Total row shows the same amount.
+  - The text table, its views of --connections and --daily, and the HTML table show the same Total.
 
     bill_sums.py <telmony>
 """
@@ -16,6 +16,7 @@ import io
 import json
 import os
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -112,10 +113,16 @@ def main():
                 if versions.quantize(total) != total:
                     failures.append(f"{name}\n  json: the versions add up to {versions}, Total {total}")
 
-            text = run(binary, cwd, *options)
-            total_row = [line for line in text.splitlines() if line.startswith("Total ")]
-            if not total_row or Decimal(total_row[0].split()[-1]) != total:
-                failures.append(f"{name}\n  text: {total_row}, CSV {total}")
+            # The text table, its views of connections and days, and the HTML table show the same Total.
+            for view, start in (("", "Total "), ("--connections", "Total of "), ("--daily", "Total ")):
+                text = run(binary, cwd, *options, *([view] if view else []))
+                rows_shown = [line for line in text.splitlines() if line.startswith(start)]
+                if not rows_shown or Decimal(rows_shown[-1].split()[-1]) != total:
+                    failures.append(f"{name}\n  text {view}: {rows_shown}, CSV {total}")
+            page = run(binary, cwd, *options, "--format=html")
+            footer = re.search(r'<tfoot><tr><th scope="row">Total</th>.*?<td>([-0-9.]+)</td></tr></tfoot>', page)
+            if not footer or Decimal(footer.group(1)) != total:
+                failures.append(f"{name}\n  html: {footer.group(1) if footer else None}, CSV {total}")
     for failure in failures:
         print(failure)
     print(f"{CASES - len(failures)} passed, {len(failures)} failed")

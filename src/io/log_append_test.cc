@@ -103,34 +103,22 @@ TEST_F(LogAppendTest, AMissingDirectoryIsNamedWithTheSystemsReason) {
   EXPECT_EQ(reason, "No such file or directory");
 }
 
+// The lock is exclusive: a lock that a writer (exclusive) or a reader (shared, a report that reads
+// the log) holds longer than the wait keeps the line out, and the log as it was, until it is let go.
 TEST_F(LogAppendTest, ALockHeldLongerThanTheWaitLeavesTheLogAsItWas) {
-  write("old\n");
-  const int holder = ::open(path_.c_str(), O_RDONLY);
-  ASSERT_GE(holder, 0);
-  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-  std::string reason;
-  EXPECT_FALSE(append("new", reason, std::chrono::milliseconds(50)));
-  EXPECT_NE(reason.find("holds its lock"), std::string::npos) << reason;
-  ::close(holder);
-  EXPECT_EQ(read(), "old\n");
-  EXPECT_TRUE(append("new", reason));
-  EXPECT_EQ(read(), "old\nnew\n");
-}
-
-// The lock is exclusive: a reader's shared lock (a report that reads the log) keeps the line out
-// until it is let go, as a writer's does.
-TEST_F(LogAppendTest, ASharedLockKeepsTheLineOutUntilItIsLetGo) {
-  write("old\n");
-  const int holder = ::open(path_.c_str(), O_RDONLY);
-  ASSERT_GE(holder, 0);
-  ASSERT_EQ(::flock(holder, LOCK_SH), 0);
-  std::string reason;
-  EXPECT_FALSE(append("new", reason, std::chrono::milliseconds(50)));
-  EXPECT_NE(reason.find("holds its lock"), std::string::npos) << reason;
-  EXPECT_EQ(read(), "old\n");
-  ::close(holder);
-  EXPECT_TRUE(append("new", reason));
-  EXPECT_EQ(read(), "old\nnew\n");
+  for (const int held : {LOCK_EX, LOCK_SH}) {
+    write("old\n");
+    const int holder = ::open(path_.c_str(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, held), 0);
+    std::string reason;
+    EXPECT_FALSE(append("new", reason, std::chrono::milliseconds(50))) << held;
+    EXPECT_NE(reason.find("holds its lock"), std::string::npos) << reason;
+    EXPECT_EQ(read(), "old\n");
+    ::close(holder);
+    EXPECT_TRUE(append("new", reason));
+    EXPECT_EQ(read(), "old\nnew\n");
+  }
 }
 
 }  // namespace
