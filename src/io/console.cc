@@ -1,5 +1,7 @@
 #include "io/console.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -44,6 +46,8 @@ void printError(const char* format, ...) {
   std::vfprintf(stderr, format, arguments);
   va_end(arguments);
 }
+
+bool errorStreamIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 void flushOut() { standardWriter().flush(); }
 

@@ -30,6 +30,9 @@ void printOut(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // printf to the error stream, after flushing standard output.
 void printError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// True where the error stream is a terminal: a person reads the messages as they come.
+bool errorStreamIsTerminal();
+
 // Flushes standard output; called before standard input is read and at exit.
 void flushOut();
 

@@ -13,6 +13,11 @@
 
 namespace telmony {
 
+// The note that follows an error that a lookup or the month's reading reported: where telmony
+// looked (the parent directory, then the current one, by their paths) and what it wants; empty for
+// every other diagnostic.
+std::string hintOf(const Diagnostic& diagnostic);
+
 class DiagnosticSink {
  public:
   using Listener = std::function<void(const Diagnostic&)>;
@@ -35,6 +40,11 @@ class DiagnosticSink {
   // True once a file could not be read to its end.
   bool readFailed() const { return readFailed_; }
 
+  // After an error whose classic text leaves a person guessing (a log or the configuration not
+  // found, a month that is no month), a note of where telmony looked and what it wants: for a
+  // person at a terminal, as the classic text stays alone for scripts and logs.
+  void showHints(bool shown) { hints_ = shown; }
+
   // How many notes were printed: what a report says of its figures beside its tables.
   std::size_t notesPrinted() const { return notesPrinted_; }
 
@@ -45,6 +55,7 @@ class DiagnosticSink {
   Listener listener_;
   std::map<std::pair<std::string, Diagnostic>, int> reported_;
   bool readFailed_ = false;
+  bool hints_ = false;
   std::size_t notesPrinted_ = 0;
   std::size_t warningsPrinted_ = 0;
 };

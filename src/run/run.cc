@@ -586,6 +586,7 @@ int runTelmony(int argc, const char* const* argv, std::FILE* input) {
   // A write beyond a limit of file size fails with its reason instead of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
   DiagnosticSink sink;
+  sink.showHints(errorStreamIsTerminal());
   Options options;
   std::string optionError;
   if (!parseOptions(argc, argv, options, optionError)) {
