@@ -37,6 +37,8 @@ cases=(
   "device as configuration|.|1|Configuration file </dev/urandom> cannot be read: Is a device|--config=/dev/urandom * 4.98"
   "endless device as configuration|.|1|Configuration file </dev/zero> cannot be read: Is a device|--config=/dev/zero * 4.98"
   "endless device as tariffs|.|1|Tariffs file </dev/zero> cannot be read: Is a device|--tariffs=/dev/zero --rate-as=home * 4.98"
+  "endless device as bill|.|1|Bill file </dev/zero> cannot be read: Is a device|--bill=/dev/zero nordnet 4.98"
+  "FIFO without writer as bill|.|1|Bill file <nobody-writes.cfg> cannot be read: Is a FIFO|--bill=nobody-writes.cfg nordnet 4.98"
   "FIFO without writer as configuration|.|1|Configuration file <nobody-writes.cfg> cannot be read: Is a FIFO|--config=nobody-writes.cfg * 4.98"
   "file of procfs as configuration|.|1|Configuration file </proc/self/status> cannot be read: Is a file of procfs|--config=/proc/self/status * 4.98"
   "log that is a link to /proc/kmsg|kmsg/cwd|1|nordnet.log is passed over, as it cannot be read|nordnet 4.98"
@@ -54,6 +56,11 @@ for entry in "${cases[@]}"; do
   [[ -z $message ]] || grep -qF -- "$message" "$work/err" || fail "$label: no '$message' in: $(cat "$work/err")"
   ((expected != 0)) || cmp -s "$work/out" expected.txt || fail "$label: not the report of the example data"
 done
+# An endless pipe as bill: refused past the limit of a bill, with the reason.
+status=0
+timeout 20 "$binary" --bill=<(cat /dev/zero) nordnet 4.98 >/dev/null 2>err.txt || status=$?
+((status == 1)) && grep -qF "cannot be read: it holds more than 64 MiB, more than any bill needs" err.txt ||
+  fail "endless pipe as bill: status $status: $(cat err.txt)"
 # A pipe named outright is read once, whole: the report is the one of the file.
 status=0
 timeout 20 "$binary" --config=<(cat telmony.cfg) '*' 4.98 >piped.txt 2>/dev/null || status=$?

@@ -9,13 +9,24 @@
 #include <span>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/calendar.h"
 #include "base/text.h"
+#include "io/line_reader.h"
 
 namespace telmony {
 
 namespace {
+
+// An open descriptor, closed when it goes.
+struct ClosedAtEnd {
+  explicit ClosedAtEnd(int open) : descriptor(open) {}
+  ~ClosedAtEnd() { ::close(descriptor); }
+  ClosedAtEnd(const ClosedAtEnd&) = delete;
+  ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
+  int descriptor;
+};
 
 struct ColumnNames {
   BillColumn column;
@@ -375,19 +386,29 @@ bool readBill(std::string_view text, BillFile& bill, std::string& error) {
 
 bool loadBill(const std::string& path, BillFile& bill, std::string& error) {
   bill.path = path;
-  const auto failure = [&](int code) {
-    error = concat({"Bill file <", printableText(path), "> cannot be read: ", std::strerror(code)});
+  const auto failure = [&](std::string_view reason) {
+    error = concat({"Bill file <", printableText(path), "> cannot be read: ", reason});
     return false;
   };
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) return failure(errno);
+  // A file that ends, as every data file: no FIFO that nobody writes, no device, nothing of procfs; a
+  // pipe named outright (--bill=<(...)) is read once.
+  OpenFailure refused;
   struct stat status {};
-  if (fstat(fileno(file.get()), &status) == 0 && S_ISDIR(status.st_mode)) return failure(EISDIR);
+  const int descriptor = openFileThatEnds(path, FileSource::named, refused, status);
+  if (descriptor < 0) return failure(refused.reason);
+  const ClosedAtEnd closing(descriptor);
   std::string text;
   char buffer[65536];
-  std::size_t read = 0;
-  while ((read = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, read);
-  if (std::ferror(file.get())) return failure(errno != 0 ? errno : EIO);
+  for (;;) {
+    const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return failure(std::strerror(errno));
+    if (got == 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+    if (text.size() > kBillSizeLimit) {
+      return failure(concat({"it holds more than ", std::to_string(kBillSizeLimit >> 20), " MiB, more than any bill needs"}));
+    }
+  }
   return readBill(text, bill, error);
 }
 

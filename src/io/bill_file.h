@@ -57,7 +57,12 @@ struct BillFile {
 // start: looked for time, start, Uhrzeit, Beginn") where a column the comparison needs cannot be found.
 bool readBill(std::string_view text, BillFile& bill, std::string& error);
 
-// Reads the bill of `path`. False with `error` where the file cannot be read or its columns not found.
+// The largest bill that is read: it is kept in memory whole.
+inline constexpr std::size_t kBillSizeLimit = std::size_t{64} << 20;
+
+// Reads the bill of `path`. False with `error` where the file cannot be read (it is no file that ends,
+// such as a device or a FIFO that nobody writes, or holds more than kBillSizeLimit bytes) or its
+// columns not found.
 bool loadBill(const std::string& path, BillFile& bill, std::string& error);
 
 // A number as the comparison compares numbers: its digits alone ("0191 / 011-2" is "01910112").

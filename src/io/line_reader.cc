@@ -111,29 +111,34 @@ std::size_t openedCount = 0;
 
 std::size_t LineReader::filesOpened() { return openedCount; }
 
-std::optional<LineReader> LineReader::open(const std::string& path, FileCoding coding, FileSource source,
-                                           OpenFailure* failure) {
-  OpenFailure unused;
-  OpenFailure& why = failure != nullptr ? *failure : unused;
-  why = {};
+int openFileThatEnds(const std::string& path, FileSource source, OpenFailure& failure, struct stat& status) {
+  failure = {};
   // Opened without waiting, whatever it is (a FIFO would hold the open until a writer came), and read
   // only when it turns out to be a file that ends.
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (descriptor < 0) {
-    why = openFailureOf(path, errno);
-    return std::nullopt;
+    failure = openFailureOf(path, errno);
+    return -1;
   }
   ++openedCount;
-  struct stat status {};
   const char* refusal = ::fstat(descriptor, &status) != 0 ? std::strerror(errno) : refusalOf(descriptor, status, source);
   if (refusal != nullptr) {
     ::close(descriptor);
-    why.reason = refusal;
-    return std::nullopt;
+    failure.reason = refusal;
+    return -1;
   }
-  if (S_ISREG(status.st_mode)) noteFileRead({status.st_dev, status.st_ino}, path);
   // A pipe is waited for from here on: its writer is the caller's.
   if (const int flags = ::fcntl(descriptor, F_GETFL); flags >= 0) ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+  return descriptor;
+}
+
+std::optional<LineReader> LineReader::open(const std::string& path, FileCoding coding, FileSource source,
+                                           OpenFailure* failure) {
+  OpenFailure unused;
+  struct stat status {};
+  const int descriptor = openFileThatEnds(path, source, failure != nullptr ? *failure : unused, status);
+  if (descriptor < 0) return std::nullopt;
+  if (S_ISREG(status.st_mode)) noteFileRead({status.st_dev, status.st_ino}, path);
   LineReader file;
   file.descriptor_ = descriptor;
   if (S_ISREG(status.st_mode)) file.lastWritten_ = static_cast<std::int64_t>(status.st_mtime);

@@ -1,6 +1,8 @@
 // The one line reader of the program, for the configuration file and the host logs.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -27,6 +29,11 @@ struct OpenFailure {
   std::string reason;   // as the system words it ("Permission denied", "Is a directory"), or "Is a FIFO"
 };
 
+// Opens `path` for reading as LineReader::open does: without waiting, and only where it is a file
+// that ends (a regular file, or a pipe where it is named outright). The descriptor, which waits for a
+// pipe's writer from then on, with `status` filled; -1 with the reason in `failure` otherwise.
+int openFileThatEnds(const std::string& path, FileSource source, OpenFailure& failure, struct stat& status);
+
 // Bytes fetched from the file per read; a host log of a gigabyte costs a few thousand reads.
 inline constexpr std::size_t kReadBufferSize = std::size_t{1} << 17;
 
@@ -48,7 +55,8 @@ class LineReader {
   static std::optional<LineReader> open(const std::string& path, FileCoding coding = FileCoding::plain,
                                         FileSource source = FileSource::named, OpenFailure* failure = nullptr);
 
-  // How many files open() has opened in this process: a test counts the readings of a run with it.
+  // How many files open() and openFileThatEnds() have opened in this process: a test counts the
+  // readings of a run with it.
   static std::size_t filesOpened();
 
   LineReader(LineReader&& other) noexcept;
