@@ -46,7 +46,8 @@ t n 60 Night
 d 0123456 a 2 n 3 a
 EOF
 echo 0 >"$work/clock"
-env TZ=Europe/Berlin LD_PRELOAD="$faketime_lib" FAKETIME_TIMESTAMP_FILE="$work/clock" FAKETIME_NO_CACHE=1 \
+# rsyslogd's clock is that file's alone, also where the whole test runs under a fake clock of its own.
+env -u FAKETIME TZ=Europe/Berlin LD_PRELOAD="$faketime_lib" FAKETIME_TIMESTAMP_FILE="$work/clock" FAKETIME_NO_CACHE=1 \
   FAKETIME_FMT=%s rsyslogd -n -f "$work/rsyslog.conf" -i "$work/rsyslogd.pid" >"$work/rsyslogd.out" 2>&1 &
 daemon=$!
 for _ in $(seq 100); do [[ -S $work/log ]] && break; sleep 0.05; done
