@@ -12,7 +12,7 @@ shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 
 # Longest input per target: the line reader and the whole run need room for long lines.
-declare -A max_len=([section]=4096 [log_line]=2048 [month]=1024 [host_pattern]=2048 [line_reader]=4096 [run]=8192 [options]=1024 [gzip_reader]=8192 [syslog_reader]=4096)
+declare -A max_len=([section]=4096 [log_line]=2048 [month]=1024 [host_pattern]=2048 [line_reader]=4096 [run]=8192 [options]=1024 [gzip_reader]=8192 [syslog_reader]=4096 [bill]=4096)
 
 targets=("$@")
 if ((${#targets[@]} == 0)); then

@@ -1,6 +1,7 @@
 # The fuzz targets, one per reader of outside input: fuzz/fuzz_<name>.cc with its seeds in
 # fuzz/corpus/<name>/. The fuzz build runs them under libFuzzer; the test build replays the seeds.
-set(telmony_fuzz_targets section log_line month host_pattern line_reader run options gzip_reader syslog_reader)
+set(telmony_fuzz_targets section log_line month host_pattern line_reader run options gzip_reader syslog_reader
+  bill)
 
 # What a target needs beyond the core library and the JSON library.
 function(telmony_fuzz_target_needs target name)
