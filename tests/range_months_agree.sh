@@ -3,7 +3,8 @@
 # log once for all its months, and must give each month what its own run gives. Across a year's
 # end, with billing periods, other tariffs, days, single connections and rotations, on logs with
 # connections across midnight, across the year's end, of many days, with clock fields that carry
-# into another day and over clock changes (--time-zone). Read back from the JSON documents.
+# into another day and over clock changes (--time-zone, and the system's zone). Read back from the
+# JSON documents.
 #   range_months_agree.sh <telmony> <source dir>
 set -uo pipefail
 telmony=$(realpath "$1")
@@ -61,8 +62,14 @@ for views in "" "--daily" "--rate-as=campus --rate-as=alpnet" "--connections" "-
   compare 11.98 2.99 11.98 12.98 1.99 2.99 -- --billing-day=15 $views
 done
 
+# Its files named outright: the parent holds the examples' configuration and logs.
 dir=$work/zone
-compare 2.98 4.98 2.98 3.98 4.98 -- --time-zone=Europe/Berlin --daily
-compare 2.98 3.98 2.98 3.98 -- --time-zone=Europe/Berlin --billing-day=25
+own=(--config=telmony.cfg --log-dir=.)
+compare 2.98 4.98 2.98 3.98 4.98 -- "${own[@]}" --time-zone=Europe/Berlin --daily
+compare 2.98 3.98 2.98 3.98 -- "${own[@]}" --time-zone=Europe/Berlin --billing-day=25
+# The system's own zone, with no option: a range whose first month has no clock change reads the
+# changes of its other months.
+TZ=Europe/Berlin compare 2.98 4.98 2.98 3.98 4.98 -- "${own[@]}"
+TZ=Europe/Berlin compare 9.98 11.98 9.98 10.98 11.98 -- "${own[@]}"
 
 exit "$failed"

@@ -176,19 +176,20 @@ std::optional<std::int64_t> decidingDate(const ConnectionFields& fields) {
 
 // Charges a connection of the month from its fields (as written, and as charged where they differ),
 // as chargeEach does; false when the line gives no connection of the month.
+// `overClockChange` is the zone over whose clock change it runs, or none.
 bool chargeMonthLine(MonthCharging& month, MonthPass& pass, const ConnectionFields& fields,
-                     const ConnectionFields& chargedFields, bool overClockChange, std::size_t lineNumber) {
+                     const ConnectionFields& chargedFields, const TimeZone* overClockChange, std::size_t lineNumber) {
   const ReportDays& reportDays = *month.reportDays;
   ChargedConnection& connection = pass.connection;
   if (!connectionRecordOf(chargedFields, connection.record, reportDays)) return false;
-  if (pass.sumsOnly && !overClockChange) {
+  if (pass.sumsOnly && overClockChange == nullptr) {
     // Nobody looks at the connection on its own: it is charged into the month's sums.
     month.charger->charge(connection.record, *month.usage);
     return true;
   }
   connection.fields = fields;
   connection.clockPartCount = 0;
-  if (overClockChange) clockPartRecords(*reportDays.timeZone, connection, reportDays);
+  if (overClockChange != nullptr) clockPartRecords(*overClockChange, connection, reportDays);
   connection.line = lineNumber;
   chargeRecord(connection, reportDays, *month.charger, *month.usage, month.charger->plan().terms, pass.hasTerms);
   if (month.receiver) month.receiver(connection);
@@ -261,7 +262,12 @@ void chargeLogMonths(LineReader& log, std::span<MonthCharging> months, std::stri
     passes[i].firstDay = months[i].reportDays->newYear + months[i].reportDays->firstDay;
     passes[i].lastDay = months[i].reportDays->newYear + months[i].reportDays->lastDay;
   }
-  const TimeZone* timeZone = months.front().reportDays->timeZone;
+  // The zone of the months whose clock changes: a range's other months read the lines near its
+  // changes alike.
+  const TimeZone* timeZone = nullptr;
+  for (const MonthCharging& month : months) {
+    if (timeZone == nullptr) timeZone = month.reportDays->timeZone;
+  }
   std::string spill;
   spill.reserve(kLineBufferSize);
   std::string_view view;
@@ -281,7 +287,9 @@ void chargeLogMonths(LineReader& log, std::span<MonthCharging> months, std::stri
       // Another version of the tariff charges it.
       if (months[i].reportDays->versioned() && !startsInVersion(fields, *months[i].reportDays)) continue;
       const bool mayHold = !date || (*date >= passes[i].firstDay && *date <= passes[i].lastDay);
-      if (mayHold) chargeMonthLine(months[i], passes[i], fields, chargedFields, overClockChange, lineNumber);
+      if (mayHold) {
+        chargeMonthLine(months[i], passes[i], fields, chargedFields, overClockChange ? timeZone : nullptr, lineNumber);
+      }
     }
   }
 }

@@ -99,9 +99,9 @@ struct MonthCharging {
 // Charges every month of `months` in one reading of the log: each month gets what chargeLog would
 // give it alone (the same usage, the same connections handed to its receiver in the order of the
 // log), and the log is read once; `watcher`, when given, is shown every line once. The months share
-// the time zone of the first. The entries may also be the versions of a tariff in one month, each
-// limited to its days (ReportDays::versionFrom): a line is then charged by the version in force at
-// its start alone.
+// the time zone of any whose clock changes (each month's is that zone or none). The entries may
+// also be the versions of a tariff in one month, each limited to its days (ReportDays::versionFrom):
+// a line is then charged by the version in force at its start alone.
 void chargeLogMonths(LineReader& log, std::span<MonthCharging> months, std::string_view file = {},
                      LogWatcher* watcher = nullptr);
 
