@@ -108,8 +108,9 @@ TimeMarks timeMarksOf(std::string_view text) {
     if (at > 0 && (isDigit(text[at - 1]) || text[at - 1] == ':')) continue;  // inside a number
     const std::size_t digits = digitRun(text, at);
     if (digits == 0) {
-      // A month's name begins a word.
-      if (!isalpha(static_cast<unsigned char>(text[at])) || (at > 0 && isalpha(static_cast<unsigned char>(text[at - 1])))) {
+      // A month's name begins a word, with one of the first letters of the months.
+      if (!isalpha(static_cast<unsigned char>(text[at])) || (at > 0 && isalpha(static_cast<unsigned char>(text[at - 1]))) ||
+          std::string_view("jfmasond").find(lowerAscii(text[at])) == std::string_view::npos) {
         continue;
       }
       for (const std::string_view month : kMonths) {
@@ -202,7 +203,9 @@ void checkOtherLine(LogCheck& check, std::string_view line) {
   ConnectionFields fields;
   // Read in capitals, the line is a connection only where it holds every keyword in some case.
   const bool everyKeyword = std::all_of(kFieldWords.begin(), kFieldWords.end(), [line](std::string_view word) {
-    for (std::size_t at = 0; at + word.size() <= line.size(); ++at) {
+    const char initials[] = {lowerAscii(word[0]), static_cast<char>(word[0] & ~0x20)};
+    for (std::size_t at = line.find_first_of(std::string_view(initials, 2)); at != std::string_view::npos;
+         at = line.find_first_of(std::string_view(initials, 2), at + 1)) {
       if (sameLetters(line.substr(at), word)) return true;
     }
     return false;
@@ -319,17 +322,23 @@ void checkOrder(LogCheck& check, const ConnectionFields& written, const RecordFa
                        date.c_str(), check.monthPreviousLine, momentText(check.monthPrevious->start).c_str()));
 }
 
-// A connection that the log, or another of its files read before, holds already.
-void checkRepeated(LogCheck& check, const Span& span) {
-  LogFilesSeen* files = check.filesSeen;
-  const auto file = static_cast<std::uint32_t>(files->paths.size() - 1);
-  const SeenConnections::Entry earlier = repeatedConnection(files->connections, span.start, span.end, check.number, file);
-  if (earlier.line == 0) return;
+// Names a connection that the log, or another of its files read before, holds already at `earlier`.
+[[gnu::noinline]] void nameRepeated(LogCheck& check, const Span& span, const SeenConnections::Entry& earlier,
+                                    std::uint32_t file) {
+  const LogFilesSeen* files = check.filesSeen;
   const std::string where = earlier.file == file
                                 ? formatText("line %zu", earlier.line)
                                 : formatText("line %zu of %s", earlier.line, files->paths[earlier.file].c_str());
   check.add(DiagnosticKind::repeatedConnection, formatText("the same connection as %s (%s to %s): it is charged twice", where.c_str(),
                        momentText(span.start).c_str(), momentText(span.end).c_str()));
+}
+
+// A connection that the log, or another of its files read before, holds already.
+inline void checkRepeated(LogCheck& check, const Span& span) {
+  LogFilesSeen& files = *check.filesSeen;
+  const auto file = static_cast<std::uint32_t>(files.paths.size() - 1);
+  const SeenConnections::Entry earlier = repeatedConnection(files.connections, span.start, span.end, check.number, file);
+  if (earlier.line != 0) nameRepeated(check, span, earlier, file);
 }
 
 void checkConnection(LogCheck& check, const ConnectionFields& written) {
@@ -600,26 +609,30 @@ void LogFindingCount::beginFile(const std::string& path) {
   }
 }
 
+void LogFindingCount::otherLine(std::span<Month> months, std::size_t number, std::string_view text) {
+  const std::string_view line = text.substr(0, text.find('\n'));
+  // What the check finds of a line that is no connection does not depend on the month: found once,
+  // and counted in every month.
+  DiagnosticList found;
+  const FindingReceiver collect = [&found](Diagnostic&& finding) { found.push_back(std::move(finding)); };
+  LogCheck& first = *months.front().check;
+  first.findings = &collect;
+  checkLine(first, number, line, nullptr);
+  first.findings = nullptr;
+  for (Month& month : months) {
+    LogCheck& check = *month.check;
+    check.number = number;
+    check.binary = first.binary;
+    check.firstContentLine = first.firstContentLine;
+    for (const Diagnostic& finding : found) check.counted.count(finding);
+  }
+}
+
 void LogFindingCount::line(std::size_t number, std::string_view text, const ConnectionFields* fields) {
   const std::span<Month> months = counted();
   if (months.empty()) return;
   if (fields == nullptr) {
-    const std::string_view line = text.substr(0, text.find('\n'));
-    // What the check finds of a line that is no connection does not depend on the month: found once,
-    // and counted in every month.
-    DiagnosticList found;
-    const FindingReceiver collect = [&found](Diagnostic&& finding) { found.push_back(std::move(finding)); };
-    LogCheck& first = *months.front().check;
-    first.findings = &collect;
-    checkLine(first, number, line, nullptr);
-    first.findings = nullptr;
-    for (Month& month : months) {
-      LogCheck& check = *month.check;
-      check.number = number;
-      check.binary = first.binary;
-      check.firstContentLine = first.firstContentLine;
-      for (const Diagnostic& finding : found) check.counted.count(finding);
-    }
+    otherLine(months, number, text);
     return;
   }
   std::optional<PlainConnection> plain = plainConnectionOf(*fields, lastMonth_);

@@ -116,6 +116,9 @@ class LogFindingCount final : public LogWatcher {
  private:
   struct Month;
   std::span<Month> counted();  // the months of this count
+  // What the check finds of a line that is no connection, which does not depend on the month:
+  // found once, and counted in every month.
+  void otherLine(std::span<Month> months, std::size_t number, std::string_view text);
 
   std::vector<Month> months_;
   std::size_t monthCount_ = 0;
