@@ -64,6 +64,10 @@ install(CODE "
     FILES \"${telmony_ppp_staging}/cron\" RENAME telmony)
   file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/telmony\" TYPE PROGRAM
     FILES \"${telmony_ppp_staging}/monthly-report\")
+  if(telmony_etc STREQUAL \"/etc\")
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\" TYPE FILE
+      FILES \"${telmony_ppp_dir}/lintian-overrides\" RENAME telmony)
+  endif()
   if(NOT telmony_etc STREQUAL \"/etc\")
     message(NOTICE \"pppd, logrotate and cron read /etc alone; for the hook, the rotation of its logs and the \"
       \"monthly report, as root:\\n\"
