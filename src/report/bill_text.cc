@@ -108,7 +108,7 @@ std::string billCountsText(const BillResult& bill) {
   return text.empty() ? "none" : text;
 }
 
-void printBill(Writer& out, const HostResult& result, bool allCalls) {
+void printBill(Writer& out, const HostResult& result) {
   const BillResult& bill = *result.bill;
   const int precision = result.precision;
   out.print("\nBill of %s: %s\n\n", printableText(result.host).c_str(), printableText(bill.file).c_str());
@@ -119,7 +119,7 @@ void printBill(Writer& out, const HostResult& result, bool allCalls) {
   for (const BillEntry& entry : bill.entries) {
     if (entry.call) billedUnits += entry.call->units.value_or(0);
     if (entry.logged) ownUnits += entry.logged->units;
-    if (allCalls || entry.status != BillStatus::agrees) printEntry(out, bill, entry, precision);
+    if (entry.status != BillStatus::agrees) printEntry(out, bill, entry, precision);
   }
   out.rule(kRuleWidth, '-');
   out.print(kRowFormat, "Total", "", "", bill.units ? formatText("%" PRId64, billedUnits).c_str() : "",

@@ -17,8 +17,8 @@ std::string billLengthText(std::int64_t seconds);
 // "3 agree, 1 units differ, 1 not logged": the count of each status that a call has.
 std::string billCountsText(const BillResult& bill);
 
-// The bill of the host: a row per call that does not agree (every call with `allCalls`, as beside
-// the single connections), the totals and their difference, the counts and the likely causes.
-void printBill(Writer& out, const HostResult& result, bool allCalls);
+// The bill of the host: a row per call that does not agree, the totals and their difference, the
+// counts and the likely causes.
+void printBill(Writer& out, const HostResult& result);
 
 }  // namespace telmony

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <span>
 
 #include "base/euro.h"
@@ -267,6 +268,22 @@ std::string connectionPartLine(const ConnectionPart& part, std::string_view cost
                     static_cast<int>(cost.size()), cost.data());
 }
 
+std::string connectionBillLine(const BillEntry& entry, int precision) {
+  // Indented under the date as a part's line: the call's line in the bill, its status, and what it bills.
+  if (!entry.call) {
+    return formatText("%*s%s\n", kLineWidth + 1, "", std::string(billStatusName(entry.status)).c_str());
+  }
+  const BillCall& call = *entry.call;
+  const std::string label = formatText("bill line %zu: %s", call.line, std::string(billStatusName(entry.status)).c_str());
+  const std::string units = call.units ? std::to_string(*call.units) : std::string();
+  const std::string cost = call.amount ? formatAmount(*call.amount, precision) : std::string();
+  std::string line = formatText("%*s%-*s %*s%*s%*s", kLineWidth + 1, "", kDateWidth + 2 * kClockWidth + 2, label.c_str(),
+                                kViewTimeWidth, formatDuration(call.seconds).c_str(), kViewUnitsWidth, units.c_str(),
+                                kViewCostWidth, cost.c_str());
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line + "\n";
+}
+
 void printConnectionsSums(Writer& out, const HostResult& result) {
   const std::int64_t connections = result.connections;
   out.rule(kRuleWidth, '-');
@@ -463,27 +480,29 @@ void TextOutput::beginHost(const HostResult& host) {
     costs_.reset(host);
     file_.clear();
     version_.clear();
+    held_.clear();
   }
 }
 
 void TextOutput::connection(const HostResult& host, const ChargedConnection& connection) {
   costs_.follow(host);
+  if (options_.bill) held_.push_back({connection.line, options_.rotated ? std::string(connection.file) : "", {}});
   if (options_.rotated && connection.file != file_) {
     // A log and its rotations: the connections of each file follow its name, numbered by its lines.
     file_ = connection.file;
-    spool_.add(concat({"File ", file_, ":\n"}));
+    add(concat({"File ", file_, ":\n"}));
   }
   if (host.chargedBy != version_) {
     // Where a later version of the tariff holds in the month: the connections of each version under
     // the title of its rows in the host's table.
     version_ = host.chargedBy;
-    spool_.add(versionTitleOf(version_, host.unitPrice, host.precision, host.currency) + "\n");
+    add(versionTitleOf(version_, host.unitPrice, host.precision, host.currency) + "\n");
   }
   costText_.clear();
   costs_.putCost(costText_, connection);
   connectionParts(host, connection, parts_);
   const bool oneLevel = parts_.size() == 1 && parts_[0].kind == ConnectionPart::Kind::level;
-  spool_.add(connectionLine(connection, costs_.unitsOf(connection), costText_.view(),
+  add(connectionLine(connection, costs_.unitsOf(connection), costText_.view(),
                             oneLevel ? std::string_view(parts_[0].label) : std::string_view()));
   if (parts_.size() < 2) return;
   for (const ConnectionPart& part : parts_) {
@@ -493,20 +512,48 @@ void TextOutput::connection(const HostResult& host, const ChargedConnection& con
     } else {
       costs_.putAmount(costText_, part.cost);
     }
-    spool_.add(connectionPartLine(part, costText_.view()));
+    add(connectionPartLine(part, costText_.view()));
   }
+}
+
+void TextOutput::add(std::string_view text) {
+  if (options_.bill) {
+    held_.back().text += text;
+  } else {
+    spool_.add(text);
+  }
+}
+
+void TextOutput::writeHeld(const HostResult& result) {
+  // The bill's calls by the connection they matched: its file (with rotations) and line.
+  std::map<std::pair<std::string, std::size_t>, const BillEntry*> billed;
+  if (result.bill) {
+    for (const BillEntry& entry : result.bill->entries) {
+      if (entry.logged) billed[{options_.rotated ? entry.logged->file : "", entry.logged->line}] = &entry;
+    }
+  }
+  for (const HeldConnection& connection : held_) {
+    out_.write(connection.text);
+    const auto found = billed.find({connection.file, connection.line});
+    if (found != billed.end()) out_.write(connectionBillLine(*found->second, result.precision));
+  }
+  held_.clear();
 }
 
 void TextOutput::endHost(const HostResult& result) {
   printHostReport(out_, table_, result);
   if (options_.connections) {
     printConnectionsHeader(out_, result.host);
-    spool_.copyTo(out_);
+    if (options_.bill) {
+      writeHeld(result);
+    } else {
+      spool_.copyTo(out_);
+    }
     printConnectionsSums(out_, result);
   }
   if (result.days) printDays(out_, result, *result.days);
   if (options_.ratedAs) printRatedAs(out_, result);
-  if (result.bill) printBill(out_, result, options_.connections);
+  if (result.bill) printBill(out_, result);
 }
 
 void TextOutput::endMonth(const CurrencyTotalList& totals, std::size_t hostCount) {

@@ -52,6 +52,8 @@ std::string connectionLine(const ChargedConnection& connection, std::int64_t uni
                            std::string_view tariff = {});
 std::string connectionPartLine(const ConnectionPart& part, std::string_view cost);
 void printConnectionsSums(Writer& out, const HostResult& result);
+// The line under a connection of what the bill's call that matched it bills, or "not billed".
+std::string connectionBillLine(const BillEntry& entry, int precision);
 
 // The days of a host's month, after its table and its connections.
 void printDays(Writer& out, const HostResult& result, const DaysResult& days);
@@ -103,6 +105,16 @@ class TextOutput : public ReportOutput {
   std::vector<ConnectionPart> parts_;
   std::string file_;  // with a log's rotations: the file of the last connection shown
   std::string version_;  // where versions of the tariff hold in the month: that of the last connection shown
+  // With a bill, each connection's lines wait in memory instead, until the bill's figures are known
+  // that follow them.
+  struct HeldConnection {
+    std::size_t line = 0;
+    std::string file;
+    std::string text;
+  };
+  std::vector<HeldConnection> held_;
+  void add(std::string_view text);
+  void writeHeld(const HostResult& result);
 };
 
 }  // namespace telmony
