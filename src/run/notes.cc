@@ -126,6 +126,21 @@ std::vector<Note> notesOf(RunContext& run, const ListedHost& host, const ReportM
 
 
 // "home cost 2.52 DM in April 1998, 0.52 DM over its budget of 2.00 DM".
+std::string currencyCaseNote(const CurrencyTotalList& totals) {
+  std::string pairs;
+  for (std::size_t i = 0; i < totals.entries.size(); ++i) {
+    for (std::size_t j = i + 1; j < totals.entries.size(); ++j) {
+      const std::string& one = totals.entries[i].currency;
+      const std::string& other = totals.entries[j].currency;
+      if (lowered(one) != lowered(other)) continue;
+      pairs += concat({pairs.empty() ? "" : ", ", one, " and ", other});
+    }
+  }
+  if (pairs.empty()) return {};
+  return concat({"the totals in ", pairs, " are kept apart: currencies are compared exactly, and these differ only "
+                 "in case (a unit line that writes the currency alike bills it in one total)"});
+}
+
 std::string budgetNote(const HostResult& result, double over) {
   const std::string when = isBillingPeriod(result.month) ? "from " + periodText(result.month)
                                                          : "in " + monthAndYear(result.month);

@@ -13,6 +13,7 @@
 #include "base/month.h"
 #include "check/check_log.h"
 #include "io/data_file.h"
+#include "report/currency_totals.h"
 #include "report/host_result.h"
 
 namespace telmony {
@@ -78,6 +79,10 @@ void skipHost(RunContext& run, const std::string& hostName, Diagnostic problem);
 // it), its rotations that are not read and the sections of --rate-as.
 std::vector<Note> notesOf(RunContext& run, const ListedHost& host, const ReportMonth& month, const HostLog& log,
                           const ReadOtherwise& readOtherwise);
+
+// "the totals in EUR and Eur are kept apart: ...", where currencies of the totals differ only in
+// case (each is a currency of its own, compared exactly); empty where none do.
+std::string currencyCaseNote(const CurrencyTotalList& totals);
 
 // "home cost 2.52 DM in April 1998, 0.52 DM over its budget of 2.00 DM".
 std::string budgetNote(const HostResult& result, double over);

@@ -476,6 +476,7 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
     if (!reportMonth(run, hosts, current, runTotals)) complete = false;
     if (monthIndex(current) >= monthIndex(*lastMonth)) break;
   }
+  if (const std::string note = currencyCaseNote(runTotals); !note.empty()) printNote(run, textNote(note));
   if (run.range) output.endRange(range);
   output.end(runTotals);
   return complete ? kStatusSuccess : kStatusFailure;
