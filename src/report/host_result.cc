@@ -114,7 +114,8 @@ void setFigures(HostResult& result, const TariffPlan& plan, const HostUsage& usa
     const auto level = static_cast<std::size_t>(row.letter - 'a');
     row.seconds = usage.secondsPerLevel[level];
     row.units = usage.unitsPerLevel[level];
-    row.cost = costOf(row.units, plan.unitPrice);
+    // Each part of a bill in euro is shown rounded as its Total is.
+    row.cost = billed(plan, costOf(row.units, plan.unitPrice));
   }
   result.total = totalOf(plan, usage, result.terms);
 }
@@ -129,10 +130,10 @@ TotalResult totalOf(const TariffPlan& plan, const HostUsage& usage, std::optiona
   result.connectionUnits = usage.totalUnits;
   result.usage = usage.terms;
   const TermsMoney money = termsMoneyOf(plan.terms, plan.unitPrice, usage.totalUnits, usage.terms);
-  result.minimumCost = money.minimumCost;
-  result.includedCost = money.includedCost;
-  result.connectionFees = money.connectionFees;
-  result.periodFee = money.periodFee;
+  result.minimumCost = billed(plan, money.minimumCost);
+  result.includedCost = billed(plan, money.includedCost);
+  result.connectionFees = billed(plan, money.connectionFees);
+  result.periodFee = billed(plan, money.periodFee);
   return {usage.totalSeconds, money.units, billed(plan, money.cost)};
 }
 
@@ -255,9 +256,13 @@ double billedCostOf(std::span<const VersionResult> versions, double sum) {
   double legacy = 0.0;
   double inEuro = 0.0;
   for (const VersionResult& version : versions) {
-    const double cost = version.terms ? periodCostOf(version.total.units, version.unitPrice,
-                                                     version.terms->connectionFees, version.terms->periodFee)
-                                      : costOf(version.total.units, version.unitPrice);
+    // Made of the terms as read, since the amounts of their rows are shown billed.
+    const double cost =
+        version.terms ? periodCostOf(version.total.units, version.unitPrice,
+                                     connectionFeesOf(version.terms->usage.feeConnections,
+                                                      connectionFeeOf(version.terms->offer)),
+                                     periodFeeOf(version.terms->offer))
+                      : costOf(version.total.units, version.unitPrice);
     // A version converted at another rate than the first (a section that changes from one legacy
     // currency to another) is added as it is billed on its own.
     const bool sameRate = version.conversion && version.conversion->rate.code == converted->conversion->rate.code;

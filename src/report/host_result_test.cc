@@ -106,6 +106,26 @@ TEST(TotalOf, AConvertedPlanIsBilledToTheCent) {
   }
 }
 
+// The parts of a bill in euro are rounded as its Total is, a half up on the exact value: a level of
+// one unit at 0.55741155 DM is 0.285 EUR, shown 0.29 (a double's quotient lies a hair below the half).
+TEST(SetFigures, ThePartsOfABillInEuroAreRoundedAsItsTotal) {
+  auto plan = std::make_unique<TariffPlan>();
+  DiagnosticList diagnostics;
+  const std::vector<std::string> lines = {"u 0.55741155 DM", "t a 60 Minute", "$ period 0.55741155"};
+  readTariffSection(lines, *plan, 2001, diagnostics);
+  ASSERT_TRUE(diagnostics.empty());
+  ASSERT_TRUE(convertPlanToEuro(*plan));
+  HostUsage usage;
+  usage.unitsPerLevel[0] = 1;
+  usage.totalUnits = 1;
+  HostResult result = hostHeaderOf({4, 2001}, "home", *plan);
+  setFigures(result, *plan, usage);
+  ASSERT_EQ(result.levels.size(), 1u);
+  EXPECT_DOUBLE_EQ(result.levels[0].cost, 0.29);
+  EXPECT_DOUBLE_EQ(result.terms->periodFee, 0.29);
+  EXPECT_DOUBLE_EQ(result.total.cost, 0.57);  // 1.1148231 DM
+}
+
 // A month of several versions converted into euro is billed once, on the sum of their amounts: each
 // version's Total, billed on its own, may add up to a cent less or more (0.06 + 0.18 EUR of 0.48 DM,
 // which is 0.2454 EUR). A version in euro adds its exact amount; without a conversion the sum stays.
@@ -117,7 +137,8 @@ TEST(BilledCostOf, AConvertedMonthIsBilledOnceOverItsVersions) {
     if (converted) result.conversion = mark;
     if (connectionFee != 0.0) {
       result.terms.emplace().offer.connectionFee = connectionFee;
-      result.terms->connectionFees = connectionFee;  // one connection
+      result.terms->usage.feeConnections = 1;
+      result.terms->connectionFees = connectionFee;
     }
     result.total = {60 * units, units, 0.0};
     result.total.cost = billedCostOf(std::span(&result, 1), costOf(units, result.unitPrice) + connectionFee);
