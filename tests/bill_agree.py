@@ -146,6 +146,26 @@ def check_price(telmony, root):
     expect("price cause", "the bill implies 1.20 DM a unit; telmony.cfg:2 says 0.12: 10.00 x" in bill["causes"], True)
 
 
+def check_seconds_a_unit(telmony, root):
+    """Day billed at 30 s a unit: the calls that lie within Day imply it against the t line."""
+    calls = []
+    for day, start, length in CONNECTIONS:
+        units = units_of(start, length)
+        if level_at(start) == "a" and level_at(start + length - 1) == "a":
+            units = math.ceil(length / 30 - 0.01)
+        calls.append(call(day, start, length, units, round(units * PRICE, 2)))
+    write_bill(os.path.join(root, "bill.csv"), calls, german=False)
+    _, bill = run(telmony, root, "--bill=bill.csv")
+    day_calls = sum(1 for _, s, n in CONNECTIONS if level_at(s) == "a" and level_at(s + n - 1) == "a")
+    expect("seconds a unit counts", bill["counts"]["units_differ"], day_calls)
+    causes = [c for c in bill["causes"] if c.startswith("the calls at Day imply")]
+    expect("seconds a unit cause", len(causes), 1)
+    if causes:
+        expect("seconds a unit line", causes[0].endswith("telmony.cfg:3 says 60"), True)
+        low, _, high = causes[0].split(" imply ")[1].split(" s a unit")[0].partition(" to ")
+        expect("seconds a unit range", int(low) <= 30 <= int(high or low), True)
+
+
 def main():
     telmony = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory() as work:
@@ -159,6 +179,7 @@ def main():
         check_differences(telmony, root, german=False)
         check_offset(telmony, root)
         check_price(telmony, root)
+        check_seconds_a_unit(telmony, root)
     for failure in failures:
         print(failure)
     return 1 if failures else 0
