@@ -183,7 +183,7 @@ std::optional<std::string> followLinks(const std::string& path, std::string& rea
                        " is another user's, who does not own what it points to: it is not followed"});
       return std::nullopt;
     }
-    if (link.starts_with('/')) resolved = "/";
+    if (link.starts_with('/')) resolved.assign(1, '/');
     std::deque<std::string> components = componentsOf(link);
     rest.insert(rest.begin(), components.begin(), components.end());
   }
