@@ -334,7 +334,9 @@ void SyslogReading::read(LineReader& log, std::string_view file, std::optional<s
 std::int64_t SyslogReading::instantOf(const SyslogEvent& event, int year, const SyslogProcess* process,
                                       std::optional<std::int64_t>* other) const {
   if (event.dated) return event.at;
-  const std::int64_t clock = civilDays(event.day, event.month, year) * kSecondsPerDay + event.at;
+  // So many New Years before the file's last write that they would lie before 1970, where no log
+  // lies: 1970 (the stamps out of order), as an RFC 3339 stamp before it is no line at all.
+  const std::int64_t clock = civilDays(event.day, event.month, std::max(year, 1970)) * kSecondsPerDay + event.at;
   if (zone_ == nullptr) return clock;
   const std::int64_t first = instantOfClock(*zone_, clock, false);
   const std::int64_t second = instantOfClock(*zone_, clock, true);
