@@ -137,6 +137,7 @@ def check_offset(telmony, root):
     status, bill = run(telmony, root, "--bill=bill.csv", "--bill-tolerance=30")
     expect("offset beyond tolerance", (bill["counts"]["not_logged"], bill["counts"]["not_billed"]),
            (len(CONNECTIONS), len(CONNECTIONS)))
+    expect("offset beyond tolerance named", any("may run 40 s behind the bill's" in c for c in bill["causes"]), True)
 
 
 def check_price(telmony, root):

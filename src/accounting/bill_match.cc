@@ -200,12 +200,49 @@ void boundaryCauses(const BillResult& result, const BillComparison& comparison, 
   }
 }
 
+// Where calls and connections are left on both sides, the offset that most of the calls lie at
+// from the closest connection of their length within a day: a clock that runs off by more than the
+// tolerance, which the matching cannot see.
+void unmatchedOffsetCause(BillResult& result, const BillComparison& comparison) {
+  if (result.clockOffset || result.counts[static_cast<std::size_t>(BillStatus::notLogged)] == 0 ||
+      result.counts[static_cast<std::size_t>(BillStatus::notBilled)] == 0) {
+    return;
+  }
+  std::vector<std::int64_t> gaps;
+  for (const BillEntry& call : result.entries) {
+    if (call.status != BillStatus::notLogged) continue;
+    std::optional<std::int64_t> closest;
+    for (const BillEntry& connection : result.entries) {
+      if (connection.status != BillStatus::notBilled ||
+          std::llabs(connection.logged->seconds - call.call->seconds) > comparison.tolerance) {
+        continue;
+      }
+      const std::int64_t gap = connection.logged->start - call.call->start();
+      if (std::llabs(gap) <= kSecondsPerDay && (!closest || std::llabs(gap) < std::llabs(*closest))) closest = gap;
+    }
+    if (closest) gaps.push_back(*closest);
+  }
+  if (gaps.size() < 2) return;
+  std::sort(gaps.begin(), gaps.end());
+  const std::int64_t median = gaps[gaps.size() / 2];
+  const auto near = std::count_if(gaps.begin(), gaps.end(), [&](std::int64_t gap) {
+    return std::llabs(gap - median) <= std::max<std::int64_t>(kLeastOffset, comparison.tolerance / 2);
+  });
+  if (static_cast<std::size_t>(near) * 2 <= gaps.size() || std::llabs(median) <= comparison.tolerance) return;
+  result.causes.push_back(formatText(
+      "%zu calls that the log lacks lie about %" PRId64 " s from connections of their length that the bill lacks: "
+      "the log's clock may run %" PRId64 " s %s the bill's, beyond the tolerance of %" PRId64 " s",
+      static_cast<std::size_t>(near), std::int64_t{std::llabs(median)}, std::int64_t{std::llabs(median)},
+      median < 0 ? "behind" : "ahead of", comparison.tolerance));
+}
+
 void findCauses(BillResult& result, const BillComparison& comparison) {
   if (result.clockOffset) {
     const std::int64_t offset = *result.clockOffset;
     result.causes.push_back(formatText("the log's clock runs %" PRId64 " s %s the bill's", std::int64_t{std::llabs(offset)},
                                        offset < 0 ? "behind" : "ahead of"));
   }
+  unmatchedOffsetCause(result, comparison);
   if (comparison.plan == nullptr || comparison.lines == nullptr) return;
   priceCause(result, comparison, result.causes);
   levelCauses(result, comparison, result.causes);
