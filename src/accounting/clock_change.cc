@@ -135,7 +135,11 @@ std::optional<TimeZone> findTimeZone(std::string_view name) {
 
 std::optional<TimeZone> systemTimeZone() {
   if (const std::optional<std::string> name = systemTime().zoneName()) {
-    if (std::optional<TimeZone> zone = findTimeZone(*name)) return zone;
+    // An empty TZ is universal time to the C library; a path names a file of the database.
+    std::string_view zoneName = *name;
+    constexpr std::string_view kDatabase = "/usr/share/zoneinfo/";
+    if (zoneName.starts_with(kDatabase)) zoneName.remove_prefix(kDatabase.size());
+    if (std::optional<TimeZone> zone = findTimeZone(zoneName.empty() ? "UTC" : zoneName)) return zone;
   }
   try {
     const date::time_zone* zone = date::current_zone();

@@ -114,6 +114,9 @@ TEST(ClockChange, TheSystemsZoneIsTheOneTzNamesAndItsChangesAreFound) {
   };
   const std::optional<TimeZone> berlin = zoneOf("Europe/Berlin");
   const std::optional<TimeZone> fallback = zoneOf("Nowhere/Else");
+  // As the C library reads TZ: empty is universal time, a path a file of the database.
+  EXPECT_EQ(zoneOf("")->name, "UTC");
+  EXPECT_EQ(zoneOf("/usr/share/zoneinfo/Asia/Tokyo")->name, "Asia/Tokyo");
   ASSERT_TRUE(berlin.has_value());
   EXPECT_EQ(berlin->name, "Europe/Berlin");
   EXPECT_TRUE(fallback.has_value());  // the zone of /etc/localtime
