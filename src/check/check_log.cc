@@ -100,29 +100,42 @@ struct TimeMarks {
   bool otherDate = false;
 };
 
+// isalpha() of the C locale, which the program keeps, without a call.
+constexpr bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The three letters at `at`, lowered, as one number: "Jan" and "jan" alike.
+constexpr std::uint32_t letterCode(std::string_view text, std::size_t at) {
+  return std::uint32_t{static_cast<unsigned char>(lowerAscii(text[at]))} << 16 |
+         std::uint32_t{static_cast<unsigned char>(lowerAscii(text[at + 1]))} << 8 |
+         std::uint32_t{static_cast<unsigned char>(lowerAscii(text[at + 2]))};
+}
+
 TimeMarks timeMarksOf(std::string_view text) {
   static constexpr std::array<std::string_view, 12> kMonths = {"jan", "feb", "mar", "apr", "may", "jun",
                                                                "jul", "aug", "sep", "oct", "nov", "dec"};
+  static constexpr std::array<std::uint32_t, 12> kMonthCodes = [] {
+    std::array<std::uint32_t, 12> codes{};
+    for (std::size_t i = 0; i < kMonths.size(); ++i) codes[i] = letterCode(kMonths[i], 0);
+    return codes;
+  }();
   TimeMarks marks;
   for (std::size_t at = 0; at < text.size(); ++at) {
     if (at > 0 && (isDigit(text[at - 1]) || text[at - 1] == ':')) continue;  // inside a number
-    const std::size_t digits = digitRun(text, at);
-    if (digits == 0) {
-      // A month's name begins a word, with one of the first letters of the months.
-      if (!isalpha(static_cast<unsigned char>(text[at])) || (at > 0 && isalpha(static_cast<unsigned char>(text[at - 1]))) ||
-          std::string_view("jfmasond").find(lowerAscii(text[at])) == std::string_view::npos) {
-        continue;
-      }
-      for (const std::string_view month : kMonths) {
-        if (sameLetters(text.substr(at), month)) {
+    if (!isDigit(text[at])) {
+      // A month's name begins a word.
+      if (!isLetter(text[at]) || (at > 0 && isLetter(text[at - 1])) || at + 3 > text.size()) continue;
+      const std::uint32_t code = letterCode(text, at);
+      for (const std::uint32_t month : kMonthCodes) {
+        if (code == month) {
           std::size_t next = at + 3;
-          while (next < text.size() && isalpha(static_cast<unsigned char>(text[next]))) ++next;
+          while (next < text.size() && isLetter(text[next])) ++next;
           while (next < text.size() && text[next] == ' ') ++next;
           if (digitRun(text, next) >= 1 && digitRun(text, next) <= 2) marks.otherDate = true;
         }
       }
       continue;
     }
+    const std::size_t digits = digitRun(text, at);
     const std::size_t after = at + digits;
     const char separator = after < text.size() ? text[after] : '\0';
     if (separator == ':' && digits <= 2 && digitRun(text, after + 1) == 2) ++marks.clocks;
@@ -203,10 +216,9 @@ void checkOtherLine(LogCheck& check, std::string_view line) {
   ConnectionFields fields;
   // Read in capitals, the line is a connection only where it holds every keyword in some case.
   const bool everyKeyword = std::all_of(kFieldWords.begin(), kFieldWords.end(), [line](std::string_view word) {
-    const char initials[] = {lowerAscii(word[0]), static_cast<char>(word[0] & ~0x20)};
-    for (std::size_t at = line.find_first_of(std::string_view(initials, 2)); at != std::string_view::npos;
-         at = line.find_first_of(std::string_view(initials, 2), at + 1)) {
-      if (sameLetters(line.substr(at), word)) return true;
+    const char initial = lowerAscii(word[0]);
+    for (std::size_t at = 0; at + word.size() <= line.size(); ++at) {
+      if (lowerAscii(line[at]) == initial && sameLetters(line.substr(at), word)) return true;
     }
     return false;
   });
