@@ -8,6 +8,8 @@
 #   logrotate_months.sh <telmony> <logrotate configuration> <README>
 set -euo pipefail
 binary=$(realpath "$1")
+source "$(dirname "$0")/support/sanitized.sh"
+skip_if_sanitized "$binary"
 shipped=$(realpath "$2")
 readme=$(realpath "$3")
 

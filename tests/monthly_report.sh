@@ -6,6 +6,8 @@
 #   monthly_report.sh <telmony> <monthly-report> <cron.d file>
 set -uo pipefail
 binary=$(realpath "$1")
+source "$(dirname "$0")/support/sanitized.sh"
+skip_if_sanitized "$binary"
 script=$(realpath "$2")
 cron=$(realpath "$3")
 

@@ -10,6 +10,8 @@
 #   ppp_ip_down.sh <telmony> <hook>
 set -euo pipefail
 binary=$(realpath "$1")
+source "$(dirname "$0")/support/sanitized.sh"
+skip_if_sanitized "$binary"
 hook=$(realpath "$2")
 
 faketime_lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1 || true)
