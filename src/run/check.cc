@@ -104,7 +104,28 @@ struct CheckRun {
   RotationFinder rotationFinder;
   std::optional<TimeZone> timeZone;  // --time-zone, or the system's: whose clock changes the logs may run over
   std::unique_ptr<LogFilesCheck> logCheck;  // of the host's log and rotations, in the log's format
+  // The currency of each host checked so far, with the host: whose totals a report adds.
+  std::vector<std::pair<std::string, std::string>> currencies;
 };
+
+// A host whose currency differs only in case from an earlier host's ("Eur" after "EUR"): currencies
+// are compared exactly, so a report totals their amounts apart. Named at the host's header.
+void checkCurrencyAcrossHosts(CheckRun& run, const std::string& hostName, const std::string& currency,
+                              std::size_t sectionStart) {
+  if (currency.empty()) return;
+  for (const auto& [earlier, host] : run.currencies) {
+    if (earlier == currency || lowered(earlier) != lowered(currency)) continue;
+    const std::size_t header = sectionStart - 1;
+    const std::size_t line = header < run.config.lineNumbers.size() ? run.config.lineNumbers[header] : header + 1;
+    run.result.findings.push_back(findingOf(
+        DiagnosticKind::currencyCase, run.configPath, line, hostName,
+        formatText("the currency '%s' differs only in case from '%s' of host %s: currencies are compared exactly, "
+                   "so a report totals their amounts apart",
+                   currency.c_str(), earlier.c_str(), host.c_str())));
+    break;
+  }
+  run.currencies.emplace_back(currency, hostName);
+}
 
 // Hands the findings made so far to the output, in their order.
 void tellFindings(CheckRun& run) {
@@ -192,6 +213,7 @@ void checkHost(CheckRun& run, const std::string& hostName) {
   std::vector<PlanDescription> versions;
   append(run.result.findings, checkSection(run.config, run.configPath, *sectionStart, hostName,
                                            {run.year, run.month, false}, plan, versions));
+  checkCurrencyAcrossHosts(run, hostName, plan.currency, *sectionStart);
   run.result.plans.push_back(std::move(plan));
   for (PlanDescription& version : versions) run.result.plans.push_back(std::move(version));
 
@@ -322,7 +344,8 @@ int checkConfig(const RunSetting& setting, CheckOutput& output, const DataFileLo
                .findingsTold = 0,
                .rotationFinder = {},
                .timeZone = {},
-               .logCheck = {}};
+               .logCheck = {},
+               .currencies = {}};
   // Without --time-zone, the clock changes of the system's own zone.
   run.timeZone = setting.options.timeZone ? findTimeZone(*setting.options.timeZone) : systemTimeZone();
   if (setting.monthText) run.month = reportMonthOf(*setting.monthText, currentLocalYear(), setting.options.billingDay);
