@@ -111,45 +111,6 @@ inline void chargeRecord(ChargedConnection& connection, const ReportDays& report
   }
 }
 
-// Every connection on its own as well, with its line number and its fields as written; with
-// kClockChanges, a connection over a clock change of the report's time zone is charged as its
-// DURATION says (a loop of its own, so that the plain one pays nothing for it).
-template <bool kClockChanges>
-void chargeEach(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
-                const ConnectionReceiver& receiver, std::string_view file, LogWatcher* watcher) {
-  std::string spill;
-  spill.reserve(kLineBufferSize);
-  std::string_view view;
-  LineNumbering numbering;
-  ChargedConnection connection;
-  connection.file = file;
-  [[maybe_unused]] ConnectionFields shifted;  // the fields as charged, over a clock change
-  const MoneyTerms& terms = charger.plan().terms;
-  const bool hasTerms = terms.any();
-  while (log.next(spill, view)) {
-    const std::size_t lineNumber = numbering.next(view);
-    const bool hasFields = readConnectionFields(view, connection.fields);
-    watch(watcher, log, lineNumber, view, hasFields ? &connection.fields : nullptr);
-    bool charged = hasFields;
-    if constexpr (kClockChanges) {
-      // The fields stay as written; the record is made of the fields as charged, and the parts
-      // before and after a clock change are charged each on the clock of its time.
-      const bool shiftedEnd = charged && readOverClockChange(*reportDays.timeZone, connection.fields, shifted);
-      charged = charged && connectionRecordOf(shiftedEnd ? shifted : connection.fields, connection.record, reportDays);
-      connection.clockPartCount = 0;
-      if (charged && shiftedEnd) clockPartRecords(*reportDays.timeZone, connection, reportDays);
-    } else {
-      charged = charged && connectionRecordOf(connection.fields, connection.record, reportDays);
-    }
-    if (!charged) continue;
-    // Another version of the tariff charges it.
-    if (reportDays.versioned() && !startsInVersion(connection.fields, reportDays)) continue;
-    connection.line = lineNumber;
-    chargeRecord(connection, reportDays, charger, usage, terms, hasTerms);
-    if (receiver) receiver(connection);
-  }
-}
-
 // Where one month of a pass over several stands: its last connection.
 struct MonthPass {
   ChargedConnection connection;
@@ -175,7 +136,7 @@ std::optional<std::int64_t> decidingDate(const ConnectionFields& fields) {
 }
 
 // Charges a connection of the month from its fields (as written, and as charged where they differ),
-// as chargeEach does; false when the line gives no connection of the month.
+// with its line number and its fields as written; false when the line gives no connection of the month.
 // `overClockChange` is the zone over whose clock change it runs, or none.
 bool chargeMonthLine(MonthCharging& month, MonthPass& pass, const ConnectionFields& fields,
                      const ConnectionFields& chargedFields, const TimeZone* overClockChange, std::size_t lineNumber) {
@@ -209,58 +170,19 @@ bool chargeConnectionFields(ChargedConnection& connection, const ReportDays& rep
   return true;
 }
 
-namespace {
-
-// Whether the entries are versions of a tariff in one month that need no connection on its own (no
-// receiver, no money terms, no time zone): the plain loop then serves them all.
-bool quietVersions(std::span<const MonthCharging> months) {
-  const ReportDays& first = *months.front().reportDays;
-  return std::all_of(months.begin(), months.end(), [&first](const MonthCharging& month) {
-    const ReportDays& days = *month.reportDays;
-    return days.versioned() && days.timeZone == nullptr && days.newYear == first.newYear &&
-           days.firstDay == first.firstDay && days.lastDay == first.lastDay && !month.receiver &&
-           !month.charger->plan().terms.any();
-  });
-}
-
-// The plain loop of chargeQuietly over the versions of a tariff in one month: each connection of
-// the month is charged by the version in force at its start.
-void chargeVersionsQuietly(LineReader& log, std::span<MonthCharging> versions, LogWatcher* watcher) {
-  const ReportDays& reportDays = *versions.front().reportDays;
-  std::string spill;
-  spill.reserve(kLineBufferSize);
-  std::string_view view;
-  LineNumbering numbering;
-  ConnectionRecord record;
-  ConnectionFields fields;
-  while (log.next(spill, view)) {
-    const bool hasFields = readConnectionFields(view, fields);
-    watch(watcher, log, numbering.next(view), view, hasFields ? &fields : nullptr);
-    if (!hasFields || !connectionRecordOf(fields, record, reportDays)) continue;
-    const std::int64_t day = connectionStartDay(fields);
-    for (MonthCharging& version : versions) {
-      if (day < version.reportDays->versionFrom || day >= version.reportDays->versionUntil) continue;
-      version.charger->charge(record, *version.usage);
-      break;
-    }
-  }
-}
-
-}  // namespace
-
 void chargeLogMonths(LineReader& log, std::span<MonthCharging> months, std::string_view file, LogWatcher* watcher) {
   if (months.empty()) return;
-  if (quietVersions(months)) {
-    chargeVersionsQuietly(log, months, watcher);
-    return;
-  }
   std::vector<MonthPass> passes(months.size());
+  bool versioned = false;  // an entry is a version of a tariff, which charges the connections that start while it holds
+  bool oneMonth = true;    // the entries share their days: one month, or its versions
   for (std::size_t i = 0; i < months.size(); ++i) {
     passes[i].connection.file = file;
     passes[i].hasTerms = months[i].charger->plan().terms.any();
     passes[i].sumsOnly = !passes[i].hasTerms && !months[i].receiver;
     passes[i].firstDay = months[i].reportDays->newYear + months[i].reportDays->firstDay;
     passes[i].lastDay = months[i].reportDays->newYear + months[i].reportDays->lastDay;
+    versioned = versioned || months[i].reportDays->versioned();
+    oneMonth = oneMonth && passes[i].firstDay == passes[0].firstDay && passes[i].lastDay == passes[0].lastDay;
   }
   // The zone of the months whose clock changes: a range's other months read the lines near its
   // changes alike.
@@ -280,28 +202,32 @@ void chargeLogMonths(LineReader& log, std::span<MonthCharging> months, std::stri
     watch(watcher, log, lineNumber, view, hasFields ? &fields : nullptr);
     const bool overClockChange = hasFields && timeZone != nullptr && readOverClockChange(*timeZone, fields, shifted);
     const ConnectionFields& chargedFields = overClockChange ? shifted : fields;
-    // Most lines belong to one month at most, found by their date: the others pass them over.
-    const std::optional<std::int64_t> date = hasFields ? decidingDate(chargedFields) : std::nullopt;
     if (!hasFields) continue;
+    // Most lines belong to one month at most, found by their date: the others pass them over.
+    const std::optional<std::int64_t> date = oneMonth ? std::nullopt : decidingDate(chargedFields);
+    const std::int64_t startDay = versioned ? connectionStartDay(fields) : 0;
     for (std::size_t i = 0; i < months.size(); ++i) {
       // Another version of the tariff charges it.
-      if (months[i].reportDays->versioned() && !startsInVersion(fields, *months[i].reportDays)) continue;
+      const ReportDays& days = *months[i].reportDays;
+      if (days.versioned() && (startDay < days.versionFrom || startDay >= days.versionUntil)) continue;
       const bool mayHold = !date || (*date >= passes[i].firstDay && *date <= passes[i].lastDay);
       if (mayHold) {
         chargeMonthLine(months[i], passes[i], fields, chargedFields, overClockChange ? timeZone : nullptr, lineNumber);
       }
+      // The versions of one month hold on days of their own: none after the one in force has the line.
+      if (oneMonth && days.versioned()) break;
     }
   }
 }
 
 void chargeLog(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
                const ConnectionReceiver& receiver, std::string_view file, LogWatcher* watcher) {
-  if (reportDays.timeZone != nullptr) {
-    // The quiet loop reads every line as written; a clock change needs the fields first.
-    chargeEach<true>(log, reportDays, charger, usage, receiver, file, watcher);
-  } else if (receiver || charger.plan().terms.any() || reportDays.versioned()) {
-    // Money terms look at each connection on its own.
-    chargeEach<false>(log, reportDays, charger, usage, receiver, file, watcher);
+  // A clock change needs the fields first, money terms and single connections look at each
+  // connection on its own, and a version charges some connections alone: the month is the one
+  // entry of the pass of entries. Otherwise the quiet loop charges the sums.
+  if (reportDays.timeZone != nullptr || receiver || charger.plan().terms.any() || reportDays.versioned()) {
+    MonthCharging month{&reportDays, &charger, &usage, receiver};
+    chargeLogMonths(log, std::span(&month, 1), file, watcher);
   } else {
     chargeQuietly(log, reportDays, charger, usage, watcher);
   }

@@ -432,9 +432,13 @@ struct PlainConnection {
 std::optional<PlainConnection> plainConnectionOf(const ConnectionFields& fields,
                                                  std::pair<std::int64_t, std::int64_t>& lastMonth) {
   static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (fields.year < 100 || fields.month < 1 || fields.month > 12 || fields.day < 1) return std::nullopt;
-  if (!clockInRange(fields.startHour, fields.startMinute, fields.startSecond) ||
-      !clockInRange(fields.endHour, fields.endMinute, fields.endSecond)) {
+  // Each field within its range: one comparison of its value less the least, without sign.
+  const auto within = [](int value, int least, unsigned count) {
+    return static_cast<unsigned>(value) - static_cast<unsigned>(least) < count;
+  };
+  if (fields.year < 100 || !within(fields.month, 1, 12) || !within(fields.day, 1, 31) ||
+      !within(fields.startHour, 0, 24) || !within(fields.startMinute, 0, 60) || !within(fields.startSecond, 0, 60) ||
+      !within(fields.endHour, 0, 24) || !within(fields.endMinute, 0, 60) || !within(fields.endSecond, 0, 60)) {
     return std::nullopt;
   }
   if (fields.day > 28) {
