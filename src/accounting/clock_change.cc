@@ -90,13 +90,28 @@ std::optional<RealReading> realReadingOf(const TimeZone& zone, const ConnectionF
       !clockInRange(fields.endHour, fields.endMinute, fields.endSecond)) {
     return std::nullopt;
   }
-  // The database's years and a little around them; far dates are read as written.
-  const std::int64_t dateDays = civilDays(fields.day, fields.month, fields.year);
-  if (dateDays < civilDays(1, 1, 1800) || dateDays > civilDays(1, 1, 2200)) return std::nullopt;
-  if (!changesAround(*zone.zone, dateDays)) return std::nullopt;
+  // Whether the clock changes around DATE, kept for the DATE of the line before: a log's lines come
+  // in the order of their dates.
+  struct DateMemo {
+    const date::time_zone* zone = nullptr;
+    int day = 0, month = 0, year = 0;
+    std::int64_t dateDays = 0;
+    bool changes = false;
+  };
+  static DateMemo memo;
+  if (memo.zone != zone.zone || memo.day != fields.day || memo.month != fields.month || memo.year != fields.year) {
+    const std::int64_t days = civilDays(fields.day, fields.month, fields.year);
+    // The database's years and a little around them; far dates are read as written.
+    const bool known = days >= civilDays(1, 1, 1800) && days <= civilDays(1, 1, 2200);
+    memo = {zone.zone, fields.day, fields.month, fields.year, days, known && changesAround(*zone.zone, days)};
+  }
+  if (!memo.changes) return std::nullopt;
+  const std::int64_t dateDays = memo.dateDays;
   const std::int64_t duration = loggedSeconds(fields);
+  // Most lines of the days around a change are read alike both ways: the plain length first.
+  if (plainLength(fields) == duration) return std::nullopt;
   const std::optional<std::int64_t> start = realStart(*zone.zone, fields, dateDays, duration);
-  if (!start || plainLength(fields) == duration) return std::nullopt;
+  if (!start) return std::nullopt;
   return RealReading{*start, duration};
 }
 
