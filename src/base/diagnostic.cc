@@ -289,7 +289,7 @@ std::string problemText(const Diagnostic& diagnostic) {
     case DiagnosticKind::logNotWritable:
       return concat({"cannot record the connection in ", diagnostic.file, ": ", diagnostic.subject});
     case DiagnosticKind::amountsNotMoney:
-      return concat({"The amounts of host ", diagnostic.subject, " in ", diagnostic.file,
+      return concat({"The amounts of [", diagnostic.subject, "] in ", diagnostic.file,
                      " cannot be printed as money (one is ", diagnostic.reason,
                      "): a unit price or fee of its section is too large"});
     case DiagnosticKind::versionCurrencies:

@@ -50,8 +50,9 @@ enum class DiagnosticKind {
                             // the message, file: its path
   versionCurrencies,        // versions of a host's tariff in one month or period are priced in other
                             // currencies; subject: the host, reason: the currencies, file: the configuration
-  amountsNotMoney,          // a host's amounts are not finite or too large to print to their last
-                            // decimal; subject: the host, reason: the largest, file: the configuration
+  amountsNotMoney,          // a host's amounts, or another tariff's price of them, are not finite or too
+                            // large to print to their last decimal; subject: the section, reason: the
+                            // largest, file: the file that holds it
   // The check's findings: what a reading passes over or reads otherwise than written. Subject: the
   // finding in one line; file, line and host: where. readsOtherwise() tells the kinds that change
   // the bill or drop a connection.

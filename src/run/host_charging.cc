@@ -79,23 +79,43 @@ LoggedCall billedWhole(const ChargedConnection& connection, const TariffPlan& pl
   return call;
 }
 
+
+void addVersionAmounts(std::vector<double>& amounts, std::span<const VersionResult> versions) {
+  for (const VersionResult& version : versions) {
+    amounts.push_back(version.total.cost);
+    addTermAmounts(amounts, version.terms);
+  }
+}
+
+// The refusal of what `subject` names, where one of `amounts` is no money.
+std::optional<Diagnostic> refusalOf(std::span<const double> amounts, int precision, const std::string& subject,
+                                    const std::string& currency, const std::string& path) {
+  std::optional<double> worst;
+  for (const double amount : amounts) {
+    if (!isMoney(amount, precision) && (!worst || !(std::fabs(amount) <= std::fabs(*worst)))) worst = amount;
+  }
+  if (!worst) return std::nullopt;
+  Diagnostic refused = diagnosticOf(DiagnosticKind::amountsNotMoney, subject, path);
+  refused.reason = formatText("%g %s", *worst, currency.c_str());
+  return refused;
+}
+
 }  // namespace
 
 std::optional<Diagnostic> amountsNotMoney(const HostResult& result, const std::string& configPath) {
   std::vector<double> amounts = {result.total.cost};
   for (const LevelResult& level : result.levels) amounts.push_back(level.cost);
   addTermAmounts(amounts, result.terms);
-  for (const VersionResult& version : result.versions) {
-    amounts.push_back(version.total.cost);
-    addTermAmounts(amounts, version.terms);
-  }
-  std::optional<double> worst;
-  for (const double amount : amounts) {
-    if (!isMoney(amount, result.precision) && (!worst || !(std::fabs(amount) <= std::fabs(*worst)))) worst = amount;
-  }
-  if (!worst) return std::nullopt;
-  Diagnostic refused = diagnosticOf(DiagnosticKind::amountsNotMoney, result.host, configPath);
-  refused.reason = formatText("%g %s", *worst, result.currency.c_str());
+  addVersionAmounts(amounts, result.versions);
+  return refusalOf(amounts, result.precision, result.host, result.currency, configPath);
+}
+
+std::optional<Diagnostic> amountsNotMoney(const RatedResult& rated, const std::string& path) {
+  std::vector<double> amounts = {rated.total.cost, rated.difference};
+  addTermAmounts(amounts, rated.terms);
+  addVersionAmounts(amounts, rated.versions);
+  std::optional<Diagnostic> refused = refusalOf(amounts, rated.precision, rated.section, rated.currency, path);
+  if (refused) refused->host = rated.section;
   return refused;
 }
 

@@ -55,6 +55,10 @@ std::vector<VersionInMonth> versionsInMonth(const TariffPlan& plan, const Report
 // every amount is money.
 std::optional<Diagnostic> amountsNotMoney(const HostResult& result, const std::string& configPath);
 
+// The same of another tariff's price of a host's month (its Total, difference, terms and versions):
+// the reason to leave the section out of the comparison, with `path`, the file that holds it.
+std::optional<Diagnostic> amountsNotMoney(const RatedResult& rated, const std::string& path);
+
 // The place among `versions` of the month's version, the one in force on its first day: its currency
 // and price are the month's, not those of the version of the day before it, whose share the month
 // holds only for a connection begun then.

@@ -202,14 +202,18 @@ std::string monthNumbers(const ReportMonth& month) {
 // month), as a section that cannot be read is left out; nor does it price the month's line.
 void leaveOutMixedVersions(RunContext& run, const ReportMonth& month, HostResult& result) {
   std::erase_if(result.rated, [&](const RatedResult& rated) {
-    if (rated.versionCurrencies.empty()) return false;
+    // A section whose amounts are no money (a price such as 1e308) is left out as well.
+    std::optional<Diagnostic> refusal = amountsNotMoney(rated, run.ratedPath);
+    if (!rated.versionCurrencies.empty()) {
+      refusal = diagnosticOf(DiagnosticKind::versionCurrencies, rated.section, run.ratedPath);
+      refusal->reason = rated.versionCurrencies;
+      refusal->host = rated.section;
+    }
+    if (!refusal) return false;
     run.ratedLeftOut = true;
     if (run.options.together) run.together.leftOut.push_back(rated.section);
     if (run.notesPrinted.insert(keyOf(NoteAbout::ratedVersions, 0, rated.section, 0, monthNumbers(month))).second) {
-      Diagnostic mixed = diagnosticOf(DiagnosticKind::versionCurrencies, rated.section, run.ratedPath);
-      mixed.reason = rated.versionCurrencies;
-      mixed.host = rated.section;
-      run.sink.report(mixed);
+      run.sink.report(*refusal);
     }
     return true;
   });
