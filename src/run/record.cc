@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <ctime>
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "accounting/clock_change.h"
 #include "accounting/log_line.h"
+#include "base/arith.h"
+#include "base/calendar.h"
 #include "base/format.h"
 #include "base/text.h"
 #include "io/data_file.h"
@@ -43,26 +46,23 @@ int daysOfMonth(int month, int year) {
   return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-LocalClock localClockOf(std::time_t time) {
-  std::tm local{};
-  ::localtime_r(&time, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+// The clock of the machine's zone (universal time where it has none) at `instant`.
+LocalClock localClockOf(const std::optional<TimeZone>& zone, std::int64_t instant) {
+  const std::int64_t clock = instant + (zone ? clockOffsetAt(*zone, instant) : 0);
+  const CivilDate date = civilDate(floorDiv(clock, kSecondsPerDay));
+  const auto second = static_cast<int>(floorMod(clock, kSecondsPerDay));
+  return {static_cast<int>(date.year), date.month, date.day, second / 3600, second / 60 % 60, second % 60};
 }
 
 // The moment of a local date and clock time; nothing for a clock time that the local clock skips.
-std::optional<std::time_t> timeOfLocalClock(const LocalClock& clock) {
-  std::tm local{};
-  local.tm_year = clock.year - 1900;
-  local.tm_mon = clock.month - 1;
-  local.tm_mday = clock.day;
-  local.tm_hour = clock.hour;
-  local.tm_min = clock.minute;
-  local.tm_sec = clock.second;
-  local.tm_isdst = -1;
-  const std::time_t time = std::mktime(&local);
-  const LocalClock back = localClockOf(time);
+// Where the clock shows it twice, the first time.
+std::optional<std::int64_t> instantOfLocalClock(const std::optional<TimeZone>& zone, const LocalClock& clock) {
+  const std::int64_t clockSeconds = daysBetween(1, 1, 1970, clock.day, clock.month, clock.year) * kSecondsPerDay +
+                                    clock.hour * 3600 + clock.minute * 60 + clock.second;
+  const std::int64_t instant = zone ? instantOfClock(*zone, clockSeconds, false) : clockSeconds;
+  const LocalClock back = localClockOf(zone, instant);
   if (back.hour != clock.hour || back.minute != clock.minute || back.day != clock.day) return std::nullopt;
-  return time;
+  return instant;
 }
 
 // Why a host name cannot name a log of the directory: empty, a path, a hidden or relative name, a
@@ -127,11 +127,12 @@ int runRecord(const Options& options, DiagnosticSink& sink) {
     refuse(sink, concat({"invalid host name '", shownName(host), "' for '--record': ", why}));
     return kStatusUsage;
   }
-  auto end = static_cast<std::time_t>(systemTime().now());
+  const std::optional<TimeZone> zone = systemTimeZone();
+  std::int64_t end = systemTime().now();
   if (options.recordEnd) {
     LocalClock clock;
     readEndFields(*options.recordEnd, clock);
-    const std::optional<std::time_t> time = timeOfLocalClock(clock);
+    const std::optional<std::int64_t> time = instantOfLocalClock(zone, clock);
     if (!time) {
       refuse(sink, concat({"the time '", *options.recordEnd, "' of '--end' is skipped by the local clock"}));
       return kStatusUsage;
@@ -146,13 +147,13 @@ int runRecord(const Options& options, DiagnosticSink& sink) {
                          "no connection's; nothing is recorded"}));
     return kStatusUsage;
   }
-  const LocalClock start = localClockOf(end - static_cast<std::time_t>(seconds));
+  const LocalClock start = localClockOf(zone, end - seconds);
   if (start.year < 1970 || start.year > 9999) {
     refuse(sink, concat({"the connection of '--record=", std::to_string(seconds),
                          "' would start in a year that a log line cannot hold"}));
     return kStatusUsage;
   }
-  const std::string line = connectionLineOf(recordedConnectionFields(start, localClockOf(end), seconds));
+  const std::string line = connectionLineOf(recordedConnectionFields(start, localClockOf(zone, end), seconds));
   const std::string path = recordedLogPath(options, host);
   std::string reason;
   if (!appendLogLine(path, line, std::chrono::milliseconds(kRecordLockWaitMs), reason)) {
