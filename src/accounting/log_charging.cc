@@ -205,12 +205,13 @@ void chargeLogMonths(LineReader& log, std::span<MonthCharging> months, std::stri
     if (!hasFields) continue;
     // Most lines belong to one month at most, found by their date: the others pass them over.
     const std::optional<std::int64_t> date = oneMonth ? std::nullopt : decidingDate(chargedFields);
+    const std::int64_t dateDay = date.value_or(0);
     const std::int64_t startDay = versioned ? connectionStartDay(fields) : 0;
     for (std::size_t i = 0; i < months.size(); ++i) {
       // Another version of the tariff charges it.
       const ReportDays& days = *months[i].reportDays;
       if (days.versioned() && (startDay < days.versionFrom || startDay >= days.versionUntil)) continue;
-      const bool mayHold = !date || (*date >= passes[i].firstDay && *date <= passes[i].lastDay);
+      const bool mayHold = !date || (dateDay >= passes[i].firstDay && dateDay <= passes[i].lastDay);
       if (mayHold) {
         chargeMonthLine(months[i], passes[i], fields, chargedFields, overClockChange ? timeZone : nullptr, lineNumber);
       }
