@@ -7,7 +7,13 @@ host's Total to the cent.
   - CSV of --connections and of --daily: every row of the host (connections or days, the fee of the
     month, rounding).
   - JSON: the Total is the CSV's; the versions' Totals and the rounding difference add up to it.
-  - The text table, its views of --connections and --daily, and the HTML table show the same Total.
+  - The text table, its views of --connections and --daily, and the HTML tables show the same
+    Total; their rows add up to it too (the fee of the month and the rounding rows with them), and
+    the text table's where its amounts were converted into euro.
+  - JSON of --connections and of --daily: the connections' or days' costs, the fee of the month and
+    the rounding difference of the view add up to the Total.
+  - A bill in euro whose connections and days cost exact half cents: each shown as the euro's rule
+    rounds it (a half up), in every view, and every view adds up to the Total.
 
     bill_sums.py <telmony>
 """
@@ -68,6 +74,122 @@ def rows(text):
     return list(csv.DictReader(io.StringIO(text)))
 
 
+DURATION = r"\d+h +\d+m +\d+s"
+CONNECTION_LINE = re.compile(r"^ *\d+ \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d \d\d:\d\d:\d\d +" + DURATION +
+                             r" +(-?\d+) +(-?[0-9.]+)")
+DAY_LINE = re.compile(r"^\w{3} \d\d\.\d\d\.\d{4} +" + DURATION + r" +\d+ +(-?\d+) +(-?[0-9.]+)")
+SUM_LINE = re.compile(r"^(Monthly fee|Period fee|Rounding) .* (-?[0-9.]+)$")
+
+
+def text_view_sum(text, row, title):
+    """The costs of a text view's rows (connections or days, the fee of the month, rounding), added:
+    those after its title, below the host's table."""
+    total = Decimal(0)
+    lines = text.splitlines()
+    start = next((i for i, line in enumerate(lines) if line.startswith(title)), len(lines))
+    for line in lines[start:]:
+        found = row.match(line) or SUM_LINE.match(line)
+        if found:
+            total += Decimal(found.groups()[-1])
+    return total
+
+
+def text_table_sum(text):
+    """The costs of the rows of the host's text table (its levels, terms and rounding), added."""
+    lines = text.splitlines()
+    start = next(i for i, line in enumerate(lines) if line.startswith("Tariff  ")) + 2
+    total = Decimal(0)
+    for line in lines[start:]:
+        if line.startswith("Total "):
+            break
+        if line.startswith("---") or line.endswith(" a unit:"):
+            continue
+        total += Decimal(line.split()[-1])
+    return total
+
+
+def cells(row):
+    return [re.sub(r"<[^>]*>", "", cell) for cell in re.findall(r"<t[dh][^>]*>(.*?)</t[dh]>", row)]
+
+
+def html_table_sum(page, kind):
+    """The costs of an HTML table's rows (tbody and foot, the Total's row apart), added, and its Total."""
+    table = re.search(r'<table class="' + kind + r'">(.*?)</table>', page, re.S).group(1)
+    total, shown = None, Decimal(0)
+    for row in re.findall(r"<tr[^>]*>(.*?)</tr>", table, re.S):
+        values = cells(row)
+        if "<th" in row and "scope=\"col\"" in row or 'scope="rowgroup"' in row:
+            continue  # the head, a version's title
+        cost = next((v for v in reversed(values) if re.fullmatch(r"-?[0-9]+\.[0-9]+", v)), None)
+        if values[0].startswith("Total"):
+            total = Decimal(cost)
+        elif cost is not None:
+            shown += Decimal(cost)
+    return shown, total
+
+
+def period_fee(host):
+    terms = list(host.get("terms", []))
+    for version in host.get("versions", []):
+        terms += version.get("terms", [])
+    return sum((Decimal(str(t["cost"])) for t in terms if t["term"] == "period_fee"), Decimal(0))
+
+
+def view_failures(binary, cwd, options, total, converted):
+    """What the text, HTML and JSON views of a host do not add up to its Total (empty where all do)."""
+    failures = []
+    views = (("--connections", CONNECTION_LINE, "connections", "Connections: "), ("--daily", DAY_LINE, "days", "Days: "))
+    for view, line, member, title in views:
+        shown = text_view_sum(run(binary, cwd, *options, view), line, title)
+        if shown != total:
+            failures.append(f"text {view}: rows add up to {shown}, Total {total}")
+        document = json.loads(run(binary, cwd, *options, "--format=json", view))
+        host = document["months"][0]["hosts"][0]
+        shown = sum((Decimal(str(r["cost"])) for r in host[member]), Decimal(0)) + period_fee(host)
+        shown += Decimal(str(host.get(member + "_rounding_difference", 0)))
+        if shown != total:
+            failures.append(f"json {view}: {member} add up to {shown}, Total {total}")
+    page = run(binary, cwd, *options, "--format=html", "--daily", "--connections")
+    for kind in ("levels", "days", "connections"):
+        shown, shown_total = html_table_sum(page, kind)
+        if shown != total or shown_total != total:
+            failures.append(f"html {kind}: rows add up to {shown}, Total {shown_total}, CSV {total}")
+    if converted:
+        shown = text_table_sum(run(binary, cwd, *options))
+        if shown != total:
+            failures.append(f"text table: rows add up to {shown}, Total {total}")
+    return failures
+
+
+def half_cent_failures(binary, work):
+    """Connections of 15 units and 1 unit at 0.00977915 DM a unit: 0.075 and 0.005 EUR exactly."""
+    cwd = os.path.join(work, "half", "c")
+    os.makedirs(cwd)
+    with open(os.path.join(cwd, "telmony.cfg"), "w") as f:
+        f.write("[half]\nu 0.00977915 DM\nt a 60 Minute\nd 01234567 a\n")
+    with open(os.path.join(cwd, "half.log"), "w") as f:
+        f.write("DATE 03.07.2000 START 10:00:00 END 10:15:00 DURATION 15 min, 0 sec\n"
+                "DATE 04.07.2000 START 10:00:00 END 10:01:00 DURATION 1 min, 0 sec\n")
+    options = ["half", "7.2000", "--currency=EUR"]
+    failures = []
+    shown = {"csv --connections": [r["cost"] for r in rows(run(binary, cwd, *options, "--format=csv", "--connections"))
+                                   if r["line"].isdigit()],
+             "csv --daily": [r["cost"] for r in rows(run(binary, cwd, *options, "--format=csv", "--daily"))
+                             if r["date"] in ("2000-07-03", "2000-07-04")]}
+    text = run(binary, cwd, *options, "--connections")
+    shown["text --connections"] = [m.group(2) for m in map(CONNECTION_LINE.match, text.splitlines()) if m]
+    text = run(binary, cwd, *options, "--daily")
+    shown["text --daily"] = [m.group(2) for m in map(DAY_LINE.match, text.splitlines()) if m and m.group(1) != "0"]
+    host = json.loads(run(binary, cwd, *options, "--format=json", "--connections", "--daily"))["months"][0]["hosts"][0]
+    shown["json connections"] = [f"{c['cost']:.2f}" for c in host["connections"]]
+    shown["json days"] = [f"{d['cost']:.2f}" for d in host["days"] if d["units"]]
+    for view, costs in shown.items():
+        if costs != ["0.08", "0.01"]:
+            failures.append(f"half cents: {view} shows {costs}, not 0.08 and 0.01")
+    failures += [f"half cents: {f}" for f in view_failures(binary, cwd, options, Decimal("0.08"), True)]
+    return failures
+
+
 def main():
     binary = os.path.abspath(sys.argv[1])
     rng = random.Random(47)
@@ -123,9 +245,12 @@ def main():
             footer = re.search(r'<tfoot><tr><th scope="row">Total</th>.*?<td>([-0-9.]+)</td></tr></tfoot>', page)
             if not footer or Decimal(footer.group(1)) != total:
                 failures.append(f"{name}\n  html: {footer.group(1) if footer else None}, CSV {total}")
+            converted = "converted to EUR" in run(binary, cwd, *options)
+            failures += [f"{name}\n  {f}" for f in view_failures(binary, cwd, options, total, converted)]
+        failures += half_cent_failures(binary, work)
     for failure in failures:
         print(failure)
-    print(f"{CASES - len(failures)} passed, {len(failures)} failed")
+    print(f"{CASES} setups and the half cents: {len(failures)} failed")
     return 1 if failures else 0
 
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Reads telmony's HTML pages back with a strict HTML5 parser (html5lib, which stops at the first
 parse error) and checks that each is one self-contained document whose tables hold the figures of
-the classic text tables: the Total row of every host, the totals per currency, the days and the
-connections that add up to the Total row, the bars of the charts, the comparison with another
+the classic text tables: the Total row of every host, the level rows (with the rounding row) that
+add up to it, the totals per currency, the days and the connections that add up to the Total row, the bars of the charts, the comparison with another
 tariff and the summary of a range. The overview at the top holds each host's total, the hosts not
 reported, the totals per currency and, for a range, the months and each host's summary with the
 cheapest tariff over the range; every link leads to a section of the page that holds the same
@@ -153,6 +153,17 @@ def total_row(section):
     return seconds(time), int(units), cost
 
 
+def check_level_rows(name, section):
+    """The rows of the level table (its levels, terms and the rounding row) add up to its Total row,
+    units and cost."""
+    table = next(t for t in section.iter("table") if t.get("class") == "levels")
+    shown = [r for r in rows(table, "tbody") if len(r) == 5]  # a version's title is one cell
+    ((_, _, _, units, cost),) = rows(table, "tfoot")
+    check(sum(int(r[3] or 0) for r in shown) == int(units), f"{name}: the level table's units add up to {units}")
+    cents = sum(round(float(r[4]) * 100) for r in shown)
+    check(cents == round(float(cost) * 100), f"{name}: the level table's costs add up to {cost}")
+
+
 def currency_table(section, caption):
     for table in section.iter("table"):
         if table.get("class") == "currencies" and text(table.find("caption")) == caption:
@@ -179,6 +190,7 @@ def check_month(document, classic, currencies, title):
     check(set(hosts) == set(classic), f"{title}: the hosts of the classic report: {set(hosts)}")
     for name, figures in classic.items():
         check(total_row(hosts[name]) == figures, f"{title}, {name}: Total row {total_row(hosts[name])} as {figures}")
+        check_level_rows(f"{title}, {name}", hosts[name])
     if currencies:
         check(currency_table(month, "Total amount all hosts") == currencies, f"{title}: the totals per currency")
     return hosts

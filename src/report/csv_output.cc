@@ -36,37 +36,6 @@ std::string rowStartOf(const ReportMonth& month, std::string_view host) {
   return start + csvNameField(host);
 }
 
-// The decimals of the amounts that the rows of a host add up: rows of versions of other decimals
-// ("u 0.10" and later "u 0.0613") are added exactly.
-constexpr int kStepDecimals = 6;
-
-// An amount as shown, in whole steps of the sixth decimal: "-1.25" is -1250000.
-std::int64_t stepsOf(std::string_view shown) {
-  std::int64_t steps = 0;
-  int decimals = -1;
-  for (const char c : shown) {
-    if (c == '.') decimals = 0;
-    if (c < '0' || c > '9' || decimals >= kStepDecimals) continue;
-    steps = steps * 10 + (c - '0');
-    if (decimals >= 0) ++decimals;
-  }
-  for (int i = std::max(decimals, 0); i < kStepDecimals; ++i) steps *= 10;
-  return !shown.empty() && shown.front() == '-' ? -steps : steps;
-}
-
-std::int64_t stepsOf(double amount, int precision) { return stepsOf(formatAmount(amount, precision)); }
-
-// Steps of the sixth decimal as an amount's text with `precision` decimals, or more where it has them.
-std::string amountOfSteps(std::int64_t steps, int precision) {
-  std::int64_t unit = 1;
-  for (int i = precision; i < kStepDecimals; ++i) unit *= 10;
-  while (precision < kStepDecimals && steps % unit != 0) {
-    unit /= 10;
-    ++precision;
-  }
-  return formatAmount(static_cast<double>(steps) / 1e6, precision);
-}
-
 }  // namespace
 
 std::string csvField(std::string_view text) {
@@ -263,16 +232,12 @@ void CsvOutput::writeLevelRows(const HostResult& result, const std::string& rowS
       const std::string name =
           (row.detail.empty() ? row.label : concat({row.label, " (", row.detail, ")"})) + versionOf(version);
       const std::string units = row.units ? std::to_string(*row.units) : std::string();
-      shownUnits_ += row.units.value_or(0);
-      shownSteps_ += stepsOf(row.cost, result.precision);
       out_.write(rowStart);
       out_.print(",%s,%s,,,%s,%s,%s%s%s", row.key.c_str(), csvNameField(name).c_str(), units.c_str(),
                formatAmount(row.cost, result.precision).c_str(), currency.c_str(), ownRated, kLineEnd);
     }
   };
   for (const LevelResult& level : result.levels) {
-    shownUnits_ += level.units;
-    shownSteps_ += stepsOf(level.cost, result.precision);
     out_.write(rowStart);
     out_.print(",%c,%s,%" PRId64 ",%s,%" PRId64 ",%s,%s%s%s", level.letter,
              csvNameField(level.name + versionOf(level.version)).c_str(), level.seconds,
@@ -283,10 +248,8 @@ void CsvOutput::writeLevelRows(const HostResult& result, const std::string& rowS
   for (std::size_t i = 0; i < result.versions.size(); ++i) {
     if (result.versions[i].terms) termRows(*result.versions[i].terms, i);
   }
-  // What the rows leave of the Total: the units rounded per connection (a connection of half a
-  // minute by day and half by night costs one unit, not one of each), and a bill in euro rounded once.
-  const std::int64_t units = result.total.units - shownUnits_;
-  const std::int64_t steps = stepsOf(result.total.cost, result.precision) - shownSteps_;
+  // What the rows leave of the Total: the units rounded per connection, and a bill in euro rounded once.
+  const auto [units, steps] = tableRemainderOf(result);
   if (units != 0 || steps != 0) {
     out_.write(rowStart);
     out_.print(",rounding,Rounding,,,%s,%s,%s%s%s", units != 0 ? std::to_string(units).c_str() : "",

@@ -17,34 +17,95 @@ std::string formatAmount(double amount, int precision) {
   return std::string(text.view());
 }
 
+std::int64_t stepsOf(std::string_view shown) {
+  std::int64_t steps = 0;
+  int decimals = -1;
+  for (const char c : shown) {
+    if (c == '.') decimals = 0;
+    if (c < '0' || c > '9' || decimals >= kStepDecimals) continue;
+    steps = steps * 10 + (c - '0');
+    if (decimals >= 0) ++decimals;
+  }
+  for (int i = std::max(decimals, 0); i < kStepDecimals; ++i) steps *= 10;
+  return !shown.empty() && shown.front() == '-' ? -steps : steps;
+}
+
+std::int64_t stepsOf(double amount, int precision) { return stepsOf(formatAmount(amount, precision)); }
+
+std::string amountOfSteps(std::int64_t steps, int precision) {
+  std::int64_t unit = 1;
+  for (int i = precision; i < kStepDecimals; ++i) unit *= 10;
+  while (precision < kStepDecimals && steps % unit != 0) {
+    unit /= 10;
+    ++precision;
+  }
+  return formatAmount(static_cast<double>(steps) / 1e6, precision);
+}
+
 void CostTexts::reset(double unitPrice, int precision) {
   unitPrice_ = unitPrice;
   precision_ = precision;
+  conversion_.reset();
   texts_.assign(static_cast<std::size_t>(kKept), std::string());
 }
 
-void CostTexts::reset(const HostResult& host) {
+void CostTexts::price(const HostResult& host) {
   reset(host.unitPrice, host.precision);
   terms_ = host.terms.has_value();
   connectionFee_ = terms_ ? connectionFeeOf(host.terms->offer) : 0.0;
+  if (host.conversion) conversion_ = host.conversion->rate;
+}
+
+void CostTexts::reset(const HostResult& host) {
+  price(host);
+  shownSteps_ = 0;
 }
 
 void CostTexts::follow(const HostResult& host) {
   const double fee = host.terms ? connectionFeeOf(host.terms->offer) : 0.0;
+  const bool converted = host.conversion.has_value();
   if (host.unitPrice != unitPrice_ || host.precision != precision_ || host.terms.has_value() != terms_ ||
-      fee != connectionFee_) {
-    reset(host);
+      fee != connectionFee_ || converted != conversion_.has_value() ||
+      (converted && host.conversion->rate.code != conversion_->code)) {
+    price(host);
   }
+}
+
+double CostTexts::shown(double amount) const {
+  return conversion_ ? billedInEuro(amount, *conversion_) : amount;
+}
+
+void CostTexts::putCost(RowText& row, const ChargedConnection& connection) {
+  const std::size_t at = row.size();
+  if (terms_ && connection.terms.paysFee) {
+    row.putFixed(shown(costWithFeeOf(unitsOf(connection), unitPrice_, connectionFee_)), precision_);
+  } else {
+    put(row, unitsOf(connection));
+  }
+  shownSteps_ += stepsOf(row.view().substr(at));
 }
 
 void CostTexts::putNew(RowText& row, std::int64_t units) {
   if (units < 0 || units >= kKept || texts_.empty()) {
-    row.putFixed(costOf(units, unitPrice_), precision_);
+    row.putFixed(shown(costOf(units, unitPrice_)), precision_);
     return;
   }
   std::string& text = texts_[static_cast<std::size_t>(units)];
-  if (text.empty()) text = formatAmount(costOf(units, unitPrice_), precision_);
+  if (text.empty()) text = formatAmount(shown(costOf(units, unitPrice_)), precision_);
   row.put(text);
+}
+
+std::int64_t connectionsRemainderSteps(const HostResult& host, std::int64_t shownSteps) {
+  std::int64_t steps = stepsOf(host.total.cost, host.precision) - shownSteps;
+  if (const TermsResult* terms = periodFeeTerms(host); terms != nullptr) steps -= stepsOf(terms->periodFee, host.precision);
+  return steps;
+}
+
+std::int64_t daysRemainderSteps(const HostResult& host, const DaysResult& days) {
+  std::int64_t steps = stepsOf(days.cost, host.precision);
+  for (const DayResult& row : days.rows) steps -= stepsOf(row.cost, host.precision);
+  if (days.terms && days.terms->offer.periodFee) steps -= stepsOf(days.terms->periodFee, host.precision);
+  return steps;
 }
 
 namespace {
@@ -167,12 +228,16 @@ void nameDays(DaysResult& days, const std::vector<DateName>& names) {
   }
 }
 
-void finishDays(DaysResult& days, double unitPrice) {
+void finishDays(DaysResult& days, double unitPrice, const std::optional<CurrencyConversion>& conversion) {
   days = DaysResult{days.month, std::move(days.rows), 0, 0, 0, 0.0, 0, 0, std::move(days.terms)};
-  // The same sums as the host's Total, so that the days add up to it exactly.
+  // The same sums as the host's Total, so that the days add up to it exactly; in euro each day and
+  // the Total billed on their own.
+  const auto billed = [&conversion](double amount) {
+    return conversion ? billedInEuro(amount, conversion->rate) : amount;
+  };
   const double fee = days.terms ? connectionFeeOf(days.terms->offer) : 0.0;
   for (DayResult& row : days.rows) {
-    row.cost = dayCostOf(row.units, unitPrice, row.feeConnections, fee);
+    row.cost = billed(dayCostOf(row.units, unitPrice, row.feeConnections, fee));
     days.seconds += row.seconds;
     days.connections += row.connections;
     days.units += row.units;
@@ -180,11 +245,13 @@ void finishDays(DaysResult& days, double unitPrice) {
     if (row.units > days.mostUnits) days.mostUnits = row.units;
   }
   if (days.terms) {
-    days.terms->periodFee = periodFeeOf(days.terms->offer);
-    days.terms->connectionFees = connectionFeesOf(days.feeConnections, fee);
-    days.cost = periodCostOf(days.units, unitPrice, days.terms->connectionFees, days.terms->periodFee);
+    const double periodFee = periodFeeOf(days.terms->offer);
+    const double connectionFees = connectionFeesOf(days.feeConnections, fee);
+    days.cost = billed(periodCostOf(days.units, unitPrice, connectionFees, periodFee));
+    days.terms->periodFee = billed(periodFee);
+    days.terms->connectionFees = billed(connectionFees);
   } else {
-    days.cost = costOf(days.units, unitPrice);
+    days.cost = billed(costOf(days.units, unitPrice));
   }
 }
 
@@ -246,6 +313,8 @@ HostResult combinedVersions(std::vector<HostResult> parts, const std::vector<std
   // The host's price is that of its latest version in the month.
   result.unitPrice = parts.back().unitPrice;
   result.total.cost = billedCostOf(result.versions, result.total.cost);
+  // The days' Total is the month's, billed once as it is.
+  if (result.days) result.days->cost = result.total.cost;
   return result;
 }
 

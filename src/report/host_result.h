@@ -13,6 +13,7 @@
 #include "accounting/charging.h"
 #include "accounting/log_charging.h"
 #include "accounting/money.h"
+#include "base/euro.h"
 #include "base/format.h"
 #include "base/month.h"
 #include "tariff/plan.h"
@@ -21,6 +22,18 @@ namespace telmony {
 
 // An amount with the currency's decimals, as every output writes it: "%.*f".
 std::string formatAmount(double amount, int precision);
+
+// The decimals of the amounts that the rows of a view add up: rows of versions of other decimals
+// ("u 0.10" and later "u 0.0613") are added exactly.
+inline constexpr int kStepDecimals = 6;
+
+// An amount as shown, in whole steps of the sixth decimal: "-1.25" is -1250000.
+std::int64_t stepsOf(std::string_view shown);
+// The same of formatAmount(amount, precision).
+std::int64_t stepsOf(double amount, int precision);
+
+// Steps of the sixth decimal as an amount's text with `precision` decimals, or more where it has them.
+std::string amountOfSteps(std::int64_t steps, int precision);
 
 struct HostResult;
 
@@ -40,17 +53,13 @@ class CostTexts {
   std::int64_t unitsOf(const ChargedConnection& connection) const {
     return terms_ ? connection.terms.units - connection.terms.freeUnits : connection.usage.totalUnits;
   }
-  // The cost of those units, with the connection fee where the connection pays it.
-  void putCost(RowText& row, const ChargedConnection& connection) {
-    if (terms_ && connection.terms.paysFee) {
-      row.putFixed(costWithFeeOf(unitsOf(connection), unitPrice_, connectionFee_), precision_);
-    } else {
-      put(row, unitsOf(connection));
-    }
-  }
-  // An amount of the host, such as a fee, with its decimals: formatAmount(amount, precision), into the row.
-  void putAmount(RowText& row, double amount) const { row.putFixed(amount, precision_); }
-  // formatAmount(costOf(units, unitPrice), precision), into the row.
+  // The cost of those units, with the connection fee where the connection pays it; added to the
+  // steps shown (shownSteps).
+  void putCost(RowText& row, const ChargedConnection& connection);
+  // An amount of the host, such as a fee, with its decimals, into the row: formatAmount(amount,
+  // precision), and in euro to the cent as billed where the host's amounts were converted.
+  void putAmount(RowText& row, double amount) const { row.putFixed(shown(amount), precision_); }
+  // The amount of the costs of `units` as putAmount shows it.
   void put(RowText& row, std::int64_t units) {
     if (units >= 0 && units < static_cast<std::int64_t>(texts_.size())) {
       const std::string& text = texts_[static_cast<std::size_t>(units)];
@@ -63,8 +72,13 @@ class CostTexts {
   }
   // False where the cost of the units is no finite amount (a price too large).
   bool finite(std::int64_t units) const { return std::isfinite(costOf(units, unitPrice_)); }
+  // The connections' costs as put since the host began (reset), in steps of the sixth decimal.
+  std::int64_t shownSteps() const { return shownSteps_; }
 
  private:
+  void price(const HostResult& host);
+  // An amount as shown: where it was converted into euro, billed to the cent (billedInEuro).
+  double shown(double amount) const;
   void putNew(RowText& row, std::int64_t units);
 
   static constexpr std::int64_t kKept = 256;
@@ -72,6 +86,8 @@ class CostTexts {
   int precision_ = 0;
   bool terms_ = false;
   double connectionFee_ = 0.0;
+  std::optional<EuroRate> conversion_;  // the rate of the currency converted into euro
+  std::int64_t shownSteps_ = 0;
   std::vector<std::string> texts_;  // by units; empty until formed
 };
 
@@ -273,7 +289,16 @@ DaysResult daysOf(const ReportMonth& month, const TariffPlan* plan = nullptr);
 // of a holiday line; a later line's name wins, as its type does.
 void nameDays(DaysResult& days, const std::vector<DateName>& names);
 
-// The cost of each day and the sums of the days, once every connection has been added.
-void finishDays(DaysResult& days, double unitPrice);
+// The cost of each day and the sums of the days, once every connection has been added; where the
+// amounts were converted into euro (`conversion`), each billed to the cent as the Total is.
+void finishDays(DaysResult& days, double unitPrice, const std::optional<CurrencyConversion>& conversion = std::nullopt);
+
+// What the rows of a view of single connections leave of the host's Total, in steps of the sixth
+// decimal: the Total less the connections as shown (`shownSteps`) and the fee of the month. Not 0
+// where a bill in euro is rounded once and its connections each.
+std::int64_t connectionsRemainderSteps(const HostResult& host, std::int64_t shownSteps);
+
+// The same of the days of the month: their Total less each day and the fee of the month.
+std::int64_t daysRemainderSteps(const HostResult& host, const DaysResult& days);
 
 }  // namespace telmony

@@ -306,6 +306,12 @@ std::string htmlLevelTable(const HostResult& host) {
     }
     if (host.versions[i].terms) termRows(*host.versions[i].terms);
   }
+  // What the rows leave of the Total: the units rounded per connection, and a bill in euro rounded once.
+  if (const auto [units, steps] = tableRemainderOf(host); units != 0 || steps != 0) {
+    html += "<tr class=\"rounding\"><th scope=\"row\">Rounding</th><td></td><td></td><td>" +
+            (units != 0 ? std::to_string(units) : std::string()) + "</td><td>" + amountOfSteps(steps, host.precision) +
+            "</td></tr>\n";
+  }
   html += "</tbody>\n<tfoot><tr><th scope=\"row\">Total</th><td>" + htmlDuration(host.total.seconds) +
           "</td><td></td><td>" + std::to_string(host.total.units) + "</td><td>" +
           amountText(host.total.cost, host.precision) + "</td></tr>";
@@ -414,6 +420,10 @@ std::string htmlDays(const HostResult& host, const DaysResult& days) {
     html += std::string("<tr><th scope=\"row\">") + periodFeeLabel(isBillingPeriod(host.month)) +
             "</th><td></td><td></td><td></td><td>" + amountText(days.terms->periodFee, host.precision) + "</td>" +
             kindFoot + "</tr>";
+  }
+  if (const std::int64_t steps = daysRemainderSteps(host, days); steps != 0) {
+    html += "<tr class=\"rounding\"><th scope=\"row\">Rounding</th><td></td><td></td><td></td><td>" +
+            amountOfSteps(steps, host.precision) + "</td>" + kindFoot + "</tr>";
   }
   html += "<tr><th scope=\"row\">Total</th><td>" + htmlDuration(days.seconds) + "</td><td>" +
           std::to_string(days.connections) + "</td><td>" + std::to_string(days.units) + "</td><td>" +
@@ -853,9 +863,19 @@ void HtmlOutput::connection(const HostResult& host, const ChargedConnection& con
 void HtmlOutput::writeHost(const HostResult& host) {
   if (options_.connections) {
     flushRows(out_, rows_);
-    out_.write(formatText("</tbody>\n<tfoot><tr><th scope=\"row\" colspan=\"%d\">Total of %" PRId64 " connection%s</th>",
-                        options_.rotated ? 5 : 4, connections_, connections_ == 1 ? "" : "s") +
-             totalCells(host.total, host.precision) + "</tr></tfoot>\n</table>\n");
+    // The fee of the month and what the connections as shown leave of the Total (a bill in euro
+    // rounded once), so that the rows add up to it.
+    const std::string label = formatText("<tr><th scope=\"row\" colspan=\"%d\">", options_.rotated ? 5 : 4);
+    std::string foot = "</tbody>\n<tfoot>";
+    if (const TermsResult* terms = periodFeeTerms(host)) {
+      foot += concat({label, periodFeeLabel(isBillingPeriod(host.month)), "</th><td></td><td></td><td>",
+                      amountText(terms->periodFee, host.precision), "</td></tr>"});
+    }
+    if (const std::int64_t steps = connectionsRemainderSteps(host, costs_.shownSteps()); steps != 0) {
+      foot += concat({label, "Rounding</th><td></td><td></td><td>", amountOfSteps(steps, host.precision), "</td></tr>"});
+    }
+    out_.write(foot + label + formatText("Total of %" PRId64 " connection%s</th>", connections_, connections_ == 1 ? "" : "s") +
+               totalCells(host.total, host.precision) + "</tr></tfoot>\n</table>\n");
     out_.write("<h4 id=\"" + hostId_ + "-total\">Levels and total</h4>\n");
   }
   out_.write(htmlLevelTable(host));

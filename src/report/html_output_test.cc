@@ -73,6 +73,35 @@ TEST(HtmlLevelTable, HoldsTheEscapedNamesAndTheClassicFigures) {
             std::string::npos);
 }
 
+TEST(HtmlLevelTable, HasARoundingRowWhereTheRowsLeaveSomeOfTheTotal) {
+  struct Case {
+    const char* what;
+    std::int64_t units;  // of the Total; the levels have 1 and 4
+    double cost;         // of the Total; the levels cost 0.06 and 0.18
+    const char* row;     // the rounding row, or empty where there is none
+  };
+  const Case cases[] = {
+      {"rows that add up", 5, 0.24, ""},
+      {"a bill in euro rounded once", 5, 0.25,
+       "<tr class=\"rounding\"><th scope=\"row\">Rounding</th><td></td><td></td><td></td><td>0.01</td></tr>"},
+      {"units rounded per connection", 4, 0.18,
+       "<tr class=\"rounding\"><th scope=\"row\">Rounding</th><td></td><td></td><td>-1</td><td>-0.06</td></tr>"},
+  };
+  for (const Case& c : cases) {
+    HostResult result = host();
+    result.levels = {{'a', "Day", 60, 60.0, 1, 0.06}, {'b', "Night", 240, 60.0, 4, 0.18}};
+    result.total = {300, c.units, c.cost};
+    const std::string table = htmlLevelTable(result);
+    const std::size_t rounding = table.find("<tr class=\"rounding\">");
+    if (*c.row == '\0') {
+      EXPECT_EQ(rounding, std::string::npos) << c.what;
+      continue;
+    }
+    EXPECT_NE(table.find(c.row), std::string::npos) << c.what << "\n" << table;
+    EXPECT_LT(rounding, table.find("</tbody>")) << c.what;
+  }
+}
+
 DaysResult days() {
   DaysResult result;
   result.month = {4, 1998};

@@ -268,9 +268,32 @@ void JsonOutput::abandonHost(const HostResult& partial) {
   out_.print(",\"abandoned\":true}");
 }
 
+void JsonOutput::writeDays(const HostResult& result, const DaysResult& days) {
+  out_.print(",\"days\":[");
+  bool first = true;
+  for (const DayResult& row : days.rows) {
+    out_.print("%s{\"date\":\"%s\",\"seconds\":%" PRId64 ",\"connections\":%" PRId64 ",\"units\":%" PRId64
+             ",\"cost\":%s}",
+             first ? "" : ",", isoDate(row).c_str(), row.seconds, row.connections,
+             row.units, jsonAmount(row.cost, result.precision).c_str());
+    first = false;
+  }
+  out_.print("]");
+  if (const std::int64_t steps = daysRemainderSteps(result, days); steps != 0) {
+    out_.print(",\"days_rounding_difference\":%s", amountOfSteps(steps, result.precision).c_str());
+  }
+}
+
 void JsonOutput::writeFigures(const HostResult& result) {
   flushRows(out_, row_);
-  if (options_.connections) out_.print("]");
+  if (options_.connections) {
+    out_.print("]");
+    // What the connections as shown and the fee of the month leave of the Total: a bill in euro is
+    // rounded once, its connections each.
+    if (const std::int64_t steps = connectionsRemainderSteps(result, costs_.shownSteps()); steps != 0) {
+      out_.print(",\"connections_rounding_difference\":%s", amountOfSteps(steps, result.precision).c_str());
+    }
+  }
   out_.print(",\"levels\":[");
   bool first = true;
   for (const LevelResult& level : result.levels) {
@@ -288,6 +311,9 @@ void JsonOutput::writeFigures(const HostResult& result) {
   if (result.terms) out_.print(",%s", termsMember(*result.terms, result.precision, isBillingPeriod(result.month)).c_str());
   if (!result.versions.empty()) {
     out_.print(",%s", versionsMember(result.versions, result.precision, isBillingPeriod(result.month), result.total.cost).c_str());
+  } else if (const TableRemainder remainder = tableRemainderOf(result); anyConversion(result) && remainder.steps != 0) {
+    // The levels and terms of a bill in euro are each rounded, and the Total once.
+    out_.print(",\"rounding_difference\":%s", amountOfSteps(remainder.steps, result.precision).c_str());
   }
   if (result.budget) {
     const std::optional<double> over = overBudget(result);
@@ -300,18 +326,7 @@ void JsonOutput::writeFigures(const HostResult& result) {
     const std::string bill = billJson(*result.bill, result.precision).dump(-1, ' ', false, json::error_handler_t::replace);
     out_.print(",\"bill\":%s", bill.c_str());
   }
-  if (result.days) {
-    out_.print(",\"days\":[");
-    first = true;
-    for (const DayResult& row : result.days->rows) {
-      out_.print("%s{\"date\":\"%s\",\"seconds\":%" PRId64 ",\"connections\":%" PRId64 ",\"units\":%" PRId64
-               ",\"cost\":%s}",
-               first ? "" : ",", isoDate(row).c_str(), row.seconds, row.connections,
-               row.units, jsonAmount(row.cost, result.precision).c_str());
-      first = false;
-    }
-    out_.print("]");
-  }
+  if (result.days) writeDays(result, *result.days);
   if (options_.ratedAs) {
     out_.print(",\"rated_as\":[");
     first = true;

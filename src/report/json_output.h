@@ -53,6 +53,8 @@ class JsonOutput : public ReportOutput {
   // The members of a host after its connections: its figures, terms, budget, days, other tariffs
   // and notes, without the closing brace.
   void writeFigures(const HostResult& result);
+  // "days":[...], and what they leave of the Total where a bill in euro rounds each.
+  void writeDays(const HostResult& result, const DaysResult& days);
   // Where a later version of the tariff holds in the month: the member that names the "from" of the
   // version that charged the connection, into its object.
   void putVersion(RowText& row, const HostResult& host);

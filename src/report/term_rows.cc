@@ -1,5 +1,6 @@
 #include "report/term_rows.h"
 
+#include <algorithm>
 #include <cinttypes>
 
 #include "base/format.h"
@@ -19,6 +20,30 @@ constexpr const char* kConnectionFeeLabel = "Connection fee";
 std::string minimumLabel(std::int64_t minimumUnits) { return concat({"Minimum ", countOf(minimumUnits, "unit", "units")}); }
 
 }  // namespace
+
+TableRemainder tableRemainderOf(const HostResult& host) {
+  TableRemainder remainder{host.total.units, stepsOf(host.total.cost, host.precision)};
+  for (const LevelResult& level : host.levels) {
+    remainder.units -= level.units;
+    remainder.steps -= stepsOf(level.cost, host.precision);
+  }
+  const auto termsOf = [&](const TermsResult& terms) {
+    for (const TermRow& row : termRowsOf(terms, host.precision, isBillingPeriod(host.month))) {
+      remainder.units -= row.units.value_or(0);
+      remainder.steps -= stepsOf(row.cost, host.precision);
+    }
+  };
+  if (host.terms) termsOf(*host.terms);
+  for (const VersionResult& version : host.versions) {
+    if (version.terms) termsOf(*version.terms);
+  }
+  return remainder;
+}
+
+bool anyConversion(const HostResult& host) {
+  return host.conversion || std::any_of(host.versions.begin(), host.versions.end(),
+                                        [](const VersionResult& version) { return version.conversion.has_value(); });
+}
 
 const char* periodFeeLabel(bool period) { return period ? "Period fee" : "Monthly fee"; }
 

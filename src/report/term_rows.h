@@ -28,6 +28,19 @@ std::vector<TermRow> termRowsOf(const TermsResult& terms, int precision, bool pe
 // (less than 0), and its connection fee; each only where it applies to the connection.
 std::vector<TermRow> connectionTermRowsOf(const MoneyTerms& offer, const ConnectionTerms& terms, double unitPrice);
 
+// What the rows of a host's table (its levels and the rows of its terms, of every version) leave of
+// its Total: the units rounded per connection (a connection of half a minute by day and half by
+// night costs one unit, not one of each), and the cents of a bill in euro rounded once; the amount
+// in steps of the sixth decimal, as shown with the host's decimals.
+struct TableRemainder {
+  std::int64_t units = 0;
+  std::int64_t steps = 0;
+};
+TableRemainder tableRemainderOf(const HostResult& host);
+
+// True where some amount of the host was converted into euro: its own, or a version's.
+bool anyConversion(const HostResult& host);
+
 // "Monthly fee" or "Period fee".
 const char* periodFeeLabel(bool period);
 

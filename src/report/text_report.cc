@@ -201,6 +201,17 @@ void printHostReport(Writer& out, RowText& row, const HostResult& result) {
     if (result.versions[i].terms) putTermRows(row, *result.versions[i].terms, result.precision, period);
   }
   putRule(row, kRuleWidth, '-');
+  // A bill in euro is rounded once, its rows each: a row takes up what they leave of the Total, with
+  // the units rounded per connection.
+  if (const TableRemainder remainder = tableRemainderOf(result);
+      anyConversion(result) && (remainder.units != 0 || remainder.steps != 0)) {
+    row.putLeft("Rounding", kTariffWidth);
+    row.put(' ');
+    row.putBlanks(static_cast<std::size_t>(kTimeWidth + kSecondsPerUnitWidth));
+    row.putRight(remainder.units != 0 ? std::to_string(remainder.units) : std::string(), kUnitsWidth);
+    row.putRight(amountOfSteps(remainder.steps, result.precision), kCostWidth);
+    row.put('\n');
+  }
   putTotalRow(row, "Total", result.total, result.precision);
   putRule(row, kRuleWidth, '*');
   out.write(row.view());
@@ -284,12 +295,16 @@ std::string connectionBillLine(const BillEntry& entry, int precision) {
   return line + "\n";
 }
 
-void printConnectionsSums(Writer& out, const HostResult& result) {
+void printConnectionsSums(Writer& out, const HostResult& result, std::int64_t shownSteps) {
   const std::int64_t connections = result.connections;
   out.rule(kRuleWidth, '-');
   if (const TermsResult* terms = periodFeeTerms(result)) {
     out.print("%-*s %*s%*s%*.*f\n", kLineWidth + kDateWidth + 2 * kClockWidth + 3, periodFeeLabel(isBillingPeriod(result.month)),
              kViewTimeWidth, "", kViewUnitsWidth, "", kViewCostWidth, result.precision, terms->periodFee);
+  }
+  if (const std::int64_t steps = connectionsRemainderSteps(result, shownSteps); steps != 0) {
+    out.print("%-*s %*s%*s%*s\n", kLineWidth + kDateWidth + 2 * kClockWidth + 3, "Rounding", kViewTimeWidth, "",
+              kViewUnitsWidth, "", kViewCostWidth, amountOfSteps(steps, result.precision).c_str());
   }
   char label[64];
   std::snprintf(label, sizeof label, "Total of %" PRId64 " connection%s", connections, connections == 1 ? "" : "s");
@@ -320,6 +335,10 @@ void printDays(Writer& out, const HostResult& result, const DaysResult& days) {
   if (days.terms && days.terms->offer.periodFee) {
     out.print("%-*s %*s%*s%*s%*.*f\n", kDayWidth, periodFeeLabel(isBillingPeriod(result.month)), kViewTimeWidth, "",
              kDayConnectionsWidth, "", kViewUnitsWidth, "", kDayCostWidth, result.precision, days.terms->periodFee);
+  }
+  if (const std::int64_t steps = daysRemainderSteps(result, days); steps != 0) {
+    out.print("%-*s %*s%*s%*s%*s\n", kDayWidth, "Rounding", kViewTimeWidth, "", kDayConnectionsWidth, "",
+              kViewUnitsWidth, "", kDayCostWidth, amountOfSteps(steps, result.precision).c_str());
   }
   out.print("%-*s %*s%*" PRId64 "%*" PRId64 "%*.*f\n", kDayWidth, "Total", kViewTimeWidth,
            formatDuration(days.seconds).c_str(), kDayConnectionsWidth, days.connections, kViewUnitsWidth, days.units,
@@ -549,7 +568,7 @@ void TextOutput::endHost(const HostResult& result) {
     } else {
       spool_.copyTo(out_);
     }
-    printConnectionsSums(out_, result);
+    printConnectionsSums(out_, result, costs_.shownSteps());
   }
   if (result.days) printDays(out_, result, *result.days);
   if (options_.ratedAs) printRatedAs(out_, result);

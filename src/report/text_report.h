@@ -51,7 +51,9 @@ void printConnectionsHeader(Writer& out, std::string_view host);
 std::string connectionLine(const ChargedConnection& connection, std::int64_t units, std::string_view cost,
                            std::string_view tariff = {});
 std::string connectionPartLine(const ConnectionPart& part, std::string_view cost);
-void printConnectionsSums(Writer& out, const HostResult& result);
+// The sums after the connections: the fee of the month, what the connections as shown (`shownSteps`,
+// CostTexts::shownSteps) leave of the Total where a bill in euro is rounded once, and the Total.
+void printConnectionsSums(Writer& out, const HostResult& result, std::int64_t shownSteps);
 // The line under a connection of what the bill's call that matched it bills, or "not billed".
 std::string connectionBillLine(const BillEntry& entry, int precision);
 

@@ -207,7 +207,7 @@ void HostCharging::limitToVersion(const VersionInMonth& version) {
 
 HostResult HostCharging::finish() {
   setFigures(result_, plan_, usage_);
-  if (result_.days) finishDays(*result_.days, plan_.unitPrice);
+  if (result_.days) finishDays(*result_.days, plan_.unitPrice, plan_.conversion);
   for (const RatedCharging& rated : rated_) result_.rated.push_back(rated.finish(result_));
   return std::move(result_);
 }
