@@ -100,7 +100,9 @@ inline double runSum(ChargingMemo& memo, const TariffPlan& plan, std::uint8_t le
 }
 
 // Works out where the run of the minute's level ends on a day of the given type, eight minutes at
-// a time, and keeps it for that minute.
+// a time, and keeps it for that minute. Where many connections are charged, it keeps it for the
+// rest of the run as well, whose minutes end there too: a log of thousands of connections then
+// scans each run about once, while a host of a few connections does not pay for filling runs.
 [[gnu::noinline]] int workOutRunEnd(ChargingMemo& memo, const TariffPlan& plan, DayType dayType, int minute) {
   auto& ends = memo.runEnds[static_cast<std::size_t>(dayType)];
   if (!ends) ends = std::make_unique<std::array<std::uint16_t, kMinutesPerDay>>();
@@ -114,7 +116,12 @@ inline double runSum(ChargingMemo& memo, const TariffPlan& plan, std::uint8_t le
     if (eight != levels) break;
   }
   while (end < kMinutesPerDay && map[end] == level) ++end;
-  (*ends)[static_cast<std::size_t>(minute)] = static_cast<std::uint16_t>(end);
+  constexpr std::uint32_t kScansBeforeFilling = 64;
+  if (++memo.runEndScans > kScansBeforeFilling) {
+    std::fill(ends->begin() + minute, ends->begin() + end, static_cast<std::uint16_t>(end));
+  } else {
+    (*ends)[static_cast<std::size_t>(minute)] = static_cast<std::uint16_t>(end);
+  }
   return end;
 }
 

@@ -57,6 +57,7 @@ struct ChargingMemo {
   std::array<std::unique_ptr<RunSums>, kLevelCount> runSums;
   // [day type][minute]: the first minute after it of another level, or 1440; 0 until worked out.
   std::array<std::unique_ptr<std::array<std::uint16_t, kMinutesPerDay>>, kDayTypeCount> runEnds;
+  std::uint32_t runEndScans = 0;  // the runs' ends worked out so far
 };
 
 }  // namespace detail
