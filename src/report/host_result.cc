@@ -135,6 +135,7 @@ HostResult hostHeaderOf(const ReportMonth& month, std::string_view hostName, con
   result.host = std::string(hostName);
   result.currency = plan.currency;
   result.precision = plan.precision;
+  result.pricePrecision = plan.precision;
   result.unitPrice = plan.unitPrice;
   if (plan.terms.any()) result.terms.emplace().offer = plan.terms;
   result.budget = plan.terms.budget;
@@ -301,7 +302,7 @@ HostResult combinedVersions(std::vector<HostResult> parts, const std::vector<std
       result.levels.push_back(std::move(level));
     }
     result.versions.push_back({froms[i], part.unitPrice, part.currency, std::move(part.terms), part.total,
-                               part.conversion, part.precision});
+                               part.conversion, part.pricePrecision});
     addTotal(result.total, part.total);
     result.connections += part.connections;
     if (result.days && part.days) {

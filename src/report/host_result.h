@@ -171,7 +171,7 @@ struct VersionResult {
   TotalResult total;                 // of the connections that start while it holds, and its terms
   // Where its amounts were converted into euro: its Total is then billed to the cent.
   std::optional<CurrencyConversion> conversion = std::nullopt;
-  int precision = 2;  // decimals of its amounts, as its unit line gives them
+  int precision = 2;  // decimals of its unit line, for its price; the amounts have the host's
 };
 
 // What another tariff makes of the host's connections of the month.
@@ -203,6 +203,9 @@ struct HostResult {
   std::string host;
   std::string currency;
   int precision = 0;  // decimals of every amount of the host
+  // Decimals of its unit line, for its price in a version's title: where versions of the tariff hold
+  // in the month, `precision` is the most of theirs, so that its table has one.
+  int pricePrecision = 0;
   double unitPrice = 0.0;
   std::vector<LevelResult> levels;  // the defined levels, a to z
   TotalResult total;                // what the host costs: units rounded per connection, and the terms

@@ -840,7 +840,7 @@ void HtmlOutput::connection(const HostResult& host, const ChargedConnection& con
     version_ = host.chargedBy;
     row.put(std::string_view(formatText("<tr class=\"version\"><th scope=\"rowgroup\" colspan=\"%d\">",
                                         options_.rotated ? 8 : 7)));
-    row.put(std::string_view(htmlText(versionTitleOf(version_, host.unitPrice, host.precision, host.currency))));
+    row.put(std::string_view(htmlText(versionTitleOf(version_, host.unitPrice, host.pricePrecision, host.currency))));
     row.put("</th></tr>\n");
   }
   row.put("<tr><td>");

@@ -515,7 +515,7 @@ void TextOutput::connection(const HostResult& host, const ChargedConnection& con
     // Where a later version of the tariff holds in the month: the connections of each version under
     // the title of its rows in the host's table.
     version_ = host.chargedBy;
-    add(versionTitleOf(version_, host.unitPrice, host.precision, host.currency) + "\n");
+    add(versionTitleOf(version_, host.unitPrice, host.pricePrecision, host.currency) + "\n");
   }
   costText_.clear();
   costs_.putCost(costText_, connection);

@@ -1,5 +1,6 @@
 #include "run/host_charging.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -38,6 +39,11 @@ std::vector<VersionInMonth> versionsInMonth(const TariffPlan& plan, const Report
   // A connection that began before the days of the first of them, and that its length carries into
   // the month, is charged rather than lost.
   versions.front().since = std::numeric_limits<std::int64_t>::min();
+  int precision = 0;
+  for (const VersionInMonth& version : versions) {
+    if (version.holdsInMonth) precision = std::max(precision, version.plan->precision);
+  }
+  for (VersionInMonth& version : versions) version.precision = precision;
   return versions;
 }
 
@@ -203,6 +209,7 @@ void HostCharging::limitToVersion(const VersionInMonth& version) {
   reportDays_.versionUntil = version.until;
   result_.chargedBy = versionLabelOf(version);
   result_.chargedFrom = version.from;
+  result_.precision = version.precision;
 }
 
 HostResult HostCharging::finish() {

@@ -40,6 +40,10 @@ struct VersionInMonth {
   std::int64_t until = std::numeric_limits<std::int64_t>::max();
   bool firstDay = true;     // it holds on the first day of the month or period
   bool holdsInMonth = true;  // it holds on a day of the month or period, not only on the day before it
+  // Decimals of every amount of the month: the most of the versions that hold on a day of it, so
+  // that one table of the month has one number of decimals (a price written "u 0.10" and later
+  // "u 0.100" shows every amount with 3).
+  int precision = 0;
 };
 
 // The versions of the plan that hold on a day of the month or period, or on the day before it (a
