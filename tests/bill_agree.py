@@ -4,11 +4,15 @@ the log lacks, a connection not billed, a unit more at a boundary of the tariff 
 by a cent, a unit price ten times too high, a clock offset), written with German and English headers,
 ";" and ",", decimal commas and points, and every status, count and total that the JSON document
 gives for them is compared with what the differences make of them. The units of a connection are
-worked out here from its length and level alone.
+worked out here from its length and level alone. A bill in DM is compared in DM also for a report in
+euro, a bill in euro for a tariff in DM call by call at each call's DM amount in euro, rounded half up
+to the cent; and connections over the night the clock goes back are charged for the real time passed,
+each second at the clock then, as worked out here from the zone's rules.
 
     bill_agree.py <telmony>
 """
 import datetime
+import decimal
 import json
 import math
 import os
@@ -63,30 +67,31 @@ def calls_of_log(offset=0, price=PRICE):
     return [call(d, s + offset, n, units_of(s, n), round(units_of(s, n) * price, 2)) for d, s, n in CONNECTIONS]
 
 
-def write_bill(path, calls, german):
+def write_bill(path, calls, german, month="04.1999", currency="DM"):
     """The bill as a portal writes it: a title, a header, a line per call and a sum."""
     sep = ";" if german else ","
-    header = ["Datum", "Beginn", "Dauer", "Einheiten", "Betrag (DM)"] if german else \
-        ["Amount", "units", "DATE", "Start", "duration"]
+    header = ["Datum", "Beginn", "Dauer", "Einheiten", "Betrag (%s)" % currency if currency else "Betrag"] if german \
+        else ["Amount", "units", "DATE", "Start", "duration"]
     lines = ["Einzelverbindungsnachweis" if german else "Itemised bill"]
     lines.append(sep.join(header))
     for c in calls:
         amount = ("%.2f" % c["amount"]).replace(".", ",") if german else "%.2f" % c["amount"]
         length = "%d:%02d" % (c["length"] // 60, c["length"] % 60)
         if german:
-            fields = ["%02d.04.1999" % c["day"], clock(c["start"]), length, str(c["units"]), amount]
+            fields = ["%02d.%s" % (c["day"], month), clock(c["start"]), length, str(c["units"]), amount]
         else:
-            fields = [amount, str(c["units"]), "1999-04-%02d" % c["day"], clock(c["start"]), str(c["length"])]
+            iso = "%s-%s" % (month[3:], month[:2])
+            fields = [amount, str(c["units"]), "%s-%02d" % (iso, c["day"]), clock(c["start"]), str(c["length"])]
         lines.append(sep.join('"%s"' % f if sep in f else f for f in fields))
     total = sum(c["amount"] for c in calls)
     lines.append(sep.join(["Summe" if german else "Total", "", "", "", ("%.2f" % total).replace(".", ",")]))
-    with open(path, "w", newline="") as f:
+    with open(path, "w", newline="", encoding="utf-8") as f:
         f.write(("\r\n" if german else "\n").join(lines) + "\r\n")
 
 
-def run(telmony, root, *args):
-    result = subprocess.run([telmony, "home", "4.1999", "--format=json", *args], cwd=root, capture_output=True,
-                            text=True, env=dict(os.environ, TZ="UTC", LC_ALL="C"))
+def run(telmony, root, *args, month="4.1999", zone="UTC"):
+    result = subprocess.run([telmony, "home", month, "--format=json", *args], cwd=root, capture_output=True,
+                            text=True, env=dict(os.environ, TZ=zone, LC_ALL="C"))
     return result.returncode, json.loads(result.stdout)["months"][0]["hosts"][0]["bill"]
 
 
@@ -167,6 +172,92 @@ def check_seconds_a_unit(telmony, root):
         expect("seconds a unit range", int(low) <= 30 <= int(high or low), True)
 
 
+MARK = decimal.Decimal("1.95583")
+
+
+def euro_of(mark):
+    """A DM amount in euro as billed: at the fixed rate, a half up to the cent."""
+    return float((decimal.Decimal("%.2f" % mark) / MARK).quantize(decimal.Decimal("0.01"), decimal.ROUND_HALF_UP))
+
+
+def check_currencies(telmony, root):
+    # A bill in DM for a report in euro: compared in DM, as billed.
+    calls = calls_of_log()
+    write_bill(os.path.join(root, "bill.csv"), calls, german=True)
+    status, bill = run(telmony, root, "--bill=bill.csv", "--currency=EUR", "--strict")
+    billed = round(sum(c["amount"] for c in calls), 2)
+    expect("DM bill in a report in euro", (status, bill["counts"]["agrees"], bill["currency"]),
+           (0, len(CONNECTIONS), "DM"))
+    expect("DM bill totals", (bill["billed_total"], bill["computed_total"], bill["difference"]), (billed, billed, 0))
+    expect("DM bill note", "the report's converted to EUR" in (bill["currency_note"] or ""), True)
+    # A bill in euro for a tariff in DM, with and without a report in euro: each call's DM in euro.
+    in_euro = [dict(c, amount=euro_of(c["amount"])) for c in calls]
+    in_euro[1]["amount"] = round(in_euro[1]["amount"] + 0.01, 2)  # 6 April: a cent more
+    for header in ("EUR", "\u20ac"):
+        with_header = os.path.join(root, "bill.csv")
+        write_bill(with_header, in_euro, german=True, currency=header)
+        for args in ([], ["--currency=EUR"]):
+            name = "euro bill %s %s" % (header, args)
+            _, bill = run(telmony, root, "--bill=bill.csv", *args)
+            expect(name + " currency", bill["currency"], "EUR")
+            expect(name + " statuses", [c["status"] for c in bill["calls"]],
+                   ["agrees", "amount differs"] + ["agrees"] * (len(CONNECTIONS) - 2))
+            computed = round(sum(euro_of(c["amount"]) for c in calls), 2)
+            expect(name + " totals", (bill["billed_total"], bill["computed_total"]),
+                   (round(sum(c["amount"] for c in in_euro), 2), computed))
+            expect(name + " computed of a call", bill["calls"][0]["computed_amount"], euro_of(calls[0]["amount"]))
+    # The same bill without its currency is read as DM, and the cause says what it looks like.
+    write_bill(os.path.join(root, "bill.csv"), [dict(c, amount=euro_of(c["amount"])) for c in calls], german=True,
+               currency="")
+    _, bill = run(telmony, root, "--bill=bill.csv")
+    expect("unnamed euro bill", (bill["currency"], bill["counts"]["amount_differs"]), ("DM", len(CONNECTIONS)))
+    expect("unnamed euro bill told", any("the DM amounts in EUR" in c for c in bill["causes"]), True)
+
+
+# Over the night the clock goes back (Europe/Berlin, 25 October 1998 and 31 October 1999, 03:00
+# summer time is 02:00 again): a tariff whose level changes at 03:00 on the clock.
+ZONE_SECTION = ["[home]", "u 0.12 DM", "t a 60 Day", "t b 240 Night", "d 01234567 a 3 b"]
+ZONE_CONNECTIONS = [(datetime.date(1998, 10, 25), 2 * 3600 + 50 * 60, 1200),   # 02:50 to 02:10
+                    (datetime.date(1999, 10, 31), 2 * 3600 + 50 * 60, 1200),
+                    (datetime.date(1999, 10, 31), 2 * 3600 + 40 * 60, 3600)]   # 02:40 to 02:40
+
+
+def zone_units(day, start, length):
+    """Each real second from the start, at the level of the clock that showed it."""
+    import zoneinfo
+    berlin = zoneinfo.ZoneInfo("Europe/Berlin")
+    first = datetime.datetime(day.year, day.month, day.day, start // 3600, start // 60 % 60, tzinfo=berlin)
+    instant = int(first.timestamp())
+    raw = 0.0
+    for s in range(length):
+        shown = datetime.datetime.fromtimestamp(instant + s, berlin)
+        raw += 1.0 / (60 if shown.hour < 3 else 240)
+    return math.ceil(raw - 0.01)
+
+
+def check_clock_change(telmony, work):
+    root = os.path.join(work, "zone")
+    os.mkdir(root)
+    with open(os.path.join(root, "telmony.cfg"), "w") as f:
+        f.write("\n".join(ZONE_SECTION) + "\n")
+    with open(os.path.join(root, "home.log"), "w") as f:
+        for day, start, length in ZONE_CONNECTIONS:
+            f.write("DATE %s START %s END %s DURATION %d min, %d sec\n" % (
+                day.strftime("%d.%m.%Y"), clock(start), clock((start + length - 3600) % 86400), length // 60,
+                length % 60))
+    # Each month's bill ends with the day of its clock change: a billing period to 25 October 1998,
+    # and October 1999.
+    for month, args, bill_month in (("9.1998", ["--billing-day=26"], "10.1998"), ("10.1999", [], "10.1999")):
+        calls = [call(d.day, s, n, zone_units(d, s, n), round(zone_units(d, s, n) * PRICE, 2))
+                 for d, s, n in sorted(ZONE_CONNECTIONS) if d.strftime("%m.%Y") == bill_month]
+        write_bill(os.path.join(root, "bill.csv"), calls, german=True, month=bill_month)
+        status, bill = run(telmony, root, "--bill=bill.csv", "--strict", *args, month=month, zone="Europe/Berlin")
+        name = "clock change " + bill_month
+        expect(name + " status", status, 0)
+        expect(name + " units", [c["computed_units"] for c in bill["calls"]], [c["units"] for c in calls])
+        expect(name + " statuses", [c["status"] for c in bill["calls"]], ["agrees"] * len(calls))
+
+
 def main():
     telmony = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory() as work:
@@ -181,6 +272,8 @@ def main():
         check_offset(telmony, root)
         check_price(telmony, root)
         check_seconds_a_unit(telmony, root)
+        check_currencies(telmony, root)
+        check_clock_change(telmony, work)
     for failure in failures:
         print(failure)
     return 1 if failures else 0

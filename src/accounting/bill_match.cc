@@ -103,20 +103,39 @@ std::string priceText(double price, int precision) {
 void priceCause(const BillResult& result, const BillComparison& comparison, std::vector<std::string>& causes) {
   double amount = 0.0;
   std::int64_t units = 0;
-  const double fee = connectionFeeOf(comparison.plan->terms);
+  std::size_t calls = 0;
+  const double fee = connectionFeeOf(comparison.plan->terms) * comparison.money.factor;
   for (const BillEntry& entry : result.entries) {
     if (!entry.call || !entry.logged || !entry.call->units || !entry.call->amount || *entry.call->units <= 0) continue;
     amount += *entry.call->amount - (entry.call->seconds > 0 ? fee : 0.0);
     units += *entry.call->units;
+    ++calls;
   }
-  const double price = comparison.plan->unitPrice;
+  const double price = comparison.plan->unitPrice * comparison.money.factor;
   if (units == 0 || price <= 0.0) return;
   const double implied = amount / static_cast<double>(units);
-  if (std::fabs(implied / price - 1.0) <= 0.005) return;
-  causes.push_back(formatText("the bill implies %s %s a unit; %s says %.*f: %.2f x",
+  // Amounts billed to the cent call by call may lie half a cent off each.
+  const double rounding = comparison.money.euroFrom ? 0.005 * static_cast<double>(calls) : 0.0;
+  if (std::fabs(implied / price - 1.0) <= 0.005 || std::fabs(amount - price * static_cast<double>(units)) <= rounding) {
+    return;
+  }
+  const std::string said = comparison.priceAsWritten.empty()
+                               ? formatText("%.*f", comparison.precision, price)
+                               : formatText("%s, %s %s", comparison.priceAsWritten.c_str(),
+                                            priceText(price, comparison.precision).c_str(), comparison.currency.c_str());
+  causes.push_back(formatText("the bill implies %s %s a unit; %s says %s: %.2f x",
                               priceText(implied, comparison.precision).c_str(), comparison.currency.c_str(),
-                              place(*comparison.lines, comparison.lines->unitLine).c_str(), comparison.precision,
-                              price, implied / price));
+                              place(*comparison.lines, comparison.lines->unitLine).c_str(), said.c_str(),
+                              implied / price));
+  // A bill in euro that does not say so, read as the tariff's old currency.
+  if (comparison.unnamedLegacy && std::fabs(implied / price * comparison.unnamedLegacy->perEuro - 1.0) <= 0.01) {
+    causes.push_back(formatText("the bill's amounts are the %s amounts in %s (1 %s = %s %s): a bill in %s names it in "
+                                "the header of its amounts, such as \"%s (%s)\"",
+                                comparison.currency.c_str(), kEuroCode.data(), kEuroCode.data(),
+                                std::string(comparison.unnamedLegacy->rateText).c_str(),
+                                std::string(comparison.unnamedLegacy->code).c_str(), kEuroCode.data(),
+                                comparison.amountColumn.c_str(), kEuroCode.data()));
+  }
 }
 
 // The seconds a unit that the calls of one level imply, from the units billed for their lengths.
@@ -282,15 +301,22 @@ std::string_view billStatusName(BillStatus status) {
   return kNames[static_cast<std::size_t>(status)];
 }
 
-BillResult compareBill(const std::vector<BillCall>& calls, const std::vector<LoggedCall>& logged,
+BillResult compareBill(const std::vector<BillCall>& calls, const std::vector<LoggedCall>& charged,
                        const BillComparison& comparison) {
   BillResult result;
+  result.currency = comparison.currency;
+  result.precision = comparison.precision;
+  result.currencyNote = comparison.currencyNote;
+  result.conversion = comparison.conversion;
+  // Each connection at what the bill's currency bills it.
+  std::vector<LoggedCall> logged = charged;
+  for (LoggedCall& call : logged) call.amount = comparison.money.billed(call.amount);
   std::vector<std::optional<std::size_t>> match = matchCalls(calls, logged, comparison.tolerance, 0);
   result.clockOffset = clockOffsetOf(calls, logged, match);
   // Matched again with the offset taken off, a call near the tolerance's edge finds its connection.
   if (result.clockOffset) match = matchCalls(calls, logged, comparison.tolerance, *result.clockOffset);
   std::vector<bool> billed(logged.size(), false);
-  const double price = comparison.plan != nullptr ? comparison.plan->unitPrice : 0.0;
+  const double price = comparison.plan != nullptr ? comparison.plan->unitPrice * comparison.money.factor : 0.0;
   for (std::size_t c = 0; c < calls.size(); ++c) {
     BillEntry entry{.status = BillStatus::notLogged, .call = calls[c], .logged = std::nullopt};
     if (match[c]) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "accounting/log_charging.h"
+#include "base/euro.h"
 #include "io/bill_file.h"
 #include "tariff/plan.h"
 
@@ -52,9 +53,22 @@ struct TariffLines {
   std::array<std::size_t, kLevelCount> levelLines{};
   std::array<std::size_t, kDayTypeCount> hoursLines{};
   std::array<std::string, kDayTypeCount> hoursTexts{};
+  int unitPrecision = 2;  // the decimals of the unit line's price, as written
 };
 
-// How the bill is compared with the log: the tolerance of starts and lengths, the plan and its lines.
+// How an amount that the log's connections cost (in the report's currency) is billed in the bill's:
+// times `factor`, and where the bill is in euro for a tariff of a currency the euro replaced, rounded
+// to the cent call by call from that currency's amount (`euroFrom`, its rate), as a bill in euro bills
+// each call.
+struct BillMoney {
+  double factor = 1.0;
+  std::optional<EuroRate> euroFrom;
+  // The amount of a call in the bill's currency.
+  double billed(double amount) const { return euroFrom ? billedInEuro(amount * factor, *euroFrom) : amount * factor; }
+};
+
+// How the bill is compared with the log: the tolerance of starts and lengths, the plan and its lines,
+// and the currency of the bill's amounts, with its decimals.
 struct BillComparison {
   std::int64_t tolerance = 120;
   const TariffPlan* plan = nullptr;  // the plan the causes speak of
@@ -62,16 +76,32 @@ struct BillComparison {
   std::int64_t newYear = 0;  // 1 January of the report year, in days since 1 January 1970
   int precision = 2;
   std::string currency;
+  BillMoney money;  // the connections' amounts in `currency`
+  // The unit price as its line writes it, where the bill is in another currency ("0.12 DM"); empty
+  // where it is the bill's.
+  std::string priceAsWritten;
+  // Where the bill names no currency and is taken to be in the tariff's currency, one that the euro
+  // replaced: its rate, so that amounts in euro are told.
+  std::optional<EuroRate> unnamedLegacy;
+  std::string amountColumn;  // the header of the bill's amounts, as written
+  // How the bill's amounts stand to the report's, where their currencies differ.
+  std::string currencyNote;
+  // Where the bill is in euro for a tariff of a currency the euro replaced: the computed amounts' conversion.
+  std::optional<CurrencyConversion> conversion;
 };
 
 struct BillResult {
   std::string file;
+  std::string currency;  // of the billed and computed amounts
+  int precision = 2;     // their decimals
+  std::string currencyNote;  // how they stand to the report's amounts, where in another currency
+  std::optional<CurrencyConversion> conversion;  // of the computed amounts into the bill's euro
   bool units = false;   // the bill has a column of units
   bool amount = false;  // and of amounts
   std::vector<BillEntry> entries;  // by their start
   std::array<std::size_t, kBillStatusCount> counts{};
   double billedTotal = 0.0;    // the amounts of the calls billed (units at the unit price where it has none)
-  double computedTotal = 0.0;  // the costs of the connections logged
+  double computedTotal = 0.0;  // the costs of the connections logged, in the bill's currency
   double difference = 0.0;     // billed less computed
   std::optional<std::int64_t> clockOffset;  // the log's start less the bill's, where they differ so
   std::vector<std::string> causes;

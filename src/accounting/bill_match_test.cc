@@ -113,5 +113,66 @@ TEST(BillMatch, SecondsPerUnitThatTheBillImpliesForALevel) {
   EXPECT_EQ(result.causes, std::vector<std::string>{"the calls at Day imply 60 to 66 s a unit; telmony.cfg:3 says 90"});
 }
 
+TEST(BillMatch, TheConnectionsAreComparedInTheBillsCurrency) {
+  // Connections of a tariff in DM: 5 units of 0.12 DM and 1 unit. A bill in euro bills each call to
+  // the cent from its DM amount (0.60 DM is 0.3068 EUR, 0.12 DM 0.0614 EUR); a report in euro holds
+  // the amounts in euro unrounded, which a bill in DM bills as DM.
+  const std::optional<EuroRate> mark = euroRateOf("DM");
+  ASSERT_TRUE(mark);
+  const double perEuro = mark->perEuro;
+  struct Case {
+    const char* name;
+    BillMoney money;
+    double connection;  // the amount of each unit as charged
+    std::vector<double> billed;
+    std::vector<BillStatus> statuses;
+    double computedTotal;
+  };
+  const Case cases[] = {
+      {"in DM as charged", {}, 0.12, {0.60, 0.12}, {BillStatus::agrees, BillStatus::agrees}, 0.72},
+      {"in euro from DM, call by call", {.factor = 1.0 / perEuro, .euroFrom = mark}, 0.12, {0.31, 0.06},
+       {BillStatus::agrees, BillStatus::agrees}, 0.37},
+      {"in euro, a cent off", {.factor = 1.0 / perEuro, .euroFrom = mark}, 0.12, {0.30, 0.06},
+       {BillStatus::amountDiffers, BillStatus::agrees}, 0.37},
+      {"in DM for a report in euro", {.factor = perEuro, .euroFrom = std::nullopt}, 0.12 / perEuro, {0.60, 0.12},
+       {BillStatus::agrees, BillStatus::agrees}, 0.72},
+      {"in euro for a report in euro", {.factor = 1.0, .euroFrom = mark}, 0.12 / perEuro, {0.31, 0.06},
+       {BillStatus::agrees, BillStatus::agrees}, 0.37},
+  };
+  for (const Case& each : cases) {
+    BillComparison comparison;
+    comparison.money = each.money;
+    const std::vector<LoggedCall> log = {logged(36000, 300, 5, 5 * each.connection),
+                                         logged(40000, 60, 1, each.connection)};
+    const BillResult result = compareBill({billed(36000, 300, 5, each.billed[0]), billed(40000, 60, 1, each.billed[1])},
+                                          log, comparison);
+    EXPECT_EQ(statusesOf(result), each.statuses) << each.name;
+    EXPECT_NEAR(result.computedTotal, each.computedTotal, 1e-9) << each.name;
+  }
+}
+
+TEST(BillMatch, ABillInEuroThatDoesNotSaySoIsTold) {
+  // The bill names no currency and is read as the tariff's DM: its amounts are the DM amounts in euro.
+  TariffPlan plan;
+  plan.unitPrice = 0.12;
+  plan.currency = "DM";
+  TariffLines lines;
+  lines.file = "telmony.cfg";
+  lines.unitLine = 2;
+  BillComparison comparison;
+  comparison.plan = &plan;
+  comparison.lines = &lines;
+  comparison.currency = "DM";
+  comparison.unnamedLegacy = euroRateOf("DM");
+  comparison.amountColumn = "Betrag";
+  const BillResult result =
+      compareBill({billed(36000, 600, 10, 0.61), billed(40000, 300, 5, 0.31)},
+                  {logged(36000, 600, 10, 1.20), logged(40000, 300, 5, 0.60)}, comparison);
+  EXPECT_EQ(result.counts[static_cast<std::size_t>(BillStatus::amountDiffers)], 2u);
+  ASSERT_EQ(result.causes.size(), 2u);
+  EXPECT_EQ(result.causes[1], "the bill's amounts are the DM amounts in EUR (1 EUR = 1.95583 DEM): a bill in EUR names "
+                              "it in the header of its amounts, such as \"Betrag (EUR)\"");
+}
+
 }  // namespace
 }  // namespace telmony

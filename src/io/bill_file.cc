@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "base/calendar.h"
+#include "base/euro.h"
 #include "base/text.h"
 #include "io/line_reader.h"
 
@@ -214,6 +215,33 @@ std::optional<BillCall> callOf(const Record& record, const ColumnIndexes& indexe
   return call;
 }
 
+// The first word of `text` that names the euro or a currency it replaced ("EUR" of "Betrag (EUR)",
+// "DM" of "1,20 DM"); empty where none does. Words are cut at spaces, brackets and punctuation.
+std::string currencyNamedIn(std::string_view text) {
+  constexpr std::string_view kCuts = " \t()[]{}/:;,.=+-'\"0123456789";
+  while (!text.empty()) {
+    const std::size_t begin = text.find_first_not_of(kCuts);
+    if (begin == std::string_view::npos) break;
+    text.remove_prefix(begin);
+    const std::string_view word = text.substr(0, text.find_first_of(kCuts));
+    if (isEuro(word) || euroRateOf(word)) return std::string(word);
+    text.remove_prefix(word.size());
+  }
+  return {};
+}
+
+// The currency of the bill's amounts: the one their column's header names, else the first that a
+// field of their column below the header names beside its amount.
+std::string billCurrencyOf(const Record& header, const ColumnIndexes& indexes, std::span<const Record> records) {
+  const std::optional<std::size_t>& column = indexes[static_cast<std::size_t>(BillColumn::amount)];
+  if (!column) return {};
+  if (std::string named = currencyNamedIn(fieldOf(header, column)); !named.empty()) return named;
+  for (const Record& record : records) {
+    if (std::string named = currencyNamedIn(fieldOf(record, column)); !named.empty()) return named;
+  }
+  return {};
+}
+
 // The error of a header that lacks a column the comparison needs; empty where it has them all.
 std::string missingColumn(const BillFile& bill, const ColumnIndexes& indexes) {
   std::string missing;
@@ -371,6 +399,7 @@ bool readBill(std::string_view text, BillFile& bill, std::string& error) {
   for (std::size_t c = 0; c < kBillColumnCount; ++c) {
     if (indexes[c]) bill.columnNames[c] = std::string(trimmed(records[header].fields[*indexes[c]]));
   }
+  bill.currency = billCurrencyOf(records[header], indexes, std::span(records).subspan(header + 1));
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (i == header || blankRecord(records[i])) continue;
     std::optional<BillCall> call = i > header ? callOf(records[i], indexes) : std::nullopt;

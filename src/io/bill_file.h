@@ -43,6 +43,10 @@ struct BillFile {
   std::string header;          // as written
   // Per column, its header name as written; empty where the bill has no such column.
   std::array<std::string, kBillColumnCount> columnNames{};
+  // The currency the bill names for its amounts, as written: in the header of their column ("Betrag
+  // (EUR)", "Amount in DM") or beside the amounts ("1,20 DM", "€ 0,61"), the first of the euro or of a
+  // currency it replaced; empty where it names none.
+  std::string currency;
   std::vector<BillCall> calls;         // in the order of the file
   std::vector<std::size_t> passedOver;  // the lines that are not calls (a sum, a page footer)
   std::vector<std::string> passedOverTexts;  // their texts, as written

@@ -119,5 +119,27 @@ TEST(BillText, FieldsAsSpreadsheetsWriteThem) {
   EXPECT_FALSE(bill_text::amountOf("1.2.3x4"));
 }
 
+TEST(Bill, TheCurrencyItsAmountsAreIn) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string currency;
+  };
+  const Case cases[] = {
+      {"the header's brackets", "Datum;Beginn;Dauer;Betrag (EUR)\n05.04.1999;10:00;1:00;0,06\n", "EUR"},
+      {"the header's words", "date,start,duration,Amount in DM\n05.04.1999,10:00,1:00,0.12\n", "DM"},
+      {"the header's code", "date,start,duration,cost/DEM\n05.04.1999,10:00,1:00,0.12\n", "DEM"},
+      {"beside an amount", "Datum;Beginn;Dauer;Betrag\n05.04.1999;10:00;1:00;0,06 \xE2\x82\xAC\n", "\xE2\x82\xAC"},
+      {"before an amount", "Datum;Beginn;Dauer;Betrag\n05.04.1999;10:00;1:00;DM 0,12\n", "DM"},
+      {"the header before the amounts", "Datum;Beginn;Dauer;Betrag (DM)\n05.04.1999;10:00;1:00;0,06 EUR\n", "DM"},
+      {"a word that is no currency", "Datum;Beginn;Dauer;Betrag (brutto)\n05.04.1999;10:00;1:00;0,12\n", ""},
+      {"a currency of another column", "Datum;Beginn;Dauer (DM);Einheiten\n05.04.1999;10:00;1:00;1\n", ""},
+      {"none", "Datum;Beginn;Dauer;Betrag\n05.04.1999;10:00;1:00;0,12\n", ""},
+  };
+  for (const Case& each : cases) {
+    EXPECT_EQ(billOf(each.text).currency, each.currency) << each.name;
+  }
+}
+
 }  // namespace
 }  // namespace telmony

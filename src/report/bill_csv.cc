@@ -12,7 +12,7 @@ namespace telmony {
 
 void writeBillRows(Writer& out, const std::string& rowStart, const std::string& rowEnd, const HostResult& result) {
   if (!result.bill) return;
-  const int precision = result.precision;
+  const int precision = result.bill->precision;
   for (const BillEntry& entry : result.bill->entries) {
     const std::int64_t start = entry.call ? entry.call->start() : entry.logged->start;
     const CivilDate date = civilDate(floorDiv(start, kSecondsPerDay));

@@ -45,19 +45,21 @@ std::string rowOf(const BillResult& bill, const BillEntry& entry, int precision)
 std::string htmlBill(const HostResult& host) {
   if (!host.bill) return {};
   const BillResult& bill = *host.bill;
-  const std::string currency = htmlText(host.currency);
+  const std::string currency = htmlText(bill.currency);
+  const int precision = bill.precision;
   std::string html = "<table class=\"bill\">\n<caption>Bill " + htmlText(bill.file) + " against the log</caption>\n";
   html += "<thead><tr><th scope=\"col\">Start</th><th scope=\"col\">Length</th>"
           "<th scope=\"col\">Units billed</th><th scope=\"col\">Billed (" + currency +
           ")</th><th scope=\"col\">Units</th><th scope=\"col\">Computed (" + currency +
           ")</th><th scope=\"col\" class=\"text\">Status</th></tr></thead>\n"
           "<tbody>\n";
-  for (const BillEntry& entry : bill.entries) html += rowOf(bill, entry, host.precision);
+  for (const BillEntry& entry : bill.entries) html += rowOf(bill, entry, precision);
   html += "</tbody>\n<tfoot><tr><th scope=\"row\" colspan=\"3\">Total</th>" +
-          cell(formatAmount(bill.billedTotal, host.precision)) + "<td></td>" +
-          cell(formatAmount(bill.computedTotal, host.precision)) + "<td></td></tr></tfoot>\n</table>\n";
-  html += "<p class=\"note\">Difference, billed less computed: " + signedAmountText(bill.difference, host.precision) +
+          cell(formatAmount(bill.billedTotal, precision)) + "<td></td>" +
+          cell(formatAmount(bill.computedTotal, precision)) + "<td></td></tr></tfoot>\n</table>\n";
+  html += "<p class=\"note\">Difference, billed less computed: " + signedAmountText(bill.difference, precision) +
           " " + currency + ". Calls: " + htmlText(billCountsText(bill)) + ".</p>\n";
+  if (!bill.currencyNote.empty()) html += "<p class=\"note\">" + htmlText(bill.currencyNote) + ".</p>\n";
   for (const std::string& cause : bill.causes) html += "<p class=\"note\">Likely cause: " + htmlText(cause) + "</p>\n";
   return html;
 }

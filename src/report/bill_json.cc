@@ -47,7 +47,8 @@ json callJson(const BillEntry& entry, int precision) {
 
 }  // namespace
 
-json billJson(const BillResult& bill, int precision) {
+json billJson(const BillResult& bill) {
+  const int precision = bill.precision;
   json calls = json::array();
   for (const BillEntry& entry : bill.entries) calls.push_back(callJson(entry, precision));
   json counts = json::object();
@@ -57,6 +58,8 @@ json billJson(const BillResult& bill, int precision) {
     counts[name] = bill.counts[status];
   }
   return {{"file", bill.file},
+          {"currency", bill.currency},
+          {"currency_note", bill.currencyNote.empty() ? json(nullptr) : json(bill.currencyNote)},
           {"calls", std::move(calls)},
           {"counts", std::move(counts)},
           {"billed_total", rounded(bill.billedTotal, precision)},

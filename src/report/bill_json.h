@@ -6,7 +6,7 @@
 
 namespace telmony {
 
-// The member "bill" of a host: `precision` is the host's.
-json billJson(const BillResult& bill, int precision);
+// The member "bill" of a host, its amounts in the bill's currency.
+json billJson(const BillResult& bill);
 
 }  // namespace telmony

@@ -110,7 +110,7 @@ std::string billCountsText(const BillResult& bill) {
 
 void printBill(Writer& out, const HostResult& result) {
   const BillResult& bill = *result.bill;
-  const int precision = result.precision;
+  const int precision = bill.precision;
   out.print("\nBill of %s: %s\n\n", printableText(result.host).c_str(), printableText(bill.file).c_str());
   out.print(kRowFormat, "Date", "Start", "Length", "Units", "Billed", "Units", "Computed");
   out.rule(kRuleWidth, '-');
@@ -126,7 +126,8 @@ void printBill(Writer& out, const HostResult& result) {
             formatAmount(bill.billedTotal, precision).c_str(), formatText("%" PRId64, ownUnits).c_str(),
             formatAmount(bill.computedTotal, precision).c_str());
   out.print("Difference: %s %s, billed less computed\n", signedAmountText(bill.difference, precision).c_str(),
-            printableText(result.currency).c_str());
+            printableText(bill.currency).c_str());
+  if (!bill.currencyNote.empty()) out.write(wrappedText(printableText(bill.currencyNote)));
   out.print("Calls: %s\n", billCountsText(bill).c_str());
   if (bill.passedOver > 0) out.print("Lines of the bill passed over: %zu\n", bill.passedOver);
   if (bill.otherMonths > 0) out.print("Calls of other months: %zu\n", bill.otherMonths);

@@ -200,7 +200,11 @@ void CsvOutput::endHost(const HostResult& result) {
   if (table_ == CsvTable::levels) {
     writeLevelRows(result, rowStart, currency);
   } else if (table_ == CsvTable::bill) {
-    writeBillRows(out_, rowStart, concat({",", currency, kLineEnd}), result);
+    // The bill's rows are in its currency, as billed.
+    const BillResult* bill = result.bill ? &*result.bill : nullptr;
+    const std::string billCurrency =
+        bill && bill->currency != result.currency ? currencyFields(bill->currency, bill->conversion) : currency;
+    writeBillRows(out_, rowStart, concat({",", billCurrency, kLineEnd}), result);
   } else if (table_ == CsvTable::days && result.days) {
     const DaysResult& days = *result.days;
     for (const DayResult& row : days.rows) {

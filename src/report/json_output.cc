@@ -323,7 +323,7 @@ void JsonOutput::writeFigures(const HostResult& result) {
   }
   if (result.bill) {
     // Names and lines of the files as the document holds every text: bytes that are no UTF-8 replaced.
-    const std::string bill = billJson(*result.bill, result.precision).dump(-1, ' ', false, json::error_handler_t::replace);
+    const std::string bill = billJson(*result.bill).dump(-1, ' ', false, json::error_handler_t::replace);
     out_.print(",\"bill\":%s", bill.c_str());
   }
   if (result.days) writeDays(result, *result.days);

@@ -279,7 +279,7 @@ std::string connectionPartLine(const ConnectionPart& part, std::string_view cost
                     static_cast<int>(cost.size()), cost.data());
 }
 
-std::string connectionBillLine(const BillEntry& entry, int precision) {
+std::string connectionBillLine(const BillEntry& entry, int precision, std::string_view currency) {
   // Indented under the date as a part's line: the call's line in the bill, its status, and what it bills.
   if (!entry.call) {
     return formatText("%*s%s\n", kLineWidth + 1, "", std::string(billStatusName(entry.status)).c_str());
@@ -291,6 +291,8 @@ std::string connectionBillLine(const BillEntry& entry, int precision) {
   std::string line = formatText("%*s%-*s %*s%*s%*s", kLineWidth + 1, "", kDateWidth + 2 * kClockWidth + 2, label.c_str(),
                                 kViewTimeWidth, formatDuration(call.seconds).c_str(), kViewUnitsWidth, units.c_str(),
                                 kViewCostWidth, cost.c_str());
+  // Behind the column, the currency of a bill in another one than the report's.
+  if (call.amount && !currency.empty()) line += concat({" ", currency});
   while (!line.empty() && line.back() == ' ') line.pop_back();
   return line + "\n";
 }
@@ -554,7 +556,11 @@ void TextOutput::writeHeld(const HostResult& result) {
   for (const HeldConnection& connection : held_) {
     out_.write(connection.text);
     const auto found = billed.find({connection.file, connection.line});
-    if (found != billed.end()) out_.write(connectionBillLine(*found->second, result.precision));
+    if (found == billed.end()) continue;
+    // A bill in another currency than the report's names it beside its amount.
+    const BillResult& bill = *result.bill;
+    out_.write(connectionBillLine(*found->second, bill.precision,
+                                  bill.currency == result.currency ? std::string_view() : std::string_view(bill.currency)));
   }
   held_.clear();
 }

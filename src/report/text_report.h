@@ -55,7 +55,7 @@ std::string connectionPartLine(const ConnectionPart& part, std::string_view cost
 // CostTexts::shownSteps) leave of the Total where a bill in euro is rounded once, and the Total.
 void printConnectionsSums(Writer& out, const HostResult& result, std::int64_t shownSteps);
 // The line under a connection of what the bill's call that matched it bills, or "not billed".
-std::string connectionBillLine(const BillEntry& entry, int precision);
+std::string connectionBillLine(const BillEntry& entry, int precision, std::string_view currency = {});
 
 // The days of a host's month, after its table and its connections.
 void printDays(Writer& out, const HostResult& result, const DaysResult& days);

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "base/diagnostic.h"
+#include "base/euro.h"
+#include "base/format.h"
 #include "base/text.h"
 #include "tariff/section.h"
 #include "tariff/terms.h"
@@ -78,11 +80,74 @@ TariffLines tariffLinesOf(const ConfigFile& config, std::size_t start, const std
       lines.hoursTexts[type] = printableText(text.substr(0, text.find_first_of("\r\n")));
     }
   }
+  const TariffPlan& written = version == 0 || plan->later.empty()
+                                  ? *plan
+                                  : *plan->later[std::min(version, plan->later.size()) - 1].plan;
+  lines.unitPrecision = written.precision;
   return lines;
 }
 
+namespace {
+
+// The rate of a currency that the euro replaced; none for the euro and any other.
+std::optional<EuroRate> legacyRateOf(const std::string& currency) {
+  return isEuro(currency) ? std::nullopt : euroRateOf(currency);
+}
+
+// Whether two names are the same currency: as written, both the euro, or one currency the euro replaced.
+bool sameCurrency(const std::string& a, const std::string& b) {
+  if (a == b || (isEuro(a) && isEuro(b))) return true;
+  const std::optional<EuroRate> first = legacyRateOf(a);
+  const std::optional<EuroRate> second = legacyRateOf(b);
+  return first && second && first->code == second->code;
+}
+
+// The currency in which the bill is compared, and how the connections' amounts (in the report's
+// currency, `plan`'s) are billed in it. A bill is in the currency its provider billed in: the one it
+// names, or else the one the tariff's unit line is written in, before any conversion for the report.
+void setBillCurrency(const BillFile& bill, const TariffPlan& plan, const TariffLines& lines,
+                     BillComparison& comparison) {
+  const std::string written = plan.conversion ? plan.conversion->from : plan.currency;
+  const int writtenPrecision = plan.conversion ? lines.unitPrecision : plan.precision;
+  // The factor from the report's amounts to the amounts of the tariff as written.
+  const double toWritten = plan.conversion ? plan.conversion->rate.perEuro : 1.0;
+  comparison.currency = written;
+  comparison.precision = writtenPrecision;
+  comparison.money = {.factor = toWritten, .euroFrom = std::nullopt};
+  if (bill.currency.empty()) {
+    comparison.unnamedLegacy = legacyRateOf(written);
+    comparison.amountColumn = printableText(bill.columnNames[static_cast<std::size_t>(BillColumn::amount)]);
+  } else if (!sameCurrency(bill.currency, written)) {
+    const std::optional<EuroRate> from = legacyRateOf(written);
+    const std::optional<EuroRate> to = legacyRateOf(bill.currency);
+    // Amounts of the tariff as written, in euro; a currency that is neither is compared as written.
+    if (!from && !isEuro(written)) return;
+    const double toEuro = from ? toWritten / from->perEuro : toWritten;
+    comparison.currency = to ? bill.currency : std::string(kEuroCode);
+    comparison.precision = 2;
+    comparison.money = {.factor = to ? toEuro * to->perEuro : toEuro, .euroFrom = to ? std::nullopt : from};
+    comparison.priceAsWritten = formatText("%.*f %s", writtenPrecision, plan.unitPrice * toWritten, written.c_str());
+    if (!to) {
+      comparison.conversion = CurrencyConversion{.from = written, .rate = *from};
+      comparison.currencyNote = conversionSentence("Computed amounts", {.from = written, .rate = *from}) +
+                                ", each call rounded to the cent as billed";
+    } else {
+      comparison.currencyNote = concat({"Computed amounts converted to ", bill.currency, " from ", written, " at 1 ",
+                                        kEuroCode, from ? concat({" = ", from->rateText, " ", from->code}) : "",
+                                        " = ", to->rateText, " ", to->code});
+    }
+    return;
+  }
+  if (plan.conversion) {
+    comparison.currencyNote =
+        concat({"Amounts in ", written, " as billed; ", conversionSentence("the report's", *plan.conversion)});
+  }
+}
+
+}  // namespace
+
 BillResult compareHostBill(const HostBillSetting& setting, const TariffPlan& plan, const ReportDays& days,
-                           const std::vector<LoggedCall>& logged, int precision, const std::string& currency) {
+                           const std::vector<LoggedCall>& logged) {
   const auto section = std::span<const std::string>(setting.config->lines).subspan(setting.sectionStart);
   std::size_t otherMonths = 0;
   const std::vector<BillCall> calls =
@@ -97,8 +162,7 @@ BillResult compareHostBill(const HostBillSetting& setting, const TariffPlan& pla
   comparison.plan = &planInForce(plan, firstDay);
   comparison.lines = &lines;
   comparison.newYear = days.newYear;
-  comparison.precision = precision;
-  comparison.currency = currency;
+  setBillCurrency(*setting.bill, *comparison.plan, lines, comparison);
   BillResult result = compareBill(calls, logged, comparison);
   result.file = setting.bill->path;
   result.units = setting.bill->has(BillColumn::units);

@@ -38,7 +38,8 @@ std::vector<BillCall> hostCallsOf(const BillFile& bill, std::span<const std::str
 TariffLines tariffLinesOf(const ConfigFile& config, std::size_t start, const std::string& path, int year,
                           std::size_t version = 0);
 
-// The host's month of the bill against its connections.
+// The host's month of the bill against its connections, in the currency of the bill: the one it
+// names for its amounts, else the one the tariff's unit line is written in.
 struct HostBillSetting {
   const BillFile* bill = nullptr;
   std::int64_t tolerance = 120;
@@ -47,6 +48,6 @@ struct HostBillSetting {
   std::size_t sectionStart = 0;
 };
 BillResult compareHostBill(const HostBillSetting& setting, const TariffPlan& plan, const ReportDays& days,
-                           const std::vector<LoggedCall>& logged, int precision, const std::string& currency);
+                           const std::vector<LoggedCall>& logged);
 
 }  // namespace telmony

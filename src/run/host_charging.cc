@@ -63,7 +63,8 @@ void addTermAmounts(std::vector<double>& amounts, const std::optional<TermsResul
 
 // A connection that runs past the end of the month or period is billed whole, on the bill of the
 // month it starts in: as the bill compares it, its units over its whole length (the report charges
-// the rest in the next month). Charged again only where it reaches the month's last day.
+// the rest in the next month). Charged again only where it reaches the month's last day, and read
+// as the report reads it: over a clock change, for the real time passed, each part on its clock.
 LoggedCall billedWhole(const ChargedConnection& connection, const TariffPlan& plan, const ReportDays& days,
                        double unitPrice) {
   const MoneyTerms* terms = plan.terms.any() ? &plan.terms : nullptr;
@@ -74,9 +75,15 @@ LoggedCall billedWhole(const ChargedConnection& connection, const TariffPlan& pl
   whole.lastDay += kDaysBeyond;
   ChargedConnection all;
   all.fields = connection.fields;
+  ClockParts parts;
+  if (connection.clockPartCount > 0 && days.timeZone != nullptr &&
+      readOverClockChange(*days.timeZone, connection.fields, all.fields)) {
+    parts = clockPartsOf(*days.timeZone, connection.fields);
+  }
   Charger charger(plan);
   HostUsage usage;
-  if (!chargeConnectionFields(all, whole, charger, usage) || usage.totalSeconds <= connection.usage.totalSeconds) {
+  if (!chargeConnectionFields(all, whole, charger, usage, parts.count > 0 ? &parts : nullptr) ||
+      usage.totalSeconds <= connection.usage.totalSeconds) {
     return call;
   }
   const LoggedCall longer = loggedCallOf(all, unitPrice, terms);
