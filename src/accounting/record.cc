@@ -90,20 +90,20 @@ bool recordOf(const ConnectionFields& fields, ConnectionRecord& record, const Re
 
   if (startDay > lastDay || endDay < firstDay) return false;
 
-  if (startDay < firstDay) {
-    startSecond += (firstDay - startDay) * kSecondsPerDay;
-    startSecond = floorDiv(startSecond, kSecondsPerDay) * kSecondsPerDay;
-    startDay = firstDay;
-  }
   if (endDay > lastDay) {
     endSecond -= (endDay - lastDay) * kSecondsPerDay;
     endSecond = floorDiv(endSecond, kSecondsPerDay) * kSecondsPerDay + kSecondsPerDay - 1;
     endDay = lastDay;
   }
-
-  const std::int64_t weeks = floorDiv(startSecond, kSecondsPerWeek);
-  startSecond -= weeks * kSecondsPerWeek;
-  endSecond -= weeks * kSecondsPerWeek;
+  // Only a start moved to the first day can leave the week that startSecond lies in.
+  if (startDay < firstDay) {
+    startSecond += (firstDay - startDay) * kSecondsPerDay;
+    startSecond = floorDiv(startSecond, kSecondsPerDay) * kSecondsPerDay;
+    startDay = firstDay;
+    const std::int64_t weeks = floorDiv(startSecond, kSecondsPerWeek);
+    startSecond -= weeks * kSecondsPerWeek;
+    endSecond -= weeks * kSecondsPerWeek;
+  }
 
   // Clock fields out of range can leave an end before the start: no connection.
   if (endSecond < startSecond) return false;
