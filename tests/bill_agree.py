@@ -149,6 +149,10 @@ def check_price(telmony, root):
     write_bill(os.path.join(root, "bill.csv"), calls_of_log(price=PRICE * 10), german=True)
     _, bill = run(telmony, root, "--bill=bill.csv")
     expect("price counts", bill["counts"]["amount_differs"], len(CONNECTIONS))
+    units = sum(units_of(s, n) for _, s, n in CONNECTIONS)
+    expect("price totals", (bill["billed_total"], bill["computed_total"], bill["difference"]),
+           (round(sum(round(units_of(s, n) * PRICE * 10, 2) for _, s, n in CONNECTIONS), 2), round(units * PRICE, 2),
+            round(units * PRICE * 9, 2)))
     expect("price cause", "the bill implies 1.20 DM a unit; telmony.cfg:2 says 0.12: 10.00 x" in bill["causes"], True)
 
 
