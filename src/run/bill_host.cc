@@ -105,10 +105,11 @@ bool sameCurrency(const std::string& a, const std::string& b) {
 // The currency in which the bill is compared, and how the connections' amounts (in the report's
 // currency, `plan`'s) are billed in it. A bill is in the currency its provider billed in: the one it
 // names, or else the one the tariff's unit line is written in, before any conversion for the report.
-void setBillCurrency(const BillFile& bill, const TariffPlan& plan, const TariffLines& lines,
+void setBillCurrency(const BillFile& bill, const TariffPlan& plan, const TariffLines& lines, int reportPrecision,
                      BillComparison& comparison) {
   const std::string written = plan.conversion ? plan.conversion->from : plan.currency;
-  const int writtenPrecision = plan.conversion ? lines.unitPrecision : plan.precision;
+  // The report's decimals, where its amounts are the tariff's as written (the most of the month's versions).
+  const int writtenPrecision = plan.conversion ? lines.unitPrecision : reportPrecision;
   // The factor from the report's amounts to the amounts of the tariff as written.
   const double toWritten = plan.conversion ? plan.conversion->rate.perEuro : 1.0;
   comparison.currency = written;
@@ -147,7 +148,7 @@ void setBillCurrency(const BillFile& bill, const TariffPlan& plan, const TariffL
 }  // namespace
 
 BillResult compareHostBill(const HostBillSetting& setting, const TariffPlan& plan, const ReportDays& days,
-                           const std::vector<LoggedCall>& logged) {
+                           const std::vector<LoggedCall>& logged, int reportPrecision) {
   const auto section = std::span<const std::string>(setting.config->lines).subspan(setting.sectionStart);
   std::size_t otherMonths = 0;
   const std::vector<BillCall> calls =
@@ -162,7 +163,7 @@ BillResult compareHostBill(const HostBillSetting& setting, const TariffPlan& pla
   comparison.plan = &planInForce(plan, firstDay);
   comparison.lines = &lines;
   comparison.newYear = days.newYear;
-  setBillCurrency(*setting.bill, *comparison.plan, lines, comparison);
+  setBillCurrency(*setting.bill, *comparison.plan, lines, reportPrecision, comparison);
   BillResult result = compareBill(calls, logged, comparison);
   result.file = setting.bill->path;
   result.units = setting.bill->has(BillColumn::units);

@@ -39,7 +39,8 @@ TariffLines tariffLinesOf(const ConfigFile& config, std::size_t start, const std
                           std::size_t version = 0);
 
 // The host's month of the bill against its connections, in the currency of the bill: the one it
-// names for its amounts, else the one the tariff's unit line is written in.
+// names for its amounts, else the one the tariff's unit line is written in. `reportPrecision` is the
+// decimals of the host's report.
 struct HostBillSetting {
   const BillFile* bill = nullptr;
   std::int64_t tolerance = 120;
@@ -48,6 +49,6 @@ struct HostBillSetting {
   std::size_t sectionStart = 0;
 };
 BillResult compareHostBill(const HostBillSetting& setting, const TariffPlan& plan, const ReportDays& days,
-                           const std::vector<LoggedCall>& logged);
+                           const std::vector<LoggedCall>& logged, int reportPrecision);
 
 }  // namespace telmony

@@ -302,7 +302,7 @@ bool reportHost(RunContext& run, const std::string& hostName, std::size_t listed
     for (LoggedCall& call : run.logged) {
       if (call.file.empty()) call.file = log.log.path;
     }
-    result.bill = compareHostBill(bill, *plan, reportDaysOf(month), run.logged);
+    result.bill = compareHostBill(bill, *plan, reportDaysOf(month), run.logged, result.precision);
     if (!result.bill->agrees()) run.billDisagrees = true;
   }
   const std::vector<FindingCounts> logFiles = count.countsOf(0);
