@@ -94,6 +94,25 @@ def text_view_sum(text, row, title):
     return total
 
 
+PART_LINE = re.compile(r"^ {7}[^ \d].* (-?[0-9.]+)$")
+
+
+def parts_failures(text):
+    """The connections of a text view whose lines of parts (levels, terms, rounding) do not add up
+    to the connection's cost."""
+    failures, cost, parts = [], None, Decimal(0)
+    for line in text.splitlines() + [""]:
+        part = PART_LINE.match(line)
+        if part and cost is not None:
+            parts += Decimal(part.group(1))
+            continue
+        if cost is not None and parts != 0 and parts != cost:
+            failures.append(f"text --connections: the parts add up to {parts}, the connection costs {cost}")
+        connection = CONNECTION_LINE.match(line)
+        cost, parts = (Decimal(connection.group(2)) if connection else None), Decimal(0)
+    return failures
+
+
 def text_table_sum(text):
     """The costs of the rows of the host's text table (its levels, terms and rounding), added."""
     lines = text.splitlines()
@@ -140,9 +159,12 @@ def view_failures(binary, cwd, options, total, converted):
     failures = []
     views = (("--connections", CONNECTION_LINE, "connections", "Connections: "), ("--daily", DAY_LINE, "days", "Days: "))
     for view, line, member, title in views:
-        shown = text_view_sum(run(binary, cwd, *options, view), line, title)
+        text = run(binary, cwd, *options, view)
+        shown = text_view_sum(text, line, title)
         if shown != total:
             failures.append(f"text {view}: rows add up to {shown}, Total {total}")
+        if view == "--connections":
+            failures += parts_failures(text)
         document = json.loads(run(binary, cwd, *options, "--format=json", view))
         host = document["months"][0]["hosts"][0]
         shown = sum((Decimal(str(r["cost"])) for r in host[member]), Decimal(0)) + period_fee(host)
@@ -162,20 +184,22 @@ def view_failures(binary, cwd, options, total, converted):
 
 
 def half_cent_failures(binary, work):
-    """Connections of 15 units and 1 unit at 0.00977915 DM a unit: 0.075 and 0.005 EUR exactly."""
+    """Connections of 15 units, 1 unit and 15 + 15 units of two levels at 0.00977915 DM a unit:
+    0.075, 0.005 and 0.15 EUR exactly, whose parts of 0.075 each are rounded up."""
     cwd = os.path.join(work, "half", "c")
     os.makedirs(cwd)
     with open(os.path.join(cwd, "telmony.cfg"), "w") as f:
-        f.write("[half]\nu 0.00977915 DM\nt a 60 Minute\nd 01234567 a\n")
+        f.write("[half]\nu 0.00977915 DM\nt a 60 Day\nt b 60 Night\nd 01234567 a 18 b\n")
     with open(os.path.join(cwd, "half.log"), "w") as f:
         f.write("DATE 03.07.2000 START 10:00:00 END 10:15:00 DURATION 15 min, 0 sec\n"
-                "DATE 04.07.2000 START 10:00:00 END 10:01:00 DURATION 1 min, 0 sec\n")
+                "DATE 04.07.2000 START 10:00:00 END 10:01:00 DURATION 1 min, 0 sec\n"
+                "DATE 05.07.2000 START 17:45:00 END 18:15:00 DURATION 30 min, 0 sec\n")
     options = ["half", "7.2000", "--currency=EUR"]
     failures = []
     shown = {"csv --connections": [r["cost"] for r in rows(run(binary, cwd, *options, "--format=csv", "--connections"))
                                    if r["line"].isdigit()],
              "csv --daily": [r["cost"] for r in rows(run(binary, cwd, *options, "--format=csv", "--daily"))
-                             if r["date"] in ("2000-07-03", "2000-07-04")]}
+                             if r["date"] in ("2000-07-03", "2000-07-04", "2000-07-05")]}
     text = run(binary, cwd, *options, "--connections")
     shown["text --connections"] = [m.group(2) for m in map(CONNECTION_LINE.match, text.splitlines()) if m]
     text = run(binary, cwd, *options, "--daily")
@@ -184,9 +208,9 @@ def half_cent_failures(binary, work):
     shown["json connections"] = [f"{c['cost']:.2f}" for c in host["connections"]]
     shown["json days"] = [f"{d['cost']:.2f}" for d in host["days"] if d["units"]]
     for view, costs in shown.items():
-        if costs != ["0.08", "0.01"]:
-            failures.append(f"half cents: {view} shows {costs}, not 0.08 and 0.01")
-    failures += [f"half cents: {f}" for f in view_failures(binary, cwd, options, Decimal("0.08"), True)]
+        if costs != ["0.08", "0.01", "0.15"]:
+            failures.append(f"half cents: {view} shows {costs}, not 0.08, 0.01 and 0.15")
+    failures += [f"half cents: {f}" for f in view_failures(binary, cwd, options, Decimal("0.23"), True)]
     return failures
 
 

@@ -526,15 +526,32 @@ void TextOutput::connection(const HostResult& host, const ChargedConnection& con
   add(connectionLine(connection, costs_.unitsOf(connection), costText_.view(),
                             oneLevel ? std::string_view(parts_[0].label) : std::string_view()));
   if (parts_.size() < 2) return;
-  for (const ConnectionPart& part : parts_) {
+  // In euro each part is rounded on its own and the connection once: the rounding part takes up the
+  // cent they leave, or a part of its own where the units agree.
+  std::int64_t steps = stepsOf(costText_.view());
+  partTexts_.resize(parts_.size());
+  for (std::size_t i = 0; i < parts_.size(); ++i) {
     costText_.clear();
-    if (part.units) {
-      costs_.put(costText_, *part.units);
+    if (parts_[i].units) {
+      costs_.put(costText_, *parts_[i].units);
     } else {
-      costs_.putAmount(costText_, part.cost);
+      costs_.putAmount(costText_, parts_[i].cost);
     }
-    add(connectionPartLine(part, costText_.view()));
+    partTexts_[i].assign(costText_.view());
+    steps -= stepsOf(costText_.view());
   }
+  if (steps != 0) {
+    const auto rounding = std::find_if(parts_.begin(), parts_.end(),
+                                       [](const ConnectionPart& part) { return part.kind == ConnectionPart::Kind::rounding; });
+    if (rounding == parts_.end()) {
+      parts_.push_back({ConnectionPart::Kind::rounding, "Rounding", std::nullopt, std::nullopt, 0.0});
+      partTexts_.push_back(amountOfSteps(steps, host.precision));
+    } else {
+      std::string& text = partTexts_[static_cast<std::size_t>(rounding - parts_.begin())];
+      text = amountOfSteps(stepsOf(text) + steps, host.precision);
+    }
+  }
+  for (std::size_t i = 0; i < parts_.size(); ++i) add(connectionPartLine(parts_[i], partTexts_[i]));
 }
 
 void TextOutput::add(std::string_view text) {

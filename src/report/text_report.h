@@ -105,6 +105,7 @@ class TextOutput : public ReportOutput {
   RowText costText_;
   RowText table_;  // the host's table, kept from host to host
   std::vector<ConnectionPart> parts_;
+  std::vector<std::string> partTexts_;  // the cost text of each part
   std::string file_;  // with a log's rotations: the file of the last connection shown
   std::string version_;  // where versions of the tariff hold in the month: that of the last connection shown
   // With a bill, each connection's lines wait in memory instead, until the bill's figures are known
