@@ -316,7 +316,8 @@ BillResult compareBill(const std::vector<BillCall>& calls, const std::vector<Log
   // Matched again with the offset taken off, a call near the tolerance's edge finds its connection.
   if (result.clockOffset) match = matchCalls(calls, logged, comparison.tolerance, *result.clockOffset);
   std::vector<bool> billed(logged.size(), false);
-  const double price = comparison.plan != nullptr ? comparison.plan->unitPrice * comparison.money.factor : 0.0;
+  // A call billed by its units alone costs them at the unit price, as the bill's currency bills a call.
+  const double price = comparison.plan != nullptr ? comparison.plan->unitPrice : 0.0;
   for (std::size_t c = 0; c < calls.size(); ++c) {
     BillEntry entry{.status = BillStatus::notLogged, .call = calls[c], .logged = std::nullopt};
     if (match[c]) {
@@ -324,7 +325,8 @@ BillResult compareBill(const std::vector<BillCall>& calls, const std::vector<Log
       entry.status = statusOf(calls[c], *entry.logged, comparison.precision);
       billed[*match[c]] = true;
     }
-    result.billedTotal += calls[c].amount ? *calls[c].amount : costOf(calls[c].units.value_or(0), price);
+    result.billedTotal +=
+        calls[c].amount ? *calls[c].amount : comparison.money.billed(costOf(calls[c].units.value_or(0), price));
     result.entries.push_back(std::move(entry));
   }
   for (std::size_t i = 0; i < logged.size(); ++i) {

@@ -151,6 +151,21 @@ TEST(BillMatch, TheConnectionsAreComparedInTheBillsCurrency) {
   }
 }
 
+TEST(BillMatch, ABillOfUnitsAloneIsBilledAtTheUnitPriceInTheBillsCurrency) {
+  // 5 units of 0.12 DM billed in euro: 0.60 DM is 0.31 EUR, as the connection's amount in euro.
+  TariffPlan plan;
+  plan.unitPrice = 0.12;
+  BillComparison comparison;
+  comparison.plan = &plan;
+  comparison.money = {.factor = 1.0 / euroRateOf("DM")->perEuro, .euroFrom = euroRateOf("DM")};
+  BillCall call = billed(36000, 300, 5, 0.0);
+  call.amount.reset();
+  const BillResult result = compareBill({call}, {logged(36000, 300, 5, 0.60)}, comparison);
+  EXPECT_TRUE(result.agrees());
+  EXPECT_NEAR(result.billedTotal, 0.31, 1e-9);
+  EXPECT_NEAR(result.difference, 0.0, 1e-9);
+}
+
 TEST(BillMatch, ABillInEuroThatDoesNotSaySoIsTold) {
   // The bill names no currency and is read as the tariff's DM: its amounts are the DM amounts in euro.
   TariffPlan plan;
