@@ -1,6 +1,7 @@
 #include "io/data_file.h"
 
 #include "base/text.h"
+#include "io/file_system.h"
 
 namespace telmony {
 
@@ -17,7 +18,7 @@ DataFileLookup lookUpDataFile(std::string_view name, std::string_view extension)
   lookup.name = dataFileName(name, extension);
   for (std::string path : {"../" + lookup.name, lookup.name}) {
     OpenFailure failure;
-    lookup.reader = LineReader::open(path, FileCoding::plain, FileSource::found, &failure);
+    lookup.reader = fileSystem().open(path, FileCoding::plain, FileSource::found, &failure);
     if (lookup.reader) {
       lookup.path = std::move(path);
       break;

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "io/file_system.h"
 #include "support/temp_tree.h"
 
 namespace telmony {
@@ -121,6 +123,44 @@ TEST_F(TempTreeTest, LookUpDataFileNamesAnUnreadableFileAndReadsTheNextPlace) {
   ASSERT_EQ(lookup.passedOver.size(), 1u);
   EXPECT_EQ(lookup.passedOver[0].path, "../locked.log");
   EXPECT_EQ(lookup.passedOver[0].reason, "Permission denied");
+}
+
+// What the machine lets a user who is not root meet (a file it may not read, one that vanishes
+// between the lookup's places), met through a file system that refuses the path, whoever runs.
+TEST_F(TempTreeTest, LookUpDataFilePassesOverAFileTheFileSystemRefuses) {
+  writeFile("../host.log", "parent\n");
+  writeFile("host.log", "cwd\n");
+  struct Case {
+    const char* what;
+    std::map<std::string, OpenFailure> refused;
+    std::optional<std::string> found;  // the path read, if any
+    std::vector<PassedOver> passedOver;
+  };
+  const std::vector<Case> cases = {
+      {"parent unreadable", {{"../host.log", {false, "Permission denied"}}}, "host.log",
+       {{"../host.log", "Permission denied"}}},
+      {"both unreadable",
+       {{"../host.log", {false, "Permission denied"}}, {"host.log", {false, "Input/output error"}}},
+       std::nullopt,
+       {{"../host.log", "Permission denied"}, {"host.log", "Input/output error"}}},
+      // Gone between the directory's listing and the open: as if it had never been there.
+      {"parent gone", {{"../host.log", {true, "No such file or directory"}}}, "host.log", {}},
+      {"current unreadable", {{"host.log", {false, "Permission denied"}}}, "../host.log", {}},
+  };
+  for (const Case& c : cases) {
+    FixedFileSystem files;
+    files.refused = c.refused;
+    const ScopedFileSystem scoped(files);
+    const DataFileLookup lookup = lookUpDataFile("HOST", ".log");
+    EXPECT_EQ(lookup.reader ? std::optional<std::string>(lookup.path) : std::nullopt, c.found) << c.what;
+    ASSERT_EQ(lookup.passedOver.size(), c.passedOver.size()) << c.what;
+    for (std::size_t i = 0; i < c.passedOver.size(); ++i) {
+      EXPECT_EQ(lookup.passedOver[i].path, c.passedOver[i].path) << c.what;
+      EXPECT_EQ(lookup.passedOver[i].reason, c.passedOver[i].reason) << c.what;
+    }
+  }
+  // The machine's file system is back in place.
+  EXPECT_EQ(lookUpDataFile("host", ".log").path, "../host.log");
 }
 
 TEST_F(TempTreeTest, LookUpDataFilePrefersTheParentDirectory) {

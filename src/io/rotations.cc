@@ -1,11 +1,12 @@
 #include "io/rotations.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <memory>
 #include <tuple>
+
+#include "io/file_system.h"
 
 namespace telmony {
 
@@ -72,8 +73,8 @@ bool suffixOf(std::string_view name, std::string_view logName, RotationSuffix& s
 
 // A folder, a FIFO, a socket or a device: passed over, as the log itself is where it is looked for.
 bool isNoRegularFile(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+  const std::optional<FileStatus> status = fileSystem().status(path);
+  return status && status->kind != FileKind::regular;
 }
 
 }  // namespace
@@ -135,7 +136,7 @@ std::vector<PassedOver> RotationFinder::passedOver(const std::string& directory,
     if (!isRotationName(*at, logName) || !isNoRegularFile(path)) continue;
     // Opened as a lookup opens it, which says why without waiting for a FIFO.
     OpenFailure failure;
-    if (LineReader::open(path, FileCoding::plain, FileSource::found, &failure)) continue;
+    if (fileSystem().open(path, FileCoding::plain, FileSource::found, &failure)) continue;
     files.push_back({std::move(path), std::move(failure.reason)});
   }
   return files;

@@ -1,7 +1,5 @@
 #include "run/check.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -17,6 +15,7 @@
 #include "io/config_file.h"
 #include "io/console.h"
 #include "io/data_file.h"
+#include "io/file_system.h"
 #include "check/bill_check.h"
 #include "check/check_log.h"
 #include "check/log_formats.h"
@@ -33,11 +32,6 @@
 namespace telmony {
 
 namespace {
-
-bool isRegularFile(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
 
 void append(DiagnosticList& findings, DiagnosticList more) {
   findings.insert(findings.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
@@ -173,7 +167,7 @@ bool checkRotations(CheckRun& run, const std::string& hostName, const DataFileLo
     }
     OpenFailure why;
     DataFileLookup file{.name = rotation.name,
-                        .reader = LineReader::open(rotation.path, rotation.coding, FileSource::found, &why),
+                        .reader = fileSystem().open(rotation.path, rotation.coding, FileSource::found, &why),
                         .path = rotation.path};
     if (!file.reader) {
       Diagnostic unread = diagnosticOf(DiagnosticKind::logNotReadable, hostName, rotation.path);

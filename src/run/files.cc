@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/text.h"
+#include "io/file_system.h"
 
 namespace telmony {
 
@@ -27,7 +28,7 @@ DataFileLookup openAt(std::string name, std::string path, FileSource source) {
   named.name = std::move(name);
   named.path = std::move(path);
   OpenFailure failure;
-  named.reader = LineReader::open(named.path, FileCoding::plain, source, &failure);
+  named.reader = fileSystem().open(named.path, FileCoding::plain, source, &failure);
   if (!named.reader) named.passedOver.push_back({named.path, std::move(failure.reason)});
   return named;
 }
@@ -69,7 +70,7 @@ std::optional<DataFileLookup> DataFiles::openConfig(DiagnosticSink& sink) const 
 
 std::optional<ConfigFile> DataFiles::loadTariffs(DiagnosticSink& sink) const {
   OpenFailure failure;
-  std::optional<LineReader> reader = LineReader::open(*tariffsPath_, FileCoding::plain, FileSource::named, &failure);
+  std::optional<LineReader> reader = fileSystem().open(*tariffsPath_, FileCoding::plain, FileSource::named, &failure);
   if (!reader) {
     Diagnostic problem = diagnosticOf(DiagnosticKind::tariffsNotReadable, {}, *tariffsPath_);
     problem.reason = failure.reason;
@@ -167,9 +168,7 @@ void reportPassedOver(const DataFileLookup& lookup, DiagnosticSink& sink, const 
 }
 
 bool hidesFileOfCurrentDirectory(const DataFileLookup& lookup) {
-  struct stat status {};
-  return lookup.reader && lookup.path.starts_with("../") && ::stat(lookup.name.c_str(), &status) == 0 &&
-         S_ISREG(status.st_mode);
+  return lookup.reader && lookup.path.starts_with("../") && isRegularFile(lookup.name);
 }
 
 }  // namespace telmony

@@ -1,7 +1,5 @@
 #include "run/record.h"
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -14,6 +12,7 @@
 #include "base/format.h"
 #include "base/text.h"
 #include "io/data_file.h"
+#include "io/file_system.h"
 #include "io/log_append.h"
 #include "io/system_time.h"
 #include "run/exit_status.h"
@@ -85,11 +84,6 @@ std::string shownName(std::string_view host) {
     shown += byte < 0x20 || byte == 0x7F ? formatText("\\x%02X", byte) : std::string(1, c);
   }
   return shown;
-}
-
-bool isRegularFile(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 // The log as the report finds it: below --log-dir, or the first of ../ and ./ that holds it; a log

@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "check/log_formats.h"
+#include "io/file_system.h"
 #include "run/files.h"
 
 namespace telmony {
@@ -146,7 +147,7 @@ bool readRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log,
       return false;
     }
     OpenFailure why;
-    std::optional<LineReader> reader = LineReader::open(rotation.path, rotation.coding, FileSource::found, &why);
+    std::optional<LineReader> reader = fileSystem().open(rotation.path, rotation.coding, FileSource::found, &why);
     if (!reader) {
       // Gone or turned into a folder since it was listed, or not readable by this user.
       failure = rotationNotOpened(rotation, why);
