@@ -336,22 +336,34 @@ ConnectionFields recordedConnectionFields(const LocalClock& start, const LocalCl
   return fields;
 }
 
-bool readConnectionFields(std::string_view line, ConnectionFields& fields) {
-  const char* const begin = line.data();
-  const char* end = begin + line.size();
-  // The usual layout holds no NUL, and the duration's scan stops at a NUL exactly as it stops at
-  // the end of the line (a NUL is no white space, digit, sign or literal), so only the general
-  // way needs the line cut at its first NUL.
-  if (readUsualLayout(begin, end, fields)) {
-    return scanUsualDuration(begin, begin + kUsualLayout.size(), end, fields.durationMinutes, fields.durationSeconds);
+namespace {
+
+// The fields of a line of any other layout, found by their keywords. Apart from the usual layout's
+// reading, which then needs fewer registers kept for it.
+[[gnu::noinline]] bool readOtherLayout(const char* begin, const char* end, ConnectionFields& fields) {
+  if (const void* nul = std::memchr(begin, '\0', static_cast<std::size_t>(end - begin))) {
+    end = static_cast<const char*>(nul);
   }
-  if (const void* nul = std::memchr(begin, '\0', line.size())) end = static_cast<const char*>(nul);
   const Keywords keywords = findKeywords(begin, end);
   if (!keywords.complete()) return false;
   return scanTriple<4>(keywords.date + 4, end, '.', fields.day, fields.month, fields.year) &&
          scanTriple<2>(keywords.start + 5, end, ':', fields.startHour, fields.startMinute, fields.startSecond) &&
          scanTriple<2>(keywords.end + 3, end, ':', fields.endHour, fields.endMinute, fields.endSecond) &&
          scanDuration(keywords.duration + 8, end, fields.durationMinutes, fields.durationSeconds);
+}
+
+}  // namespace
+
+bool readConnectionFields(std::string_view line, ConnectionFields& fields) {
+  const char* const begin = line.data();
+  const char* const end = begin + line.size();
+  // The usual layout holds no NUL, and the duration's scan stops at a NUL exactly as it stops at
+  // the end of the line (a NUL is no white space, digit, sign or literal), so only the general
+  // way needs the line cut at its first NUL.
+  if (readUsualLayout(begin, end, fields)) {
+    return scanUsualDuration(begin, begin + kUsualLayout.size(), end, fields.durationMinutes, fields.durationSeconds);
+  }
+  return readOtherLayout(begin, end, fields);
 }
 
 }  // namespace telmony
