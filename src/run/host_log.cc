@@ -11,31 +11,37 @@
 namespace telmony {
 
 FoundLog findHostLog(RunContext& run, const std::string& hostName, const ReportMonth& month) {
-  FoundLog found{.lookup = run.files.openLog(hostName), .rotations = {}, .used = {}, .notFound = {}, .rotatedAway = {},
+  FoundLog found{.lookup = run.settings.files.openLog(hostName),
+                 .rotations = {},
+                 .used = {},
+                 .notFound = {},
+                 .rotatedAway = {},
                  .passedOver = {}};
   DataFileLookup& lookup = found.lookup;
   found.used = {.host = hostName,
-                .path = lookup.reader ? lookup.path : run.files.logLookedFor(lookup),
+                .path = lookup.reader ? lookup.path : run.settings.files.logLookedFor(lookup),
                 .read = lookup.reader.has_value()};
   // With --rotated, a log rotated away with none written since is read from its rotations alone.
-  if (!lookup.reader && run.options.rotated && lookup.refusal.empty()) {
-    found.rotations = rotationsInPlaceOf(run.rotationFinder, run.files.logDirectories(), lookup);
+  if (!lookup.reader && run.settings.options.rotated && lookup.refusal.empty()) {
+    found.rotations = rotationsInPlaceOf(run.rotationFinder, run.settings.files.logDirectories(), lookup);
   }
   if (lookup.reader || !found.rotations.empty()) return found;
-  found.notFound = run.files.logNotFound(hostName, lookup);
-  if (!run.options.rotated && lookup.refusal.empty()) {
+  found.notFound = run.settings.files.logNotFound(hostName, lookup);
+  if (!run.settings.options.rotated && lookup.refusal.empty()) {
     // A log rotated away with none written since: --rotated reads what is left of it.
     DataFileLookup rotatedAway{.name = lookup.name, .reader = std::nullopt, .path = lookup.path};
-    const std::vector<Rotation> left = rotationsInPlaceOf(run.rotationFinder, run.files.logDirectories(), rotatedAway);
-    if (!left.empty()) found.rotatedAway = rotatedAwayNote(lookup.name, left, rotatedCommand(run.options, hostName, month));
+    const std::vector<Rotation> left =
+        rotationsInPlaceOf(run.rotationFinder, run.settings.files.logDirectories(), rotatedAway);
+    if (!left.empty())
+      found.rotatedAway = rotatedAwayNote(lookup.name, left, rotatedCommand(run.settings.options, hostName, month));
   }
-  if (run.files.logsLookedUp()) found.passedOver = passedOverNotes(lookup);
+  if (run.settings.files.logsLookedUp()) found.passedOver = passedOverNotes(lookup);
   return found;
 }
 
 // Skips a host whose log was not found, with the notes that say more.
 void skipNotFound(RunContext& run, const std::string& hostName, const FoundLog& found) {
-  run.skipNote = found.rotatedAway;
+  run.notes.skipNote = found.rotatedAway;
   skipHost(run, hostName, *found.notFound);
   for (const std::string& note : found.passedOver) printNote(run, textNote(note));
 }

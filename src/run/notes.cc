@@ -59,7 +59,8 @@ std::string hiddenNote(const DataFileLookup& lookup, const std::string& command)
 
 // Prints a note once: a range reports every month, and says each thing once.
 void printNote(RunContext& run, const Note& note) {
-  if (run.notesPrinted.insert(note.key).second) run.sink.report(diagnosticOf(DiagnosticKind::readOtherwise, note.text));
+  if (run.notes.notesPrinted.insert(note.key).second)
+    run.sink.report(diagnosticOf(DiagnosticKind::readOtherwise, note.text));
 }
 
 // Tells why a host, or a section of --rate-as, is skipped: on the error stream and to the output,
@@ -67,9 +68,9 @@ void printNote(RunContext& run, const Note& note) {
 void skipHost(RunContext& run, const std::string& hostName, Diagnostic problem) {
   problem.host = hostName;
   run.sink.report(problem);
-  if (!run.skipNote.empty()) {
-    printNote(run, textNote(run.skipNote));
-    run.skipNote.clear();
+  if (!run.notes.skipNote.empty()) {
+    printNote(run, textNote(run.notes.skipNote));
+    run.notes.skipNote.clear();
   }
 }
 
@@ -83,27 +84,27 @@ std::vector<Note> notesOf(RunContext& run, const ListedHost& host, const ReportM
   const std::size_t listed = host.listed;
   const FindingCounts& sectionReadOtherwise = readOtherwise.section;
   std::vector<Note> notes;
-  const auto command = [&] { return checkCommand(run.options, hostName, month, false); };
-  for (const Diagnostic& header : run.repeatedHeaders) {
+  const auto command = [&] { return checkCommand(run.settings.options, hostName, month, false); };
+  for (const Diagnostic& header : run.notes.repeatedHeaders) {
     if (header.host != hostName) continue;
     notes.push_back({keyOf(NoteAbout::repeatedHeader, listed, {}, header.line),
                      formatText("the section at line %zu of %s is never read (a second section of host %s): %s "
                                 "lists it",
-                                header.line, run.configPath.c_str(), hostName.c_str(), command().c_str())});
+                                header.line, run.settings.configPath.c_str(), hostName.c_str(), command().c_str())});
   }
-  for (const std::string& note : run.configNotes) notes.push_back(textNote(note));
+  for (const std::string& note : run.notes.configNotes) notes.push_back(textNote(note));
   if (sectionReadOtherwise.lines > 0) {
     notes.push_back({keyOf(NoteAbout::section, listed),
-                     linesNote(sectionReadOtherwise, concat({"the section [", hostName, "] in ", run.configPath}),
-                               command())});
+                     linesNote(sectionReadOtherwise,
+                               concat({"the section [", hostName, "] in ", run.settings.configPath}), command())});
   }
   for (const std::string& note : passedOverNotes(log.log)) notes.push_back(textNote(note));
-  if (run.options.rotated) {
+  if (run.settings.options.rotated) {
     for (const std::string& note : passedOverRotationNotes(run.rotationFinder, log.log)) {
       notes.push_back(textNote(note));
     }
   }
-  if (run.files.logsLookedUp() && (log.hidesOther ? *log.hidesOther : hidesFileOfCurrentDirectory(log.log))) {
+  if (run.settings.files.logsLookedUp() && (log.hidesOther ? *log.hidesOther : hidesFileOfCurrentDirectory(log.log))) {
     notes.push_back({keyOf(NoteAbout::hiddenLog, listed), hiddenNote(log.log, command())});
   }
   for (const FindingCounts& file : readOtherwise.logFiles) {
@@ -112,15 +113,16 @@ std::vector<Note> notesOf(RunContext& run, const ListedHost& host, const ReportM
     std::string note = linesNote(file, file.file, command()) + clockChangeHint(file.clockChangeDate);
     notes.push_back({keyOf(NoteAbout::logLines, listed, file.file, 0, note), note});
   }
-  if (!run.options.rotated && !log.rotations.empty()) {
+  if (!run.settings.options.rotated && !log.rotations.empty()) {
     // Made for the run's first month, and printed once.
-    auto [entry, isNew] = run.rotationNotes.try_emplace(hostName);
+    auto [entry, isNew] = run.notes.rotationNotes.try_emplace(hostName);
     if (isNew) {
-      entry->second = unreadRotationsNote(log.log.name, log.rotations, rotatedCommand(run.options, hostName, month));
+      entry->second =
+          unreadRotationsNote(log.log.name, log.rotations, rotatedCommand(run.settings.options, hostName, month));
     }
     notes.push_back({keyOf(NoteAbout::rotations, 0, hostName), entry->second});
   }
-  for (const Note& note : run.ratedNotes) notes.push_back(note);
+  for (const Note& note : run.notes.ratedNotes) notes.push_back(note);
   return notes;
 }
 

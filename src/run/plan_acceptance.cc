@@ -23,13 +23,13 @@ namespace {
 
 // What follows the classic message of a plan that cannot be charged: the section, the day type,
 // the minute and the level, and the command that shows the plan.
-std::string refusalNote(const RunContext& run, const SectionReading& section, const ReportMonth& month,
+std::string refusalNote(const RunSettings& settings, const SectionReading& section, const ReportMonth& month,
                         const TariffPlan& plan, ChargedYears years, const Diagnostic& refusal) {
   const char level = refusal.subject.empty() ? 'a' : refusal.subject[0];
   return formatText("%s %s is not %s: its plan cannot be charged, %s: %s shows the plan",
                     section.rated ? "the section" : "host", section.section.c_str(),
                     section.rated ? "compared" : "reported", unchargeableLevelText(plan, years, level).c_str(),
-                    checkCommand(run.options, section.section, month, section.rated).c_str());
+                    checkCommand(settings.options, section.section, month, section.rated).c_str());
 }
 
 // Validates the later versions of a plan that hold in the month, after the plan itself: false after
@@ -48,13 +48,12 @@ bool acceptVersions(RunContext& run, const SectionReading& section, const Tariff
     refusal.file = section.path;
     refusal.line = plan.later[i].line;
     if (!quiet && refusal.kind == DiagnosticKind::incompletePlan) {
-      run.skipNote = formatText("the version of %s from %s (line %zu of %s) cannot be charged, %s: %s shows the plan",
-                                section.section.c_str(), dateTextOf(civilDate(plan.later[i].from)).c_str(),
-                                plan.later[i].line, section.path.c_str(),
-                                unchargeableLevelText(*plan.later[i].plan, years,
-                                                      refusal.subject.empty() ? 'a' : refusal.subject[0])
-                                    .c_str(),
-                                checkCommand(run.options, section.section, month, section.rated).c_str());
+      run.notes.skipNote = formatText(
+          "the version of %s from %s (line %zu of %s) cannot be charged, %s: %s shows the plan",
+          section.section.c_str(), dateTextOf(civilDate(plan.later[i].from)).c_str(), plan.later[i].line,
+          section.path.c_str(),
+          unchargeableLevelText(*plan.later[i].plan, years, refusal.subject.empty() ? 'a' : refusal.subject[0]).c_str(),
+          checkCommand(run.settings.options, section.section, month, section.rated).c_str());
     }
     return false;
   }
@@ -62,9 +61,9 @@ bool acceptVersions(RunContext& run, const SectionReading& section, const Tariff
 }
 
 // A section of --rate-as that the file of --tariffs, where it is named, or the configuration lacks.
-Diagnostic ratedSectionNotFound(const RunContext& run, const std::string& section) {
-  if (!run.files.tariffsPath()) return diagnosticOf(DiagnosticKind::sectionNotFound, section, run.files.configName());
-  return diagnosticOf(DiagnosticKind::tariffsSectionNotFound, section, *run.files.tariffsPath());
+Diagnostic ratedSectionNotFound(const DataFiles& files, const std::string& section) {
+  if (!files.tariffsPath()) return diagnosticOf(DiagnosticKind::sectionNotFound, section, files.configName());
+  return diagnosticOf(DiagnosticKind::tariffsSectionNotFound, section, *files.tariffsPath());
 }
 
 }  // namespace
@@ -135,7 +134,7 @@ bool acceptYearPlan(RunContext& run, const SectionReading& section, YearPlan& re
     if (quiet) return false;
     run.sink.reportNew(reading(), DiagnosticList(diagnostics.begin(), diagnostics.end() - 1));
     if (refusal.kind == DiagnosticKind::incompletePlan && read.plan) {
-      run.skipNote = refusalNote(run, section, month, *read.plan, years, refusal);
+      run.notes.skipNote = refusalNote(run.settings, section, month, *read.plan, years, refusal);
     }
     return false;
   }
@@ -150,7 +149,8 @@ bool acceptYearPlan(RunContext& run, const SectionReading& section, YearPlan& re
 // than written, as the check finds them.
 std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const SectionReading& section, const ReportMonth& month,
                                             Diagnostic& refusal, FindingCounts* readOtherwise) {
-  YearPlan read = readYearPlan(section, month.year, readOtherwise != nullptr, run.options.currency.has_value());
+  YearPlan read =
+      readYearPlan(section, month.year, readOtherwise != nullptr, run.settings.options.currency.has_value());
   if (readOtherwise != nullptr) *readOtherwise = read.readOtherwise;
   if (!acceptYearPlan(run, section, read, month, refusal)) return nullptr;
   return std::move(read.plan);
@@ -160,25 +160,26 @@ std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const SectionReadin
 // false when one of them is missing or refused.
 bool readRatedPlans(RunContext& run, const ReportMonth& month, const std::string& firstHost) {
   run.rated.clear();
-  run.ratedNotes.clear();
+  run.notes.ratedNotes.clear();
   bool allRead = true;
-  for (const std::string& name : run.options.rateAs) {
+  for (const std::string& name : run.settings.options.rateAs) {
     const std::string section = lowered(name);
-    const std::optional<std::size_t> sectionStart = findHostSection(run.ratedConfig, section);
+    const std::optional<std::size_t> sectionStart = findHostSection(run.settings.ratedConfig, section);
     Diagnostic refusal;
     std::unique_ptr<TariffPlan> plan;
     FindingCounts readOtherwise;
     if (!sectionStart) {
-      refusal = ratedSectionNotFound(run, section);
+      refusal = ratedSectionNotFound(run.settings.files, section);
     } else {
-      plan = readSectionPlan(run, {run.ratedConfig, run.ratedPath, section, *sectionStart, true}, month, refusal,
-                             &readOtherwise);
+      plan = readSectionPlan(run, {run.settings.ratedConfig, run.settings.ratedPath, section, *sectionStart, true},
+                             month, refusal, &readOtherwise);
     }
     if (readOtherwise.lines > 0) {
-      run.ratedNotes.push_back({keyOf(NoteAbout::ratedSection, 0, section),
-                                linesNote(readOtherwise, concat({"the section [", section, "] in ", run.ratedPath}),
-                                          checkCommand(run.options, firstHost, month, true))});
-      printNote(run, run.ratedNotes.back());
+      run.notes.ratedNotes.push_back(
+          {keyOf(NoteAbout::ratedSection, 0, section),
+           linesNote(readOtherwise, concat({"the section [", section, "] in ", run.settings.ratedPath}),
+                     checkCommand(run.settings.options, firstHost, month, true))});
+      printNote(run, run.notes.ratedNotes.back());
     }
     if (!plan) {
       skipHost(run, section, refusal);

@@ -66,10 +66,10 @@ void lookUpOverRange(RunContext& run, const std::string& hostName, const ReportM
     host.skip = readFailure(DiagnosticKind::logReadFailed, lookup);
     return;
   }
-  const std::optional<std::size_t> sectionStart = findHostSection(run.config, hostName);
+  const std::optional<std::size_t> sectionStart = findHostSection(run.settings.config, hostName);
   if (!sectionStart) {
     if (lookup.reader) lookup.reader->close();
-    host.skip = diagnosticOf(DiagnosticKind::hostNotDefined, hostName, run.files.configName());
+    host.skip = diagnosticOf(DiagnosticKind::hostNotDefined, hostName, run.settings.files.configName());
     return;
   }
   host.log.rotations = lookup.reader ? rotationsOf(run.rotationFinder, lookup) : std::move(rotations);
@@ -81,9 +81,10 @@ void lookUpOverRange(RunContext& run, const std::string& hostName, const ReportM
 // openHost reports it unless `quiet`.
 bool planOverRange(RunContext& run, HostOverRange& host, const std::string& hostName, std::size_t listed,
                    const ReportMonth& month, Diagnostic& refusal, bool quiet) {
-  const SectionReading section{run.config, run.configPath, hostName, host.log.sectionStart, false, listed};
+  const SectionReading section{
+      run.settings.config, run.settings.configPath, hostName, host.log.sectionStart, false, listed};
   auto [entry, isNew] = host.plans.try_emplace(month.year);
-  if (isNew) entry->second = readYearPlan(section, month.year, true, run.options.currency.has_value());
+  if (isNew) entry->second = readYearPlan(section, month.year, true, run.settings.options.currency.has_value());
   return acceptYearPlan(run, section, entry->second, month, refusal, quiet);
 }
 
@@ -94,12 +95,12 @@ const std::vector<std::vector<RatedPlan>>& ratedOverRange(RunContext& run) {
   run.ratedOverRange.emplace();
   for (ReportMonth month = run.range->first;; month = nextMonth(month)) {
     std::vector<RatedPlan>& plans = run.ratedOverRange->emplace_back();
-    for (const std::string& name : run.options.rateAs) {
+    for (const std::string& name : run.settings.options.rateAs) {
       const std::string section = lowered(name);
-      const std::optional<std::size_t> sectionStart = findHostSection(run.ratedConfig, section);
+      const std::optional<std::size_t> sectionStart = findHostSection(run.settings.ratedConfig, section);
       if (!sectionStart) continue;
-      const SectionReading reading{run.ratedConfig, run.ratedPath, section, *sectionStart, true};
-      YearPlan read = readYearPlan(reading, month.year, false, run.options.currency.has_value());
+      const SectionReading reading{run.settings.ratedConfig, run.settings.ratedPath, section, *sectionStart, true};
+      YearPlan read = readYearPlan(reading, month.year, false, run.settings.options.currency.has_value());
       Diagnostic refusal;
       if (acceptYearPlan(run, reading, read, month, refusal, true)) {
         plans.push_back({section, std::move(read.plan)});
@@ -112,10 +113,8 @@ const std::vector<std::vector<RatedPlan>>& ratedOverRange(RunContext& run) {
 
 // The views of a host's months over a range: no single connections, which a range with a view of
 // them charges month by month.
-HostChargingViews viewsOverRange(const RunContext& run, std::span<const RatedPlan> rated) {
-  return {.days = run.options.daily,
-          .rated = rated,
-          .output = nullptr};
+HostChargingViews viewsOverRange(const RunSettings& settings, std::span<const RatedPlan> rated) {
+  return {.days = settings.options.daily, .rated = rated, .output = nullptr};
 }
 
 // Keeps a month's result: as figures where it holds nothing but its figures and the year's plan.
@@ -189,10 +188,10 @@ void addVersionedMonth(RunContext& run, VersionedMonth& month, const ReportMonth
                        std::vector<MonthCharging>& pass) {
   month.rated.reserve(rated.size());
   for (const RatedPlan& plan : rated) month.rated.emplace_back(plan, reportMonth);
-  const HostChargingViews views = viewsOverRange(run, {});
+  const HostChargingViews views = viewsOverRange(run.settings, {});
   for (const VersionInMonth& version : month.versions) {
     HostCharging& charging = *month.chargings.emplace_back(std::make_unique<HostCharging>(
-        *version.plan, reportMonth, hostName, views, run.timeZone ? &*run.timeZone : nullptr));
+        *version.plan, reportMonth, hostName, views, run.settings.timeZone ? &*run.settings.timeZone : nullptr));
     charging.limitToVersion(version);
     pass.push_back({&charging.reportDays(), &charging.charger(), &charging.usage(), versionReceiver(charging, month.rated)});
   }
@@ -203,13 +202,13 @@ void addVersionedMonth(RunContext& run, VersionedMonth& month, const ReportMonth
 std::optional<Diagnostic> readOverRange(RunContext& run, HostOverRange& host, const std::string& hostName,
                                         std::span<MonthCharging> months, LogFindingCount& count) {
   DataFileLookup& log = host.log.log;
-  if (host.reopen) log = run.files.openLog(hostName);
+  if (host.reopen) log = run.settings.files.openLog(hostName);
   std::optional<Diagnostic> failure;
   Diagnostic problem;
-  if (run.options.rotated) {
+  if (run.settings.options.rotated) {
     if (!chargeRotatedLogMonths(host.log.rotations, log, months, problem, &count)) failure = problem;
   } else if (!log.reader) {
-    failure = run.files.logNotFound(hostName, log);
+    failure = run.settings.files.logNotFound(hostName, log);
   } else if (log.reader->failed()) {
     failure = readFailure(DiagnosticKind::logReadFailed, log);
   } else {
@@ -219,7 +218,7 @@ std::optional<Diagnostic> readOverRange(RunContext& run, HostOverRange& host, co
     if (log.reader->failed()) failure = readFailure(DiagnosticKind::logReadFailed, log);
   }
   // The reader and its buffer of 128 kB go: a range of many hosts keeps no log open.
-  host.log.hidesOther = run.files.logsLookedUp() && hidesFileOfCurrentDirectory(log);
+  host.log.hidesOther = run.settings.files.logsLookedUp() && hidesFileOfCurrentDirectory(log);
   log.reader.reset();
   return failure;
 }
@@ -228,7 +227,7 @@ void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& ho
                      const ReportMonth& from) {
   host.charged = true;
   const std::vector<std::vector<RatedPlan>> none;
-  const std::vector<std::vector<RatedPlan>>& rated = run.options.rateAs.empty() ? none : ratedOverRange(run);
+  const std::vector<std::vector<RatedPlan>>& rated = run.settings.options.rateAs.empty() ? none : ratedOverRange(run);
   host.months.resize(rangeIndex(run, run.range->last) + 1);
   std::vector<std::optional<HostCharging>> chargings(host.months.size());  // never moved: the months point into them
   std::vector<std::unique_ptr<VersionedMonth>> versioned(host.months.size());
@@ -251,24 +250,24 @@ void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& ho
         if (monthIndex(month) >= monthIndex(run.range->last)) break;
         continue;
       }
-      const HostChargingViews views = viewsOverRange(run, monthRated);
-      HostCharging& charging =
-          chargings[index].emplace(plan, month, hostName, views, run.timeZone ? &*run.timeZone : nullptr);
+      const HostChargingViews views = viewsOverRange(run.settings, monthRated);
+      HostCharging& charging = chargings[index].emplace(plan, month, hostName, views,
+                                                        run.settings.timeZone ? &*run.settings.timeZone : nullptr);
       Charger& charger = chargers.try_emplace(month.year, plan).first->second;
       months.push_back({&charging.reportDays(), &charger, &charging.usage(), charging.receiver()});
     }
     if (monthIndex(month) >= monthIndex(run.range->last)) break;
   }
   LogFindingCount& count = *run.readOtherwise;
-  count.restart(counted, hostName, run.timeZone ? &*run.timeZone : nullptr);
+  count.restart(counted, hostName, run.settings.timeZone ? &*run.settings.timeZone : nullptr);
   std::optional<Diagnostic> failure = readOverRange(run, host, hostName, months, count);
   for (std::size_t index = 0; index < chargings.size(); ++index) {
     MonthOverRange& kept = host.months[index];
     if (const VersionedMonth* month = versioned[index].get()) {
       keepMonth(host, kept,
                 failure ? month->chargings.front()->finish()
-                        : finishVersions({month->versions, month->chargings, month->rated}, hostName, run.configPath,
-                                         kept.mixedCurrencies));
+                        : finishVersions({month->versions, month->chargings, month->rated}, hostName,
+                                         run.settings.configPath, kept.mixedCurrencies));
     } else if (chargings[index]) {
       keepMonth(host, kept, chargings[index]->finish());
     } else {
@@ -313,7 +312,7 @@ bool reportOverRange(RunContext& run, const std::string& hostName, std::size_t l
     skipHost(run, hostName, refusal);
     return false;
   }
-  if (run.options.rotated) {
+  if (run.settings.options.rotated) {
     for (const Rotation& rotation : host.log.rotations) {
       run.output.usedFile({.host = hostName, .path = rotation.path, .read = true});
     }

@@ -72,23 +72,24 @@ std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostNam
     skipHost(run, hostName, readFailure(DiagnosticKind::logReadFailed, lookup));
     return nullptr;
   }
-  const std::optional<std::size_t> sectionStart = findHostSection(run.config, hostName);
+  const std::optional<std::size_t> sectionStart = findHostSection(run.settings.config, hostName);
   if (!sectionStart) {
     if (lookup.reader) lookup.reader->close();
-    skipHost(run, hostName, diagnosticOf(DiagnosticKind::hostNotDefined, hostName, run.files.configName()));
+    skipHost(run, hostName, diagnosticOf(DiagnosticKind::hostNotDefined, hostName, run.settings.files.configName()));
     return nullptr;
   }
   Diagnostic refusal;
   // Keyed by the host's place in the list: a name listed twice (two sections of one name) is two
   // hosts, each of which reports its section's messages once over the months of a range.
-  std::unique_ptr<TariffPlan> plan = readSectionPlan(
-      run, {run.config, run.configPath, hostName, *sectionStart, false, listed}, month, refusal, &sectionReadOtherwise);
+  std::unique_ptr<TariffPlan> plan =
+      readSectionPlan(run, {run.settings.config, run.settings.configPath, hostName, *sectionStart, false, listed},
+                      month, refusal, &sectionReadOtherwise);
   if (!plan) {
     skipHost(run, hostName, refusal);
     return nullptr;
   }
   log.rotations = lookup.reader ? rotationsOf(run.rotationFinder, lookup) : std::move(rotations);
-  if (run.options.rotated) {
+  if (run.settings.options.rotated) {
     for (const Rotation& rotation : log.rotations) {
       run.output.usedFile({.host = hostName, .path = rotation.path, .read = true});
     }
@@ -101,28 +102,28 @@ std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostNam
 // Charges the host's log with one plan (a version of it where the charging is limited to one);
 // a file that could not be read to its end leaves `failure` set. `count`, where given, counts the
 // findings read otherwise of each file in the same reading.
-void chargeLogOf(RunContext& run, HostLog& log, HostCharging& charging, const ConnectionReceiver& receiver,
+void chargeLogOf(const RunSettings& settings, HostLog& log, HostCharging& charging, const ConnectionReceiver& receiver,
                  std::optional<Diagnostic>& failure, LogFindingCount* count) {
-  if (run.options.rotated) {
+  if (settings.options.rotated) {
     Diagnostic problem;
     const MonthCharging into{&charging.reportDays(), &charging.charger(), &charging.usage(), receiver};
-    if (!chargeRotatedLog(log.rotations, log.log, into, problem, count, *run.logFormat)) {
+    if (!chargeRotatedLog(log.rotations, log.log, into, problem, count, *settings.logFormat)) {
       failure = problem;
     }
     return;
   }
   if (count != nullptr) count->beginFile(log.log.path);
-  run.logFormat->charge(*log.log.reader, charging.reportDays(), charging.charger(), charging.usage(), receiver, {},
-                        count);
+  settings.logFormat->charge(*log.log.reader, charging.reportDays(), charging.charger(), charging.usage(), receiver, {},
+                             count);
   if (count != nullptr) count->endFile(log.log.reader->failed());
   if (log.log.reader->failed()) failure = readFailure(DiagnosticKind::logReadFailed, log.log);
 }
 
 HostChargingViews hostViews(RunContext& run) {
-  return {.days = run.options.daily,
+  return {.days = run.settings.options.daily,
           .rated = run.rated,
           .output = &run.output,
-          .logged = run.bill != nullptr ? &run.logged : nullptr};
+          .logged = run.settings.bill != nullptr ? &run.logged : nullptr};
 }
 
 // "DM and EUR" where the versions that charged the month are priced in more than one currency;
@@ -148,18 +149,18 @@ HostResult chargeVersions(RunContext& run, HostLog& log, std::span<const Version
   std::vector<ConnectionReceiver> receivers;
   for (const VersionInMonth& version : versions) {
     HostCharging& charging = *chargings.emplace_back(std::make_unique<HostCharging>(
-        *version.plan, month, hostName, views, run.timeZone ? &*run.timeZone : nullptr));
+        *version.plan, month, hostName, views, run.settings.timeZone ? &*run.settings.timeZone : nullptr));
     charging.limitToVersion(version);
     receivers.push_back(versionReceiver(charging, rated));
   }
   run.output.beginHost(chargings[monthVersionOf(versions)]->result());
-  if (run.logFormat == &logFormats().front()) {
+  if (run.settings.logFormat == &logFormats().front()) {
     std::vector<MonthCharging> entries;
     for (std::size_t i = 0; i < chargings.size(); ++i) {
       entries.push_back({&chargings[i]->reportDays(), &chargings[i]->charger(), &chargings[i]->usage(), receivers[i]});
     }
     Diagnostic problem;
-    if (run.options.rotated) {
+    if (run.settings.options.rotated) {
       if (!chargeRotatedLogMonths(log.rotations, log.log, entries, problem, &count)) failure = problem;
     } else {
       count.beginFile(log.log.path);
@@ -171,12 +172,12 @@ HostResult chargeVersions(RunContext& run, HostLog& log, std::span<const Version
     // Another format reads the log anew for each version; the first reading counts what is read
     // otherwise in the whole month.
     for (std::size_t i = 0; i < chargings.size() && !failure; ++i) {
-      if (i > 0) log.log = run.files.openLog(hostName);
-      chargeLogOf(run, log, *chargings[i], receivers[i], failure, i == 0 ? &count : nullptr);
+      if (i > 0) log.log = run.settings.files.openLog(hostName);
+      chargeLogOf(run.settings, log, *chargings[i], receivers[i], failure, i == 0 ? &count : nullptr);
     }
   }
   if (failure) return chargings.front()->finish();
-  return finishVersions({versions, chargings, rated}, hostName, run.configPath, failure);
+  return finishVersions({versions, chargings, rated}, hostName, run.settings.configPath, failure);
 }
 
 HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, const ReportMonth& month,
@@ -187,9 +188,10 @@ HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, con
       return chargeVersions(run, log, versions, month, hostName, failure, count);
     }
   }
-  HostCharging charging(plan, month, hostName, hostViews(run), run.timeZone ? &*run.timeZone : nullptr);
+  HostCharging charging(plan, month, hostName, hostViews(run),
+                        run.settings.timeZone ? &*run.settings.timeZone : nullptr);
   run.output.beginHost(charging.result());
-  chargeLogOf(run, log, charging, charging.receiver(), failure, &count);
+  chargeLogOf(run.settings, log, charging, charging.receiver(), failure, &count);
   return charging.finish();
 }
 
@@ -203,16 +205,17 @@ std::string monthNumbers(const ReportMonth& month) {
 void leaveOutMixedVersions(RunContext& run, const ReportMonth& month, HostResult& result) {
   std::erase_if(result.rated, [&](const RatedResult& rated) {
     // A section whose amounts are no money (a price such as 1e308) is left out as well.
-    std::optional<Diagnostic> refusal = amountsNotMoney(rated, run.ratedPath);
+    std::optional<Diagnostic> refusal = amountsNotMoney(rated, run.settings.ratedPath);
     if (!rated.versionCurrencies.empty()) {
-      refusal = diagnosticOf(DiagnosticKind::versionCurrencies, rated.section, run.ratedPath);
+      refusal = diagnosticOf(DiagnosticKind::versionCurrencies, rated.section, run.settings.ratedPath);
       refusal->reason = rated.versionCurrencies;
       refusal->host = rated.section;
     }
     if (!refusal) return false;
     run.ratedLeftOut = true;
-    if (run.options.together) run.together.leftOut.push_back(rated.section);
-    if (run.notesPrinted.insert(keyOf(NoteAbout::ratedVersions, 0, rated.section, 0, monthNumbers(month))).second) {
+    if (run.settings.options.together) run.together.leftOut.push_back(rated.section);
+    if (run.notes.notesPrinted.insert(keyOf(NoteAbout::ratedVersions, 0, rated.section, 0, monthNumbers(month)))
+            .second) {
       run.sink.report(*refusal);
     }
     return true;
@@ -256,7 +259,7 @@ bool finishHost(RunContext& run, const ListedHost& host, const ReportMonth& mont
                 const ReadOtherwise& readOtherwise, HostResult result, const std::optional<Diagnostic>& failure,
                 CurrencyTotalList& totals) {
   // A host whose amounts are no money (a price such as 1e308) is refused, not billed as "inf".
-  if (const std::optional<Diagnostic> refused = failure ? failure : amountsNotMoney(result, run.configPath)) {
+  if (const std::optional<Diagnostic> refused = failure ? failure : amountsNotMoney(result, run.settings.configPath)) {
     // What was read of a log that failed part-way says nothing of the month: the host is skipped.
     run.output.abandonHost(result);
     skipHost(run, host.name, *refused);
@@ -273,7 +276,7 @@ bool finishHost(RunContext& run, const ListedHost& host, const ReportMonth& mont
   for (const Note& note : notes) printNote(run, note);
   addCurrencyTotal(totals, result.total.cost, result.currency, result.precision);
   if (run.range) addToRange(*run.range, result);
-  if (run.options.together) addToLines(run.together, result);
+  if (run.settings.options.together) addToLines(run.together, result);
   return true;
 }
 
@@ -289,14 +292,14 @@ bool reportHost(RunContext& run, const std::string& hostName, std::size_t listed
   if (!plan) return false;
   std::optional<Diagnostic> failure;
   LogFindingCount& count = *run.readOtherwise;
-  count.restart(std::span(&month, 1), hostName, run.timeZone ? &*run.timeZone : nullptr);
+  count.restart(std::span(&month, 1), hostName, run.settings.timeZone ? &*run.settings.timeZone : nullptr);
   run.logged.clear();
   HostResult result = chargeHost(run, log, *plan, month, hostName, failure, count);
-  if (run.bill != nullptr && !failure) {
-    const HostBillSetting bill{.bill = run.bill,
-                               .tolerance = run.options.billTolerance.value_or(kDefaultBillTolerance),
-                               .config = &run.config,
-                               .configPath = run.configPath,
+  if (run.settings.bill != nullptr && !failure) {
+    const HostBillSetting bill{.bill = run.settings.bill,
+                               .tolerance = run.settings.options.billTolerance.value_or(kDefaultBillTolerance),
+                               .config = &run.settings.config,
+                               .configPath = run.settings.configPath,
                                .sectionStart = log.sectionStart};
     // Each connection names its file: the log's, where no rotation is read beside it.
     for (LoggedCall& call : run.logged) {
@@ -324,14 +327,14 @@ void reportLines(RunContext& run) {
 // Reports every host for one month, adding the month's totals to the run's; false when a host or a
 // section of --rate-as was skipped.
 bool reportMonth(RunContext& run, const StringList& hosts, const ReportMonth& month, CurrencyTotalList& runTotals) {
-  bool complete = run.options.rateAs.empty() || readRatedPlans(run, month, hosts.names.front());
+  bool complete = run.settings.options.rateAs.empty() || readRatedPlans(run, month, hosts.names.front());
   run.output.beginMonth(month);
   CurrencyTotalList totals;
   // A range reads each log once for all its months, the versions of a tariff among them, unless
   // single connections are shown: those are not held for the months to come, and each month reads
   // the logs again. So does a bill, and a log of another format than the classic lines.
-  const bool overRange = run.range != nullptr && !run.output.showsConnections() && run.bill == nullptr &&
-                         run.logFormat == &logFormats().front();
+  const bool overRange = run.range != nullptr && !run.output.showsConnections() && run.settings.bill == nullptr &&
+                         run.settings.logFormat == &logFormats().front();
   if (overRange && run.overRange.empty()) run.overRange.resize(hosts.names.size());
   for (std::size_t listed = 0; listed < hosts.names.size(); ++listed) {
     const bool reported = overRange ? reportOverRange(run, hosts.names[listed], listed, month, totals)
@@ -341,8 +344,8 @@ bool reportMonth(RunContext& run, const StringList& hosts, const ReportMonth& mo
   if (run.ratedLeftOut) complete = false;
   run.ratedLeftOut = false;
   // A strict report fails where a call of the bill does not agree with the log.
-  if (run.options.strict && run.billDisagrees) complete = false;
-  if (run.options.together) reportLines(run);
+  if (run.settings.options.strict && run.billDisagrees) complete = false;
+  if (run.settings.options.together) reportLines(run);
   run.output.endMonth(totals, hosts.names.size());
   for (const CurrencyTotal& entry : totals.entries) {
     addCurrencyTotal(runTotals, entry.amount, entry.currency, entry.precision);
@@ -432,47 +435,46 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
   if (!lastMonth) return kStatusUsage;
 
   RangeSummary range{*month, *lastMonth, {}, {}};
-  RunContext run{.options = options,
-                 .files = setting.files,
-                 .config = config,
-                 .configPath = configFile.path,
-                 .ratedConfig = tariffs ? *tariffs : config,
-                 .ratedPath = tariffs ? *setting.files.tariffsPath() : configFile.path,
+  RunContext run{.settings = {.options = options,
+                              .files = setting.files,
+                              .config = config,
+                              .configPath = configFile.path,
+                              .ratedConfig = tariffs ? *tariffs : config,
+                              .ratedPath = tariffs ? *setting.files.tariffsPath() : configFile.path,
+                              .logFormat = findLogFormat(options.logFormat),
+                              .bill = bill ? &*bill : nullptr},
                  .output = output,
                  .sink = setting.sink,
+                 .notes = {.rotationNotes = {},
+                           .repeatedHeaders = checkRepeatedHeaders(
+                               config, configFile.path,
+                               [&](const std::string& name) {
+                                 return std::find(hosts.names.begin(), hosts.names.end(), name) != hosts.names.end();
+                               }),
+                           .configNotes = {},
+                           .ratedNotes = {},
+                           .notesPrinted = {},
+                           .skipNote = {}},
                  .rated = {},
                  .range = options.toMonth ? &range : nullptr,
                  .rotationFinder = {},
-                 .rotationNotes = {},
-                 .timeZone = {},
-                 .repeatedHeaders = checkRepeatedHeaders(config, configFile.path,
-                                                         [&](const std::string& name) {
-                                                           return std::find(hosts.names.begin(), hosts.names.end(),
-                                                                            name) != hosts.names.end();
-                                                         }),
-                 .configNotes = {},
-                 .ratedNotes = {},
-                 .notesPrinted = {},
-                 .skipNote = {},
-                 .logFormat = findLogFormat(options.logFormat),
                  .overRange = {},
                  .ratedOverRange = {},
-                 .together = {},
-                 .bill = bill ? &*bill : nullptr};
-  for (const std::string& note : passedOverNotes(configFile)) run.configNotes.push_back(note);
+                 .together = {}};
+  for (const std::string& note : passedOverNotes(configFile)) run.notes.configNotes.push_back(note);
   if (setting.files.configLookedUp() && hidesFileOfCurrentDirectory(configFile)) {
-    run.configNotes.push_back(hiddenNote(configFile, checkCommand(options, hosts.names.front(), *month, false)));
+    run.notes.configNotes.push_back(hiddenNote(configFile, checkCommand(options, hosts.names.front(), *month, false)));
   }
   if (setting.monthText) {
     // A month read otherwise than it looks ("04/2001" is April of this year) is noted with every host.
     if (std::string reading = partlyReadMonthText(*setting.monthText, *month); !reading.empty()) {
-      run.configNotes.push_back("the " + reading);
+      run.notes.configNotes.push_back("the " + reading);
     }
   }
   output.runMonths(runMonthsOf(options, config, hosts, *month, *lastMonth, output));
   output.begin();
   // Without --time-zone, the clock changes of the system's own zone.
-  run.timeZone = options.timeZone ? findTimeZone(*options.timeZone) : systemTimeZone();
+  run.settings.timeZone = options.timeZone ? findTimeZone(*options.timeZone) : systemTimeZone();
   // The totals over every month of the run; one month's totals where no range is asked for.
   CurrencyTotalList runTotals;
   bool complete = true;

@@ -33,7 +33,8 @@
 
 namespace telmony {
 
-struct RunContext {
+// What the run reads once, before its first month, and the same for every host and month.
+struct RunSettings {
   const Options& options;
   const DataFiles& files;
   const ConfigFile& config;
@@ -41,14 +42,15 @@ struct RunContext {
   // Where the sections of --rate-as are read: the configuration, or the file of --tariffs.
   const ConfigFile& ratedConfig;
   const std::string& ratedPath;
-  ReportOutput& output;
-  DiagnosticSink& sink;
-  std::vector<RatedPlan> rated;    // the sections of --rate-as that could be read for this month
-  RangeSummary* range = nullptr;   // with --to: where each host's month is added
-  RotationFinder rotationFinder;
+  const LogFormatEntry* logFormat = nullptr;  // --log-format: how each log is read
+  const BillFile* bill = nullptr;             // --bill: the provider's itemised bill
+  std::optional<TimeZone> timeZone = {};      // --time-zone, or the system's: whose clock changes the logs may run over
+};
+
+// The notes of the run: those made once for every host, and those printed so far.
+struct RunNotes {
   // Per host, the note on its rotations that are not read, made for the run's first month.
   std::map<std::string, std::string> rotationNotes;
-  std::optional<TimeZone> timeZone;  // --time-zone, or the system's: whose clock changes the logs may run over
   DiagnosticList repeatedHeaders;  // the headers of matching hosts that are never read
   std::vector<std::string> configNotes;  // of the configuration itself, for every host
   std::vector<Note> ratedNotes;  // of the sections of --rate-as, this month
@@ -56,14 +58,22 @@ struct RunContext {
   // What the message that skips the next host is followed by: where its plan cannot be charged, or
   // that its log was rotated away.
   std::string skipNote;
-  const LogFormatEntry* logFormat = nullptr;  // --log-format: how each log is read
+};
+
+struct RunContext {
+  RunSettings settings;
+  ReportOutput& output;
+  DiagnosticSink& sink;
+  RunNotes notes;
+  std::vector<RatedPlan> rated;   // the sections of --rate-as that could be read for this month
+  RangeSummary* range = nullptr;  // with --to: where each host's month is added
+  RotationFinder rotationFinder;
   // With --to and no view of single connections: each host by its place in the list of matching
   // hosts, and the sections of --rate-as that can be read for each month of the range.
   std::vector<HostOverRange> overRange;
   std::optional<std::vector<std::vector<RatedPlan>>> ratedOverRange;
   TogetherResult together;  // --together: the month's hosts as lines, as they are reported
-  bool ratedLeftOut = false;  // a section of --rate-as could not price a host's month
-  const BillFile* bill = nullptr;  // --bill: the provider's itemised bill
+  bool ratedLeftOut = false;            // a section of --rate-as could not price a host's month
   std::vector<LoggedCall> logged = {};  // with a bill: the connections of the host being charged
   bool billDisagrees = false;      // a call of the bill does not agree with the log
   // The count of what the log being charged holds read otherwise, started anew for each host's
