@@ -325,7 +325,7 @@ bool LineReader::assembleLine(std::string& line) {
   return true;
 }
 
-bool LineReader::next(std::string& spill, std::string_view& line) {
+bool LineReader::nextOtherwise(std::string& spill, std::string_view& line) {
   // Nearly every line of a log is plain text ending in a line feed, already in the buffer and
   // shorter than a piece: it is delivered where it lies. Such a line is what the general way
   // would deliver, since none of its bytes but the final line feed is treated apart. The buffered

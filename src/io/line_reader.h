@@ -3,8 +3,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,7 +74,22 @@ class LineReader {
 
   // The same line as a view: into the reader's buffer where the line lies there whole, otherwise
   // into `spill`. The view is valid until the next read or change of `spill`.
-  bool next(std::string& spill, std::string_view& line);
+  bool next(std::string& spill, std::string_view& line) {
+    // A line that ends within the bytes known to be plain, and within a piece, is delivered where
+    // it lies without a call: the first line feed there is the one the general way finds.
+    if (plainEnd_ > begin_) {
+      const char* const data = buffer_.get();
+      const std::size_t stop = std::min(plainEnd_, begin_ + (kLineBufferSize - 1));
+      if (const void* feed = std::memchr(data + begin_, '\n', stop - begin_)) {
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(feed) - data);
+        hiddenText_ = false;
+        line = std::string_view(data + begin_, at + 1 - begin_);
+        begin_ = at + 1;
+        return true;
+      }
+    }
+    return nextOtherwise(spill, line);
+  }
 
   // Closes the file; false when the close fails.
   bool close();
@@ -101,6 +118,7 @@ class LineReader {
   void skipByteOrderMark();
   std::ptrdiff_t readSome(std::size_t room);
   bool assembleLine(std::string& line);
+  bool nextOtherwise(std::string& spill, std::string_view& line);  // next() the general way
 
   int descriptor_ = -1;
   std::unique_ptr<GzipStream> gzip_;  // the decompressor of a gzip file; null for a plain one
