@@ -42,8 +42,8 @@ FoundLog findHostLog(RunContext& run, const std::string& hostName, const ReportM
 // Skips a host whose log was not found, with the notes that say more.
 void skipNotFound(RunContext& run, const std::string& hostName, const FoundLog& found) {
   run.notes.skipNote = found.rotatedAway;
-  skipHost(run, hostName, *found.notFound);
-  for (const std::string& note : found.passedOver) printNote(run, textNote(note));
+  skipHost(run.notes, run.sink, hostName, *found.notFound);
+  for (const std::string& note : found.passedOver) printNote(run.notes, run.sink, textNote(note));
 }
 
 }  // namespace telmony

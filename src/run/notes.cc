@@ -58,19 +58,18 @@ std::string hiddenNote(const DataFileLookup& lookup, const std::string& command)
 }
 
 // Prints a note once: a range reports every month, and says each thing once.
-void printNote(RunContext& run, const Note& note) {
-  if (run.notes.notesPrinted.insert(note.key).second)
-    run.sink.report(diagnosticOf(DiagnosticKind::readOtherwise, note.text));
+void printNote(RunNotes& notes, DiagnosticSink& sink, const Note& note) {
+  if (notes.notesPrinted.insert(note.key).second) sink.report(diagnosticOf(DiagnosticKind::readOtherwise, note.text));
 }
 
 // Tells why a host, or a section of --rate-as, is skipped: on the error stream and to the output,
 // followed by the note that says more of why, where there is one.
-void skipHost(RunContext& run, const std::string& hostName, Diagnostic problem) {
+void skipHost(RunNotes& notes, DiagnosticSink& sink, const std::string& hostName, Diagnostic problem) {
   problem.host = hostName;
-  run.sink.report(problem);
-  if (!run.notes.skipNote.empty()) {
-    printNote(run, textNote(run.notes.skipNote));
-    run.notes.skipNote.clear();
+  sink.report(problem);
+  if (!notes.skipNote.empty()) {
+    printNote(notes, sink, textNote(notes.skipNote));
+    notes.skipNote.clear();
   }
 }
 
@@ -78,33 +77,34 @@ void skipHost(RunContext& run, const std::string& hostName, Diagnostic problem) 
 // it once: a second header of the host's name, a configuration or log that hides another, the
 // section's findings, the log's findings per file (counted by the check in the reading that charged
 // it), its rotations that are not read and the sections of --rate-as.
-std::vector<Note> notesOf(RunContext& run, const ListedHost& host, const ReportMonth& month, const HostLog& log,
+std::vector<Note> notesOf(const RunSettings& settings, RunNotes& made, RotationFinder& rotationFinder,
+                          const ListedHost& host, const ReportMonth& month, const HostLog& log,
                           const ReadOtherwise& readOtherwise) {
   const std::string& hostName = host.name;
   const std::size_t listed = host.listed;
   const FindingCounts& sectionReadOtherwise = readOtherwise.section;
   std::vector<Note> notes;
-  const auto command = [&] { return checkCommand(run.settings.options, hostName, month, false); };
-  for (const Diagnostic& header : run.notes.repeatedHeaders) {
+  const auto command = [&] { return checkCommand(settings.options, hostName, month, false); };
+  for (const Diagnostic& header : made.repeatedHeaders) {
     if (header.host != hostName) continue;
     notes.push_back({keyOf(NoteAbout::repeatedHeader, listed, {}, header.line),
                      formatText("the section at line %zu of %s is never read (a second section of host %s): %s "
                                 "lists it",
-                                header.line, run.settings.configPath.c_str(), hostName.c_str(), command().c_str())});
+                                header.line, settings.configPath.c_str(), hostName.c_str(), command().c_str())});
   }
-  for (const std::string& note : run.notes.configNotes) notes.push_back(textNote(note));
+  for (const std::string& note : made.configNotes) notes.push_back(textNote(note));
   if (sectionReadOtherwise.lines > 0) {
     notes.push_back({keyOf(NoteAbout::section, listed),
-                     linesNote(sectionReadOtherwise,
-                               concat({"the section [", hostName, "] in ", run.settings.configPath}), command())});
+                     linesNote(sectionReadOtherwise, concat({"the section [", hostName, "] in ", settings.configPath}),
+                               command())});
   }
   for (const std::string& note : passedOverNotes(log.log)) notes.push_back(textNote(note));
-  if (run.settings.options.rotated) {
-    for (const std::string& note : passedOverRotationNotes(run.rotationFinder, log.log)) {
+  if (settings.options.rotated) {
+    for (const std::string& note : passedOverRotationNotes(rotationFinder, log.log)) {
       notes.push_back(textNote(note));
     }
   }
-  if (run.settings.files.logsLookedUp() && (log.hidesOther ? *log.hidesOther : hidesFileOfCurrentDirectory(log.log))) {
+  if (settings.files.logsLookedUp() && (log.hidesOther ? *log.hidesOther : hidesFileOfCurrentDirectory(log.log))) {
     notes.push_back({keyOf(NoteAbout::hiddenLog, listed), hiddenNote(log.log, command())});
   }
   for (const FindingCounts& file : readOtherwise.logFiles) {
@@ -113,19 +113,18 @@ std::vector<Note> notesOf(RunContext& run, const ListedHost& host, const ReportM
     std::string note = linesNote(file, file.file, command()) + clockChangeHint(file.clockChangeDate);
     notes.push_back({keyOf(NoteAbout::logLines, listed, file.file, 0, note), note});
   }
-  if (!run.settings.options.rotated && !log.rotations.empty()) {
+  if (!settings.options.rotated && !log.rotations.empty()) {
     // Made for the run's first month, and printed once.
-    auto [entry, isNew] = run.notes.rotationNotes.try_emplace(hostName);
+    auto [entry, isNew] = made.rotationNotes.try_emplace(hostName);
     if (isNew) {
       entry->second =
-          unreadRotationsNote(log.log.name, log.rotations, rotatedCommand(run.settings.options, hostName, month));
+          unreadRotationsNote(log.log.name, log.rotations, rotatedCommand(settings.options, hostName, month));
     }
     notes.push_back({keyOf(NoteAbout::rotations, 0, hostName), entry->second});
   }
-  for (const Note& note : run.notes.ratedNotes) notes.push_back(note);
+  for (const Note& note : made.ratedNotes) notes.push_back(note);
   return notes;
 }
-
 
 // "home cost 2.52 DM in April 1998, 0.52 DM over its budget of 2.00 DM".
 std::string currencyCaseNote(const CurrencyTotalList& totals) {

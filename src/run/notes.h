@@ -13,12 +13,15 @@
 #include "base/month.h"
 #include "check/check_log.h"
 #include "io/data_file.h"
+#include "io/diagnostic_sink.h"
+#include "io/rotations.h"
 #include "report/currency_totals.h"
 #include "report/host_result.h"
 
 namespace telmony {
 
-struct RunContext;
+struct RunNotes;
+struct RunSettings;
 struct HostLog;
 
 // A matching host of the run: its name and its place in the list of matching hosts (a name listed
@@ -67,17 +70,18 @@ std::string linesNote(const FindingCounts& counts, const std::string& where, con
 std::string hiddenNote(const DataFileLookup& lookup, const std::string& command);
 
 // Prints a note once: a range reports every month, and says each thing once.
-void printNote(RunContext& run, const Note& note);
+void printNote(RunNotes& notes, DiagnosticSink& sink, const Note& note);
 
 // Tells why a host, or a section of --rate-as, is skipped: on the error stream and to the output,
 // followed by the note that says more of why, where there is one.
-void skipHost(RunContext& run, const std::string& hostName, Diagnostic problem);
+void skipHost(RunNotes& notes, DiagnosticSink& sink, const std::string& hostName, Diagnostic problem);
 
 // What the host's reading holds that is read otherwise than written, each note with what prints
 // it once: a second header of the host's name, a configuration or log that hides another, the
 // section's findings, the log's findings per file (counted by the check in the reading that charged
 // it), its rotations that are not read and the sections of --rate-as.
-std::vector<Note> notesOf(RunContext& run, const ListedHost& host, const ReportMonth& month, const HostLog& log,
+std::vector<Note> notesOf(const RunSettings& settings, RunNotes& notes, RotationFinder& rotationFinder,
+                          const ListedHost& host, const ReportMonth& month, const HostLog& log,
                           const ReadOtherwise& readOtherwise);
 
 // "the totals in EUR and Eur are kept apart: ...", where currencies of the totals differ only in

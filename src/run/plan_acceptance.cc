@@ -179,10 +179,10 @@ bool readRatedPlans(RunContext& run, const ReportMonth& month, const std::string
           {keyOf(NoteAbout::ratedSection, 0, section),
            linesNote(readOtherwise, concat({"the section [", section, "] in ", run.settings.ratedPath}),
                      checkCommand(run.settings.options, firstHost, month, true))});
-      printNote(run, run.notes.ratedNotes.back());
+      printNote(run.notes, run.sink, run.notes.ratedNotes.back());
     }
     if (!plan) {
-      skipHost(run, section, refusal);
+      skipHost(run.notes, run.sink, section, refusal);
       allRead = false;
       continue;
     }

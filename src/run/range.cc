@@ -299,7 +299,7 @@ bool reportOverRange(RunContext& run, const std::string& hostName, std::size_t l
     return false;
   }
   if (host.skip) {
-    skipHost(run, hostName, *host.skip);
+    skipHost(run.notes, run.sink, hostName, *host.skip);
     return false;
   }
   Diagnostic refusal;
@@ -309,7 +309,7 @@ bool reportOverRange(RunContext& run, const std::string& hostName, std::size_t l
       host.log.log.reader.reset();
       host.reopen = true;
     }
-    skipHost(run, hostName, refusal);
+    skipHost(run.notes, run.sink, hostName, refusal);
     return false;
   }
   if (run.settings.options.rotated) {

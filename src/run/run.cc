@@ -69,13 +69,14 @@ std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostNam
   DataFileLookup& lookup = found.lookup;
   std::vector<Rotation>& rotations = found.rotations;
   if (lookup.reader && lookup.reader->failed()) {
-    skipHost(run, hostName, readFailure(DiagnosticKind::logReadFailed, lookup));
+    skipHost(run.notes, run.sink, hostName, readFailure(DiagnosticKind::logReadFailed, lookup));
     return nullptr;
   }
   const std::optional<std::size_t> sectionStart = findHostSection(run.settings.config, hostName);
   if (!sectionStart) {
     if (lookup.reader) lookup.reader->close();
-    skipHost(run, hostName, diagnosticOf(DiagnosticKind::hostNotDefined, hostName, run.settings.files.configName()));
+    skipHost(run.notes, run.sink, hostName,
+             diagnosticOf(DiagnosticKind::hostNotDefined, hostName, run.settings.files.configName()));
     return nullptr;
   }
   Diagnostic refusal;
@@ -85,7 +86,7 @@ std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostNam
       readSectionPlan(run, {run.settings.config, run.settings.configPath, hostName, *sectionStart, false, listed},
                       month, refusal, &sectionReadOtherwise);
   if (!plan) {
-    skipHost(run, hostName, refusal);
+    skipHost(run.notes, run.sink, hostName, refusal);
     return nullptr;
   }
   log.rotations = lookup.reader ? rotationsOf(run.rotationFinder, lookup) : std::move(rotations);
@@ -262,18 +263,18 @@ bool finishHost(RunContext& run, const ListedHost& host, const ReportMonth& mont
   if (const std::optional<Diagnostic> refused = failure ? failure : amountsNotMoney(result, run.settings.configPath)) {
     // What was read of a log that failed part-way says nothing of the month: the host is skipped.
     run.output.abandonHost(result);
-    skipHost(run, host.name, *refused);
+    skipHost(run.notes, run.sink, host.name, *refused);
     return false;
   }
   leaveOutMixedVersions(run, month, result);
-  auto notes = notesOf(run, host, month, log, readOtherwise);
+  auto notes = notesOf(run.settings, run.notes, run.rotationFinder, host, month, log, readOtherwise);
   if (const std::optional<double> over = overBudget(result)) {
     notes.push_back(textNote(budgetNote(result, *over)));
   }
   for (const Note& note : notes) result.notes.push_back(note.text);
   run.output.endHost(result);
   // Standard output is the report's alone: the notes follow the host's other messages, once each.
-  for (const Note& note : notes) printNote(run, note);
+  for (const Note& note : notes) printNote(run.notes, run.sink, note);
   addCurrencyTotal(totals, result.total.cost, result.currency, result.precision);
   if (run.range) addToRange(*run.range, result);
   if (run.settings.options.together) addToLines(run.together, result);
@@ -482,7 +483,8 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
     if (!reportMonth(run, hosts, current, runTotals)) complete = false;
     if (monthIndex(current) >= monthIndex(*lastMonth)) break;
   }
-  if (const std::string note = currencyCaseNote(runTotals); !note.empty()) printNote(run, textNote(note));
+  if (const std::string note = currencyCaseNote(runTotals); !note.empty())
+    printNote(run.notes, run.sink, textNote(note));
   if (run.range) output.endRange(range);
   output.end(runTotals);
   return complete ? kStatusSuccess : kStatusFailure;
