@@ -253,7 +253,8 @@ void replay(const ConnectionRecord& record, const TariffPlan& plan, ChargingMemo
 }
 
 // A level the connection never reached holds exactly 0.0 and would add ceil(-0.01) = 0.
-void addUnits(const std::array<double, kLevelCount>& perLevel, LevelSet reached, double total, HostUsage& usage) {
+[[gnu::always_inline]] inline void addUnits(const std::array<double, kLevelCount>& perLevel, LevelSet reached,
+                                             double total, HostUsage& usage) {
   // A connection at one level alone holds the same amount for the level and in total.
   if ((reached & (reached - 1)) == 0 && reached != 0) {
     const auto level = static_cast<std::size_t>(std::countr_zero(reached));
@@ -271,7 +272,9 @@ void addUnits(const std::array<double, kLevelCount>& perLevel, LevelSet reached,
   usage.totalUnits += wholeUnits(total);
 }
 
-LevelSet chargeWithMemo(const ConnectionRecord& record, const TariffPlan& plan, ChargingMemo& memo, HostUsage& usage) {
+// Inlined into its callers: once per connection, its calls would cost more than its work.
+[[gnu::always_inline]] inline LevelSet chargeWithMemo(const ConnectionRecord& record, const TariffPlan& plan,
+                                                    ChargingMemo& memo, HostUsage& usage) {
   Tally tally;
   if (!replayWithinRun(record, plan, memo, usage, tally)) replay(record, plan, memo, usage, tally);
   addUnits(tally.perLevel, tally.reached, tally.total, usage);
