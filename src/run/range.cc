@@ -48,7 +48,7 @@ HostResult headerOf(const HostResult& result) {
 
 // The month's place in the range, from 0.
 std::size_t rangeIndex(const RunContext& run, const ReportMonth& month) {
-  return static_cast<std::size_t>(monthIndex(month) - monthIndex(run.range->first));
+  return static_cast<std::size_t>(monthIndex(month) - monthIndex(run.totals.range->first));
 }
 
 // Looks up a host's log and section once for the range, as openHost does for a month.
@@ -93,7 +93,7 @@ bool planOverRange(RunContext& run, HostOverRange& host, const std::string& host
 const std::vector<std::vector<RatedPlan>>& ratedOverRange(RunContext& run) {
   if (run.ratedOverRange) return *run.ratedOverRange;
   run.ratedOverRange.emplace();
-  for (ReportMonth month = run.range->first;; month = nextMonth(month)) {
+  for (ReportMonth month = run.totals.range->first;; month = nextMonth(month)) {
     std::vector<RatedPlan>& plans = run.ratedOverRange->emplace_back();
     for (const std::string& name : run.settings.options.rateAs) {
       const std::string section = lowered(name);
@@ -106,7 +106,7 @@ const std::vector<std::vector<RatedPlan>>& ratedOverRange(RunContext& run) {
         plans.push_back({section, std::move(read.plan)});
       }
     }
-    if (monthIndex(month) >= monthIndex(run.range->last)) break;
+    if (monthIndex(month) >= monthIndex(run.totals.range->last)) break;
   }
   return *run.ratedOverRange;
 }
@@ -228,7 +228,7 @@ void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& ho
   host.charged = true;
   const std::vector<std::vector<RatedPlan>> none;
   const std::vector<std::vector<RatedPlan>>& rated = run.settings.options.rateAs.empty() ? none : ratedOverRange(run);
-  host.months.resize(rangeIndex(run, run.range->last) + 1);
+  host.months.resize(rangeIndex(run, run.totals.range->last) + 1);
   std::vector<std::optional<HostCharging>> chargings(host.months.size());  // never moved: the months point into them
   std::vector<std::unique_ptr<VersionedMonth>> versioned(host.months.size());
   std::map<int, Charger> chargers;  // by year
@@ -247,7 +247,7 @@ void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& ho
         addVersionedMonth(run, versionedMonth, month, hostName, monthRated, months);
         host.months[index].header = std::make_unique<HostResult>(
             versionedMonth.chargings[monthVersionOf(versionedMonth.versions)]->result());
-        if (monthIndex(month) >= monthIndex(run.range->last)) break;
+        if (monthIndex(month) >= monthIndex(run.totals.range->last)) break;
         continue;
       }
       const HostChargingViews views = viewsOverRange(run.settings, monthRated);
@@ -256,7 +256,7 @@ void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& ho
       Charger& charger = chargers.try_emplace(month.year, plan).first->second;
       months.push_back({&charging.reportDays(), &charger, &charging.usage(), charging.receiver()});
     }
-    if (monthIndex(month) >= monthIndex(run.range->last)) break;
+    if (monthIndex(month) >= monthIndex(run.totals.range->last)) break;
   }
   LogFindingCount& count = *run.readOtherwise;
   count.restart(counted, hostName, run.settings.timeZone ? &*run.settings.timeZone : nullptr);

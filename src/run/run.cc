@@ -203,21 +203,21 @@ std::string monthNumbers(const ReportMonth& month) {
 // Leaves out of the host's comparison each section of --rate-as whose versions priced its month in
 // more than one currency, which no Total adds, with the error that says so (once for each section and
 // month), as a section that cannot be read is left out; nor does it price the month's line.
-void leaveOutMixedVersions(RunContext& run, const ReportMonth& month, HostResult& result) {
+void leaveOutMixedVersions(const RunSettings& settings, RunNotes& notes, RunTotals& totals, DiagnosticSink& sink,
+                           const ReportMonth& month, HostResult& result) {
   std::erase_if(result.rated, [&](const RatedResult& rated) {
     // A section whose amounts are no money (a price such as 1e308) is left out as well.
-    std::optional<Diagnostic> refusal = amountsNotMoney(rated, run.settings.ratedPath);
+    std::optional<Diagnostic> refusal = amountsNotMoney(rated, settings.ratedPath);
     if (!rated.versionCurrencies.empty()) {
-      refusal = diagnosticOf(DiagnosticKind::versionCurrencies, rated.section, run.settings.ratedPath);
+      refusal = diagnosticOf(DiagnosticKind::versionCurrencies, rated.section, settings.ratedPath);
       refusal->reason = rated.versionCurrencies;
       refusal->host = rated.section;
     }
     if (!refusal) return false;
-    run.ratedLeftOut = true;
-    if (run.settings.options.together) run.together.leftOut.push_back(rated.section);
-    if (run.notes.notesPrinted.insert(keyOf(NoteAbout::ratedVersions, 0, rated.section, 0, monthNumbers(month)))
-            .second) {
-      run.sink.report(*refusal);
+    totals.ratedLeftOut = true;
+    if (settings.options.together) totals.together.leftOut.push_back(rated.section);
+    if (notes.notesPrinted.insert(keyOf(NoteAbout::ratedVersions, 0, rated.section, 0, monthNumbers(month))).second) {
+      sink.report(*refusal);
     }
     return true;
   });
@@ -266,7 +266,7 @@ bool finishHost(RunContext& run, const ListedHost& host, const ReportMonth& mont
     skipHost(run.notes, run.sink, host.name, *refused);
     return false;
   }
-  leaveOutMixedVersions(run, month, result);
+  leaveOutMixedVersions(run.settings, run.notes, run.totals, run.sink, month, result);
   auto notes = notesOf(run.settings, run.notes, run.rotationFinder, host, month, log, readOtherwise);
   if (const std::optional<double> over = overBudget(result)) {
     notes.push_back(textNote(budgetNote(result, *over)));
@@ -276,8 +276,8 @@ bool finishHost(RunContext& run, const ListedHost& host, const ReportMonth& mont
   // Standard output is the report's alone: the notes follow the host's other messages, once each.
   for (const Note& note : notes) printNote(run.notes, run.sink, note);
   addCurrencyTotal(totals, result.total.cost, result.currency, result.precision);
-  if (run.range) addToRange(*run.range, result);
-  if (run.settings.options.together) addToLines(run.together, result);
+  if (run.totals.range) addToRange(*run.totals.range, result);
+  if (run.settings.options.together) addToLines(run.totals.together, result);
   return true;
 }
 
@@ -307,7 +307,7 @@ bool reportHost(RunContext& run, const std::string& hostName, std::size_t listed
       if (call.file.empty()) call.file = log.log.path;
     }
     result.bill = compareHostBill(bill, *plan, reportDaysOf(month), run.logged, result.precision);
-    if (!result.bill->agrees()) run.billDisagrees = true;
+    if (!result.bill->agrees()) run.totals.billDisagrees = true;
   }
   const std::vector<FindingCounts> logFiles = count.countsOf(0);
   return finishHost(run, {hostName, listed}, month, log, {sectionReadOtherwise, logFiles}, std::move(result), failure,
@@ -315,14 +315,14 @@ bool reportHost(RunContext& run, const std::string& hostName, std::size_t listed
 }
 
 // The month's hosts as lines under the sections of --rate-as (--together), to the output and the range.
-void reportLines(RunContext& run) {
-  finishLines(run.together);
-  run.output.lines(run.together);
-  if (run.range) {
-    if (!run.range->together) run.range->together.emplace();
-    addLinesToRange(*run.range->together, run.together);
+void reportLines(RunTotals& totals, ReportOutput& output) {
+  finishLines(totals.together);
+  output.lines(totals.together);
+  if (totals.range) {
+    if (!totals.range->together) totals.range->together.emplace();
+    addLinesToRange(*totals.range->together, totals.together);
   }
-  run.together = {};
+  totals.together = {};
 }
 
 // Reports every host for one month, adding the month's totals to the run's; false when a host or a
@@ -334,19 +334,19 @@ bool reportMonth(RunContext& run, const StringList& hosts, const ReportMonth& mo
   // A range reads each log once for all its months, the versions of a tariff among them, unless
   // single connections are shown: those are not held for the months to come, and each month reads
   // the logs again. So does a bill, and a log of another format than the classic lines.
-  const bool overRange = run.range != nullptr && !run.output.showsConnections() && run.settings.bill == nullptr &&
-                         run.settings.logFormat == &logFormats().front();
+  const bool overRange = run.totals.range != nullptr && !run.output.showsConnections() &&
+                         run.settings.bill == nullptr && run.settings.logFormat == &logFormats().front();
   if (overRange && run.overRange.empty()) run.overRange.resize(hosts.names.size());
   for (std::size_t listed = 0; listed < hosts.names.size(); ++listed) {
     const bool reported = overRange ? reportOverRange(run, hosts.names[listed], listed, month, totals)
                                     : reportHost(run, hosts.names[listed], listed, month, totals);
     if (!reported) complete = false;
   }
-  if (run.ratedLeftOut) complete = false;
-  run.ratedLeftOut = false;
+  if (run.totals.ratedLeftOut) complete = false;
+  run.totals.ratedLeftOut = false;
   // A strict report fails where a call of the bill does not agree with the log.
-  if (run.settings.options.strict && run.billDisagrees) complete = false;
-  if (run.settings.options.together) reportLines(run);
+  if (run.settings.options.strict && run.totals.billDisagrees) complete = false;
+  if (run.settings.options.together) reportLines(run.totals, run.output);
   run.output.endMonth(totals, hosts.names.size());
   for (const CurrencyTotal& entry : totals.entries) {
     addCurrencyTotal(runTotals, entry.amount, entry.currency, entry.precision);
@@ -456,12 +456,11 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
                            .ratedNotes = {},
                            .notesPrinted = {},
                            .skipNote = {}},
+                 .totals = {.range = options.toMonth ? &range : nullptr},
                  .rated = {},
-                 .range = options.toMonth ? &range : nullptr,
                  .rotationFinder = {},
                  .overRange = {},
-                 .ratedOverRange = {},
-                 .together = {}};
+                 .ratedOverRange = {}};
   for (const std::string& note : passedOverNotes(configFile)) run.notes.configNotes.push_back(note);
   if (setting.files.configLookedUp() && hidesFileOfCurrentDirectory(configFile)) {
     run.notes.configNotes.push_back(hiddenNote(configFile, checkCommand(options, hosts.names.front(), *month, false)));
@@ -485,7 +484,7 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
   }
   if (const std::string note = currencyCaseNote(runTotals); !note.empty())
     printNote(run.notes, run.sink, textNote(note));
-  if (run.range) output.endRange(range);
+  if (run.totals.range) output.endRange(range);
   output.end(runTotals);
   return complete ? kStatusSuccess : kStatusFailure;
 }

@@ -60,22 +60,27 @@ struct RunNotes {
   std::string skipNote;
 };
 
+// What the run adds up over its hosts, and what of it makes the run incomplete.
+struct RunTotals {
+  RangeSummary* range = nullptr;  // with --to: where each host's month is added
+  TogetherResult together = {};   // --together: the month's hosts as lines, as they are reported
+  bool ratedLeftOut = false;      // a section of --rate-as could not price a host's month
+  bool billDisagrees = false;     // a call of the bill does not agree with the log
+};
+
 struct RunContext {
   RunSettings settings;
   ReportOutput& output;
   DiagnosticSink& sink;
   RunNotes notes;
-  std::vector<RatedPlan> rated;   // the sections of --rate-as that could be read for this month
-  RangeSummary* range = nullptr;  // with --to: where each host's month is added
+  RunTotals totals;
+  std::vector<RatedPlan> rated;  // the sections of --rate-as that could be read for this month
   RotationFinder rotationFinder;
   // With --to and no view of single connections: each host by its place in the list of matching
   // hosts, and the sections of --rate-as that can be read for each month of the range.
   std::vector<HostOverRange> overRange;
   std::optional<std::vector<std::vector<RatedPlan>>> ratedOverRange;
-  TogetherResult together;  // --together: the month's hosts as lines, as they are reported
-  bool ratedLeftOut = false;            // a section of --rate-as could not price a host's month
   std::vector<LoggedCall> logged = {};  // with a bill: the connections of the host being charged
-  bool billDisagrees = false;      // a call of the bill does not agree with the log
   // The count of what the log being charged holds read otherwise, started anew for each host's
   // reading: its tables are made once for the run.
   std::unique_ptr<LogFindingCount> readOtherwise = std::make_unique<LogFindingCount>(std::span<const ReportMonth>(), "", nullptr);
