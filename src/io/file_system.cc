@@ -18,7 +18,7 @@ class MachineFileSystem final : public FileSystem {
     const FileKind kind = S_ISREG(status.st_mode)   ? FileKind::regular
                           : S_ISDIR(status.st_mode) ? FileKind::directory
                                                     : FileKind::other;
-    return FileStatus{kind, static_cast<std::int64_t>(status.st_mtime)};
+    return FileStatus{kind};
   }
 };
 

@@ -1,10 +1,9 @@
 // What the program asks of the file system about its data files: opening one to read, and the kind
-// and last change of a file at a path. The lookups ask through fileSystem(), so that a test can put
+// of a file at a path. The lookups ask through fileSystem(), so that a test can put
 // a file system of its own in place (ScopedFileSystem) and meet a file that cannot be read, as a
 // user who is not root meets it, without a second user.
 #pragma once
 
-#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,7 +16,6 @@ enum class FileKind { regular, directory, other };
 
 struct FileStatus {
   FileKind kind = FileKind::regular;
-  std::int64_t modified = 0;  // the last change, in seconds since 1 January 1970
 };
 
 class FileSystem {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "io/file_system.h"
 #include "support/temp_tree.h"
 
 namespace telmony {
@@ -67,6 +68,23 @@ TEST_F(TempTreeTest, RotationFinderListsTheFilesBesideTheLogOlderFirst) {
   EXPECT_EQ(finder.find("", "home.log").size(), 1u);
   EXPECT_EQ(finder.find("../", "other.log").size(), 1u);
   EXPECT_TRUE(finder.find("../", "none.log").empty());
+}
+
+// What the file system says is no regular file is no rotation: it is passed over with the reason its
+// open gives, where a device or a mount point would be needed on the machine.
+TEST_F(TempTreeTest, RotationFinderPassesOverWhatTheFileSystemSaysIsNoRegularFile) {
+  for (const char* name : {"../home.log", "../home.log.1", "../home.log.2", "../home.log.3"}) writeFile(name, "x\n");
+  FixedFileSystem files;
+  files.statuses = {{"../home.log.1", {FileKind::other}}, {"../home.log.2", {FileKind::directory}}};
+  files.refused = {{"../home.log.1", {false, "Is a device"}}, {"../home.log.2", {false, "Is a directory"}}};
+  const ScopedFileSystem scoped(files);
+  RotationFinder finder;
+  std::vector<std::string> found;
+  for (const Rotation& rotation : finder.find("../", "home.log")) found.push_back(rotation.path);
+  EXPECT_EQ(found, std::vector<std::string>{"../home.log.3"});
+  std::vector<std::string> passedOver;
+  for (const PassedOver& file : finder.passedOver("../", "home.log")) passedOver.push_back(file.path + ": " + file.reason);
+  EXPECT_EQ(passedOver, (std::vector<std::string>{"../home.log.1: Is a device", "../home.log.2: Is a directory"}));
 }
 
 }  // namespace
