@@ -8,12 +8,11 @@
 #   logrotate_months.sh <telmony> <logrotate configuration> <README>
 set -euo pipefail
 binary=$(realpath "$1")
-source "$(dirname "$0")/support/sanitized.sh"
+source "$(dirname "$0")/support/faketime.sh"
 skip_if_sanitized "$binary"
 shipped=$(realpath "$2")
 readme=$(realpath "$3")
 
-faketime_lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1 || true)
 if ! command -v logrotate >/dev/null || [[ -z $faketime_lib ]]; then
   echo "logrotate or libfaketime is not installed (scripts/install_deps.sh test installs them): not tried"
   exit 77

@@ -6,12 +6,11 @@
 #   monthly_report.sh <telmony> <monthly-report> <cron.d file>
 set -uo pipefail
 binary=$(realpath "$1")
-source "$(dirname "$0")/support/sanitized.sh"
+source "$(dirname "$0")/support/faketime.sh"
 skip_if_sanitized "$binary"
 script=$(realpath "$2")
 cron=$(realpath "$3")
 
-faketime_lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1 || true)
 if [[ -z $faketime_lib ]]; then
   echo "libfaketime is not installed (scripts/install_deps.sh test installs it): not tried"
   exit 77

@@ -10,11 +10,10 @@
 #   ppp_ip_down.sh <telmony> <hook>
 set -euo pipefail
 binary=$(realpath "$1")
-source "$(dirname "$0")/support/sanitized.sh"
+source "$(dirname "$0")/support/faketime.sh"
 skip_if_sanitized "$binary"
 hook=$(realpath "$2")
 
-faketime_lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1 || true)
 zone=/usr/share/zoneinfo/Europe/Berlin
 if [[ ! -x /etc/ppp/ip-down || ! -d /etc/ppp/ip-down.d || -z $faketime_lib || ! -f $zone || ! -f /usr/share/zoneinfo/UTC ]]; then
   echo "Debian's ppp, libfaketime or tzdata is not installed (scripts/install_deps.sh test installs them): not tried"
