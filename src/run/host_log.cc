@@ -10,8 +10,9 @@
 
 namespace telmony {
 
-FoundLog findHostLog(RunContext& run, const std::string& hostName, const ReportMonth& month) {
-  FoundLog found{.lookup = run.settings.files.openLog(hostName),
+FoundLog findHostLog(const RunSettings& settings, RotationFinder& rotationFinder, const std::string& hostName,
+                     const ReportMonth& month) {
+  FoundLog found{.lookup = settings.files.openLog(hostName),
                  .rotations = {},
                  .used = {},
                  .notFound = {},
@@ -19,31 +20,30 @@ FoundLog findHostLog(RunContext& run, const std::string& hostName, const ReportM
                  .passedOver = {}};
   DataFileLookup& lookup = found.lookup;
   found.used = {.host = hostName,
-                .path = lookup.reader ? lookup.path : run.settings.files.logLookedFor(lookup),
+                .path = lookup.reader ? lookup.path : settings.files.logLookedFor(lookup),
                 .read = lookup.reader.has_value()};
   // With --rotated, a log rotated away with none written since is read from its rotations alone.
-  if (!lookup.reader && run.settings.options.rotated && lookup.refusal.empty()) {
-    found.rotations = rotationsInPlaceOf(run.rotationFinder, run.settings.files.logDirectories(), lookup);
+  if (!lookup.reader && settings.options.rotated && lookup.refusal.empty()) {
+    found.rotations = rotationsInPlaceOf(rotationFinder, settings.files.logDirectories(), lookup);
   }
   if (lookup.reader || !found.rotations.empty()) return found;
-  found.notFound = run.settings.files.logNotFound(hostName, lookup);
-  if (!run.settings.options.rotated && lookup.refusal.empty()) {
+  found.notFound = settings.files.logNotFound(hostName, lookup);
+  if (!settings.options.rotated && lookup.refusal.empty()) {
     // A log rotated away with none written since: --rotated reads what is left of it.
     DataFileLookup rotatedAway{.name = lookup.name, .reader = std::nullopt, .path = lookup.path};
-    const std::vector<Rotation> left =
-        rotationsInPlaceOf(run.rotationFinder, run.settings.files.logDirectories(), rotatedAway);
+    const std::vector<Rotation> left = rotationsInPlaceOf(rotationFinder, settings.files.logDirectories(), rotatedAway);
     if (!left.empty())
-      found.rotatedAway = rotatedAwayNote(lookup.name, left, rotatedCommand(run.settings.options, hostName, month));
+      found.rotatedAway = rotatedAwayNote(lookup.name, left, rotatedCommand(settings.options, hostName, month));
   }
-  if (run.settings.files.logsLookedUp()) found.passedOver = passedOverNotes(lookup);
+  if (settings.files.logsLookedUp()) found.passedOver = passedOverNotes(lookup);
   return found;
 }
 
 // Skips a host whose log was not found, with the notes that say more.
-void skipNotFound(RunContext& run, const std::string& hostName, const FoundLog& found) {
-  run.notes.skipNote = found.rotatedAway;
-  skipHost(run.notes, run.sink, hostName, *found.notFound);
-  for (const std::string& note : found.passedOver) printNote(run.notes, run.sink, textNote(note));
+void skipNotFound(RunNotes& notes, DiagnosticSink& sink, const std::string& hostName, const FoundLog& found) {
+  notes.skipNote = found.rotatedAway;
+  skipHost(notes, sink, hostName, *found.notFound);
+  for (const std::string& note : found.passedOver) printNote(notes, sink, textNote(note));
 }
 
 }  // namespace telmony

@@ -15,7 +15,9 @@
 
 namespace telmony {
 
-struct RunContext;
+class DiagnosticSink;
+struct RunNotes;
+struct RunSettings;
 
 // A host's log, open, and the rotations beside it.
 struct HostLog {
@@ -40,9 +42,10 @@ struct FoundLog {
 
 // Looks up the host's log and, with --rotated, the rotations read in its place; what skips the host
 // where neither is found, with the notes that follow that message.
-FoundLog findHostLog(RunContext& run, const std::string& hostName, const ReportMonth& month);
+FoundLog findHostLog(const RunSettings& settings, RotationFinder& rotationFinder, const std::string& hostName,
+                     const ReportMonth& month);
 
 // Skips a host whose log was not found, with the notes that say more.
-void skipNotFound(RunContext& run, const std::string& hostName, const FoundLog& found);
+void skipNotFound(RunNotes& notes, DiagnosticSink& sink, const std::string& hostName, const FoundLog& found);
 
 }  // namespace telmony

@@ -47,14 +47,14 @@ HostResult headerOf(const HostResult& result) {
 }
 
 // The month's place in the range, from 0.
-std::size_t rangeIndex(const RunContext& run, const ReportMonth& month) {
-  return static_cast<std::size_t>(monthIndex(month) - monthIndex(run.totals.range->first));
+std::size_t rangeIndex(const RangeSummary& range, const ReportMonth& month) {
+  return static_cast<std::size_t>(monthIndex(month) - monthIndex(range.first));
 }
 
 // Looks up a host's log and section once for the range, as openHost does for a month.
 void lookUpOverRange(RunContext& run, const std::string& hostName, const ReportMonth& month, HostOverRange& host) {
   host.lookedUp = true;
-  FoundLog found = findHostLog(run, hostName, month);
+  FoundLog found = findHostLog(run.settings, run.rotationFinder, hostName, month);
   host.usedLog = found.used;
   if (found.notFound) {
     host.notFound = std::move(found);
@@ -228,14 +228,14 @@ void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& ho
   host.charged = true;
   const std::vector<std::vector<RatedPlan>> none;
   const std::vector<std::vector<RatedPlan>>& rated = run.settings.options.rateAs.empty() ? none : ratedOverRange(run);
-  host.months.resize(rangeIndex(run, run.totals.range->last) + 1);
+  host.months.resize(rangeIndex(*run.totals.range, run.totals.range->last) + 1);
   std::vector<std::optional<HostCharging>> chargings(host.months.size());  // never moved: the months point into them
   std::vector<std::unique_ptr<VersionedMonth>> versioned(host.months.size());
   std::map<int, Charger> chargers;  // by year
   std::vector<MonthCharging> months;
   std::vector<ReportMonth> counted;  // the months charged, whose findings read otherwise are counted
   for (ReportMonth month = from;; month = nextMonth(month)) {
-    const std::size_t index = rangeIndex(run, month);
+    const std::size_t index = rangeIndex(*run.totals.range, month);
     Diagnostic refusal;
     if (planOverRange(run, host, hostName, listed, month, refusal, true)) {
       const TariffPlan& plan = *host.plans.at(month.year).plan;
@@ -278,7 +278,7 @@ void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& ho
   for (std::size_t i = 0; i < counted.size(); ++i) {
     std::vector<FindingCounts> files = count.countsOf(i);
     std::erase_if(files, [](const FindingCounts& file) { return file.lines == 0; });
-    host.months[rangeIndex(run, counted[i])].linesReadOtherwise = std::move(files);
+    host.months[rangeIndex(*run.totals.range, counted[i])].linesReadOtherwise = std::move(files);
   }
   host.failure = std::move(failure);
   // Every month left is validated: the plans, 50 kB each, need not stay for the months to come.
@@ -295,7 +295,7 @@ bool reportOverRange(RunContext& run, const std::string& hostName, std::size_t l
   if (!host.lookedUp) lookUpOverRange(run, hostName, month, host);
   run.output.usedFile(host.usedLog);
   if (host.notFound) {
-    skipNotFound(run, hostName, *host.notFound);
+    skipNotFound(run.notes, run.sink, hostName, *host.notFound);
     return false;
   }
   if (host.skip) {
@@ -318,7 +318,7 @@ bool reportOverRange(RunContext& run, const std::string& hostName, std::size_t l
     }
   }
   if (!host.charged) chargeOverRange(run, host, hostName, listed, month);
-  MonthOverRange& charged = host.months[rangeIndex(run, month)];
+  MonthOverRange& charged = host.months[rangeIndex(*run.totals.range, month)];
   HostResult result = monthResult(run, host, charged);
   const FindingCounts& sectionReadOtherwise = host.plans[month.year].readOtherwise;
   return finishHost(run, {hostName, listed}, month, host.log, {sectionReadOtherwise, charged.linesReadOtherwise},

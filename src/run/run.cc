@@ -60,10 +60,10 @@ namespace {
 
 std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostName, std::size_t listed,
                                      const ReportMonth& month, HostLog& log, FindingCounts& sectionReadOtherwise) {
-  FoundLog found = findHostLog(run, hostName, month);
+  FoundLog found = findHostLog(run.settings, run.rotationFinder, hostName, month);
   run.output.usedFile(found.used);
   if (found.notFound) {
-    skipNotFound(run, hostName, found);
+    skipNotFound(run.notes, run.sink, hostName, found);
     return nullptr;
   }
   DataFileLookup& lookup = found.lookup;
