@@ -118,18 +118,6 @@ Kind kindOf(bool special, bool others, Kind otherSpecial) {
   return special ? otherSpecial : Kind::linkToFile;
 }
 
-void writeFileAt(const std::string& path, std::string_view content) {
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  FUZZ_REQUIRE(descriptor >= 0);
-  std::string_view rest = content;
-  while (!rest.empty()) {
-    const ssize_t written = ::write(descriptor, rest.data(), rest.size());
-    FUZZ_REQUIRE(written > 0);
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
-  ::close(descriptor);
-}
-
 void place(Entry& entry, std::string_view content) {
   switch (entry.kind) {
     case Kind::directory: FUZZ_REQUIRE(::mkdir(entry.path.c_str(), 0700) == 0); return;
@@ -139,10 +127,10 @@ void place(Entry& entry, std::string_view content) {
       FUZZ_REQUIRE(::symlink(entry.target().c_str(), entry.path.c_str()) == 0);
       return;
     case Kind::linkToFile:
-      writeFileAt(entry.target(), content);
+      writeFile(entry.target(), content);
       if (::symlink(entry.target().c_str(), entry.path.c_str()) != 0) FUZZ_REQUIRE(errno == EEXIST);
       break;
-    case Kind::regular: writeFileAt(entry.path, content); break;
+    case Kind::regular: writeFile(entry.path, content); break;
   }
   entry.size = static_cast<off_t>(content.size());
 }

@@ -17,19 +17,22 @@ chmod -R a+rX "$work"
 if ((EUID == 0)); then
   if command -v setpriv >/dev/null && setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null; then
     echo "as the plain user nobody"
-    exec setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/ TMPDIR=/tmp \
+    setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/ TMPDIR=/tmp \
       bash "$work/test.sh" "$work/telmony" "$work/examples"
+    exit $?
   fi
   if command -v runuser >/dev/null && runuser -u nobody -- true 2>/dev/null; then
     echo "as the plain user nobody"
-    exec runuser -u nobody -- env HOME=/ TMPDIR=/tmp bash "$work/test.sh" "$work/telmony" "$work/examples"
+    runuser -u nobody -- env HOME=/ TMPDIR=/tmp bash "$work/test.sh" "$work/telmony" "$work/examples"
+    exit $?
   fi
   echo "neither setpriv nor runuser can run as nobody here: not run as a plain user"
   exit 0
 fi
 if command -v unshare >/dev/null && unshare --user --map-root-user true 2>/dev/null; then
   echo "as root of a user namespace"
-  exec unshare --user --map-root-user bash "$work/test.sh" "$work/telmony" "$work/examples"
+  unshare --user --map-root-user bash "$work/test.sh" "$work/telmony" "$work/examples"
+  exit $?
 fi
 echo "no user namespace can be made here: not run as root"
 exit 0

@@ -10,11 +10,11 @@
 set -euo pipefail
 binary=$(realpath "$1")
 
-faketime_lib=$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 2>/dev/null | head -n 1 || true)
+source "$(dirname "$0")/support/faketime.sh"
 for program in rsyslogd logger logrotate; do
   if ! PATH=$PATH:/usr/sbin:/sbin command -v "$program" >/dev/null; then missing=$program; fi
 done
-if [[ -n ${missing:-} || -z $faketime_lib || ! -f /usr/share/zoneinfo/Europe/Berlin ]]; then
+if [[ -n ${missing:-} || -z $faketime_mt_lib || ! -f /usr/share/zoneinfo/Europe/Berlin ]]; then
   echo "rsyslog, logrotate, libfaketime or tzdata is not installed (scripts/install_deps.sh test installs them): not tried"
   exit 77
 fi
@@ -47,7 +47,7 @@ d 0123456 a 2 n 3 a
 EOF
 echo 0 >"$work/clock"
 # rsyslogd's clock is that file's alone, also where the whole test runs under a fake clock of its own.
-env -u FAKETIME TZ=Europe/Berlin LD_PRELOAD="$faketime_lib" FAKETIME_TIMESTAMP_FILE="$work/clock" FAKETIME_NO_CACHE=1 \
+env -u FAKETIME TZ=Europe/Berlin LD_PRELOAD="$faketime_mt_lib" FAKETIME_TIMESTAMP_FILE="$work/clock" FAKETIME_NO_CACHE=1 \
   FAKETIME_FMT=%s rsyslogd -n -f "$work/rsyslog.conf" -i "$work/rsyslogd.pid" >"$work/rsyslogd.out" 2>&1 &
 daemon=$!
 for _ in $(seq 100); do [[ -S $work/log ]] && break; sleep 0.05; done
@@ -103,9 +103,9 @@ $work/traditional/provider.log $work/rfc3339/provider.log {
 	endscript
 }
 EOF
-env TZ=Europe/Berlin LD_PRELOAD="${faketime_lib/MT/}" FAKETIME_FMT=%s FAKETIME="$(utc '2001-01-01 00:00:10')" \
+env TZ=Europe/Berlin LD_PRELOAD="$faketime_lib" FAKETIME_FMT=%s FAKETIME="$(utc '2001-01-01 00:00:10')" \
   logrotate -s "$work/logrotate.state" "$work/logrotate.conf"
-env TZ=Europe/Berlin LD_PRELOAD="${faketime_lib/MT/}" FAKETIME_FMT=%s FAKETIME="$(utc '2001-12-31 23:00:10')" \
+env TZ=Europe/Berlin LD_PRELOAD="$faketime_lib" FAKETIME_FMT=%s FAKETIME="$(utc '2001-12-31 23:00:10')" \
   logrotate -s "$work/logrotate.state" "$work/logrotate.conf"
 [[ -f $work/traditional/provider.log.1 && -f $work/rfc3339/provider.log.1 ]] ||
   { echo "FAIL: logrotate rotated nothing at the New Year"; ls -R "$work"; exit 1; }

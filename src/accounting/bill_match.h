@@ -67,10 +67,14 @@ struct BillMoney {
   double billed(double amount) const { return euroFrom ? billedInEuro(amount * factor, *euroFrom) : amount * factor; }
 };
 
+// Seconds that a billed call's start and length may differ from the logged connection's, where
+// --bill-tolerance sets none: two clocks that disagree by a minute or two.
+inline constexpr std::int64_t kDefaultBillTolerance = 120;
+
 // How the bill is compared with the log: the tolerance of starts and lengths, the plan and its lines,
 // and the currency of the bill's amounts, with its decimals.
 struct BillComparison {
-  std::int64_t tolerance = 120;
+  std::int64_t tolerance = kDefaultBillTolerance;
   const TariffPlan* plan = nullptr;  // the plan the causes speak of
   const TariffLines* lines = nullptr;
   std::int64_t newYear = 0;  // 1 January of the report year, in days since 1 January 1970

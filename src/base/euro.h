@@ -51,6 +51,15 @@ double roundedToCents(double amount);
 // integers. Amounts of a billion or more are rounded as roundedToCents rounds them.
 double billedInEuro(double converted, const EuroRate& rate, double inEuro = 0.0);
 
+// An amount as it is billed: in euro as billedInEuro bills it where it was converted at `rate`, as it
+// stands otherwise.
+inline double billedAmount(double amount, const std::optional<EuroRate>& rate) {
+  return rate ? billedInEuro(amount, *rate) : amount;
+}
+inline double billedAmount(double amount, const std::optional<CurrencyConversion>& conversion) {
+  return conversion ? billedInEuro(amount, conversion->rate) : amount;
+}
+
 // The sentence of a report that names a conversion of `what`:
 // "Amounts converted to EUR from DM at 1 EUR = 1.95583 DEM".
 std::string conversionSentence(std::string_view what, const CurrencyConversion& conversion);

@@ -80,9 +80,10 @@ std::optional<std::vector<std::int64_t>> numbersOf(std::string_view text, char s
   }
 }
 
-// One record of the file: its fields and the line it begins on.
+// One record of the file: its fields, the line it begins on and where in the text that line begins.
 struct Record {
   std::size_t line = 0;
+  std::size_t begin = 0;
   std::vector<std::string> fields;
 };
 
@@ -93,7 +94,7 @@ std::vector<Record> recordsOf(std::string_view text, char separator) {
   std::size_t line = 1;
   std::size_t i = 0;
   while (i < text.size()) {
-    Record record{line, {}};
+    Record record{line, i, {}};
     std::string field;
     bool quoted = false;
     bool ended = false;
@@ -260,15 +261,9 @@ std::string missingColumn(const BillFile& bill, const ColumnIndexes& indexes) {
                  "\" has ", missing});
 }
 
-// The text of the line that begins at `line`, as written.
-std::string lineText(std::string_view text, std::size_t line) {
-  std::size_t start = 0;
-  for (std::size_t i = 1; i < line && start != std::string_view::npos; ++i) {
-    start = text.find('\n', start);
-    if (start != std::string_view::npos) ++start;
-  }
-  if (start == std::string_view::npos) return {};
-  std::string_view rest = text.substr(start);
+// The text of the line that begins at the offset `begin` of the text, as written.
+std::string lineText(std::string_view text, std::size_t begin) {
+  std::string_view rest = text.substr(begin);
   rest = rest.substr(0, rest.find('\n'));
   if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
   return std::string(rest);
@@ -392,7 +387,7 @@ bool readBill(std::string_view text, BillFile& bill, std::string& error) {
     return false;
   }
   bill.headerLine = records[header].line;
-  bill.header = lineText(text, bill.headerLine);
+  bill.header = lineText(text, records[header].begin);
   const ColumnIndexes indexes = indexesOf(records[header], &bill.repeatedColumns);
   error = missingColumn(bill, indexes);
   if (!error.empty()) return false;
@@ -407,7 +402,7 @@ bool readBill(std::string_view text, BillFile& bill, std::string& error) {
       bill.calls.push_back(std::move(*call));
     } else {
       bill.passedOver.push_back(records[i].line);
-      bill.passedOverTexts.push_back(lineText(text, records[i].line));
+      bill.passedOverTexts.push_back(lineText(text, records[i].begin));
     }
   }
   return true;

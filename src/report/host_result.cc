@@ -72,7 +72,7 @@ void CostTexts::follow(const HostResult& host) {
 }
 
 double CostTexts::shown(double amount) const {
-  return conversion_ ? billedInEuro(amount, *conversion_) : amount;
+  return billedAmount(amount, conversion_);
 }
 
 void CostTexts::putCost(RowText& row, const ChargedConnection& connection) {
@@ -124,7 +124,7 @@ void markDayType(DayResult& row, const TariffPlan& plan, std::int64_t dayNumber)
 
 // The Total's amount as the host is billed: to the cent where it was converted into euro.
 double billed(const TariffPlan& plan, double amount) {
-  return plan.conversion ? billedInEuro(amount, plan.conversion->rate) : amount;
+  return billedAmount(amount, plan.conversion);
 }
 
 }  // namespace
@@ -233,9 +233,7 @@ void finishDays(DaysResult& days, double unitPrice, const std::optional<Currency
   days = DaysResult{days.month, std::move(days.rows), 0, 0, 0, 0.0, 0, 0, std::move(days.terms)};
   // The same sums as the host's Total, so that the days add up to it exactly; in euro each day and
   // the Total billed on their own.
-  const auto billed = [&conversion](double amount) {
-    return conversion ? billedInEuro(amount, conversion->rate) : amount;
-  };
+  const auto billed = [&conversion](double amount) { return billedAmount(amount, conversion); };
   const double fee = days.terms ? connectionFeeOf(days.terms->offer) : 0.0;
   for (DayResult& row : days.rows) {
     row.cost = billed(dayCostOf(row.units, unitPrice, row.feeConnections, fee));

@@ -80,7 +80,7 @@ void priceLine(TotalResult& total, std::optional<TermsResult>& terms, double uni
     total.units = money.money.units;
     cost = money.money.cost;
   }
-  total.cost = conversion ? billedInEuro(cost, conversion->rate) : cost;
+  total.cost = billedAmount(cost, conversion);
 }
 
 void addHost(std::vector<std::string>& hosts, const std::string& host) {

@@ -15,10 +15,6 @@
 
 namespace telmony {
 
-// Seconds that a billed call's start and length may differ from the logged connection's, where
-// --bill-tolerance sets none: two clocks that disagree by a minute or two.
-inline constexpr std::int64_t kDefaultBillTolerance = 120;
-
 // The numbers of a section's "$ number NUMBER" lines, digits alone, up to its next header.
 std::vector<std::string> sectionNumbers(std::span<const std::string> sectionLines);
 
@@ -43,7 +39,7 @@ TariffLines tariffLinesOf(const ConfigFile& config, std::size_t start, const std
 // decimals of the host's report.
 struct HostBillSetting {
   const BillFile* bill = nullptr;
-  std::int64_t tolerance = 120;
+  std::int64_t tolerance = kDefaultBillTolerance;
   const ConfigFile* config = nullptr;
   std::string configPath;
   std::size_t sectionStart = 0;

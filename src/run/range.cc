@@ -191,7 +191,7 @@ void addVersionedMonth(RunContext& run, VersionedMonth& month, const ReportMonth
   const HostChargingViews views = viewsOverRange(run.settings, {});
   for (const VersionInMonth& version : month.versions) {
     HostCharging& charging = *month.chargings.emplace_back(std::make_unique<HostCharging>(
-        *version.plan, reportMonth, hostName, views, run.settings.timeZone ? &*run.settings.timeZone : nullptr));
+        *version.plan, reportMonth, hostName, views, run.settings.zone()));
     charging.limitToVersion(version);
     pass.push_back({&charging.reportDays(), &charging.charger(), &charging.usage(), versionReceiver(charging, month.rated)});
   }
@@ -252,14 +252,14 @@ void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& ho
       }
       const HostChargingViews views = viewsOverRange(run.settings, monthRated);
       HostCharging& charging = chargings[index].emplace(plan, month, hostName, views,
-                                                        run.settings.timeZone ? &*run.settings.timeZone : nullptr);
+                                                        run.settings.zone());
       Charger& charger = chargers.try_emplace(month.year, plan).first->second;
       months.push_back({&charging.reportDays(), &charger, &charging.usage(), charging.receiver()});
     }
     if (monthIndex(month) >= monthIndex(run.totals.range->last)) break;
   }
   LogFindingCount& count = *run.readOtherwise;
-  count.restart(counted, hostName, run.settings.timeZone ? &*run.settings.timeZone : nullptr);
+  count.restart(counted, hostName, run.settings.zone());
   std::optional<Diagnostic> failure = readOverRange(run, host, hostName, months, count);
   for (std::size_t index = 0; index < chargings.size(); ++index) {
     MonthOverRange& kept = host.months[index];

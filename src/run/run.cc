@@ -150,7 +150,7 @@ HostResult chargeVersions(RunContext& run, HostLog& log, std::span<const Version
   std::vector<ConnectionReceiver> receivers;
   for (const VersionInMonth& version : versions) {
     HostCharging& charging = *chargings.emplace_back(std::make_unique<HostCharging>(
-        *version.plan, month, hostName, views, run.settings.timeZone ? &*run.settings.timeZone : nullptr));
+        *version.plan, month, hostName, views, run.settings.zone()));
     charging.limitToVersion(version);
     receivers.push_back(versionReceiver(charging, rated));
   }
@@ -190,7 +190,7 @@ HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, con
     }
   }
   HostCharging charging(plan, month, hostName, hostViews(run),
-                        run.settings.timeZone ? &*run.settings.timeZone : nullptr);
+                        run.settings.zone());
   run.output.beginHost(charging.result());
   chargeLogOf(run.settings, log, charging, charging.receiver(), failure, &count);
   return charging.finish();
@@ -293,7 +293,7 @@ bool reportHost(RunContext& run, const std::string& hostName, std::size_t listed
   if (!plan) return false;
   std::optional<Diagnostic> failure;
   LogFindingCount& count = *run.readOtherwise;
-  count.restart(std::span(&month, 1), hostName, run.settings.timeZone ? &*run.settings.timeZone : nullptr);
+  count.restart(std::span(&month, 1), hostName, run.settings.zone());
   run.logged.clear();
   HostResult result = chargeHost(run, log, *plan, month, hostName, failure, count);
   if (run.settings.bill != nullptr && !failure) {

@@ -45,6 +45,9 @@ struct RunSettings {
   const LogFormatEntry* logFormat = nullptr;  // --log-format: how each log is read
   const BillFile* bill = nullptr;             // --bill: the provider's itemised bill
   std::optional<TimeZone> timeZone = {};      // --time-zone, or the system's: whose clock changes the logs may run over
+
+  // The zone as the readers take it: nothing where none is known.
+  const TimeZone* zone() const { return timeZone ? &*timeZone : nullptr; }
 };
 
 // The notes of the run: those made once for every host, and those printed so far.
