@@ -64,7 +64,7 @@ struct BillMoney {
   double factor = 1.0;
   std::optional<EuroRate> euroFrom;
   // The amount of a call in the bill's currency.
-  double billed(double amount) const { return euroFrom ? billedInEuro(amount * factor, *euroFrom) : amount * factor; }
+  double billed(double amount) const { return billedAmount(amount * factor, euroFrom); }
 };
 
 // Seconds that a billed call's start and length may differ from the logged connection's, where

@@ -101,9 +101,7 @@ std::optional<RealReading> realReadingOf(const TimeZone& zone, const ConnectionF
   static DateMemo memo;
   if (memo.zone != zone.zone || memo.day != fields.day || memo.month != fields.month || memo.year != fields.year) {
     const std::int64_t days = civilDays(fields.day, fields.month, fields.year);
-    // The database's years and a little around them; far dates are read as written.
-    const bool known = days >= civilDays(1, 1, 1800) && days <= civilDays(1, 1, 2200);
-    memo = {zone.zone, fields.day, fields.month, fields.year, days, known && changesAround(*zone.zone, days)};
+    memo = {zone.zone, fields.day, fields.month, fields.year, days, clockChangesAround(zone, days)};
   }
   if (!memo.changes) return std::nullopt;
   const std::int64_t dateDays = memo.dateDays;
@@ -210,19 +208,9 @@ ClockParts clockPartsBetween(const TimeZone& zone, std::int64_t start, std::int6
 }
 
 ClockParts clockPartsOf(const TimeZone& zone, const ConnectionFields& fields) {
-  ClockParts result;
   const std::optional<RealReading> reading = realReadingOf(zone, fields);
-  if (!reading) return result;
-  const std::int64_t start = reading->start;
-  const std::int64_t end = start + reading->duration;
-  const date::sys_info before = zone.zone->get_info(date::sys_seconds{Seconds{start}});
-  const std::int64_t change = std::min(end, before.end.time_since_epoch().count());
-  if (change > start) result.parts[result.count++] = partOf(start, change, before.offset.count());
-  if (end > change) {
-    const date::sys_info after = zone.zone->get_info(date::sys_seconds{Seconds{change}});
-    result.parts[result.count++] = partOf(change, end, after.offset.count());
-  }
-  return result;
+  if (!reading) return {};
+  return clockPartsBetween(zone, reading->start, reading->start + reading->duration);
 }
 
 }  // namespace telmony

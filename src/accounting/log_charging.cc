@@ -136,17 +136,17 @@ std::optional<std::int64_t> decidingDate(const ConnectionFields& fields) {
 }
 
 // Charges a connection of the month from its fields (as written, and as charged where they differ),
-// with its line number and its fields as written; false when the line gives no connection of the month.
-// `overClockChange` is the zone over whose clock change it runs, or none.
-bool chargeMonthLine(MonthCharging& month, MonthPass& pass, const ConnectionFields& fields,
+// with its line number and its fields as written; nothing where the line gives no connection of the
+// month. `overClockChange` is the zone over whose clock change it runs, or none.
+void chargeMonthLine(MonthCharging& month, MonthPass& pass, const ConnectionFields& fields,
                      const ConnectionFields& chargedFields, const TimeZone* overClockChange, std::size_t lineNumber) {
   const ReportDays& reportDays = *month.reportDays;
   ChargedConnection& connection = pass.connection;
-  if (!connectionRecordOf(chargedFields, connection.record, reportDays)) return false;
+  if (!connectionRecordOf(chargedFields, connection.record, reportDays)) return;
   if (pass.sumsOnly && overClockChange == nullptr) {
     // Nobody looks at the connection on its own: it is charged into the month's sums.
     month.charger->charge(connection.record, *month.usage);
-    return true;
+    return;
   }
   connection.fields = fields;
   connection.clockPartCount = 0;
@@ -154,7 +154,6 @@ bool chargeMonthLine(MonthCharging& month, MonthPass& pass, const ConnectionFiel
   connection.line = lineNumber;
   chargeRecord(connection, reportDays, *month.charger, *month.usage, month.charger->plan().terms, pass.hasTerms);
   if (month.receiver) month.receiver(connection);
-  return true;
 }
 
 }  // namespace

@@ -12,6 +12,13 @@ namespace telmony {
 inline constexpr std::int64_t kSecondsPerDay = 86400;
 inline constexpr std::int64_t kSecondsPerWeek = 7 * kSecondsPerDay;
 
+// The days of a month, 1 to 12, of a year.
+constexpr int daysOfMonth(int month, int year) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 // "Sun" to "Sat" for 0 = Sunday to 6 = Saturday (taken modulo 7).
 const char* weekdayName(int weekday);
 

@@ -431,7 +431,6 @@ struct PlainConnection {
 // day), kept from line to line: nearly every line is dated in the month of the one before it.
 std::optional<PlainConnection> plainConnectionOf(const ConnectionFields& fields,
                                                  std::pair<std::int64_t, std::int64_t>& lastMonth) {
-  static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   // Each field within its range: one comparison of its value less the least, without sign.
   const auto within = [](int value, int least, unsigned count) {
     return static_cast<unsigned>(value) - static_cast<unsigned>(least) < count;
@@ -441,12 +440,7 @@ std::optional<PlainConnection> plainConnectionOf(const ConnectionFields& fields,
       !within(fields.endHour, 0, 24) || !within(fields.endMinute, 0, 60) || !within(fields.endSecond, 0, 60)) {
     return std::nullopt;
   }
-  if (fields.day > 28) {
-    const bool leap = fields.year % 4 == 0 && (fields.year % 100 != 0 || fields.year % 400 == 0);
-    if (fields.day > kDays[static_cast<std::size_t>(fields.month - 1)] + (fields.month == 2 && leap ? 1 : 0)) {
-      return std::nullopt;
-    }
-  }
+  if (fields.day > 28 && fields.day > daysOfMonth(fields.month, fields.year)) return std::nullopt;
   const std::int64_t duration = loggedSeconds(fields);
   if (duration < 0 || duration >= kHalfDay) return std::nullopt;
   const std::int64_t start = clockSeconds(fields.startHour, fields.startMinute, fields.startSecond);

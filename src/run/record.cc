@@ -38,13 +38,6 @@ bool readEndFields(std::string_view text, LocalClock& clock) {
   return true;
 }
 
-bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int daysOfMonth(int month, int year) {
-  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
-}
-
 // The clock of the machine's zone (universal time where it has none) at `instant`.
 LocalClock localClockOf(const std::optional<TimeZone>& zone, std::int64_t instant) {
   const std::int64_t clock = instant + (zone ? clockOffsetAt(*zone, instant) : 0);
