@@ -61,32 +61,24 @@ void clockPartRecords(const TimeZone& zone, ChargedConnection& connection, const
   partRecords(clockPartsOf(zone, connection.fields), connection, reportDays);
 }
 
-// The classic report: nothing but the sums.
-void chargeQuietly(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
-                   LogWatcher* watcher) {
-  std::string spill;
-  spill.reserve(kLineBufferSize);
-  std::string_view view;
-  // Each connection is charged after the next line has been read: parsing a line and charging the
-  // connection before it do not depend on each other, so the processor can overlap the two long
-  // chains of work. Connections are still charged one by one in the order of the log.
+// A connection of a month's sums, charged once the next line has been read: parsing a line and
+// charging the connection before it do not depend on each other, so the processor can overlap the
+// two long chains of work. The connections are still charged one by one in the order of the log.
+struct DeferredCharge {
   ConnectionRecord pending;
   bool hasPending = false;
-  LineNumbering numbering;
-  // Filled anew by every line that is read as a connection; kept out of the loop so that a line
-  // pays nothing for their construction.
-  ConnectionRecord record;
-  ConnectionFields fields;
-  while (log.next(spill, view)) {
-    const bool hasFields = readConnectionFields(view, fields);
-    const bool parsed = hasFields && connectionRecordOf(fields, record, reportDays);
+
+  // Charges the connection held, if any, and holds `next` where `parsed`.
+  void hold(Charger& charger, HostUsage& usage, bool parsed, const ConnectionRecord& next) {
     if (hasPending) charger.charge(pending, usage);
     hasPending = parsed;
-    if (parsed) pending = record;
-    watch(watcher, log, numbering.next(view), view, hasFields ? &fields : nullptr);
+    if (parsed) pending = next;
   }
-  if (hasPending) charger.charge(pending, usage);
-}
+  void flush(Charger& charger, HostUsage& usage) {
+    if (hasPending) charger.charge(pending, usage);
+    hasPending = false;
+  }
+};
 
 // Charges the record of `connection` into its own usage and into `usage`, with the plan's money terms
 // where it has any.
@@ -116,6 +108,7 @@ struct MonthPass {
   ChargedConnection connection;
   bool hasTerms = false;
   bool sumsOnly = false;  // no money terms, and no receiver of single connections
+  DeferredCharge sums;    // where sumsOnly: the connection charged after the next line
   std::int64_t firstDay = 0;  // of the month or period, in days since 1 January 1970
   std::int64_t lastDay = 0;
 };
@@ -145,7 +138,7 @@ void chargeMonthLine(MonthCharging& month, MonthPass& pass, const ConnectionFiel
   if (!connectionRecordOf(chargedFields, connection.record, reportDays)) return;
   if (pass.sumsOnly && overClockChange == nullptr) {
     // Nobody looks at the connection on its own: it is charged into the month's sums.
-    month.charger->charge(connection.record, *month.usage);
+    pass.sums.hold(*month.charger, *month.usage, true, connection.record);
     return;
   }
   connection.fields = fields;
@@ -169,68 +162,119 @@ bool chargeConnectionFields(ChargedConnection& connection, const ReportDays& rep
   return true;
 }
 
-void chargeLogMonths(LineReader& log, std::span<MonthCharging> months, std::string_view file, LogWatcher* watcher) {
-  if (months.empty()) return;
-  std::vector<MonthPass> passes(months.size());
+namespace {
+
+// What a pass over a log knows of its entries before it reads a line.
+struct PassShape {
   bool versioned = false;  // an entry is a version of a tariff, which charges the connections that start while it holds
   bool oneMonth = true;    // the entries share their days: one month, or its versions
-  for (std::size_t i = 0; i < months.size(); ++i) {
-    passes[i].connection.file = file;
-    passes[i].hasTerms = months[i].charger->plan().terms.any();
-    passes[i].sumsOnly = !passes[i].hasTerms && !months[i].receiver;
-    passes[i].firstDay = months[i].reportDays->newYear + months[i].reportDays->firstDay;
-    passes[i].lastDay = months[i].reportDays->newYear + months[i].reportDays->lastDay;
-    versioned = versioned || months[i].reportDays->versioned();
-    oneMonth = oneMonth && passes[i].firstDay == passes[0].firstDay && passes[i].lastDay == passes[0].lastDay;
-  }
+  bool numbered = false;   // a line's number is needed: a watcher, or an entry that looks at single connections
   // The zone of the months whose clock changes: a range's other months read the lines near its
   // changes alike.
   const TimeZone* timeZone = nullptr;
-  for (const MonthCharging& month : months) {
-    if (timeZone == nullptr) timeZone = month.reportDays->timeZone;
+  // One entry, of nothing but sums, with no clock change and no version: the classic report, whose
+  // lines pay for no more than their own parsing and charging.
+  bool sumsAlone = false;
+};
+
+PassShape shapeOf(std::span<MonthCharging> months, std::span<MonthPass> passes, std::string_view file,
+                  const LogWatcher* watcher) {
+  PassShape shape;
+  shape.numbered = watcher != nullptr;
+  for (std::size_t i = 0; i < months.size(); ++i) {
+    const ReportDays& days = *months[i].reportDays;
+    passes[i].connection.file = file;
+    passes[i].hasTerms = months[i].charger->plan().terms.any();
+    passes[i].sumsOnly = !passes[i].hasTerms && !months[i].receiver;
+    passes[i].firstDay = days.newYear + days.firstDay;
+    passes[i].lastDay = days.newYear + days.lastDay;
+    shape.versioned = shape.versioned || days.versioned();
+    shape.oneMonth = shape.oneMonth && passes[i].firstDay == passes[0].firstDay && passes[i].lastDay == passes[0].lastDay;
+    shape.numbered = shape.numbered || !passes[i].sumsOnly;
+    if (shape.timeZone == nullptr) shape.timeZone = days.timeZone;
   }
+  shape.sumsAlone = months.size() == 1 && passes[0].sumsOnly && shape.timeZone == nullptr && !shape.versioned;
+  return shape;
+}
+
+// Charges a line's connection, read into `fields`, in every entry whose month and version it may
+// belong to.
+void chargeEntries(std::span<MonthCharging> months, std::span<MonthPass> passes, const PassShape& shape,
+                   const ConnectionFields& fields, ConnectionFields& shifted, std::size_t lineNumber) {
+  const bool overClockChange = shape.timeZone != nullptr && readOverClockChange(*shape.timeZone, fields, shifted);
+  const ConnectionFields& chargedFields = overClockChange ? shifted : fields;
+  // Most lines belong to one month at most, found by their date: the others pass them over.
+  const std::optional<std::int64_t> date = shape.oneMonth ? std::nullopt : decidingDate(chargedFields);
+  const std::int64_t dateDay = date.value_or(0);
+  const std::int64_t startDay = shape.versioned ? connectionStartDay(fields) : 0;
+  for (std::size_t i = 0; i < months.size(); ++i) {
+    // Another version of the tariff charges it.
+    const ReportDays& days = *months[i].reportDays;
+    if (days.versioned() && (startDay < days.versionFrom || startDay >= days.versionUntil)) continue;
+    const bool mayHold = !date || (dateDay >= passes[i].firstDay && dateDay <= passes[i].lastDay);
+    if (mayHold) {
+      chargeMonthLine(months[i], passes[i], fields, chargedFields, overClockChange ? shape.timeZone : nullptr,
+                      lineNumber);
+    }
+    // The versions of one month hold on days of their own: none after the one in force has the line.
+    if (shape.oneMonth && days.versioned()) break;
+  }
+}
+
+// The pass itself; `kSumsAlone` is the shape's sumsAlone, known to the compiler so that the
+// classic report's lines take the shortest way.
+template <bool kSumsAlone>
+void readPass(LineReader& log, std::span<MonthCharging> months, std::span<MonthPass> passes, const PassShape& shape,
+              LogWatcher* watcher) {
   std::string spill;
   spill.reserve(kLineBufferSize);
   std::string_view view;
   LineNumbering numbering;
+  // Filled anew by every line that is read as a connection; kept out of the loop so that a line
+  // pays nothing for their construction.
   ConnectionFields fields;
   ConnectionFields shifted;  // the fields as charged, over a clock change
+  ConnectionRecord record;
+  // The one entry of sums alone, taken out of the span so that no charge makes the loop read them
+  // anew.
+  DeferredCharge sums;
+  const ReportDays& days = *months.front().reportDays;
+  Charger& charger = *months.front().charger;
+  HostUsage& usage = *months.front().usage;
   while (log.next(spill, view)) {
-    const std::size_t lineNumber = numbering.next(view);
+    const std::size_t lineNumber = shape.numbered ? numbering.next(view) : 0;
     const bool hasFields = readConnectionFields(view, fields);
-    watch(watcher, log, lineNumber, view, hasFields ? &fields : nullptr);
-    const bool overClockChange = hasFields && timeZone != nullptr && readOverClockChange(*timeZone, fields, shifted);
-    const ConnectionFields& chargedFields = overClockChange ? shifted : fields;
-    if (!hasFields) continue;
-    // Most lines belong to one month at most, found by their date: the others pass them over.
-    const std::optional<std::int64_t> date = oneMonth ? std::nullopt : decidingDate(chargedFields);
-    const std::int64_t dateDay = date.value_or(0);
-    const std::int64_t startDay = versioned ? connectionStartDay(fields) : 0;
-    for (std::size_t i = 0; i < months.size(); ++i) {
-      // Another version of the tariff charges it.
-      const ReportDays& days = *months[i].reportDays;
-      if (days.versioned() && (startDay < days.versionFrom || startDay >= days.versionUntil)) continue;
-      const bool mayHold = !date || (dateDay >= passes[i].firstDay && dateDay <= passes[i].lastDay);
-      if (mayHold) {
-        chargeMonthLine(months[i], passes[i], fields, chargedFields, overClockChange ? timeZone : nullptr, lineNumber);
-      }
-      // The versions of one month hold on days of their own: none after the one in force has the line.
-      if (oneMonth && days.versioned()) break;
+    if constexpr (kSumsAlone) {
+      sums.hold(charger, usage, hasFields && connectionRecordOf(fields, record, days), record);
+    } else if (hasFields) {
+      chargeEntries(months, passes, shape, fields, shifted, lineNumber);
     }
+    watch(watcher, log, lineNumber, view, hasFields ? &fields : nullptr);
+  }
+  if constexpr (kSumsAlone) sums.flush(charger, usage);
+  for (std::size_t i = 0; i < months.size(); ++i) passes[i].sums.flush(*months[i].charger, *months[i].usage);
+}
+
+}  // namespace
+
+void chargeLogMonths(LineReader& log, std::span<MonthCharging> months, std::string_view file, LogWatcher* watcher) {
+  if (months.empty()) return;
+  // A month alone, as most readings are, takes no memory of its own.
+  MonthPass one;
+  std::vector<MonthPass> many(months.size() > 1 ? months.size() : 0);
+  const std::span<MonthPass> passes = months.size() > 1 ? std::span(many) : std::span(&one, 1);
+  const PassShape shape = shapeOf(months, passes, file, watcher);
+  if (shape.sumsAlone) {
+    readPass<true>(log, months, passes, shape, watcher);
+  } else {
+    readPass<false>(log, months, passes, shape, watcher);
   }
 }
 
 void chargeLog(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
                const ConnectionReceiver& receiver, std::string_view file, LogWatcher* watcher) {
-  // A clock change needs the fields first, money terms and single connections look at each
-  // connection on its own, and a version charges some connections alone: the month is the one
-  // entry of the pass of entries. Otherwise the quiet loop charges the sums.
-  if (reportDays.timeZone != nullptr || receiver || charger.plan().terms.any() || reportDays.versioned()) {
-    MonthCharging month{&reportDays, &charger, &usage, receiver};
-    chargeLogMonths(log, std::span(&month, 1), file, watcher);
-  } else {
-    chargeQuietly(log, reportDays, charger, usage, watcher);
-  }
+  MonthCharging month{&reportDays, &charger, &usage, receiver};
+  chargeLogMonths(log, std::span(&month, 1), file, watcher);
 }
 
 }  // namespace telmony
