@@ -84,85 +84,108 @@ void checkMonthText(const std::string& monthText, const ReportMonth& month, cons
   findings.push_back(findingOf(DiagnosticKind::monthTextPartlyRead, "command line", 2, host, std::move(reading)));
 }
 
-struct CheckRun {
+// What the check reads once, before its first host, and never changes.
+struct CheckSetting {
   const RunSetting& setting;
-  CheckOutput& output;
   const ConfigFile& config;
-  const std::string& configPath;
+  const std::string& configPath;  // as opened, as the findings name it
   std::optional<ReportMonth> month;
   int year = 0;
+  std::optional<TimeZone> timeZone;  // --time-zone, or the system's: whose clock changes the logs may run over
+
+  const TimeZone* zone() const { return timeZone ? &*timeZone : nullptr; }
+  // The line of the file that the header of the section beginning at `sectionStart` stands on.
+  std::size_t headerLine(std::size_t sectionStart) const {
+    const std::size_t header = sectionStart - 1;
+    return header < config.lineNumbers.size() ? config.lineNumbers[header] : header + 1;
+  }
+};
+
+// What the check adds up over its files and hosts.
+struct CheckTally {
+  CheckOutput& output;
   // The plans and the files; the findings not yet handed to the output, which has the others.
-  CheckResult result;
+  CheckResult result = {};
   std::size_t findingsTold = 0;
   bool failed = false;  // a log could not be read to its end, or a section of --rate-as is missing
-  RotationFinder rotationFinder;
-  std::optional<TimeZone> timeZone;  // --time-zone, or the system's: whose clock changes the logs may run over
-  std::unique_ptr<LogFilesCheck> logCheck;  // of the host's log and rotations, in the log's format
-  // The currency of each host checked so far, with the host: whose totals a report adds.
-  std::vector<std::pair<std::string, std::string>> currencies;
+};
+
+// A currency of a host checked so far: whose totals a report adds.
+struct HostCurrency {
+  std::string currency;
+  std::string host;
 };
 
 // A host whose currency differs only in case from an earlier host's ("Eur" after "EUR"): currencies
 // are compared exactly, so a report totals their amounts apart. Named at the host's header.
-void checkCurrencyAcrossHosts(CheckRun& run, const std::string& hostName, const std::string& currency,
-                              std::size_t sectionStart) {
+void checkCurrencyAcrossHosts(const CheckSetting& check, const std::string& hostName, const std::string& currency,
+                              std::size_t sectionStart, std::vector<HostCurrency>& currencies,
+                              DiagnosticList& findings) {
   if (currency.empty()) return;
-  for (const auto& [earlier, host] : run.currencies) {
-    if (earlier == currency || lowered(earlier) != lowered(currency)) continue;
-    const std::size_t header = sectionStart - 1;
-    const std::size_t line = header < run.config.lineNumbers.size() ? run.config.lineNumbers[header] : header + 1;
-    run.result.findings.push_back(findingOf(
-        DiagnosticKind::currencyCase, run.configPath, line, hostName,
+  for (const HostCurrency& earlier : currencies) {
+    if (earlier.currency == currency || lowered(earlier.currency) != lowered(currency)) continue;
+    findings.push_back(findingOf(
+        DiagnosticKind::currencyCase, check.configPath, check.headerLine(sectionStart), hostName,
         formatText("the currency '%s' differs only in case from '%s' of host %s: currencies are compared exactly, "
                    "so a report totals their amounts apart",
-                   currency.c_str(), earlier.c_str(), host.c_str())));
+                   currency.c_str(), earlier.currency.c_str(), earlier.host.c_str())));
     break;
   }
-  run.currencies.emplace_back(currency, hostName);
+  currencies.push_back({currency, hostName});
 }
 
 // Hands the findings made so far to the output, in their order.
-void tellFindings(CheckRun& run) {
-  for (const Diagnostic& finding : run.result.findings) run.output.finding(finding);
-  run.findingsTold += run.result.findings.size();
-  run.result.findings.clear();
+void tellFindings(CheckTally& tally) {
+  for (const Diagnostic& finding : tally.result.findings) tally.output.finding(finding);
+  tally.findingsTold += tally.result.findings.size();
+  tally.result.findings.clear();
+}
+
+// A problem that ends the check of a host's logs: told on the error stream, and the check fails.
+void failHost(const RunSetting& setting, Diagnostic failure, const std::string& hostName, CheckTally& tally) {
+  failure.host = hostName;
+  setting.sink.report(failure);
+  tally.failed = true;
 }
 
 // Checks the lines of one of a host's log files, each finding handed to the output as it is found;
 // false, after its message, when it cannot be read to its end (the findings of the lines read stand).
-bool checkLogFile(CheckRun& run, const std::string& hostName, DataFileLookup& file) {
-  tellFindings(run);
-  run.logCheck->read(*file.reader, file.path, [&run](Diagnostic&& finding) {
-    run.output.finding(finding);
-    ++run.findingsTold;
+bool checkLogFile(const RunSetting& setting, const std::string& hostName, DataFileLookup& file,
+                  LogFilesCheck& logCheck, CheckTally& tally) {
+  tellFindings(tally);
+  logCheck.read(*file.reader, file.path, [&tally](Diagnostic&& finding) {
+    tally.output.finding(finding);
+    ++tally.findingsTold;
   });
   file.reader->close();
-  if (file.reader->failed()) {
-    Diagnostic failure = readFailure(DiagnosticKind::logReadFailed, file);
-    failure.host = hostName;
-    run.setting.sink.report(failure);
-    run.failed = true;
-    return false;
-  }
-  return true;
+  if (!file.reader->failed()) return true;
+  failHost(setting, readFailure(DiagnosticKind::logReadFailed, file), hostName, tally);
+  return false;
 }
+
+// A host's log and the check of its lines, in the log's format.
+struct HostLogCheck {
+  const std::string& hostName;
+  const DataFileLookup& log;
+  LogFilesCheck& lines;
+};
 
 // The rotations beside a host's log: with --rotated, checked as the log is and listed among the
 // files used, the older first; otherwise each is a finding, since the report does not read it.
-bool checkRotations(CheckRun& run, const std::string& hostName, const DataFileLookup& log) {
-  for (const Rotation& rotation : run.rotationFinder.find(directoryOf(log.path), log.name)) {
-    if (!run.setting.options.rotated) {
-      run.result.findings.push_back(
+bool checkRotations(const RunSetting& setting, const HostLogCheck& host, RotationFinder& rotations,
+                    CheckTally& tally) {
+  const std::string& hostName = host.hostName;
+  for (const Rotation& rotation : rotations.find(directoryOf(host.log.path), host.log.name)) {
+    if (!setting.options.rotated) {
+      tally.result.findings.push_back(
           findingOf(DiagnosticKind::rotationNotRead, rotation.path, 1, hostName,
                     rotation.unreadCompression.empty()
-                        ? "a rotation of " + log.name + ", which is not read: --rotated reads it"
-                        : concat({"a rotation of ", log.name, " ", unreadCompressionText(rotation)})));
+                        ? "a rotation of " + host.log.name + ", which is not read: --rotated reads it"
+                        : concat({"a rotation of ", host.log.name, " ", unreadCompressionText(rotation)})));
       continue;
     }
     if (std::optional<Diagnostic> unread = unreadCompressionFailure(rotation)) {
-      unread->host = hostName;
-      run.setting.sink.report(*unread);
-      run.failed = true;
+      failHost(setting, std::move(*unread), hostName, tally);
       return false;
     }
     OpenFailure why;
@@ -172,16 +195,13 @@ bool checkRotations(CheckRun& run, const std::string& hostName, const DataFileLo
     if (!file.reader) {
       Diagnostic unread = diagnosticOf(DiagnosticKind::logNotReadable, hostName, rotation.path);
       unread.reason = why.reason;
-      run.result.files.push_back(
+      tally.result.files.push_back(
           {.host = hostName, .path = rotation.path, .read = false, .notRead = logLookupText(unread)});
-      Diagnostic failure = rotationNotOpened(rotation, why);
-      failure.host = hostName;
-      run.setting.sink.report(failure);
-      run.failed = true;
+      failHost(setting, rotationNotOpened(rotation, why), hostName, tally);
       return false;
     }
-    run.result.files.push_back({.host = hostName, .path = rotation.path, .read = true});
-    if (!checkLogFile(run, hostName, file)) return false;
+    tally.result.files.push_back({.host = hostName, .path = rotation.path, .read = true});
+    if (!checkLogFile(setting, hostName, file, host.lines, tally)) return false;
   }
   return true;
 }
@@ -200,45 +220,51 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-void checkHost(CheckRun& run, const std::string& hostName) {
-  const std::optional<std::size_t> sectionStart = findHostSection(run.config, hostName);
-  if (!sectionStart) return;  // a listed host always has its section, unless its header is odd
+// A section's findings, then its plan and the plans of its later versions, as read; the currency of
+// its plan.
+std::string checkSectionOf(const ConfigFile& config, const std::string& path, std::size_t sectionStart,
+                           const std::string& name, const SectionCheckFor& checkFor, CheckResult& result) {
   PlanDescription plan;
   std::vector<PlanDescription> versions;
-  append(run.result.findings, checkSection(run.config, run.configPath, *sectionStart, hostName,
-                                           {run.year, run.month, false}, plan, versions));
-  checkCurrencyAcrossHosts(run, hostName, plan.currency, *sectionStart);
-  run.result.plans.push_back(std::move(plan));
-  for (PlanDescription& version : versions) run.result.plans.push_back(std::move(version));
+  append(result.findings, checkSection(config, path, sectionStart, name, checkFor, plan, versions));
+  std::string currency = plan.currency;
+  result.plans.push_back(std::move(plan));
+  for (PlanDescription& version : versions) result.plans.push_back(std::move(version));
+  return currency;
+}
 
-  const DataFiles& files = run.setting.files;
+// A host's log, its rotations and the files that the lookup of the log passed over or that hide.
+void checkHostLog(const CheckSetting& check, const std::string& hostName, std::size_t sectionStart,
+                  RotationFinder& rotations, CheckTally& tally) {
+  const RunSetting& setting = check.setting;
+  const DataFiles& files = setting.files;
+  DiagnosticList& findings = tally.result.findings;
   DataFileLookup log = files.openLog(hostName);
   if (!log.refusal.empty()) {
-    const std::size_t header = *sectionStart - 1;
-    const std::size_t line = header < run.config.lineNumbers.size() ? run.config.lineNumbers[header] : header + 1;
-    run.result.findings.push_back(findingOf(DiagnosticKind::logRefused, run.configPath, line, hostName, log.refusal));
+    findings.push_back(
+        findingOf(DiagnosticKind::logRefused, check.configPath, check.headerLine(sectionStart), hostName, log.refusal));
   }
-  if (files.logsLookedUp()) checkPassedOver(log, hostName, run.result.findings);
-  run.logCheck = findLogFormat(run.setting.options.logFormat)
-                     ->checkFiles(hostName, run.month, run.timeZone ? &*run.timeZone : nullptr);
+  if (files.logsLookedUp()) checkPassedOver(log, hostName, findings);
+  const std::unique_ptr<LogFilesCheck> lines =
+      findLogFormat(setting.options.logFormat)->checkFiles(hostName, check.month, check.zone());
+  const HostLogCheck host{hostName, log, *lines};
   if (!log.reader) {
-    run.result.files.push_back({.host = hostName,
-                                .path = files.logLookedFor(log),
-                                .read = false,
-                                .notRead = logLookupText(files.logNotFound(hostName, log))});
+    tally.result.files.push_back({.host = hostName,
+                                  .path = files.logLookedFor(log),
+                                  .read = false,
+                                  .notRead = logLookupText(files.logNotFound(hostName, log))});
     // With --rotated, a log rotated away with none written since is read from its rotations alone.
-    if (run.setting.options.rotated && !rotationsInPlaceOf(run.rotationFinder, files.logDirectories(), log).empty()) {
-      if (checkRotations(run, hostName, log)) append(run.result.findings, run.logCheck->finish());
+    if (setting.options.rotated && !rotationsInPlaceOf(rotations, files.logDirectories(), log).empty()) {
+      if (checkRotations(setting, host, rotations, tally)) append(tally.result.findings, lines->finish());
       return;
     }
-    checkOtherCase(files.logDirectories(), log.name, hostName, ("the log of " + hostName).c_str(),
-                   run.result.findings);
+    checkOtherCase(files.logDirectories(), log.name, hostName, ("the log of " + hostName).c_str(), findings);
     return;
   }
-  if (files.logsLookedUp()) checkHidden(log, hostName, run.result.findings);
-  if (!checkRotations(run, hostName, log)) return;
-  run.result.files.push_back({.host = hostName, .path = log.path, .read = true});
-  if (checkLogFile(run, hostName, log)) append(run.result.findings, run.logCheck->finish());
+  if (files.logsLookedUp()) checkHidden(log, hostName, findings);
+  if (!checkRotations(setting, host, rotations, tally)) return;
+  tally.result.files.push_back({.host = hostName, .path = log.path, .read = true});
+  if (checkLogFile(setting, hostName, log, *lines, tally)) append(tally.result.findings, lines->finish());
 }
 
 // The file that the sections of --rate-as are read from: the configuration, or the file of --tariffs.
@@ -249,26 +275,22 @@ struct RatedSource {
 
 // Checks each section of --rate-as that is no host checked already, as a host's section is checked.
 // A missing one is named by the report's message, and the check ends with status 1.
-void checkRatedSections(CheckRun& run, const RatedSource& source, const std::vector<std::string>& hosts) {
-  const DataFiles& files = run.setting.files;
-  for (const std::string& section : ratedSectionNames(run.setting.options)) {
-    if (&source.config == &run.config && contains(hosts, section)) continue;
+void checkRatedSections(const CheckSetting& check, const RatedSource& source, const std::vector<std::string>& hosts,
+                        CheckTally& tally) {
+  const DataFiles& files = check.setting.files;
+  for (const std::string& section : ratedSectionNames(check.setting.options)) {
+    if (&source.config == &check.config && contains(hosts, section)) continue;
     const std::optional<std::size_t> sectionStart = findHostSection(source.config, section);
     if (!sectionStart) {
       Diagnostic missing = files.tariffsPath()
                                ? diagnosticOf(DiagnosticKind::tariffsSectionNotFound, section, *files.tariffsPath())
                                : diagnosticOf(DiagnosticKind::sectionNotFound, section, files.configName());
       missing.host = section;
-      run.setting.sink.report(missing);
-      run.failed = true;
+      check.setting.sink.report(missing);
+      tally.failed = true;
       continue;
     }
-    PlanDescription plan;
-    std::vector<PlanDescription> versions;
-    append(run.result.findings, checkSection(source.config, source.path, *sectionStart, section,
-                                             {run.year, run.month, true}, plan, versions));
-    run.result.plans.push_back(std::move(plan));
-    for (PlanDescription& version : versions) run.result.plans.push_back(std::move(version));
+    checkSectionOf(source.config, source.path, *sectionStart, section, {check.year, check.month, true}, tally.result);
   }
 }
 
@@ -283,35 +305,49 @@ int endEarly(const RunSetting& setting, CheckOutput& output, const CheckResult& 
 
 // The findings of the files before any host: a configuration hidden or of another case, a header
 // with text behind its "]", a month text read only in part.
-void checkFilesAndArguments(CheckRun& run, const DataFileLookup& configFile, const std::string& hostArgument) {
-  const RunSetting& setting = run.setting;
-  DiagnosticList& findings = run.result.findings;
+void checkFilesAndArguments(const CheckSetting& check, const DataFileLookup& configFile,
+                            const std::string& hostArgument, DiagnosticList& findings) {
+  const RunSetting& setting = check.setting;
   if (setting.files.configLookedUp()) {
     checkPassedOver(configFile, hostArgument, findings);
     checkHidden(configFile, hostArgument, findings);
   }
   const HostPattern pattern = compileHostPattern(hostArgument, setting.options.exact);
-  append(findings, checkConfigFile(run.config, configFile.path,
+  append(findings, checkConfigFile(check.config, configFile.path,
                                    [&](const std::string& name) { return matchHostPattern(pattern, name); }));
-  append(findings, checkRepeatedHeaders(run.config, configFile.path,
+  append(findings, checkRepeatedHeaders(check.config, configFile.path,
                                         [&](const std::string& name) { return matchHostPattern(pattern, name); }));
   // A section of --rate-as is found by the start of its header, text behind the "]" or not: the
   // headers of the file of --tariffs are no findings.
-  if (setting.monthText) checkMonthText(*setting.monthText, *run.month, hostArgument, findings);
+  if (setting.monthText) checkMonthText(*setting.monthText, *check.month, hostArgument, findings);
 }
 
 // The bill of --bill: its columns, and the lines that are no call.
-void checkBill(CheckRun& run) {
+void checkBill(const RunSetting& setting, CheckTally& tally) {
   BillFile bill;
   std::string error;
-  if (!loadBill(*run.setting.options.bill, bill, error)) {
-    run.setting.sink.report(diagnosticOf(DiagnosticKind::billNotReadable, error, *run.setting.options.bill));
-    run.failed = true;
+  if (!loadBill(*setting.options.bill, bill, error)) {
+    setting.sink.report(diagnosticOf(DiagnosticKind::billNotReadable, error, *setting.options.bill));
+    tally.failed = true;
     return;
   }
-  run.result.files.push_back({.host = {}, .path = bill.path, .read = true, .role = UsedFile::Role::bill});
-  for (Diagnostic& finding : checkBillFile(bill)) run.result.findings.push_back(std::move(finding));
-  tellFindings(run);
+  tally.result.files.push_back({.host = {}, .path = bill.path, .read = true, .role = UsedFile::Role::bill});
+  append(tally.result.findings, checkBillFile(bill));
+  tellFindings(tally);
+}
+
+// What the check reads once: the month, its year and the zone whose clock changes the logs may run
+// over (without --time-zone, the system's own).
+CheckSetting checkSettingOf(const RunSetting& setting, const ConfigFile& config, const std::string& configPath) {
+  CheckSetting check{.setting = setting,
+                     .config = config,
+                     .configPath = configPath,
+                     .month = {},
+                     .year = 0,
+                     .timeZone = setting.options.timeZone ? findTimeZone(*setting.options.timeZone) : systemTimeZone()};
+  if (setting.monthText) check.month = reportMonthOf(*setting.monthText, currentLocalYear(), setting.options.billingDay);
+  check.year = check.month ? check.month->year : currentLocalYear();
+  return check;
 }
 
 // The check of a configuration that was read: its findings, each matching host, the sections of
@@ -329,46 +365,42 @@ int checkConfig(const RunSetting& setting, CheckOutput& output, const DataFileLo
       return kStatusFailure;
     }
   }
-  CheckRun run{.setting = setting,
-               .output = output,
-               .config = config,
-               .configPath = configFile.path,
-               .month = {},
-               .result = {},
-               .findingsTold = 0,
-               .rotationFinder = {},
-               .timeZone = {},
-               .logCheck = {},
-               .currencies = {}};
-  // Without --time-zone, the clock changes of the system's own zone.
-  run.timeZone = setting.options.timeZone ? findTimeZone(*setting.options.timeZone) : systemTimeZone();
-  if (setting.monthText) run.month = reportMonthOf(*setting.monthText, currentLocalYear(), setting.options.billingDay);
-  run.year = run.month ? run.month->year : currentLocalYear();
-  run.result.month = run.month;
-  checkFilesAndArguments(run, configFile, hostArgument);
-  tellFindings(run);
+  const CheckSetting check = checkSettingOf(setting, config, configFile.path);
+  CheckTally tally{.output = output};
+  tally.result.month = check.month;
+  checkFilesAndArguments(check, configFile, hostArgument, tally.result.findings);
+  tellFindings(tally);
 
   const StringList hosts = listMatchingHosts(config.lines, hostArgument, setting.options.exact);
   if (hosts.names.empty()) {
-    return endEarly(setting, output, run.result,
+    return endEarly(setting, output, tally.result,
                     diagnosticOf(DiagnosticKind::noMatchingHost, hostArgument, files.configName()));
   }
-  run.result.files.push_back({.host = {}, .path = configFile.path, .read = true});
-  if (tariffs) run.result.files.push_back(
+  tally.result.files.push_back({.host = {}, .path = configFile.path, .read = true});
+  if (tariffs) tally.result.files.push_back(
         {.host = {}, .path = *files.tariffsPath(), .read = true, .role = UsedFile::Role::tariffs});
+  RotationFinder rotations;
+  std::vector<HostCurrency> currencies;
   // A name listed twice is one section read twice: its second header is a finding of its own.
   std::vector<std::string> checked;
   for (const std::string& hostName : hosts.names) {
     if (contains(checked, hostName)) continue;
     checked.push_back(hostName);
-    checkHost(run, hostName);
-    tellFindings(run);
+    // A listed host always has its section, unless its header is odd.
+    if (const std::optional<std::size_t> sectionStart = findHostSection(config, hostName)) {
+      const std::string currency = checkSectionOf(config, configFile.path, *sectionStart, hostName,
+                                                  {check.year, check.month, false}, tally.result);
+      checkCurrencyAcrossHosts(check, hostName, currency, *sectionStart, currencies, tally.result.findings);
+      checkHostLog(check, hostName, *sectionStart, rotations, tally);
+    }
+    tellFindings(tally);
   }
-  checkRatedSections(run, {tariffs ? *tariffs : config, tariffs ? *files.tariffsPath() : configFile.path}, hosts.names);
-  tellFindings(run);
-  if (setting.options.bill) checkBill(run);
-  output.end(run.result);
-  return run.findingsTold == 0 && !run.failed ? kStatusSuccess : kStatusFailure;
+  checkRatedSections(check, {tariffs ? *tariffs : config, tariffs ? *files.tariffsPath() : configFile.path},
+                     hosts.names, tally);
+  tellFindings(tally);
+  if (setting.options.bill) checkBill(setting, tally);
+  output.end(tally.result);
+  return tally.findingsTold == 0 && !tally.failed ? kStatusSuccess : kStatusFailure;
 }
 
 }  // namespace
