@@ -62,7 +62,9 @@ class LogWatcher {
   virtual void line(std::size_t number, std::string_view text, const ConnectionFields* fields) = 0;
   // Line `number` held text behind a NUL byte, which the line as delivered does not show.
   virtual void textBehindNul(std::size_t number) = 0;
-  virtual void finding(Diagnostic&& finding) = 0;
+  // A finding of the format's own rules on the connection of `fields` (as the format found it): it
+  // belongs to each month that the connection touches.
+  virtual void finding(Diagnostic&& finding, const ConnectionFields& fields) = 0;
 
  protected:
   ~LogWatcher() = default;
@@ -75,10 +77,6 @@ class LogWatcher {
 // the month.
 bool chargeConnectionFields(ChargedConnection& connection, const ReportDays& reportDays, Charger& charger,
                             HostUsage& usage, const ClockParts* parts = nullptr);
-
-// The signature of chargeLog, which each format of the table of log formats has.
-using ChargeLogFunction = void (*)(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
-                                   const ConnectionReceiver& receiver, std::string_view file, LogWatcher* watcher);
 
 // Charges every connection of the report month that the log holds, in the order of the log, into
 // `usage`, and hands each to `receiver` when one is given, named by `file` and its line. The plan's

@@ -660,8 +660,10 @@ void LogFindingCount::textBehindNul(std::size_t number) {
   }
 }
 
-void LogFindingCount::finding(Diagnostic&& finding) {
+void LogFindingCount::finding(Diagnostic&& finding, const ConnectionFields& fields) {
+  ConnectionRecord record;
   for (Month& month : counted()) {
+    if (!connectionRecordOf(fields, record, reportDaysOf(month.month))) continue;
     const auto file = std::find_if(month.files.begin(), month.files.end(),
                                    [&](const FindingCounts& counts) { return counts.file == finding.file; });
     if (file != month.files.end()) {

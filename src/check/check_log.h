@@ -104,9 +104,10 @@ class LogFindingCount final : public LogWatcher {
   void beginFile(const std::string& path);
   void line(std::size_t number, std::string_view text, const ConnectionFields* fields) override;
   void textBehindNul(std::size_t number) override;
-  // A finding of the format's own rules (the system log's connection without an end), of every
-  // month: of the file it names, or of the file begun last where it names none that was begun.
-  void finding(Diagnostic&& finding) override;
+  // A finding of the format's own rules (the system log's connection without an end), counted in
+  // the months the connection touches: in the file it names, or in the file begun last where it
+  // names none that was begun.
+  void finding(Diagnostic&& finding, const ConnectionFields& fields) override;
   // The end of the file begun last; `failed`: its reading failed part-way.
   void endFile(bool failed);
 

@@ -26,6 +26,35 @@ std::string unterminatedText(const SyslogConnection& connection) {
 }
 
 
+// What the check says of a connection, into `findings`.
+void addConnectionFindings(const SyslogConnection& connection, const std::string& hostName, DiagnosticList& findings) {
+  const std::string file(connection.file);
+  const ConnectionFields& f = connection.fields;
+  if (!connection.terminated) {
+    findings.push_back(findingOf(DiagnosticKind::unterminatedConnection, file, connection.line, hostName,
+                                 unterminatedText(connection)));
+  }
+  const std::int64_t seconds = connection.endAt - connection.startAt;
+  if (seconds > kLongestPlausibleSeconds) {
+    findings.push_back(findingOf(
+        DiagnosticKind::implausibleLength, file, connection.line, hostName,
+        formatText("pppd[%ld] connected at %02d:%02d:%02d on %02d.%02d.%04d for %d min, %d sec, more than %lld days "
+                   "(a clock set while it ran, or lines of several machines): charged in every month it covers",
+                   connection.pid, f.startHour, f.startMinute, f.startSecond, f.day, f.month, f.year,
+                   f.durationMinutes, f.durationSeconds,
+                   static_cast<long long>(kLongestPlausibleSeconds / kSecondsPerDay))));
+  }
+  if (connection.connectTenths && !connectTimeAgrees(connection)) {
+    findings.push_back(findingOf(
+        DiagnosticKind::connectTimeDisagrees, file, connection.line, hostName,
+        formatText("pppd[%ld] says 'Connect time %lld.%lld minutes.', but its stamps from %02d:%02d:%02d on "
+                   "%02d.%02d.%04d are %d min, %d sec apart, and that is charged",
+                   connection.pid, static_cast<long long>(*connection.connectTenths / 10),
+                   static_cast<long long>(*connection.connectTenths % 10), f.startHour, f.startMinute,
+                   f.startSecond, f.day, f.month, f.year, f.durationMinutes, f.durationSeconds)));
+  }
+}
+
 // What the check says of each connection of the month, where its days are given (of every
 // connection otherwise).
 DiagnosticList connectionFindings(const std::vector<SyslogConnection>& connections, const std::string& hostName,
@@ -34,31 +63,7 @@ DiagnosticList connectionFindings(const std::vector<SyslogConnection>& connectio
   for (const SyslogConnection& connection : connections) {
     ConnectionRecord record;
     if (days && !connectionRecordOf(connection.fields, record, *days)) continue;
-    const std::string file(connection.file);
-    const ConnectionFields& f = connection.fields;
-    if (!connection.terminated) {
-      findings.push_back(findingOf(DiagnosticKind::unterminatedConnection, file, connection.line, hostName,
-                                   unterminatedText(connection)));
-    }
-    const std::int64_t seconds = connection.endAt - connection.startAt;
-    if (seconds > kLongestPlausibleSeconds) {
-      findings.push_back(findingOf(
-          DiagnosticKind::implausibleLength, file, connection.line, hostName,
-          formatText("pppd[%ld] connected at %02d:%02d:%02d on %02d.%02d.%04d for %d min, %d sec, more than %lld days "
-                     "(a clock set while it ran, or lines of several machines): charged in every month it covers",
-                     connection.pid, f.startHour, f.startMinute, f.startSecond, f.day, f.month, f.year,
-                     f.durationMinutes, f.durationSeconds,
-                     static_cast<long long>(kLongestPlausibleSeconds / kSecondsPerDay))));
-    }
-    if (connection.connectTenths && !connectTimeAgrees(connection)) {
-      findings.push_back(findingOf(
-          DiagnosticKind::connectTimeDisagrees, file, connection.line, hostName,
-          formatText("pppd[%ld] says 'Connect time %lld.%lld minutes.', but its stamps from %02d:%02d:%02d on "
-                     "%02d.%02d.%04d are %d min, %d sec apart, and that is charged",
-                     connection.pid, static_cast<long long>(*connection.connectTenths / 10),
-                     static_cast<long long>(*connection.connectTenths % 10), f.startHour, f.startMinute,
-                     f.startSecond, f.day, f.month, f.year, f.durationMinutes, f.durationSeconds)));
-    }
+    addConnectionFindings(connection, hostName, findings);
   }
   return findings;
 }
@@ -70,23 +75,20 @@ DiagnosticList checkSyslog(LineReader& log, const std::string& logPath, const st
   return connectionFindings(reading.finish(), hostName, month ? std::optional(reportDaysOf(*month)) : std::nullopt);
 }
 
-// Charges the connections of the month as the classic lines are, and shows the watcher what the
-// check says of them.
-void chargeSyslogConnectionsWatched(const std::vector<SyslogConnection>& connections, const ReportDays& reportDays,
-                                    Charger& charger, HostUsage& usage, const ConnectionReceiver& receiver,
-                                    LogWatcher* watcher) {
-  chargeSyslogConnections(connections, reportDays, charger, usage, receiver);
+// Charges every entry from the connections found, as the classic lines are, and shows the watcher
+// what the check says of them, each finding with its connection.
+void chargeSyslogMonths(const std::vector<SyslogConnection>& connections, std::span<MonthCharging> months,
+                        LogWatcher* watcher) {
+  for (const MonthCharging& month : months) {
+    chargeSyslogConnections(connections, *month.reportDays, *month.charger, *month.usage, month.receiver);
+  }
   if (watcher == nullptr) return;
-  for (Diagnostic& finding : connectionFindings(connections, {}, reportDays)) watcher->finding(std::move(finding));
-}
-
-// chargeLog for the system log: the connections of the report month, charged as the classic lines
-// are.
-void chargeSyslogLog(LineReader& log, const ReportDays& reportDays, Charger& charger, HostUsage& usage,
-                     const ConnectionReceiver& receiver, std::string_view file, LogWatcher* watcher) {
-  SyslogReading reading(reportDays.clockZone);
-  reading.read(log, file);
-  chargeSyslogConnectionsWatched(reading.finish(), reportDays, charger, usage, receiver, watcher);
+  DiagnosticList findings;
+  for (const SyslogConnection& connection : connections) {
+    addConnectionFindings(connection, {}, findings);
+    for (Diagnostic& finding : findings) watcher->finding(std::move(finding), connection.fields);
+    findings.clear();
+  }
 }
 
 // Each file's findings as it is read.
@@ -132,58 +134,46 @@ std::unique_ptr<LogFilesCheck> checkFilesAs(const std::string& hostName, const s
   return std::make_unique<Check>(hostName, month, timeZone);
 }
 
-// What the readings of the two formats are charged into.
-struct ChargingInto {
-  const ReportDays& reportDays;
-  Charger& charger;
-  HostUsage& usage;
-  const ConnectionReceiver& receiver;
-};
-
 // Each file charged as it is read, in the classic loop.
 class ClassicFilesReading final : public LogFilesReading {
  public:
-  explicit ClassicFilesReading(ChargingInto into) : into_(into) {}
+  explicit ClassicFilesReading(std::span<MonthCharging> months) : months_(months) {}
   void read(LineReader& log, std::string_view file, LogWatcher* watcher) override {
-    chargeLog(log, into_.reportDays, into_.charger, into_.usage, into_.receiver, file, watcher);
+    chargeLogMonths(log, months_, file, watcher);
   }
   void finish() override {}
 
  private:
-  ChargingInto into_;
+  std::span<MonthCharging> months_;
 };
 
-// The files read as one system log, charged at the end.
+// The files read as one system log, charged at the end: each entry from the one gathering of its
+// connections.
 class SyslogFilesReading final : public LogFilesReading {
  public:
-  explicit SyslogFilesReading(ChargingInto into)
-      : into_(into), reading_(into.reportDays.clockZone) {}
+  explicit SyslogFilesReading(std::span<MonthCharging> months)
+      : months_(months), reading_(months.empty() ? nullptr : months.front().reportDays->clockZone) {}
   void read(LineReader& log, std::string_view file, LogWatcher* watcher) override {
     reading_.read(log, file);
     if (watcher != nullptr) watcher_ = watcher;
   }
-  void finish() override {
-    chargeSyslogConnectionsWatched(reading_.finish(), into_.reportDays, into_.charger, into_.usage, into_.receiver,
-                                   watcher_);
-  }
+  void finish() override { chargeSyslogMonths(reading_.finish(), months_, watcher_); }
 
  private:
-  ChargingInto into_;
+  std::span<MonthCharging> months_;
   SyslogReading reading_;
   LogWatcher* watcher_ = nullptr;
 };
 
 template <typename Reading>
-std::unique_ptr<LogFilesReading> readFilesAs(const ReportDays& reportDays, Charger& charger, HostUsage& usage,
-                                             const ConnectionReceiver& receiver) {
-  return std::make_unique<Reading>(ChargingInto{reportDays, charger, usage, receiver});
+std::unique_ptr<LogFilesReading> readFilesAs(std::span<MonthCharging> months) {
+  return std::make_unique<Reading>(months);
 }
 
 constexpr LogFormatEntry kLogFormats[] = {
-    {kClassicLogFormat, " lines", &chargeLog, &checkLog, &readFilesAs<ClassicFilesReading>,
-     &checkFilesAs<ClassicFilesCheck>},
-    {"syslog", ": pppd's messages as the system log keeps them", &chargeSyslogLog, &checkSyslog,
-     &readFilesAs<SyslogFilesReading>, &checkFilesAs<SyslogFilesCheck>},
+    {kClassicLogFormat, " lines", &checkLog, &readFilesAs<ClassicFilesReading>, &checkFilesAs<ClassicFilesCheck>},
+    {"syslog", ": pppd's messages as the system log keeps them", &checkSyslog, &readFilesAs<SyslogFilesReading>,
+     &checkFilesAs<SyslogFilesCheck>},
 };
 
 }  // namespace
@@ -201,6 +191,21 @@ std::string logFormatNames() {
   std::vector<std::string> names;
   for (const LogFormatEntry& entry : kLogFormats) names.push_back(concat({"'", entry.name, "'"}));
   return listText(names, " and ");
+}
+
+void readLogFile(LogFilesReading& reading, LineReader& log, const std::string& path, std::string_view file,
+                 LogFindingCount* count) {
+  if (count != nullptr) count->beginFile(path);
+  reading.read(log, file, count);
+  if (count != nullptr) count->endFile(log.failed());
+}
+
+void chargeLogFile(const LogFormatEntry& format, LineReader& log, std::span<MonthCharging> months,
+                   const std::string& path, LogFindingCount* count) {
+  const std::unique_ptr<LogFilesReading> reading = format.readFiles(months);
+  readLogFile(*reading, log, path, {}, count);
+  // What was read is charged, as far as the file could be read.
+  reading->finish();
 }
 
 }  // namespace telmony

@@ -48,15 +48,12 @@ struct LogFormatEntry {
   std::string_view name;  // as --log-format names it
   // What the help says behind the name, with its punctuation: " lines" ("classic lines").
   std::string_view gloss;
-  // Charges every connection of the report month (chargeLog for the classic lines).
-  ChargeLogFunction charge;
   // The check's findings on the log (checkLog for the classic lines).
   DiagnosticList (*check)(LineReader& log, const std::string& logPath, const std::string& hostName,
                             const std::optional<ReportMonth>& month, const TimeZone* timeZone);
-  // A reading of a log and its rotations, charging into `usage` and handing each connection to
-  // `receiver` (when given); all four must outlive it.
-  std::unique_ptr<LogFilesReading> (*readFiles)(const ReportDays& reportDays, Charger& charger, HostUsage& usage,
-                                                const ConnectionReceiver& receiver);
+  // A reading of a log and its rotations that charges every entry of `months` in one reading of
+  // each file, as chargeLogMonths does for the classic lines; the entries must outlive it.
+  std::unique_ptr<LogFilesReading> (*readFiles)(std::span<MonthCharging> months);
   // The check of a log and its rotations, for the month where one is given.
   std::unique_ptr<LogFilesCheck> (*checkFiles)(const std::string& hostName, const std::optional<ReportMonth>& month,
                                                const TimeZone* timeZone);
@@ -70,5 +67,15 @@ const LogFormatEntry* findLogFormat(std::string_view name);
 
 // "'classic' and 'syslog'".
 std::string logFormatNames();
+
+// Reads one of a log's files into `reading`, its connections named by `file`; `count`, where
+// given, counts the findings read otherwise of it in the same reading, as those of `path`.
+void readLogFile(LogFilesReading& reading, LineReader& log, const std::string& path, std::string_view file,
+                 LogFindingCount* count);
+
+// Charges every entry of `months` in one reading of a log without its rotations, kept in `format`;
+// `count` counts as readLogFile does.
+void chargeLogFile(const LogFormatEntry& format, LineReader& log, std::span<MonthCharging> months,
+                   const std::string& path, LogFindingCount* count);
 
 }  // namespace telmony

@@ -206,15 +206,15 @@ std::optional<Diagnostic> readOverRange(RunContext& run, HostOverRange& host, co
   std::optional<Diagnostic> failure;
   Diagnostic problem;
   if (run.settings.options.rotated) {
-    if (!chargeRotatedLogMonths(host.log.rotations, log, months, problem, &count)) failure = problem;
+    if (!chargeRotatedLog(host.log.rotations, log, months, problem, &count, *run.settings.logFormat)) {
+      failure = problem;
+    }
   } else if (!log.reader) {
     failure = run.settings.files.logNotFound(hostName, log);
   } else if (log.reader->failed()) {
     failure = readFailure(DiagnosticKind::logReadFailed, log);
   } else {
-    count.beginFile(log.path);
-    chargeLogMonths(*log.reader, months, {}, &count);
-    count.endFile(log.reader->failed());
+    chargeLogFile(*run.settings.logFormat, *log.reader, months, log.path, &count);
     if (log.reader->failed()) failure = readFailure(DiagnosticKind::logReadFailed, log);
   }
   // The reader and its buffer of 128 kB go: a range of many hosts keeps no log open.

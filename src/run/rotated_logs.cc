@@ -137,10 +137,10 @@ Diagnostic rotationNotOpened(const Rotation& rotation, const OpenFailure& why) {
 namespace {
 
 // Reads the rotations, the older first, then the log where it is there, through `charge`, which is
-// told the reader, the file's path and whether it is the log itself. False after the first file
-// that cannot be opened or read to its end, with `failure` its message.
+// told the reader and the file's path. False after the first file that cannot be opened or read to
+// its end, with `failure` its message.
 bool readRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, Diagnostic& failure,
-                    const std::function<void(LineReader&, const std::string&, bool)>& charge) {
+                    const std::function<void(LineReader&, const std::string&)>& charge) {
   for (const Rotation& rotation : rotations) {
     if (std::optional<Diagnostic> unread = unreadCompressionFailure(rotation)) {
       failure = *unread;
@@ -153,7 +153,7 @@ bool readRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log,
       failure = rotationNotOpened(rotation, why);
       return false;
     }
-    if (!reader->failed()) charge(*reader, rotation.path, false);
+    if (!reader->failed()) charge(*reader, rotation.path);
     reader->close();
     if (reader->failed()) {
       failure = diagnosticOf(DiagnosticKind::logReadFailed, reader->errorText(), rotation.path);
@@ -161,7 +161,7 @@ bool readRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log,
     }
   }
   if (!log.reader) return true;
-  charge(*log.reader, log.path, true);
+  charge(*log.reader, log.path);
   if (!log.reader->failed()) return true;
   failure = readFailure(DiagnosticKind::logReadFailed, log);
   return false;
@@ -169,26 +169,14 @@ bool readRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log,
 
 }  // namespace
 
-bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, const MonthCharging& into,
+bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, std::span<MonthCharging> months,
                       Diagnostic& failure, LogFindingCount* count, const LogFormatEntry& format) {
-  const std::unique_ptr<LogFilesReading> reading =
-      format.readFiles(*into.reportDays, *into.charger, *into.usage, into.receiver);
-  const bool read = readRotatedLog(rotations, log, failure, [&](LineReader& reader, const std::string& path, bool) {
-    if (count != nullptr) count->beginFile(path);
-    reading->read(reader, path, count);
-    if (count != nullptr) count->endFile(reader.failed());
+  const std::unique_ptr<LogFilesReading> reading = format.readFiles(months);
+  const bool read = readRotatedLog(rotations, log, failure, [&](LineReader& reader, const std::string& path) {
+    readLogFile(*reading, reader, path, path, count);
   });
   if (read) reading->finish();
   return read;
-}
-
-bool chargeRotatedLogMonths(const std::vector<Rotation>& rotations, DataFileLookup& log,
-                            std::span<MonthCharging> months, Diagnostic& failure, LogFindingCount* count) {
-  return readRotatedLog(rotations, log, failure, [&](LineReader& reader, const std::string& path, bool) {
-    if (count != nullptr) count->beginFile(path);
-    chargeLogMonths(reader, months, path, count);
-    if (count != nullptr) count->endFile(reader.failed());
-  });
 }
 
 }  // namespace telmony

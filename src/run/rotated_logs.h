@@ -63,17 +63,12 @@ std::optional<Diagnostic> unreadCompressionFailure(const Rotation& rotation);
 // "Host logfile <home.log.1> cannot be read: Permission denied".
 Diagnostic rotationNotOpened(const Rotation& rotation, const OpenFailure& why);
 
-// Charges the rotations, the older first, and then the log where it is there, each connection
-// named by its file.
-// False after the first file that cannot be opened or read to its end, with `failure` its message.
-// `count`, when given, counts the findings read otherwise of every file as it is read.
-// `into` is what the files are charged into, as chargeLog takes it.
-bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, const MonthCharging& into,
-                      Diagnostic& failure, LogFindingCount* count = nullptr,
-                      const LogFormatEntry& format = logFormats().front());
-
-// As chargeRotatedLog, for several months in one reading of each file (see chargeLogMonths).
-bool chargeRotatedLogMonths(const std::vector<Rotation>& rotations, DataFileLookup& log,
-                            std::span<MonthCharging> months, Diagnostic& failure, LogFindingCount* count = nullptr);
+// Charges every entry of `months` (see chargeLogMonths) from the rotations, the older first, and
+// then the log where it is there, kept in `format`, in one reading of each file; each connection is
+// named by its file. False after the first file that cannot be opened or read to its end, with
+// `failure` its message. `count`, when given, counts the findings read otherwise of every file as
+// it is read.
+bool chargeRotatedLog(const std::vector<Rotation>& rotations, DataFileLookup& log, std::span<MonthCharging> months,
+                      Diagnostic& failure, LogFindingCount* count, const LogFormatEntry& format);
 
 }  // namespace telmony

@@ -100,23 +100,17 @@ std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostNam
   return plan;
 }
 
-// Charges the host's log with one plan (a version of it where the charging is limited to one);
-// a file that could not be read to its end leaves `failure` set. `count`, where given, counts the
-// findings read otherwise of each file in the same reading.
-void chargeLogOf(const RunSettings& settings, HostLog& log, HostCharging& charging, const ConnectionReceiver& receiver,
+// Charges every entry of `months` (a plan, or the versions of its tariff in the month) in one
+// reading of the host's log; a file that could not be read to its end leaves `failure` set. `count`,
+// where given, counts the findings read otherwise of each file in the same reading.
+void chargeLogOf(const RunSettings& settings, HostLog& log, std::span<MonthCharging> months,
                  std::optional<Diagnostic>& failure, LogFindingCount* count) {
   if (settings.options.rotated) {
     Diagnostic problem;
-    const MonthCharging into{&charging.reportDays(), &charging.charger(), &charging.usage(), receiver};
-    if (!chargeRotatedLog(log.rotations, log.log, into, problem, count, *settings.logFormat)) {
-      failure = problem;
-    }
+    if (!chargeRotatedLog(log.rotations, log.log, months, problem, count, *settings.logFormat)) failure = problem;
     return;
   }
-  if (count != nullptr) count->beginFile(log.log.path);
-  settings.logFormat->charge(*log.log.reader, charging.reportDays(), charging.charger(), charging.usage(), receiver, {},
-                             count);
-  if (count != nullptr) count->endFile(log.log.reader->failed());
+  chargeLogFile(*settings.logFormat, *log.log.reader, months, log.log.path, count);
   if (log.log.reader->failed()) failure = readFailure(DiagnosticKind::logReadFailed, log.log);
 }
 
@@ -137,7 +131,7 @@ std::string versionCurrencies(std::span<const HostResult> parts) {
 
 // Charges the host's log for each version of its tariff that holds in the month, each taking the
 // connections that start while it holds, and gives one result of them all; the other tariffs price
-// all its connections together. The classic lines are read once for all versions.
+// all its connections together. The log is read once for all versions.
 HostResult chargeVersions(RunContext& run, HostLog& log, std::span<const VersionInMonth> versions,
                           const ReportMonth& month, const std::string& hostName, std::optional<Diagnostic>& failure,
                           LogFindingCount& count) {
@@ -147,36 +141,15 @@ HostResult chargeVersions(RunContext& run, HostLog& log, std::span<const Version
   HostChargingViews views = hostViews(run);
   views.rated = {};
   std::vector<std::unique_ptr<HostCharging>> chargings;
-  std::vector<ConnectionReceiver> receivers;
+  std::vector<MonthCharging> entries;
   for (const VersionInMonth& version : versions) {
     HostCharging& charging = *chargings.emplace_back(std::make_unique<HostCharging>(
         *version.plan, month, hostName, views, run.settings.zone()));
     charging.limitToVersion(version);
-    receivers.push_back(versionReceiver(charging, rated));
+    entries.push_back({&charging.reportDays(), &charging.charger(), &charging.usage(), versionReceiver(charging, rated)});
   }
   run.output.beginHost(chargings[monthVersionOf(versions)]->result());
-  if (run.settings.logFormat == &logFormats().front()) {
-    std::vector<MonthCharging> entries;
-    for (std::size_t i = 0; i < chargings.size(); ++i) {
-      entries.push_back({&chargings[i]->reportDays(), &chargings[i]->charger(), &chargings[i]->usage(), receivers[i]});
-    }
-    Diagnostic problem;
-    if (run.settings.options.rotated) {
-      if (!chargeRotatedLogMonths(log.rotations, log.log, entries, problem, &count)) failure = problem;
-    } else {
-      count.beginFile(log.log.path);
-      chargeLogMonths(*log.log.reader, entries, {}, &count);
-      count.endFile(log.log.reader->failed());
-      if (log.log.reader->failed()) failure = readFailure(DiagnosticKind::logReadFailed, log.log);
-    }
-  } else {
-    // Another format reads the log anew for each version; the first reading counts what is read
-    // otherwise in the whole month.
-    for (std::size_t i = 0; i < chargings.size() && !failure; ++i) {
-      if (i > 0) log.log = run.settings.files.openLog(hostName);
-      chargeLogOf(run.settings, log, *chargings[i], receivers[i], failure, i == 0 ? &count : nullptr);
-    }
-  }
+  chargeLogOf(run.settings, log, entries, failure, &count);
   if (failure) return chargings.front()->finish();
   return finishVersions({versions, chargings, rated}, hostName, run.settings.configPath, failure);
 }
@@ -192,7 +165,8 @@ HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, con
   HostCharging charging(plan, month, hostName, hostViews(run),
                         run.settings.zone());
   run.output.beginHost(charging.result());
-  chargeLogOf(run.settings, log, charging, charging.receiver(), failure, &count);
+  MonthCharging into{&charging.reportDays(), &charging.charger(), &charging.usage(), charging.receiver()};
+  chargeLogOf(run.settings, log, std::span(&into, 1), failure, &count);
   return charging.finish();
 }
 
@@ -333,9 +307,8 @@ bool reportMonth(RunContext& run, const StringList& hosts, const ReportMonth& mo
   CurrencyTotalList totals;
   // A range reads each log once for all its months, the versions of a tariff among them, unless
   // single connections are shown: those are not held for the months to come, and each month reads
-  // the logs again. So does a bill, and a log of another format than the classic lines.
-  const bool overRange = run.totals.range != nullptr && !run.output.showsConnections() &&
-                         run.settings.bill == nullptr && run.settings.logFormat == &logFormats().front();
+  // the logs again. So does a bill.
+  const bool overRange = run.totals.range != nullptr && !run.output.showsConnections() && run.settings.bill == nullptr;
   if (overRange && run.overRange.empty()) run.overRange.resize(hosts.names.size());
   for (std::size_t listed = 0; listed < hosts.names.size(); ++listed) {
     const bool reported = overRange ? reportOverRange(run, hosts.names[listed], listed, month, totals)

@@ -83,5 +83,25 @@ TEST_F(RunReadings, RangeOverVersionsOpensEachLogOnce) {
             filesOpenedBy({"*", "11.98", "--rate-as=campus", "--rotated"}));
 }
 
+// The system log is read once as well, for all the months of a range and for all the versions of a
+// tariff in a month: its connections are gathered once and each entry is charged from them.
+TEST_F(RunReadings, SystemLogOpensOnceForMonthsAndVersions) {
+  std::ofstream config(dir_ / "telmony.cfg", std::ios::app);
+  config << "$ from 15.03.1999 ; a new price\nu 0.11 CHF\n";
+  config.close();
+  for (const std::vector<std::string>& view : std::vector<std::vector<std::string>>{{}, {"--rotated"}}) {
+    std::vector<std::string> plain = {"*", "2.99", "--log-format=syslog"};
+    plain.insert(plain.end(), view.begin(), view.end());
+    const std::size_t alone = filesOpenedBy(plain);
+    EXPECT_GE(alone, 4u);
+    std::vector<std::string> versions = plain;
+    versions[1] = "3.99";
+    EXPECT_EQ(filesOpenedBy(versions), alone) << "a month of two versions " << testing::PrintToString(view);
+    std::vector<std::string> range = plain;
+    range.push_back("--to=1.2000");
+    EXPECT_EQ(filesOpenedBy(range), alone) << "a range over the versions " << testing::PrintToString(view);
+  }
+}
+
 }  // namespace
 }  // namespace telmony

@@ -54,16 +54,16 @@ TEST(OptionHelp, TheLinesOfTheFormatsNameEachEntryOfTheirTableTheFirstAsTheDefau
   EXPECT_EQ(outputFormatsHelp(documents), "      --format=FORMAT    a (the default) or b (bee)\n");
 
   const LogFormatEntry logs[] = {
-      {"classic", " lines", nullptr, nullptr, nullptr, nullptr},
-      {"syslog", ": pppd's messages as the system log keeps them", nullptr, nullptr, nullptr, nullptr},
+      {"classic", " lines", nullptr, nullptr, nullptr},
+      {"syslog", ": pppd's messages as the system log keeps them", nullptr, nullptr, nullptr},
   };
   EXPECT_EQ(logFormatsHelp(logs),
             "      --log-format=FORMAT\n"
             "                         read the logs as classic lines (the default) or as\n"
             "                         syslog: pppd's messages as the system log keeps them\n");
-  const LogFormatEntry three[] = {{"a", " lines", nullptr, nullptr, nullptr, nullptr},
-                                  {"b", "", nullptr, nullptr, nullptr, nullptr},
-                                  {"c", ": the c way", nullptr, nullptr, nullptr, nullptr}};
+  const LogFormatEntry three[] = {{"a", " lines", nullptr, nullptr, nullptr},
+                                  {"b", "", nullptr, nullptr, nullptr},
+                                  {"c", ": the c way", nullptr, nullptr, nullptr}};
   EXPECT_EQ(logFormatsHelp(three),
             "      --log-format=FORMAT\n"
             "                         read the logs as a lines (the default), as b or as c:\n"
