@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -115,6 +117,66 @@ TEST_F(PeriodCharging, FiguresAreTheSumsOfTheConnectionsMonthReports) {
     EXPECT_EQ(usage.totalUnits, expected.totalUnits) << p.what;
     // Every kind of day was met.
     for (std::size_t level = 0; level < p.levelsMet; ++level) EXPECT_GT(usage.secondsPerLevel[level], 0) << p.what << level;
+  }
+}
+
+// The months of one reading each get what a reading of the month alone gives it: the same sums, and
+// the same connections in the order of the log, whether an entry only sums or looks at each
+// connection, and whether the entries are calendar months or a billing period over two of them.
+TEST_F(PeriodCharging, EachEntryOfOneReadingGetsWhatItsMonthAloneGets) {
+  std::mt19937 random(19981101);
+  std::string log;
+  for (const LoggedConnection& c : connectionsOf(civilDays(25, 10, 1998), civilDays(5, 2, 1999), random)) log += c.line;
+  writeFile("host.log", log);
+  const struct {
+    ReportMonth month;
+    bool looksAtEach;  // a receiver of single connections
+  } entries[] = {
+      {{11, 1998, 1}, false}, {{12, 1998, 1}, true}, {{12, 1998, 10}, false}, {{1, 1999, 1}, false}, {{1, 1999, 1}, true},
+  };
+  struct Charged {
+    ReportDays days;
+    TariffPlan plan;
+    std::unique_ptr<Charger> charger;
+    HostUsage usage;
+    std::vector<std::size_t> lines;  // of the connections received
+  };
+  const auto chargingOf = [](const ReportMonth& month) {
+    Charged charged{reportDaysOf(month), planFor(month.year), nullptr, {}, {}};
+    charged.charger = std::make_unique<Charger>(charged.plan);
+    return charged;
+  };
+  std::vector<Charged> together;
+  for (const auto& entry : entries) together.push_back(chargingOf(entry.month));
+  std::vector<MonthCharging> pass;
+  for (std::size_t i = 0; i < together.size(); ++i) {
+    ConnectionReceiver receiver;
+    if (entries[i].looksAtEach) {
+      receiver = [&lines = together[i].lines](const ChargedConnection& connection) { lines.push_back(connection.line); };
+    }
+    pass.push_back({&together[i].days, together[i].charger.get(), &together[i].usage, receiver});
+  }
+  std::optional<LineReader> reader = LineReader::open("host.log");
+  ASSERT_TRUE(reader);
+  chargeLogMonths(*reader, pass);
+
+  for (std::size_t i = 0; i < together.size(); ++i) {
+    Charged alone = chargingOf(entries[i].month);
+    reader = LineReader::open("host.log");
+    ASSERT_TRUE(reader);
+    ConnectionReceiver receiver;
+    if (entries[i].looksAtEach) {
+      receiver = [&alone](const ChargedConnection& connection) { alone.lines.push_back(connection.line); };
+    }
+    chargeLog(*reader, alone.days, *alone.charger, alone.usage, receiver);
+    const std::string what = std::to_string(entries[i].month.month) + "." + std::to_string(entries[i].month.year) +
+                             " from day " + std::to_string(entries[i].month.billingDay);
+    EXPECT_GT(alone.usage.totalUnits, 0) << what;
+    EXPECT_EQ(together[i].usage.secondsPerLevel, alone.usage.secondsPerLevel) << what;
+    EXPECT_EQ(together[i].usage.unitsPerLevel, alone.usage.unitsPerLevel) << what;
+    EXPECT_EQ(together[i].usage.totalUnits, alone.usage.totalUnits) << what;
+    EXPECT_EQ(together[i].lines, alone.lines) << what;
+    EXPECT_EQ(alone.lines.empty(), !entries[i].looksAtEach) << what;
   }
 }
 
