@@ -123,7 +123,7 @@ void checkParser(const std::string& line, int reportYear, const TariffPlan& befo
     requireWarnedIf(currency.empty());
   } else if (key == 't') {
     auto levels = before.levels;
-    const bool accepted = parseTariffLevelLine(line, levels, diagnostics);
+    const bool accepted = parseTariffLevelLine(line, levels, diagnostics) != '\0';
     int changed = 0;
     for (std::size_t i = 0; i < levels.size(); ++i) {
       if (levels[i].secondsPerUnit != before.levels[i].secondsPerUnit || levels[i].name != before.levels[i].name) {
@@ -135,7 +135,7 @@ void checkParser(const std::string& line, int reportYear, const TariffPlan& befo
     requireWarnedIf(!accepted);
   } else if (key == 'd') {
     auto maps = before.dayMaps;
-    const bool accepted = parseTariffHoursLine(line, maps, diagnostics);
+    const bool accepted = parseTariffHoursLine(line, maps, diagnostics) != 0;
     if (!accepted) FUZZ_REQUIRE(maps == before.dayMaps);
     requireWarnedIf(!accepted);
     FUZZ_REQUIRE(std::all_of(maps.begin(), maps.end(), [](std::uint8_t b) { return b <= 25; }));

@@ -1,13 +1,11 @@
 #include "run/bill_host.h"
 
 #include <algorithm>
-#include <memory>
+#include <cstdint>
 
-#include "base/diagnostic.h"
 #include "base/euro.h"
 #include "base/format.h"
 #include "base/text.h"
-#include "tariff/section.h"
 #include "tariff/terms.h"
 
 namespace telmony {
@@ -54,37 +52,38 @@ std::vector<BillCall> hostCallsOf(const BillFile& bill, std::span<const std::str
   return calls;
 }
 
-TariffLines tariffLinesOf(const ConfigFile& config, std::size_t start, const std::string& path, int year,
-                          std::size_t version) {
+TariffLines tariffLinesOf(const TariffPlan& plan, const ConfigFile& config, std::size_t start,
+                          const std::string& path) {
+  // The plan's lines are counted from 1 among the section's lines, 0 where none set a figure.
+  const auto fileLine = [&](std::uint32_t position) -> std::size_t {
+    const std::size_t index = start + position - 1;
+    return position != 0 && index < config.lineNumbers.size() ? config.lineNumbers[index] : 0;
+  };
   TariffLines lines;
   lines.file = path;
-  const auto section = std::span<const std::string>(config.lines).subspan(start);
-  auto plan = std::make_unique<TariffPlan>();
-  DiagnosticList diagnostics;
-  SectionFacts facts;
-  readTariffSection(section, *plan, year, diagnostics, std::span<const std::size_t>(config.lineNumbers).subspan(start),
-                    &facts);
-  std::size_t versions = 0;
-  for (const SectionLineFacts& line : facts.lines) {
-    // A version is the one before it with its own lines applied: the lines up to its end count.
-    if (line.version && ++versions > version) break;
-    if (line.key == 'u' && line.unit.accepted) lines.unitLine = line.line;
-    if (line.key == 't' && line.level.accepted && line.level.letter >= 'a' && line.level.letter <= 'z') {
-      lines.levelLines[static_cast<std::size_t>(line.level.letter - 'a')] = line.line;
-    }
-    if (line.key != 'd') continue;
-    for (std::size_t type = 0; type < kDayTypeCount; ++type) {
-      if (((line.hours.dayTypesSet >> type) & 1U) == 0) continue;
-      lines.hoursLines[type] = line.line;
-      const std::string& text = section[line.index];
-      lines.hoursTexts[type] = printableText(text.substr(0, text.find_first_of("\r\n")));
-    }
+  lines.unitLine = fileLine(plan.lines.unit);
+  for (std::size_t level = 0; level < kLevelCount; ++level) {
+    lines.levelLines[level] = fileLine(plan.lines.levels[level]);
   }
-  const TariffPlan& written = version == 0 || plan->later.empty()
-                                  ? *plan
-                                  : *plan->later[std::min(version, plan->later.size()) - 1].plan;
-  lines.unitPrecision = written.precision;
+  for (std::size_t type = 0; type < kDayTypeCount; ++type) {
+    const std::uint32_t position = plan.lines.hours[type];
+    if (position == 0) continue;
+    lines.hoursLines[type] = fileLine(position);
+    const std::string& text = config.lines[start + position - 1];
+    lines.hoursTexts[type] = printableText(text.substr(0, text.find_first_of("\r\n")));
+  }
+  lines.unitPrecision = plan.lines.unitDecimals;
   return lines;
+}
+
+std::optional<BillSetting> billSettingOf(const std::optional<BillFile>& bill, const ConfigFile& config,
+                                         const std::string& configPath, std::optional<long long> tolerance) {
+  if (!bill) return std::nullopt;
+  return BillSetting{.bill = &*bill,
+                     .tolerance = tolerance.value_or(kDefaultBillTolerance),
+                     .config = &config,
+                     .configPath = configPath,
+                     .claimed = bill->has(BillColumn::number) ? configNumbers(config) : std::vector<std::string>()};
 }
 
 namespace {
@@ -147,23 +146,21 @@ void setBillCurrency(const BillFile& bill, const TariffPlan& plan, const TariffL
 
 }  // namespace
 
-BillResult compareHostBill(const HostBillSetting& setting, const TariffPlan& plan, const ReportDays& days,
-                           const std::vector<LoggedCall>& logged, int reportPrecision) {
-  const auto section = std::span<const std::string>(setting.config->lines).subspan(setting.sectionStart);
+BillResult compareHostBill(const BillSetting& setting, std::size_t sectionStart, const TariffPlan& plan,
+                           const ReportDays& days, const std::vector<LoggedCall>& logged, int reportPrecision) {
+  const auto section = std::span<const std::string>(setting.config->lines).subspan(sectionStart);
   std::size_t otherMonths = 0;
   const std::vector<BillCall> calls =
-      hostCallsOf(*setting.bill, sectionNumbers(section), configNumbers(*setting.config), days, otherMonths);
+      hostCallsOf(*setting.bill, sectionNumbers(section), setting.claimed, days, otherMonths);
   // The causes speak of the version of the tariff that holds on the month's first day.
-  const std::int64_t firstDay = days.newYear + days.firstDay;
-  const auto version = static_cast<std::size_t>(std::count_if(
-      plan.later.begin(), plan.later.end(), [&](const DatedPlan& later) { return later.from <= firstDay; }));
-  const TariffLines lines = tariffLinesOf(*setting.config, setting.sectionStart, setting.configPath, days.year, version);
+  const TariffPlan& inForce = planInForce(plan, days.newYear + days.firstDay);
+  const TariffLines lines = tariffLinesOf(inForce, *setting.config, sectionStart, setting.configPath);
   BillComparison comparison;
   comparison.tolerance = setting.tolerance;
-  comparison.plan = &planInForce(plan, firstDay);
+  comparison.plan = &inForce;
   comparison.lines = &lines;
   comparison.newYear = days.newYear;
-  setBillCurrency(*setting.bill, *comparison.plan, lines, reportPrecision, comparison);
+  setBillCurrency(*setting.bill, inForce, lines, reportPrecision, comparison);
   BillResult result = compareBill(calls, logged, comparison);
   result.file = setting.bill->path;
   result.units = setting.bill->has(BillColumn::units);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,23 +29,28 @@ std::vector<BillCall> hostCallsOf(const BillFile& bill, std::span<const std::str
                                   std::span<const std::string> claimed, const ReportDays& days,
                                   std::size_t& otherMonths);
 
-// The lines of the section from `start` (its first line after the header) that set the unit, the
-// levels and the hours of each day type of the tariff's version `version` (0 for the first, 1 for
-// the version of the first "$ from" line, ...), as read for `year`.
-TariffLines tariffLinesOf(const ConfigFile& config, std::size_t start, const std::string& path, int year,
-                          std::size_t version = 0);
+// What the section says of the tariff, where the causes name its lines: the lines that made `plan`,
+// a version of the section that begins at `start` (its first line after the header) in `config`.
+TariffLines tariffLinesOf(const TariffPlan& plan, const ConfigFile& config, std::size_t start, const std::string& path);
 
-// The host's month of the bill against its connections, in the currency of the bill: the one it
-// names for its amounts, else the one the tariff's unit line is written in. `reportPrecision` is the
-// decimals of the host's report.
-struct HostBillSetting {
+// The bill of a run and what it is compared with, the same for every host and month.
+struct BillSetting {
   const BillFile* bill = nullptr;
   std::int64_t tolerance = kDefaultBillTolerance;
   const ConfigFile* config = nullptr;
   std::string configPath;
-  std::size_t sectionStart = 0;
+  // The numbers of every section, found once: a host without numbers of its own takes none of them.
+  std::vector<std::string> claimed;
 };
-BillResult compareHostBill(const HostBillSetting& setting, const TariffPlan& plan, const ReportDays& days,
-                           const std::vector<LoggedCall>& logged, int reportPrecision);
+// The setting of the bill that a run read, where it read one; without a tolerance, the default.
+std::optional<BillSetting> billSettingOf(const std::optional<BillFile>& bill, const ConfigFile& config,
+                                         const std::string& configPath, std::optional<long long> tolerance);
+
+// The host's month of the bill against its connections, in the currency of the bill: the one it
+// names for its amounts, else the one the tariff's unit line is written in. `sectionStart` is the
+// first line of the host's section, `plan` as read from it; `reportPrecision` is the decimals of the
+// host's report.
+BillResult compareHostBill(const BillSetting& setting, std::size_t sectionStart, const TariffPlan& plan,
+                           const ReportDays& days, const std::vector<LoggedCall>& logged, int reportPrecision);
 
 }  // namespace telmony

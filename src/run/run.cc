@@ -271,16 +271,12 @@ bool reportHost(RunContext& run, const std::string& hostName, std::size_t listed
   run.logged.clear();
   HostResult result = chargeHost(run, log, *plan, month, hostName, failure, count);
   if (run.settings.bill != nullptr && !failure) {
-    const HostBillSetting bill{.bill = run.settings.bill,
-                               .tolerance = run.settings.options.billTolerance.value_or(kDefaultBillTolerance),
-                               .config = &run.settings.config,
-                               .configPath = run.settings.configPath,
-                               .sectionStart = log.sectionStart};
     // Each connection names its file: the log's, where no rotation is read beside it.
     for (LoggedCall& call : run.logged) {
       if (call.file.empty()) call.file = log.log.path;
     }
-    result.bill = compareHostBill(bill, *plan, reportDaysOf(month), run.logged, result.precision);
+    result.bill =
+        compareHostBill(*run.settings.bill, log.sectionStart, *plan, reportDaysOf(month), run.logged, result.precision);
     if (!result.bill->agrees()) run.totals.billDisagrees = true;
   }
   const std::vector<FindingCounts> logFiles = count.countsOf(0);
@@ -399,6 +395,7 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
   std::optional<ConfigFile> tariffs;
   std::optional<BillFile> bill;
   if (!loadTariffsOf(setting, tariffs, output) || !loadBillOf(setting, bill, output)) return kStatusFailure;
+  const std::optional<BillSetting> billSetting = billSettingOf(bill, config, configFile.path, options.billTolerance);
   const std::optional<ReportMonth> month = selectReportMonth(
       setting.monthText, setting.input, currentLocalYear(), options.billingDay, setting.promptStream, setting.sink);
   if (!month) {
@@ -416,7 +413,7 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
                               .ratedConfig = tariffs ? *tariffs : config,
                               .ratedPath = tariffs ? *setting.files.tariffsPath() : configFile.path,
                               .logFormat = findLogFormat(options.logFormat),
-                              .bill = bill ? &*bill : nullptr},
+                              .bill = billSetting ? &*billSetting : nullptr},
                  .output = output,
                  .sink = setting.sink,
                  .notes = {.rotationNotes = {},

@@ -24,6 +24,7 @@
 #include "report/output.h"
 #include "report/range_summary.h"
 #include "report/rated_as.h"
+#include "run/bill_host.h"
 #include "run/files.h"
 #include "run/host_charging.h"
 #include "run/host_log.h"
@@ -43,7 +44,7 @@ struct RunSettings {
   const ConfigFile& ratedConfig;
   const std::string& ratedPath;
   const LogFormatEntry* logFormat = nullptr;  // --log-format: how each log is read
-  const BillFile* bill = nullptr;             // --bill: the provider's itemised bill
+  const BillSetting* bill = nullptr;          // --bill: the provider's itemised bill
   std::optional<TimeZone> timeZone = {};      // --time-zone, or the system's: whose clock changes the logs may run over
 
   // The zone as the readers take it: nothing where none is known.

@@ -90,8 +90,8 @@ bool readItems(std::string_view items, DayTariffMap& map, HoursLineFacts* facts)
 
 }  // namespace
 
-bool parseTariffHoursLine(const std::string& line, DayMapBlock& dayMaps, DiagnosticList& diagnostics,
-                          HoursLineFacts* facts) {
+std::uint64_t parseTariffHoursLine(const std::string& line, DayMapBlock& dayMaps, DiagnosticList& diagnostics,
+                                   HoursLineFacts* facts) {
   const std::string_view arguments = lineArguments(line);
   std::string dayTypes;
   std::size_t wordEnd = 0;
@@ -110,15 +110,15 @@ bool parseTariffHoursLine(const std::string& line, DayMapBlock& dayMaps, Diagnos
   }
   if (!valid) {
     warnInvalidLine(diagnostics, DiagnosticKind::hoursLine, line);
-    return false;
+    return 0;
   }
   for (const char c : dayTypes) {
     std::copy(map.begin(), map.end(), dayMaps.begin() + dayTypeOfCharacter(c) * kMinutesPerDay);
   }
-  if (facts != nullptr) {
-    for (const char c : dayTypes) facts->dayTypesSet |= std::uint64_t{1} << dayTypeOfCharacter(c);
-  }
-  return true;
+  std::uint64_t set = 0;
+  for (const char c : dayTypes) set |= std::uint64_t{1} << dayTypeOfCharacter(c);
+  if (facts != nullptr) facts->dayTypesSet |= set;
+  return set;
 }
 
 }  // namespace telmony

@@ -21,7 +21,8 @@ DayMapBlock untouchedBlock() {
 }
 
 std::string errorsOf(const std::string& line, DayMapBlock& block, bool& accepted) {
-  return diagnosticsOf([&](DiagnosticList& diagnostics) { accepted = parseTariffHoursLine(line, block, diagnostics); });
+  return diagnosticsOf(
+      [&](DiagnosticList& diagnostics) { accepted = parseTariffHoursLine(line, block, diagnostics) != 0; });
 }
 
 // A day as spans: each level applies up to (not including) its end minute; the last end is 1440.

@@ -57,6 +57,16 @@ struct MoneyTerms {
   bool any() const { return connectionFee || periodFee || includedUnits || minimumUnits; }
 };
 
+// Where the lines that made a plan stand among the lines of its section, as the reading takes them
+// (from 1, 0 where no line set it): the unit line, the line of each level and the hours line that
+// set each day type last. Messages that name the line a figure of the plan comes from take them.
+struct PlanLines {
+  std::uint32_t unit = 0;
+  std::array<std::uint32_t, kLevelCount> levels{};
+  std::array<std::uint32_t, kDayTypeCount> hours{};
+  int unitDecimals = 0;  // of the unit line's price as written, which a conversion into euro keeps
+};
+
 struct TariffPlan;
 
 // A later version of a section's tariff: the plan from its date on, made of the version before it
@@ -96,6 +106,7 @@ struct TariffPlan {
   // The names that the holiday and special date lines of the plan give behind their dates, each on
   // the day its line marks in the report year and in the following year, in the order of the lines.
   std::vector<DateName> dateNames;
+  PlanLines lines;
 };
 
 // The day type of day `day` of one year's tables: a special day wins over a holiday, a holiday over

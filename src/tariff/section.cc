@@ -1,6 +1,7 @@
 #include "tariff/section.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -19,8 +20,10 @@ namespace {
 
 constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A line's handler reads it into the version of the plan that it applies to; `position` is its place
+// among the section's lines, from 1, which the plan notes for the lines that set its figures.
 using LineHandler = void (*)(const std::string& line, TariffPlan& plan, int reportYear, DiagnosticList& diagnostics,
-                             SectionLineFacts* facts);
+                             SectionLineFacts* facts, std::uint32_t position);
 
 struct SectionKey {
   char key;
@@ -29,31 +32,42 @@ struct SectionKey {
 
 // The line kinds of a section, by their lowered first character.
 constexpr SectionKey kSectionKeys[] = {
-    {'u', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics, SectionLineFacts* facts) {
-       parseUnitLine(line, plan.unitPrice, plan.currency, plan.precision, diagnostics, facts ? &facts->unit : nullptr);
+    {'u', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics, SectionLineFacts* facts,
+             std::uint32_t position) {
+       if (parseUnitLine(line, plan.unitPrice, plan.currency, plan.precision, diagnostics,
+                         facts ? &facts->unit : nullptr)) {
+         plan.lines.unit = position;
+       }
+       plan.lines.unitDecimals = plan.precision;
      }},
-    {'t', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics, SectionLineFacts* facts) {
-       parseTariffLevelLine(line, plan.levels, diagnostics, facts ? &facts->level : nullptr);
+    {'t', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics, SectionLineFacts* facts,
+             std::uint32_t position) {
+       const char letter = parseTariffLevelLine(line, plan.levels, diagnostics, facts ? &facts->level : nullptr);
+       if (letter != '\0') plan.lines.levels[static_cast<std::size_t>(letter - 'a')] = position;
      }},
-    {'d', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics, SectionLineFacts* facts) {
-       parseTariffHoursLine(line, plan.dayMaps, diagnostics, facts ? &facts->hours : nullptr);
+    {'d', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics, SectionLineFacts* facts,
+             std::uint32_t position) {
+       const std::uint64_t dayTypes =
+           parseTariffHoursLine(line, plan.dayMaps, diagnostics, facts ? &facts->hours : nullptr);
+       for (std::uint64_t types = dayTypes; types != 0; types &= types - 1) {
+         plan.lines.hours[static_cast<std::size_t>(std::countr_zero(types))] = position;
+       }
      }},
     // Holidays and special dates also fill the following year's tables, from the one reading of
     // the line. A line rejected for the report year is rejected for both; one that the following
     // year cannot place adds nothing there and says nothing more.
     {'h', [](const std::string& line, TariffPlan& plan, int reportYear, DiagnosticList& diagnostics,
-             SectionLineFacts* facts) {
+             SectionLineFacts* facts, std::uint32_t) {
        parseHolidayLine(line, reportYear, plan.holidays, diagnostics, facts ? &facts->date : nullptr,
                         &plan.followingHolidays, &plan.dateNames);
      }},
     {'s', [](const std::string& line, TariffPlan& plan, int reportYear, DiagnosticList& diagnostics,
-             SectionLineFacts* facts) {
+             SectionLineFacts* facts, std::uint32_t) {
        parseSpecialDateLine(line, reportYear, plan.specialDays, diagnostics, facts ? &facts->date : nullptr,
                             &plan.followingSpecialDays, &plan.dateNames);
      }},
-    {'$', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics, SectionLineFacts*) {
-       parseMoneyTermLine(line, plan.terms, diagnostics);
-     }},
+    {'$', [](const std::string& line, TariffPlan& plan, int, DiagnosticList& diagnostics, SectionLineFacts*,
+             std::uint32_t) { parseMoneyTermLine(line, plan.terms, diagnostics); }},
 };
 
 // The facts of the line just taken from the section, or nothing when no facts are asked for.
@@ -173,7 +187,9 @@ std::size_t readTariffSection(std::span<const std::string> lines, TariffPlan& pl
       if (lineFacts != nullptr) lineFacts->version = !leftOut;
     } else if (!leftOut) {
       for (const SectionKey& entry : kSectionKeys) {
-        if (entry.key == key) entry.handler(line, *version, reportYear, diagnostics, lineFacts);
+        if (entry.key == key) {
+          entry.handler(line, *version, reportYear, diagnostics, lineFacts, static_cast<std::uint32_t>(consumed));
+        }
       }
     } else if (lineFacts != nullptr) {
       lineFacts->leftOut = true;
@@ -248,7 +264,7 @@ bool parseUnitLine(const std::string& line, double& price, std::string& currency
   return true;
 }
 
-bool parseTariffLevelLine(const std::string& line, std::array<TariffLevel, kLevelCount>& levels,
+char parseTariffLevelLine(const std::string& line, std::array<TariffLevel, kLevelCount>& levels,
                           DiagnosticList& diagnostics, LevelLineFacts* facts) {
   const std::string_view arguments = lineArguments(line);
   std::string letterWord;
@@ -267,7 +283,7 @@ bool parseTariffLevelLine(const std::string& line, std::array<TariffLevel, kLeve
                                                           : "the seconds per unit are no number";
     }
     warnInvalidLine(diagnostics, DiagnosticKind::levelLine, line);
-    return false;
+    return '\0';
   }
   if (facts != nullptr) {
     facts->accepted = true;
@@ -280,7 +296,7 @@ bool parseTariffLevelLine(const std::string& line, std::array<TariffLevel, kLeve
   TariffLevel& level = levels[static_cast<std::size_t>(letter - 'a')];
   level.secondsPerUnit = seconds;
   level.name = std::move(name);
-  return true;
+  return letter;
 }
 
 }  // namespace telmony

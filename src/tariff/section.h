@@ -102,8 +102,8 @@ bool parseUnitLine(const std::string& line, double& price, std::string& currency
                    DiagnosticList& diagnostics, UnitLineFacts* facts = nullptr);
 
 // Parses a tariff level line into its level; a rejected line appends its warning and changes
-// nothing. Returns whether the line was accepted.
-bool parseTariffLevelLine(const std::string& line, std::array<TariffLevel, kLevelCount>& levels,
+// nothing. Returns the letter of the level it defines, or '\0' for a rejected line.
+char parseTariffLevelLine(const std::string& line, std::array<TariffLevel, kLevelCount>& levels,
                           DiagnosticList& diagnostics, LevelLineFacts* facts = nullptr);
 
 // Whether a section line (line end removed) begins a later version of the tariff: "$ from ...".

@@ -102,7 +102,7 @@ TEST(TariffLevelLine, AcceptedLinesSetSecondsAndTheTrimmedRestOfTheLineAsName) {
   for (const Case& c : cases) {
     std::array<TariffLevel, kLevelCount> levels{};
     bool accepted = false;
-    EXPECT_EQ(diagnosticsOf([&](DiagnosticList& diagnostics) { accepted = parseTariffLevelLine(c.line, levels, diagnostics); }), "") << c.line;
+    EXPECT_EQ(diagnosticsOf([&](DiagnosticList& diagnostics) { accepted = parseTariffLevelLine(c.line, levels, diagnostics) != '\0'; }), "") << c.line;
     EXPECT_TRUE(accepted) << c.line;
     for (std::size_t i = 0; i < levels.size(); ++i) {
       if (i == static_cast<std::size_t>(c.level)) {
@@ -127,7 +127,7 @@ TEST(TariffLevelLine, RejectedLinesWarnAndLeaveTheLevelsAlone) {
       level.name = "kept";
     }
     bool accepted = true;
-    EXPECT_EQ(diagnosticsOf([&](DiagnosticList& diagnostics) { accepted = parseTariffLevelLine(line, levels, diagnostics); }),
+    EXPECT_EQ(diagnosticsOf([&](DiagnosticList& diagnostics) { accepted = parseTariffLevelLine(line, levels, diagnostics) != '\0'; }),
               std::string("\nWarning: invalid tariff level line:\n") + line + "\n");
     EXPECT_FALSE(accepted) << line;
     for (const TariffLevel& level : levels) {
