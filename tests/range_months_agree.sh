@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Every month of a range equals a run of that month alone, whatever the views: a range reads each
 # log once for all its months, and must give each month what its own run gives. Across a year's
-# end, with billing periods, other tariffs, days, single connections and rotations, on logs with
+# end, with billing periods, other tariffs, days, single connections, a bill and rotations, on logs with
 # connections across midnight, across the year's end, of many days, with clock fields that carry
 # into another day and over clock changes (--time-zone, and the system's zone). Read back from the
-# JSON documents.
+# JSON documents, and the text and CSV of single connections.
 #   range_months_agree.sh <telmony> <source dir>
 set -uo pipefail
 telmony=$(realpath "$1")
@@ -26,9 +26,11 @@ LOG
 # A rotation, read with --rotated and named in a note otherwise.
 printf 'campus  DATE 10.12.1998 START 11:00:00 END 11:20:00 DURATION 20 min, 0 sec\n' >"$work/campus.log.1"
 
-# A log over the clock changes of 1998, read with --time-zone.
-mkdir -p "$work/zone"
+# A log over the clock changes of 1998, read with --time-zone; and one over October's change with a
+# night level and a day level, whose parts on either clock cost apart.
+mkdir -p "$work/zone" "$work/levels"
 cp "$source_dir"/tests/e2e/time_zone_clock_changes_report/cwd/* "$work/zone/"
+cp "$source_dir"/tests/e2e/time_zone_clock_change_levels/cwd/* "$work/levels/"
 
 # compare FIRST LAST MONTHS... -- OPTIONS...: each month of the range FIRST to LAST against its own
 # run, in $dir.
@@ -54,22 +56,77 @@ compare() {
   done
 }
 
+# compare_text FIRST LAST MONTHS... -- OPTIONS...: as compare, the text report (every view of it) and the
+# rows of CSV with single connections, month by month: a range holds the connections of its later
+# months until each is reported, and must print each month's lines as its own run prints them.
+compare_text() {
+  local first=$1 last=$2 month
+  shift 2
+  local months=()
+  while [[ $1 != -- ]]; do months+=("$1"); shift; done
+  shift
+  (cd "$dir" && "$telmony" '*' "$first" --to="$last" "$@" 2>/dev/null) >"$work/range.txt" ||
+    fail "$* $first to $last: the text range failed"
+  # CSV holds one table: the connections alone.
+  local csv=1
+  [[ " $* " == *" --daily "* || " $* " == *" --rate-as="* || " $* " == *" --bill="* ]] && csv=0
+  if ((csv)); then
+    (cd "$dir" && "$telmony" '*' "$first" --to="$last" --format=csv --connections "$@" 2>/dev/null) >"$work/range.csv" ||
+      fail "$* $first to $last: the CSV range failed"
+  fi
+  for month in "${months[@]}"; do
+    (cd "$dir" && "$telmony" '*' "$month" "$@" 2>/dev/null) >"$work/month.txt"
+    # The month's blocks (one a host): from its first "Month:" line to another month's or the summary.
+    local title
+    title=$(grep -m1 '^Month: ' "$work/month.txt")
+    [[ "$(awk -v title="$title" '/^Summary: / { shown = 0 } /^Month: / { shown = ($0 == title) } shown' \
+      "$work/range.txt")" == "$(sed -n '/^Month: /,$p' "$work/month.txt")" ]] ||
+      fail "$*: month $month of the text range differs from its own run"
+    ((csv)) || continue
+    (cd "$dir" && "$telmony" '*' "$month" --format=csv --connections "$@" 2>/dev/null) >"$work/month.csv"
+    local number=${month%.*} year=$((1900 + ${month#*.}))
+    [[ "$(awk -F, -v m="$number" -v y="$year" '$1 == m && $2 == y' "$work/range.csv")" == \
+      "$(tail -n +2 "$work/month.csv")" ]] || fail "$*: month $month of the CSV range differs from its own run"
+  done
+}
+
+# A bill of some of nordnet's calls, one of them not billed as the log has it.
+cat >"$work/bill.csv" <<'BILL'
+Datum;Uhrzeit;Dauer;Einheiten;Betrag
+31.12.1998;23:30:00;60:00;30;3,60
+20.12.1998;10:00:00;5:00;3;0,36
+BILL
+
 for views in "" "--daily" "--rate-as=campus --rate-as=alpnet" "--connections" "--rotated" \
-  "--rotated --connections --daily"; do
+  "--rotated --connections --daily" "--connections --rate-as=campus --daily" "--bill=bill.csv" \
+  "--bill=bill.csv --connections --rotated"; do
   # shellcheck disable=SC2086  # the views are words
   compare 11.98 3.99 11.98 12.98 1.99 2.99 3.99 -- $views
   # shellcheck disable=SC2086
   compare 11.98 2.99 11.98 12.98 1.99 2.99 -- --billing-day=15 $views
+done
+for views in "--connections" "--connections --daily --rate-as=campus" "--rotated --connections" \
+  "--bill=bill.csv --connections"; do
+  # shellcheck disable=SC2086
+  compare_text 11.98 3.99 11.98 12.98 1.99 2.99 3.99 -- $views
+  # shellcheck disable=SC2086
+  compare_text 11.98 2.99 11.98 12.98 1.99 2.99 -- --billing-day=15 $views
 done
 
 # Its files named outright: the parent holds the examples' configuration and logs.
 dir=$work/zone
 own=(--config=telmony.cfg --log-dir=.)
 compare 2.98 4.98 2.98 3.98 4.98 -- "${own[@]}" --time-zone=Europe/Berlin --daily
+compare 2.98 4.98 2.98 3.98 4.98 -- "${own[@]}" --time-zone=Europe/Berlin --connections
+compare_text 2.98 4.98 2.98 3.98 4.98 -- "${own[@]}" --time-zone=Europe/Berlin --connections
 compare 2.98 3.98 2.98 3.98 -- "${own[@]}" --time-zone=Europe/Berlin --billing-day=25
 # The system's own zone, with no option: a range whose first month has no clock change reads the
 # changes of its other months.
 TZ=Europe/Berlin compare 2.98 4.98 2.98 3.98 4.98 -- "${own[@]}"
 TZ=Europe/Berlin compare 9.98 11.98 9.98 10.98 11.98 -- "${own[@]}"
+TZ=Europe/Berlin compare_text 9.98 11.98 9.98 10.98 11.98 -- "${own[@]}" --connections
+dir=$work/levels
+compare 9.98 11.98 9.98 10.98 11.98 -- "${own[@]}" --time-zone=Europe/Berlin --connections
+compare_text 9.98 11.98 9.98 10.98 11.98 -- "${own[@]}" --time-zone=Europe/Berlin --connections
 
 exit "$failed"

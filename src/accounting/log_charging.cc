@@ -162,6 +162,12 @@ bool chargeConnectionFields(ChargedConnection& connection, const ReportDays& rep
   return true;
 }
 
+void chargeConnectionRecord(ChargedConnection& connection, const ReportDays& reportDays, Charger& charger,
+                            HostUsage& usage) {
+  const MoneyTerms& terms = charger.plan().terms;
+  chargeRecord(connection, reportDays, charger, usage, terms, terms.any());
+}
+
 namespace {
 
 // What a pass over a log knows of its entries before it reads a line.

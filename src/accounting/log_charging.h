@@ -78,6 +78,12 @@ class LogWatcher {
 bool chargeConnectionFields(ChargedConnection& connection, const ReportDays& reportDays, Charger& charger,
                             HostUsage& usage, const ClockParts* parts = nullptr);
 
+// Charges a connection whose record (and its parts over a clock change) a reading of the log made
+// for the month already, as that reading charges it, and fills the rest of `connection`: a month whose
+// connections were held while the log was read for another is charged from them when its turn comes.
+void chargeConnectionRecord(ChargedConnection& connection, const ReportDays& reportDays, Charger& charger,
+                            HostUsage& usage);
+
 // Charges every connection of the report month that the log holds, in the order of the log, into
 // `usage`, and hands each to `receiver` when one is given, named by `file` and its line. The plan's
 // money terms, where it has any, are applied to each connection and summed in `usage.terms`.

@@ -27,6 +27,9 @@ struct HostLog {
   // Whether the log, found in ../, hides one in the current directory: found out before a range lets
   // the log's reader go, and otherwise when the note is made.
   std::optional<bool> hidesOther;
+  // The notes on the files that the lookup passed over, which name the log read in their place: made
+  // as well before a range lets the log's reader go.
+  std::optional<std::vector<std::string>> passedOver;
 };
 
 // A host's log as the lookup found it, with the rotations read in its place; or what skips the host

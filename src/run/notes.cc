@@ -98,7 +98,9 @@ std::vector<Note> notesOf(const RunSettings& settings, RunNotes& made, RotationF
                      linesNote(sectionReadOtherwise, concat({"the section [", hostName, "] in ", settings.configPath}),
                                command())});
   }
-  for (const std::string& note : passedOverNotes(log.log)) notes.push_back(textNote(note));
+  for (const std::string& note : log.passedOver ? *log.passedOver : passedOverNotes(log.log)) {
+    notes.push_back(textNote(note));
+  }
   if (settings.options.rotated) {
     for (const std::string& note : passedOverRotationNotes(rotationFinder, log.log)) {
       notes.push_back(textNote(note));

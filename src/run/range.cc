@@ -1,13 +1,16 @@
 #include "run/range.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "accounting/log_charging.h"
 #include "base/text.h"
+#include "run/files.h"
 #include "run/host_charging.h"
 #include "run/notes.h"
 #include "run/rotated_logs.h"
@@ -111,12 +114,6 @@ const std::vector<std::vector<RatedPlan>>& ratedOverRange(RunContext& run) {
   return *run.ratedOverRange;
 }
 
-// The views of a host's months over a range: no single connections, which a range with a view of
-// them charges month by month.
-HostChargingViews viewsOverRange(const RunSettings& settings, std::span<const RatedPlan> rated) {
-  return {.days = settings.options.daily, .rated = rated, .output = nullptr};
-}
-
 // Keeps a month's result: as figures where it holds nothing but its figures and the year's plan.
 void keepMonth(HostOverRange& host, MonthOverRange& kept, HostResult result) {
   const bool figuresOnly = !result.days && result.rated.empty() && !result.terms && result.versions.empty() &&
@@ -146,7 +143,7 @@ void keepMonth(HostOverRange& host, MonthOverRange& kept, HostResult result) {
 // A month's result as it was kept, the output told of the host before its figures.
 HostResult monthResult(RunContext& run, HostOverRange& host, MonthOverRange& kept) {
   if (kept.result) {
-    run.output.beginHost(kept.header ? *kept.header : headerOf(*kept.result));
+    if (!kept.begun) run.output.beginHost(kept.header ? *kept.header : headerOf(*kept.result));
     return std::move(*kept.result);
   }
   // The result of the year, its figures 0, is the header of the month.
@@ -164,14 +161,20 @@ HostResult monthResult(RunContext& run, HostOverRange& host, MonthOverRange& kep
   return result;
 }
 
-// Charges the host's log once for every month of the range from `from` on whose plan may be charged.
-// The months of a year share one charger, as they share the plan: its memory of the plan is made once.
-// A month of the range whose tariff has versions in it: a charging for each version, and the offers
-// of --rate-as over all its connections. Never moved: the chargings of the pass point into it.
-struct VersionedMonth {
-  std::vector<VersionInMonth> versions;
+// The chargings of a host's month: one of its plan, or one for each version of its tariff that holds
+// in it with the offers of --rate-as over all its connections, as a month alone charges them. Never
+// moved: the pass over the log points into it.
+struct MonthChargings {
+  std::vector<VersionInMonth> versions;  // none where the plan alone charges the month
   std::vector<std::unique_ptr<HostCharging>> chargings;
   std::vector<RatedCharging> rated;
+
+  // What the output is told of the host before its connections.
+  const HostResult& header() const { return chargings[versions.empty() ? 0 : monthVersionOf(versions)]->result(); }
+  // What the charging of the log hands a connection of entry `i` to.
+  ConnectionReceiver receiver(std::size_t i) {
+    return versions.empty() ? chargings[i]->receiver() : versionReceiver(*chargings[i], rated);
+  }
 };
 
 // The versions of the plan that hold in the month, where it has more than the plan itself.
@@ -182,19 +185,96 @@ std::vector<VersionInMonth> laterVersionsIn(const TariffPlan& plan, const Report
   return {};
 }
 
-// Adds the chargings of a month of versions to the pass, as a month alone charges them.
-void addVersionedMonth(RunContext& run, VersionedMonth& month, const ReportMonth& reportMonth,
-                       const std::string& hostName, std::span<const RatedPlan> rated,
-                       std::vector<MonthCharging>& pass) {
-  month.rated.reserve(rated.size());
-  for (const RatedPlan& plan : rated) month.rated.emplace_back(plan, reportMonth);
-  const HostChargingViews views = viewsOverRange(run.settings, {});
-  for (const VersionInMonth& version : month.versions) {
-    HostCharging& charging = *month.chargings.emplace_back(std::make_unique<HostCharging>(
-        *version.plan, reportMonth, hostName, views, run.settings.zone()));
-    charging.limitToVersion(version);
-    pass.push_back({&charging.reportDays(), &charging.charger(), &charging.usage(), versionReceiver(charging, month.rated)});
+std::unique_ptr<MonthChargings> monthChargingsOf(const RunSettings& settings, const TariffPlan& plan,
+                                                 const ReportMonth& month, const std::string& hostName,
+                                                 HostChargingViews views) {
+  auto made = std::make_unique<MonthChargings>();
+  made->versions = laterVersionsIn(plan, month);
+  if (made->versions.empty()) {
+    made->chargings.push_back(std::make_unique<HostCharging>(plan, month, hostName, views, settings.zone()));
+    return made;
   }
+  made->rated.reserve(views.rated.size());
+  for (const RatedPlan& other : views.rated) made->rated.emplace_back(other, month);
+  views.rated = {};
+  for (const VersionInMonth& version : made->versions) {
+    HostCharging& charging = *made->chargings.emplace_back(
+        std::make_unique<HostCharging>(*version.plan, month, hostName, views, settings.zone()));
+    charging.limitToVersion(version);
+  }
+  return made;
+}
+
+// The month's result once the log is charged. Versions priced in more than one currency leave
+// `mixed` set, which skips the host.
+HostResult finishMonth(MonthChargings& month, bool failed, const std::string& hostName, const std::string& configPath,
+                       std::optional<Diagnostic>& mixed) {
+  if (failed || month.versions.empty()) return month.chargings.front()->finish();
+  return finishVersions({month.versions, month.chargings, month.rated}, hostName, configPath, mixed);
+}
+
+// The sections of --rate-as that price the month.
+std::span<const RatedPlan> ratedIn(RunContext& run, const ReportMonth& month) {
+  if (run.settings.options.rateAs.empty()) return {};
+  return ratedOverRange(run)[rangeIndex(*run.totals.range, month)];
+}
+
+// The views of a month's charging, as a month alone has them; single connections only where `live`.
+HostChargingViews monthViews(RunContext& run, const ReportMonth& month, MonthOverRange& kept, bool live) {
+  return {.days = run.settings.options.daily,
+          .rated = ratedIn(run, month),
+          .output = live ? &run.output : nullptr,
+          .logged = run.settings.bill != nullptr ? &kept.logged : nullptr};
+}
+
+// Holds each connection that entry `entry` of a month charges, for the month's turn.
+ConnectionReceiver holderOf(HeldMonth& held, std::uint32_t entry) {
+  return [&held, entry](const ChargedConnection& connection) {
+    HeldConnection& kept = held.connections.emplace_back();
+    kept.fields = connection.fields;
+    kept.record = connection.record;
+    kept.file = connection.file;
+    kept.line = connection.line;
+    kept.entry = entry;
+    if (connection.clockPartCount > 0) {
+      held.clockParts.emplace_back(connection.clockParts, connection.clockPartCount);
+      kept.clockParts = static_cast<std::uint32_t>(held.clockParts.size());
+    }
+  };
+}
+
+// The months of one reading of a host's log: their chargings, the charger that a year's months
+// share, and the entries of the pass.
+struct RangeReading {
+  std::vector<std::unique_ptr<MonthChargings>> months;  // by month from the range's first; none where not charged
+  std::map<int, Charger> chargers;  // by year
+  std::vector<MonthCharging> entries;
+  std::vector<ReportMonth> counted;  // the months charged, whose findings read otherwise are counted
+};
+
+// Adds a month to the reading. The month being reported (`live`) hands its connections to the
+// output as they are read; where the output shows single connections, a later month's are held and
+// the month is charged from them at its turn.
+void addToReading(RunContext& run, HostOverRange& host, const std::string& hostName, const ReportMonth& month,
+                  bool live, RangeReading& reading) {
+  const std::size_t index = rangeIndex(*run.totals.range, month);
+  MonthOverRange& kept = host.months[index];
+  const TariffPlan& plan = *host.plans.at(month.year).plan;
+  const bool held = !live && run.output.showsConnections();
+  if (held) kept.held = std::make_unique<HeldMonth>();
+  MonthChargings& chargings = *(reading.months[index] = monthChargingsOf(
+                                    run.settings, plan, month, hostName,
+                                    held ? HostChargingViews{} : monthViews(run, month, kept, live)));
+  for (std::size_t i = 0; i < chargings.chargings.size(); ++i) {
+    HostCharging& charging = *chargings.chargings[i];
+    // The months of a year share one charger, as they share the plan: its memory of the plan is made once.
+    Charger* charger =
+        chargings.versions.empty() ? &reading.chargers.try_emplace(month.year, plan).first->second : &charging.charger();
+    reading.entries.push_back({&charging.reportDays(), charger, &charging.usage(),
+                               held ? holderOf(*kept.held, static_cast<std::uint32_t>(i)) : chargings.receiver(i)});
+  }
+  if (!live && !held && !chargings.versions.empty()) kept.header = std::make_unique<HostResult>(chargings.header());
+  reading.counted.push_back(month);
 }
 
 // Charges the months of the pass in one reading of the host's log (and its rotations), counting
@@ -219,70 +299,85 @@ std::optional<Diagnostic> readOverRange(RunContext& run, HostOverRange& host, co
   }
   // The reader and its buffer of 128 kB go: a range of many hosts keeps no log open.
   host.log.hidesOther = run.settings.files.logsLookedUp() && hidesFileOfCurrentDirectory(log);
+  host.log.passedOver = passedOverNotes(log);
   log.reader.reset();
   return failure;
 }
 
+// Charges the host's log once for every month of the range from `from` on whose plan may be charged.
 void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& hostName, std::size_t listed,
                      const ReportMonth& from) {
   host.charged = true;
-  const std::vector<std::vector<RatedPlan>> none;
-  const std::vector<std::vector<RatedPlan>>& rated = run.settings.options.rateAs.empty() ? none : ratedOverRange(run);
   host.months.resize(rangeIndex(*run.totals.range, run.totals.range->last) + 1);
-  std::vector<std::optional<HostCharging>> chargings(host.months.size());  // never moved: the months point into them
-  std::vector<std::unique_ptr<VersionedMonth>> versioned(host.months.size());
-  std::map<int, Charger> chargers;  // by year
-  std::vector<MonthCharging> months;
-  std::vector<ReportMonth> counted;  // the months charged, whose findings read otherwise are counted
+  RangeReading reading;
+  reading.months.resize(host.months.size());
   for (ReportMonth month = from;; month = nextMonth(month)) {
-    const std::size_t index = rangeIndex(*run.totals.range, month);
     Diagnostic refusal;
     if (planOverRange(run, host, hostName, listed, month, refusal, true)) {
-      const TariffPlan& plan = *host.plans.at(month.year).plan;
-      const std::span<const RatedPlan> monthRated = rated.empty() ? std::span<const RatedPlan>() : rated[index];
-      counted.push_back(month);
-      if (std::vector<VersionInMonth> versions = laterVersionsIn(plan, month); !versions.empty()) {
-        VersionedMonth& versionedMonth = *(versioned[index] = std::make_unique<VersionedMonth>());
-        versionedMonth.versions = std::move(versions);
-        addVersionedMonth(run, versionedMonth, month, hostName, monthRated, months);
-        host.months[index].header = std::make_unique<HostResult>(
-            versionedMonth.chargings[monthVersionOf(versionedMonth.versions)]->result());
-        if (monthIndex(month) >= monthIndex(run.totals.range->last)) break;
-        continue;
-      }
-      const HostChargingViews views = viewsOverRange(run.settings, monthRated);
-      HostCharging& charging = chargings[index].emplace(plan, month, hostName, views,
-                                                        run.settings.zone());
-      Charger& charger = chargers.try_emplace(month.year, plan).first->second;
-      months.push_back({&charging.reportDays(), &charger, &charging.usage(), charging.receiver()});
+      addToReading(run, host, hostName, month, monthIndex(month) == monthIndex(from), reading);
     }
     if (monthIndex(month) >= monthIndex(run.totals.range->last)) break;
   }
+  const std::size_t first = rangeIndex(*run.totals.range, from);
+  run.output.beginHost(reading.months[first]->header());
+  host.months[first].begun = true;
   LogFindingCount& count = *run.readOtherwise;
-  count.restart(counted, hostName, run.settings.zone());
-  std::optional<Diagnostic> failure = readOverRange(run, host, hostName, months, count);
-  for (std::size_t index = 0; index < chargings.size(); ++index) {
+  count.restart(reading.counted, hostName, run.settings.zone());
+  std::optional<Diagnostic> failure = readOverRange(run, host, hostName, reading.entries, count);
+  for (std::size_t index = 0; index < reading.months.size(); ++index) {
+    if (!reading.months[index]) continue;
     MonthOverRange& kept = host.months[index];
-    if (const VersionedMonth* month = versioned[index].get()) {
-      keepMonth(host, kept,
-                failure ? month->chargings.front()->finish()
-                        : finishVersions({month->versions, month->chargings, month->rated}, hostName,
-                                         run.settings.configPath, kept.mixedCurrencies));
-    } else if (chargings[index]) {
-      keepMonth(host, kept, chargings[index]->finish());
-    } else {
-      continue;
-    }
     kept.failed = failure.has_value();
+    if (kept.held) continue;
+    HostResult result =
+        finishMonth(*reading.months[index], kept.failed, hostName, run.settings.configPath, kept.mixedCurrencies);
+    if (index == first) {
+      kept.result = std::make_unique<HostResult>(std::move(result));
+    } else {
+      keepMonth(host, kept, std::move(result));
+    }
   }
-  for (std::size_t i = 0; i < counted.size(); ++i) {
+  for (std::size_t i = 0; i < reading.counted.size(); ++i) {
     std::vector<FindingCounts> files = count.countsOf(i);
     std::erase_if(files, [](const FindingCounts& file) { return file.lines == 0; });
-    host.months[rangeIndex(*run.totals.range, counted[i])].linesReadOtherwise = std::move(files);
+    host.months[rangeIndex(*run.totals.range, reading.counted[i])].linesReadOtherwise = std::move(files);
   }
   host.failure = std::move(failure);
-  // Every month left is validated: the plans, 50 kB each, need not stay for the months to come.
-  for (auto& entry : host.plans) entry.second.plan.reset();
+  // Every month left is validated: the plans, 50 kB each, need not stay for the months to come,
+  // unless a month is charged at its turn or compared with a bill.
+  if (run.settings.bill == nullptr && !run.output.showsConnections()) {
+    for (auto& entry : host.plans) entry.second.plan.reset();
+  }
+}
+
+// A later month whose connections were held: charged now from them, in the order of the log, as a
+// month alone charges its log, the output told of each.
+HostResult chargeHeldMonth(RunContext& run, HostOverRange& host, const std::string& hostName,
+                           const ReportMonth& month, MonthOverRange& kept) {
+  const std::unique_ptr<MonthChargings> made = monthChargingsOf(
+      run.settings, *host.plans.at(month.year).plan, month, hostName, monthViews(run, month, kept, true));
+  MonthChargings& chargings = *made;
+  run.output.beginHost(chargings.header());
+  std::vector<ConnectionReceiver> receivers;
+  for (std::size_t i = 0; i < chargings.chargings.size(); ++i) receivers.push_back(chargings.receiver(i));
+  // One connection for each entry, as the reading keeps: what one version's terms made stays its own.
+  std::vector<ChargedConnection> connections(chargings.chargings.size());
+  for (const HeldConnection& held : kept.held->connections) {
+    HostCharging& charging = *chargings.chargings[held.entry];
+    ChargedConnection& connection = connections[held.entry];
+    connection.fields = held.fields;
+    connection.record = held.record;
+    connection.file = held.file;
+    connection.line = held.line;
+    connection.clockPartCount = 0;
+    if (held.clockParts > 0) {
+      std::tie(connection.clockParts, connection.clockPartCount) = kept.held->clockParts[held.clockParts - 1];
+    }
+    chargeConnectionRecord(connection, charging.reportDays(), charging.charger(), charging.usage());
+    if (receivers[held.entry]) receivers[held.entry](connection);
+  }
+  kept.held.reset();
+  return finishMonth(chargings, kept.failed, hostName, run.settings.configPath, kept.mixedCurrencies);
 }
 
 }  // namespace
@@ -319,7 +414,11 @@ bool reportOverRange(RunContext& run, const std::string& hostName, std::size_t l
   }
   if (!host.charged) chargeOverRange(run, host, hostName, listed, month);
   MonthOverRange& charged = host.months[rangeIndex(*run.totals.range, month)];
-  HostResult result = monthResult(run, host, charged);
+  HostResult result = charged.held ? chargeHeldMonth(run, host, hostName, month, charged) : monthResult(run, host, charged);
+  if (run.settings.bill != nullptr && !charged.failed && !charged.mixedCurrencies) {
+    compareWithBill(run, host.log, *host.plans.at(month.year).plan, month, charged.logged, result);
+    charged.logged = {};
+  }
   const FindingCounts& sectionReadOtherwise = host.plans[month.year].readOtherwise;
   return finishHost(run, {hostName, listed}, month, host.log, {sectionReadOtherwise, charged.linesReadOtherwise},
                     std::move(result), charged.failed ? host.failure : charged.mixedCurrencies, totals);

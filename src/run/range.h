@@ -1,16 +1,23 @@
 #pragma once
 
-// A range (--to) of the classic lines without single connections: each host looked up and its
-// section read for a year once, and its log charged for every month of the range in one reading.
+// A range (--to) of the classic lines: each host looked up and its section read for a year once, and
+// its log charged for every month of the range in one reading. Where the output shows single
+// connections, the connections of the later months are held until each month is reported.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "accounting/bill_match.h"
+#include "accounting/log_line.h"
+#include "accounting/record.h"
 #include "base/diagnostic.h"
 #include "base/month.h"
 #include "check/check_log.h"
@@ -29,6 +36,23 @@ struct LevelFigures {
   std::int64_t seconds = 0;
   std::int64_t units = 0;
   double cost = 0.0;
+};
+
+// A connection of a later month of the range, held from the one reading of the log for the month's
+// turn where the output shows single connections: what charges it again without the file.
+struct HeldConnection {
+  ConnectionFields fields;  // as written
+  ConnectionRecord record;  // as the reading made it for the month
+  std::string_view file;    // as the reading named it
+  std::size_t line = 0;
+  std::uint32_t clockParts = 0;  // over a clock change: its parts, from 1 in `HeldMonth::clockParts`
+  std::uint32_t entry = 0;       // the version of the month's tariff that charges it
+};
+
+// The connections of a later month in the order of the log, held until the month is reported.
+struct HeldMonth {
+  std::vector<HeldConnection> connections;
+  std::vector<std::pair<std::array<ConnectionRecord, 2>, std::size_t>> clockParts;  // the parts and their count
 };
 
 // A month of a host over a range, charged in the one reading of its log: its figures, the
@@ -50,6 +74,11 @@ struct MonthOverRange {
   // The findings read otherwise of the log's files in the month, counted in the reading that
   // charged it: the files that hold any (a range of many hosts keeps twelve months of each).
   std::vector<FindingCounts> linesReadOtherwise;
+  // Where the output shows single connections, a later month is charged at its turn from the
+  // connections the reading held for it.
+  std::unique_ptr<HeldMonth> held;
+  std::vector<LoggedCall> logged;  // with a bill: the month's connections as the bill lists them
+  bool begun = false;              // the output was told of the host before the reading
 };
 
 // A host over the months of a range: looked up and its section read for a year once, and its log

@@ -230,6 +230,17 @@ HostResult finishVersions(const VersionChargings& month, const std::string& host
   return result;
 }
 
+void compareWithBill(RunContext& run, const HostLog& log, const TariffPlan& plan, const ReportMonth& month,
+                     std::vector<LoggedCall>& logged, HostResult& result) {
+  // Each connection names its file: the log's, where no rotation is read beside it.
+  for (LoggedCall& call : logged) {
+    if (call.file.empty()) call.file = log.log.path;
+  }
+  result.bill =
+      compareHostBill(*run.settings.bill, log.sectionStart, plan, reportDaysOf(month), logged, result.precision);
+  if (!result.bill->agrees()) run.totals.billDisagrees = true;
+}
+
 bool finishHost(RunContext& run, const ListedHost& host, const ReportMonth& month, const HostLog& log,
                 const ReadOtherwise& readOtherwise, HostResult result, const std::optional<Diagnostic>& failure,
                 CurrencyTotalList& totals) {
@@ -270,15 +281,7 @@ bool reportHost(RunContext& run, const std::string& hostName, std::size_t listed
   count.restart(std::span(&month, 1), hostName, run.settings.zone());
   run.logged.clear();
   HostResult result = chargeHost(run, log, *plan, month, hostName, failure, count);
-  if (run.settings.bill != nullptr && !failure) {
-    // Each connection names its file: the log's, where no rotation is read beside it.
-    for (LoggedCall& call : run.logged) {
-      if (call.file.empty()) call.file = log.log.path;
-    }
-    result.bill =
-        compareHostBill(*run.settings.bill, log.sectionStart, *plan, reportDaysOf(month), run.logged, result.precision);
-    if (!result.bill->agrees()) run.totals.billDisagrees = true;
-  }
+  if (run.settings.bill != nullptr && !failure) compareWithBill(run, log, *plan, month, run.logged, result);
   const std::vector<FindingCounts> logFiles = count.countsOf(0);
   return finishHost(run, {hostName, listed}, month, log, {sectionReadOtherwise, logFiles}, std::move(result), failure,
                     totals);
@@ -301,10 +304,8 @@ bool reportMonth(RunContext& run, const StringList& hosts, const ReportMonth& mo
   bool complete = run.settings.options.rateAs.empty() || readRatedPlans(run, month, hosts.names.front());
   run.output.beginMonth(month);
   CurrencyTotalList totals;
-  // A range reads each log once for all its months, the versions of a tariff among them, unless
-  // single connections are shown: those are not held for the months to come, and each month reads
-  // the logs again. So does a bill.
-  const bool overRange = run.totals.range != nullptr && !run.output.showsConnections() && run.settings.bill == nullptr;
+  // A range reads each log once for all its months, the versions of a tariff among them.
+  const bool overRange = run.totals.range != nullptr;
   if (overRange && run.overRange.empty()) run.overRange.resize(hosts.names.size());
   for (std::size_t listed = 0; listed < hosts.names.size(); ++listed) {
     const bool reported = overRange ? reportOverRange(run, hosts.names[listed], listed, month, totals)

@@ -107,6 +107,11 @@ ConnectionReceiver versionReceiver(HostCharging& charging, std::vector<RatedChar
 HostResult finishVersions(const VersionChargings& month, const std::string& hostName, const std::string& configPath,
                           std::optional<Diagnostic>& failure);
 
+// Compares the month's connections as the bill lists them (`logged`, which it completes) with the
+// provider's bill, into the host's result.
+void compareWithBill(RunContext& run, const HostLog& log, const TariffPlan& plan, const ReportMonth& month,
+                     std::vector<LoggedCall>& logged, HostResult& result);
+
 // What a host shows of a month once its log is charged: its figures and notes, or its failure. False
 // when the host was skipped.
 bool finishHost(RunContext& run, const ListedHost& host, const ReportMonth& month, const HostLog& log,

@@ -51,13 +51,22 @@ class RunReadings : public ::testing::Test {
 };
 
 // A range reads each log (and each rotation) once for all its months, counting what is read
-// otherwise in the same reading: twelve months open the files that the first month alone opens.
+// otherwise in the same reading: twelve months open the files that the first month alone opens,
+// whether single connections are shown (the later months' held until their turn) or a bill compares
+// each month's calls.
 TEST_F(RunReadings, RangeOpensEachLogOnce) {
+  const std::string bill = "--bill=" + (dir_ / "bill.csv").string();
+  std::ofstream(dir_ / "bill.csv") << "Datum;Uhrzeit;Dauer;Einheiten;Betrag\n12.11.1998;10:00:00;5:00;3;0,36\n";
   const std::vector<std::vector<std::string>> views = {
       {},
       {"--daily", "--rate-as=campus"},
       {"--billing-day=15", "--format=json"},
       {"--rotated", "--format=csv"},
+      {"--connections"},
+      {"--connections", "--format=json", "--daily", "--rate-as=campus"},
+      {"--connections", "--rotated", "--format=csv"},
+      {bill},
+      {bill, "--connections", "--rotated", "--format=html"},
   };
   for (const std::vector<std::string>& view : views) {
     std::vector<std::string> month = {"*", "11.98"};
