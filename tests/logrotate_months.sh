@@ -17,6 +17,7 @@ if ! command -v logrotate >/dev/null || [[ -z $faketime_lib ]]; then
   echo "logrotate or libfaketime is not installed (scripts/install_deps.sh test installs them): not tried"
   exit 77
 fi
+faketime_share || exit 1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/rotated" "$work/flat" "$work/bin" "$work/home"
@@ -33,7 +34,7 @@ at() {
   local instant=$1
   shift
   env -i PATH="$work/bin:/usr/sbin:/usr/bin:/sbin:/bin" HOME="$work/home" LD_PRELOAD="$faketime_lib" TZ=UTC \
-    FAKETIME="@$(date -u -d "@$instant" '+%Y-%m-%d %H:%M:%S')" FAKETIME_DONT_FAKE_MONOTONIC=1 "$@"
+    FAKETIME_SHARED="$FAKETIME_SHARED" FAKETIME="@$(date -u -d "@$instant" '+%Y-%m-%d %H:%M:%S')" FAKETIME_DONT_FAKE_MONOTONIC=1 "$@"
 }
 # A connection of SECONDS that ends at INSTANT, recorded in both folders.
 record() {

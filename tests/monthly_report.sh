@@ -15,6 +15,7 @@ if [[ -z $faketime_lib ]]; then
   echo "libfaketime is not installed (scripts/install_deps.sh test installs it): not tried"
   exit 77
 fi
+faketime_share || exit 1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/bin" "$work/logs"
@@ -35,7 +36,7 @@ settings() {  # the configuration of the report, then who gets it
 run() {
   rm -f "$work/sendmail.args" "$work/sendmail.in"
   env -i SHELL=/bin/sh PATH="$work/bin:/usr/bin:/bin" HOME="$work" LOGNAME=root TELMONY_DEFAULTS="$work/default" \
-    LD_PRELOAD="$faketime_lib" FAKETIME="@2026-05-01 06:45:00" TZ=UTC sh "$script" "$@" >"$work/out" 2>&1
+    LD_PRELOAD="$faketime_lib" FAKETIME_SHARED="$FAKETIME_SHARED" FAKETIME="@2026-05-01 06:45:00" TZ=UTC sh "$script" "$@" >"$work/out" 2>&1
 }
 
 settings "" root

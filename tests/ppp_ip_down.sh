@@ -27,6 +27,7 @@ if [[ -z ${TELMONY_IN_NAMESPACE:-} ]]; then
   exec unshare -m env TELMONY_IN_NAMESPACE=1 bash "$0" "$@"
 fi
 
+faketime_share || exit 1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/ip-down.d" "$work/bin" "$work/logs"
@@ -65,7 +66,7 @@ fail() { echo "FAIL: $*"; failed=1; }
 # pppd's run of ip-down for a connection of SECONDS to CALL that ends at INSTANT (seconds since 1970).
 ip_down() {
   local call=$1 instant=$2 seconds=$3
-  env -i LD_PRELOAD="$faketime_lib" FAKETIME_FMT=%s FAKETIME="@$instant" TELMONY_DEFAULTS="$work/default" \
+  env -i LD_PRELOAD="$faketime_lib" FAKETIME_SHARED="$FAKETIME_SHARED" FAKETIME_FMT=%s FAKETIME="@$instant" TELMONY_DEFAULTS="$work/default" \
     DEVICE=/dev/ttyS0 IFNAME=ppp0 IPLOCAL=10.0.0.2 IPREMOTE=10.0.0.1 PEERNAME=user SPEED=57600 ORIG_UID=0 \
     PPPLOGNAME=root CONNECT_TIME="$seconds" BYTES_SENT=1200 BYTES_RCVD=34000 LINKNAME= CALL_FILE="$call" \
     DNS1=10.0.0.53 PPPD_PID=4711 /etc/ppp/ip-down ppp0 /dev/ttyS0 57600 10.0.0.2 10.0.0.1 "" ||

@@ -19,6 +19,7 @@ if [[ -n ${missing:-} || -z $faketime_mt_lib || ! -f /usr/share/zoneinfo/Europe/
   exit 77
 fi
 export PATH=$PATH:/usr/sbin:/sbin
+faketime_share "$faketime_mt_lib" || exit 1
 work=$(mktemp -d)
 daemon=
 stop() {
