@@ -136,14 +136,14 @@ TEST_F(PeriodCharging, EachEntryOfOneReadingGetsWhatItsMonthAloneGets) {
   };
   struct Charged {
     ReportDays days;
-    TariffPlan plan;
+    std::unique_ptr<TariffPlan> plan;  // where the charger finds it, however the charging is moved
     std::unique_ptr<Charger> charger;
     HostUsage usage;
     std::vector<std::size_t> lines;  // of the connections received
   };
   const auto chargingOf = [](const ReportMonth& month) {
-    Charged charged{reportDaysOf(month), planFor(month.year), nullptr, {}, {}};
-    charged.charger = std::make_unique<Charger>(charged.plan);
+    Charged charged{reportDaysOf(month), std::make_unique<TariffPlan>(planFor(month.year)), nullptr, {}, {}};
+    charged.charger = std::make_unique<Charger>(*charged.plan);
     return charged;
   };
   std::vector<Charged> together;
