@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Every month of a range equals a run of that month alone, whatever the views: a range reads each
 # log once for all its months, and must give each month what its own run gives. Across a year's
-# end, with billing periods, other tariffs, days, single connections, a bill and rotations, on logs with
-# connections across midnight, across the year's end, of many days, with clock fields that carry
-# into another day and over clock changes (--time-zone, and the system's zone). Read back from the
-# JSON documents, and the text and CSV of single connections.
+# end, with billing periods, other tariffs, days, single connections, a bill and rotations, on logs
+# with connections across midnight, across the year's end, of many days, with clock fields that carry
+# into another day and over clock changes (--time-zone, and the system's zone), and of pppd's
+# messages in the system log. Read back from the JSON documents, and the text and CSV of single
+# connections.
 #   range_months_agree.sh <telmony> <source dir>
 set -uo pipefail
 telmony=$(realpath "$1")
@@ -84,9 +85,13 @@ compare_text() {
       fail "$*: month $month of the text range differs from its own run"
     ((csv)) || continue
     (cd "$dir" && "$telmony" '*' "$month" --format=csv --connections "$@" 2>/dev/null) >"$work/month.csv"
-    local number=${month%.*} year=$((1900 + ${month#*.}))
-    [[ "$(awk -F, -v m="$number" -v y="$year" '$1 == m && $2 == y' "$work/range.csv")" == \
-      "$(tail -n +2 "$work/month.csv")" ]] || fail "$*: month $month of the CSV range differs from its own run"
+    # The month's rows, in the month's columns: a range into a later version of a tariff names the
+    # version of each connection in a column of its own.
+    local number=${month%.*} year=$((1900 + ${month#*.})) columns
+    ((year < 1990)) && year=$((year + 100))
+    columns=$(head -1 "$work/month.csv" | awk -F, '{ print NF }')
+    [[ "$(tr -d '\r' <"$work/range.csv" | awk -F, -v m="$number" -v y="$year" '$1 == m && $2 == y' |
+      cut -d, -f"1-$columns")" == "$(tail -n +2 "$work/month.csv" | tr -d '\r')" ]] || fail "$*: month $month of the CSV range differs from its own run"
   done
 }
 
@@ -128,5 +133,26 @@ TZ=Europe/Berlin compare_text 9.98 11.98 9.98 10.98 11.98 -- "${own[@]}" --conne
 dir=$work/levels
 compare 9.98 11.98 9.98 10.98 11.98 -- "${own[@]}" --time-zone=Europe/Berlin --connections
 compare_text 9.98 11.98 9.98 10.98 11.98 -- "${own[@]}" --time-zone=Europe/Berlin --connections
+
+# pppd's messages in the system log: a range over a price change in April, and one over October's
+# clock change with a connection that runs over it (the stamps' year from the file's time).
+# Every host of the configuration reads the one log.
+for case in syslog_range_over_versions:1998-05-30 syslog_clock_change_and_long_connection:2001-10-31; do
+  mkdir -p "$work/${case%:*}"
+  cp "$source_dir/tests/e2e/${case%:*}/parent/"* "$work/${case%:*}/"
+  for host in nordnet campus alpnet; do
+    cp "$source_dir/tests/e2e/${case%:*}/parent/nordnet.log" "$work/${case%:*}/$host.log"
+    touch -d "${case#*:} 12:00:00 UTC" "$work/${case%:*}/$host.log"
+  done
+done
+dir=$work/syslog_range_over_versions
+for views in "" "--connections" "--connections --daily --rate-as=campus"; do
+  # shellcheck disable=SC2086
+  compare 3.98 5.98 3.98 4.98 5.98 -- "${own[@]}" --log-format=syslog $views
+done
+compare_text 3.98 5.98 3.98 4.98 5.98 -- "${own[@]}" --log-format=syslog --connections
+dir=$work/syslog_clock_change_and_long_connection
+compare 9.01 11.01 9.01 10.01 11.01 -- "${own[@]}" --log-format=syslog --time-zone=Europe/Berlin --connections
+compare_text 9.01 11.01 9.01 10.01 11.01 -- "${own[@]}" --log-format=syslog --time-zone=Europe/Berlin --connections
 
 exit "$failed"

@@ -38,15 +38,24 @@ currencies=$(jq -c '[.months[0].hosts[0].rated_as[].currency] | unique' "$work/r
 # --to: a range across a year's end on the example logs and logs of the e2e case.
 mkdir -p "$work/range"
 cp "$source_dir/examples/telmony.cfg" "$source_dir"/tests/e2e/range_across_year_end/cwd/*.log "$work/range/"
-(cd "$work/range" && "$telmony" '*' 11.98 --to=2.99 --format=json) >"$work/range.json" || fail "range run failed"
-index=0
-for month in 11.98 12.98 1.99 2.99; do
-  (cd "$work/range" && "$telmony" '*' "$month" --format=json) >"$work/month.json" || fail "run of $month failed"
-  in_range=$(jq -c ".months[$index]" "$work/range.json")
-  alone=$(jq -c '.months[0]' "$work/month.json")
-  [[ "$in_range" == "$alone" ]] || fail "month $month of the range differs from its own run"
-  index=$((index + 1))
+# Also with single connections and a bill, whose months the range charges from one reading.
+printf 'Datum;Uhrzeit;Dauer;Einheiten;Betrag\n31.12.1998;23:30:00;60:00;30;3,60\n' >"$work/range/bill.csv"
+for views in "" "--connections" "--connections --rate-as=campus" "--bill=bill.csv"; do
+  # shellcheck disable=SC2086  # the views are words
+  (cd "$work/range" && "$telmony" '*' 11.98 --to=2.99 --format=json $views) >"$work/range.json" ||
+    fail "range run $views failed"
+  index=0
+  for month in 11.98 12.98 1.99 2.99; do
+    # shellcheck disable=SC2086
+    (cd "$work/range" && "$telmony" '*' "$month" --format=json $views) >"$work/month.json" ||
+      fail "run of $month $views failed"
+    in_range=$(jq -c ".months[$index]" "$work/range.json")
+    alone=$(jq -c '.months[0]' "$work/month.json")
+    [[ "$in_range" == "$alone" ]] || fail "month $month of the range $views differs from its own run"
+    index=$((index + 1))
+  done
 done
+(cd "$work/range" && "$telmony" '*' 11.98 --to=2.99 --format=json) >"$work/range.json" || fail "range run failed"
 count=$(jq '.months | length' "$work/range.json")
 [[ "$count" == 4 ]] || fail "the range should hold 4 months, holds $count"
 sums=$(jq -c '[.months[].totals[]] | group_by(.currency) | map({currency: .[0].currency,

@@ -159,7 +159,6 @@ std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const SectionReadin
 // Reads the sections of --rate-as for a month, reporting their messages as a report of each would;
 // false when one of them is missing or refused.
 bool readRatedPlans(RunContext& run, const ReportMonth& month, const std::string& firstHost) {
-  run.rated.clear();
   run.notes.ratedNotes.clear();
   bool allRead = true;
   for (const std::string& name : run.settings.options.rateAs) {
@@ -184,9 +183,7 @@ bool readRatedPlans(RunContext& run, const ReportMonth& month, const std::string
     if (!plan) {
       skipHost(run.notes, run.sink, section, refusal);
       allRead = false;
-      continue;
     }
-    run.rated.push_back({section, std::move(plan)});
   }
   return allRead;
 }

@@ -49,9 +49,9 @@ HostResult headerOf(const HostResult& result) {
   return header;
 }
 
-// The month's place in the range, from 0.
-std::size_t rangeIndex(const RangeSummary& range, const ReportMonth& month) {
-  return static_cast<std::size_t>(monthIndex(month) - monthIndex(range.first));
+// The month's place in the run's months, from 0.
+std::size_t rangeIndex(const MonthsOfRun& months, const ReportMonth& month) {
+  return static_cast<std::size_t>(monthIndex(month) - monthIndex(months.first));
 }
 
 // Looks up a host's log and section once for the range, as openHost does for a month.
@@ -93,11 +93,11 @@ bool planOverRange(RunContext& run, HostOverRange& host, const std::string& host
 
 // The sections of --rate-as that can be read for each month of the range, read without a word: each
 // month's own reading tells what it finds, where a run of that month alone would.
-const std::vector<std::vector<RatedPlan>>& ratedOverRange(RunContext& run) {
-  if (run.ratedOverRange) return *run.ratedOverRange;
-  run.ratedOverRange.emplace();
-  for (ReportMonth month = run.totals.range->first;; month = nextMonth(month)) {
-    std::vector<RatedPlan>& plans = run.ratedOverRange->emplace_back();
+const std::vector<std::vector<RatedPlan>>& ratedOverRange(RunContext& run, MonthsOfRun& months) {
+  if (months.rated) return *months.rated;
+  months.rated.emplace();
+  for (ReportMonth month = months.first;; month = nextMonth(month)) {
+    std::vector<RatedPlan>& plans = months.rated->emplace_back();
     for (const std::string& name : run.settings.options.rateAs) {
       const std::string section = lowered(name);
       const std::optional<std::size_t> sectionStart = findHostSection(run.settings.ratedConfig, section);
@@ -109,9 +109,9 @@ const std::vector<std::vector<RatedPlan>>& ratedOverRange(RunContext& run) {
         plans.push_back({section, std::move(read.plan)});
       }
     }
-    if (monthIndex(month) >= monthIndex(run.totals.range->last)) break;
+    if (monthIndex(month) >= monthIndex(months.last)) break;
   }
-  return *run.ratedOverRange;
+  return *months.rated;
 }
 
 // Keeps a month's result: as figures where it holds nothing but its figures and the year's plan.
@@ -143,7 +143,7 @@ void keepMonth(HostOverRange& host, MonthOverRange& kept, HostResult result) {
 // A month's result as it was kept, the output told of the host before its figures.
 HostResult monthResult(RunContext& run, HostOverRange& host, MonthOverRange& kept) {
   if (kept.result) {
-    if (!kept.begun) run.output.beginHost(kept.header ? *kept.header : headerOf(*kept.result));
+    run.output.beginHost(kept.header ? *kept.header : headerOf(*kept.result));
     return std::move(*kept.result);
   }
   // The result of the year, its figures 0, is the header of the month.
@@ -161,21 +161,13 @@ HostResult monthResult(RunContext& run, HostOverRange& host, MonthOverRange& kep
   return result;
 }
 
-// The chargings of a host's month: one of its plan, or one for each version of its tariff that holds
-// in it with the offers of --rate-as over all its connections, as a month alone charges them. Never
-// moved: the pass over the log points into it.
-struct MonthChargings {
-  std::vector<VersionInMonth> versions;  // none where the plan alone charges the month
-  std::vector<std::unique_ptr<HostCharging>> chargings;
-  std::vector<RatedCharging> rated;
-
-  // What the output is told of the host before its connections.
-  const HostResult& header() const { return chargings[versions.empty() ? 0 : monthVersionOf(versions)]->result(); }
-  // What the charging of the log hands a connection of entry `i` to.
-  ConnectionReceiver receiver(std::size_t i) {
-    return versions.empty() ? chargings[i]->receiver() : versionReceiver(*chargings[i], rated);
-  }
-};
+// "DM and EUR" where the versions that charged the month are priced in more than one currency;
+// empty where they share one.
+std::string versionCurrencies(std::span<const HostResult> parts) {
+  std::vector<std::string> currencies;
+  for (const HostResult& part : parts) currencies.push_back(part.currency);
+  return mixedCurrencies(currencies);
+}
 
 // The versions of the plan that hold in the month, where it has more than the plan itself.
 std::vector<VersionInMonth> laterVersionsIn(const TariffPlan& plan, const ReportMonth& month) {
@@ -185,44 +177,99 @@ std::vector<VersionInMonth> laterVersionsIn(const TariffPlan& plan, const Report
   return {};
 }
 
-std::unique_ptr<MonthChargings> monthChargingsOf(const RunSettings& settings, const TariffPlan& plan,
-                                                 const ReportMonth& month, const std::string& hostName,
-                                                 HostChargingViews views) {
-  auto made = std::make_unique<MonthChargings>();
-  made->versions = laterVersionsIn(plan, month);
-  if (made->versions.empty()) {
-    made->chargings.push_back(std::make_unique<HostCharging>(plan, month, hostName, views, settings.zone()));
-    return made;
+// The chargings of a host's month: one of its plan, or one for each version of its tariff that holds
+// in it with the offers of --rate-as over all its connections, as a month alone charges them. Never
+// moved: the pass over the log points into it.
+class MonthChargings {
+ public:
+  MonthChargings(const RunSettings& settings, const TariffPlan& plan, const ReportMonth& month,
+                 const std::string& hostName, HostChargingViews views)
+      : versions_(laterVersionsIn(plan, month)) {
+    if (versions_.empty()) {
+      plain_.emplace(plan, month, hostName, views, settings.zone());
+      return;
+    }
+    rated_.reserve(views.rated.size());
+    for (const RatedPlan& other : views.rated) rated_.emplace_back(other, month);
+    views.rated = {};
+    for (const VersionInMonth& version : versions_) {
+      HostCharging& charging = *versioned_.emplace_back(
+          std::make_unique<HostCharging>(*version.plan, month, hostName, views, settings.zone()));
+      charging.limitToVersion(version);
+    }
   }
-  made->rated.reserve(views.rated.size());
-  for (const RatedPlan& other : views.rated) made->rated.emplace_back(other, month);
-  views.rated = {};
-  for (const VersionInMonth& version : made->versions) {
-    HostCharging& charging = *made->chargings.emplace_back(
-        std::make_unique<HostCharging>(*version.plan, month, hostName, views, settings.zone()));
-    charging.limitToVersion(version);
-  }
-  return made;
-}
+  MonthChargings(const MonthChargings&) = delete;
+  MonthChargings& operator=(const MonthChargings&) = delete;
 
-// The month's result once the log is charged. Versions priced in more than one currency leave
-// `mixed` set, which skips the host.
-HostResult finishMonth(MonthChargings& month, bool failed, const std::string& hostName, const std::string& configPath,
-                       std::optional<Diagnostic>& mixed) {
-  if (failed || month.versions.empty()) return month.chargings.front()->finish();
-  return finishVersions({month.versions, month.chargings, month.rated}, hostName, configPath, mixed);
+  bool hasVersions() const { return !versions_.empty(); }
+  // The entries of the pass: the plan's charging, or one for each version.
+  std::size_t size() const { return plain_ ? 1 : versioned_.size(); }
+  HostCharging& at(std::size_t i) { return plain_ ? *plain_ : *versioned_[i]; }
+  // What the output is told of the host before its connections.
+  const HostResult& header() const { return plain_ ? plain_->result() : versioned_[monthVersionOf(versions_)]->result(); }
+  // What the charging of the log hands a connection of entry `i` to: its charging, and the offers of
+  // --rate-as over the versions.
+  ConnectionReceiver receiver(std::size_t i) {
+    ConnectionReceiver own = at(i).receiver();
+    if (rated_.empty()) return own;
+    return [this, own](const ChargedConnection& connection) {
+      if (own) own(connection);
+      for (RatedCharging& other : rated_) other.charge(connection);
+    };
+  }
+
+  // The month's result once the log is charged. Versions priced in more than one currency leave
+  // `mixed` set, which skips the host.
+  HostResult finish(bool failed, const std::string& hostName, const std::string& configPath,
+                    std::optional<Diagnostic>& mixed) {
+    if (failed || plain_) return at(0).finish();
+    return finishVersions(hostName, configPath, mixed);
+  }
+
+ private:
+  HostResult finishVersions(const std::string& hostName, const std::string& configPath,
+                            std::optional<Diagnostic>& mixed);
+
+  std::vector<VersionInMonth> versions_;  // none where the plan alone charges the month
+  std::optional<HostCharging> plain_;
+  std::vector<std::unique_ptr<HostCharging>> versioned_;
+  std::vector<RatedCharging> rated_;
+};
+
+// One result of the versions: their shares of the month, and the offers of --rate-as over them all.
+HostResult MonthChargings::finishVersions(const std::string& hostName, const std::string& configPath,
+                                          std::optional<Diagnostic>& mixed) {
+  std::vector<HostResult> parts;
+  std::vector<std::optional<std::int64_t>> froms;
+  for (std::size_t i = 0; i < versioned_.size(); ++i) {
+    HostResult part = versioned_[i]->finish();
+    if (!versionShown(versions_[i], part.total.seconds, part.total.units)) continue;
+    parts.push_back(std::move(part));
+    froms.push_back(versions_[i].from);
+  }
+  if (std::string currencies = versionCurrencies(parts); !currencies.empty()) {
+    // No Total adds amounts of two currencies: the host is skipped, as one whose log failed is.
+    Diagnostic failure = diagnosticOf(DiagnosticKind::versionCurrencies, hostName, configPath);
+    failure.reason = std::move(currencies);
+    mixed = std::move(failure);
+    return std::move(parts.front());
+  }
+  HostResult result = combinedVersions(std::move(parts), froms);
+  for (const RatedCharging& other : rated_) result.rated.push_back(other.finish(result));
+  return result;
 }
 
 // The sections of --rate-as that price the month.
-std::span<const RatedPlan> ratedIn(RunContext& run, const ReportMonth& month) {
+std::span<const RatedPlan> ratedIn(RunContext& run, MonthsOfRun& months, const ReportMonth& month) {
   if (run.settings.options.rateAs.empty()) return {};
-  return ratedOverRange(run)[rangeIndex(*run.totals.range, month)];
+  return ratedOverRange(run, months)[rangeIndex(months, month)];
 }
 
 // The views of a month's charging, as a month alone has them; single connections only where `live`.
-HostChargingViews monthViews(RunContext& run, const ReportMonth& month, MonthOverRange& kept, bool live) {
+HostChargingViews monthViews(RunContext& run, MonthsOfRun& months, const ReportMonth& month, MonthOverRange& kept,
+                             bool live) {
   return {.days = run.settings.options.daily,
-          .rated = ratedIn(run, month),
+          .rated = ratedIn(run, months, month),
           .output = live ? &run.output : nullptr,
           .logged = run.settings.bill != nullptr ? &kept.logged : nullptr};
 }
@@ -246,8 +293,9 @@ ConnectionReceiver holderOf(HeldMonth& held, std::uint32_t entry) {
 // The months of one reading of a host's log: their chargings, the charger that a year's months
 // share, and the entries of the pass.
 struct RangeReading {
-  std::vector<std::unique_ptr<MonthChargings>> months;  // by month from the range's first; none where not charged
-  std::map<int, Charger> chargers;  // by year
+  // By month from the range's first; none where not charged.
+  std::unique_ptr<std::optional<MonthChargings>[]> months;
+  std::map<int, Charger*> chargers;  // by year
   std::vector<MonthCharging> entries;
   std::vector<ReportMonth> counted;  // the months charged, whose findings read otherwise are counted
 };
@@ -255,25 +303,29 @@ struct RangeReading {
 // Adds a month to the reading. The month being reported (`live`) hands its connections to the
 // output as they are read; where the output shows single connections, a later month's are held and
 // the month is charged from them at its turn.
-void addToReading(RunContext& run, HostOverRange& host, const std::string& hostName, const ReportMonth& month,
-                  bool live, RangeReading& reading) {
-  const std::size_t index = rangeIndex(*run.totals.range, month);
+void addToReading(RunContext& run, MonthsOfRun& months, HostOverRange& host, const std::string& hostName,
+                  const ReportMonth& month, bool live, RangeReading& reading) {
+  const std::size_t index = rangeIndex(months, month);
   MonthOverRange& kept = host.months[index];
   const TariffPlan& plan = *host.plans.at(month.year).plan;
   const bool held = !live && run.output.showsConnections();
   if (held) kept.held = std::make_unique<HeldMonth>();
-  MonthChargings& chargings = *(reading.months[index] = monthChargingsOf(
-                                    run.settings, plan, month, hostName,
-                                    held ? HostChargingViews{} : monthViews(run, month, kept, live)));
-  for (std::size_t i = 0; i < chargings.chargings.size(); ++i) {
-    HostCharging& charging = *chargings.chargings[i];
-    // The months of a year share one charger, as they share the plan: its memory of the plan is made once.
-    Charger* charger =
-        chargings.versions.empty() ? &reading.chargers.try_emplace(month.year, plan).first->second : &charging.charger();
+  MonthChargings& chargings = reading.months[index].emplace(
+      run.settings, plan, month, hostName, held ? HostChargingViews{} : monthViews(run, months, month, kept, live));
+  for (std::size_t i = 0; i < chargings.size(); ++i) {
+    HostCharging& charging = chargings.at(i);
+    // The months of a year share the charger of the first of them, as they share the plan: its memory
+    // of the plan is made once.
+    Charger* charger = &charging.charger();
+    if (!chargings.hasVersions()) {
+      Charger*& shared = reading.chargers[month.year];
+      if (shared == nullptr) shared = charger;
+      charger = shared;
+    }
     reading.entries.push_back({&charging.reportDays(), charger, &charging.usage(),
                                held ? holderOf(*kept.held, static_cast<std::uint32_t>(i)) : chargings.receiver(i)});
   }
-  if (!live && !held && !chargings.versions.empty()) kept.header = std::make_unique<HostResult>(chargings.header());
+  if (!live && !held && chargings.hasVersions()) kept.header = std::make_unique<HostResult>(chargings.header());
   reading.counted.push_back(month);
 }
 
@@ -304,66 +356,67 @@ std::optional<Diagnostic> readOverRange(RunContext& run, HostOverRange& host, co
   return failure;
 }
 
-// Charges the host's log once for every month of the range from `from` on whose plan may be charged.
-void chargeOverRange(RunContext& run, HostOverRange& host, const std::string& hostName, std::size_t listed,
-                     const ReportMonth& from) {
+// Charges the host's log once for every month of the range from `from` on whose plan may be charged,
+// `from` itself the month being reported, whose plan was accepted: its result.
+HostResult chargeOverRange(RunContext& run, MonthsOfRun& months, HostOverRange& host, const ListedHost& listed,
+                           const ReportMonth& from) {
+  const std::string& hostName = listed.name;
   host.charged = true;
-  host.months.resize(rangeIndex(*run.totals.range, run.totals.range->last) + 1);
+  host.months.resize(rangeIndex(months, months.last) + 1);
   RangeReading reading;
-  reading.months.resize(host.months.size());
+  reading.months = std::make_unique<std::optional<MonthChargings>[]>(host.months.size());
   for (ReportMonth month = from;; month = nextMonth(month)) {
+    const bool live = monthIndex(month) == monthIndex(from);
     Diagnostic refusal;
-    if (planOverRange(run, host, hostName, listed, month, refusal, true)) {
-      addToReading(run, host, hostName, month, monthIndex(month) == monthIndex(from), reading);
+    if (live || planOverRange(run, host, hostName, listed.listed, month, refusal, true)) {
+      addToReading(run, months, host, hostName, month, live, reading);
     }
-    if (monthIndex(month) >= monthIndex(run.totals.range->last)) break;
+    if (monthIndex(month) >= monthIndex(months.last)) break;
   }
-  const std::size_t first = rangeIndex(*run.totals.range, from);
+  const std::size_t first = rangeIndex(months, from);
   run.output.beginHost(reading.months[first]->header());
-  host.months[first].begun = true;
   LogFindingCount& count = *run.readOtherwise;
   count.restart(reading.counted, hostName, run.settings.zone());
   std::optional<Diagnostic> failure = readOverRange(run, host, hostName, reading.entries, count);
-  for (std::size_t index = 0; index < reading.months.size(); ++index) {
-    if (!reading.months[index]) continue;
+  for (std::size_t index = 0; index < host.months.size(); ++index) {
     MonthOverRange& kept = host.months[index];
+    if (!reading.months[index] || index == first) continue;
     kept.failed = failure.has_value();
     if (kept.held) continue;
-    HostResult result =
-        finishMonth(*reading.months[index], kept.failed, hostName, run.settings.configPath, kept.mixedCurrencies);
-    if (index == first) {
-      kept.result = std::make_unique<HostResult>(std::move(result));
-    } else {
-      keepMonth(host, kept, std::move(result));
-    }
+    keepMonth(host, kept,
+              reading.months[index]->finish(kept.failed, hostName, run.settings.configPath, kept.mixedCurrencies));
   }
   for (std::size_t i = 0; i < reading.counted.size(); ++i) {
     std::vector<FindingCounts> files = count.countsOf(i);
     std::erase_if(files, [](const FindingCounts& file) { return file.lines == 0; });
-    host.months[rangeIndex(*run.totals.range, reading.counted[i])].linesReadOtherwise = std::move(files);
+    host.months[rangeIndex(months, reading.counted[i])].linesReadOtherwise = std::move(files);
   }
   host.failure = std::move(failure);
+  MonthOverRange& live = host.months[first];
+  live.failed = host.failure.has_value();
+  HostResult result =
+      reading.months[first]->finish(live.failed, hostName, run.settings.configPath, live.mixedCurrencies);
   // Every month left is validated: the plans, 50 kB each, need not stay for the months to come,
   // unless a month is charged at its turn or compared with a bill.
   if (run.settings.bill == nullptr && !run.output.showsConnections()) {
     for (auto& entry : host.plans) entry.second.plan.reset();
   }
+  return result;
 }
 
 // A later month whose connections were held: charged now from them, in the order of the log, as a
 // month alone charges its log, the output told of each.
-HostResult chargeHeldMonth(RunContext& run, HostOverRange& host, const std::string& hostName,
+HostResult chargeHeldMonth(RunContext& run, MonthsOfRun& months, HostOverRange& host, const std::string& hostName,
                            const ReportMonth& month, MonthOverRange& kept) {
-  const std::unique_ptr<MonthChargings> made = monthChargingsOf(
-      run.settings, *host.plans.at(month.year).plan, month, hostName, monthViews(run, month, kept, true));
-  MonthChargings& chargings = *made;
+  MonthChargings chargings(run.settings, *host.plans.at(month.year).plan, month, hostName,
+                           monthViews(run, months, month, kept, true));
   run.output.beginHost(chargings.header());
   std::vector<ConnectionReceiver> receivers;
-  for (std::size_t i = 0; i < chargings.chargings.size(); ++i) receivers.push_back(chargings.receiver(i));
+  for (std::size_t i = 0; i < chargings.size(); ++i) receivers.push_back(chargings.receiver(i));
   // One connection for each entry, as the reading keeps: what one version's terms made stays its own.
-  std::vector<ChargedConnection> connections(chargings.chargings.size());
+  std::vector<ChargedConnection> connections(chargings.size());
   for (const HeldConnection& held : kept.held->connections) {
-    HostCharging& charging = *chargings.chargings[held.entry];
+    HostCharging& charging = chargings.at(held.entry);
     ChargedConnection& connection = connections[held.entry];
     connection.fields = held.fields;
     connection.record = held.record;
@@ -377,16 +430,24 @@ HostResult chargeHeldMonth(RunContext& run, HostOverRange& host, const std::stri
     if (receivers[held.entry]) receivers[held.entry](connection);
   }
   kept.held.reset();
-  return finishMonth(chargings, kept.failed, hostName, run.settings.configPath, kept.mixedCurrencies);
+  return chargings.finish(kept.failed, hostName, run.settings.configPath, kept.mixedCurrencies);
+}
+
+// A month after the one the log was charged in: charged now from its connections held, or as kept.
+HostResult laterMonth(RunContext& run, MonthsOfRun& months, HostOverRange& host, const std::string& hostName,
+                      const ReportMonth& month) {
+  MonthOverRange& kept = host.months[rangeIndex(months, month)];
+  return kept.held ? chargeHeldMonth(run, months, host, hostName, month, kept) : monthResult(run, host, kept);
 }
 
 }  // namespace
 
-// Treats one matching host for a month of a range, as reportHost does, its log charged for every
-// month at the first.
-bool reportOverRange(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
+// Treats one matching host for a month: its log looked up and its section read at the first month,
+// its log charged for every month at the first it is charged in.
+bool reportOverRange(RunContext& run, MonthsOfRun& months, const ListedHost& listed, const ReportMonth& month,
                      CurrencyTotalList& totals) {
-  HostOverRange& host = run.overRange[listed];
+  const std::string& hostName = listed.name;
+  HostOverRange& host = months.hosts[listed.listed];
   if (!host.lookedUp) lookUpOverRange(run, hostName, month, host);
   run.output.usedFile(host.usedLog);
   if (host.notFound) {
@@ -398,7 +459,7 @@ bool reportOverRange(RunContext& run, const std::string& hostName, std::size_t l
     return false;
   }
   Diagnostic refusal;
-  if (!planOverRange(run, host, hostName, listed, month, refusal, false)) {
+  if (!planOverRange(run, host, hostName, listed.listed, month, refusal, false)) {
     // No log stays open for a month that may never come.
     if (!host.charged && host.log.log.reader) {
       host.log.log.reader.reset();
@@ -412,15 +473,15 @@ bool reportOverRange(RunContext& run, const std::string& hostName, std::size_t l
       run.output.usedFile({.host = hostName, .path = rotation.path, .read = true});
     }
   }
-  if (!host.charged) chargeOverRange(run, host, hostName, listed, month);
-  MonthOverRange& charged = host.months[rangeIndex(*run.totals.range, month)];
-  HostResult result = charged.held ? chargeHeldMonth(run, host, hostName, month, charged) : monthResult(run, host, charged);
+  HostResult result = host.charged ? laterMonth(run, months, host, hostName, month)
+                                    : chargeOverRange(run, months, host, listed, month);
+  MonthOverRange& charged = host.months[rangeIndex(months, month)];
   if (run.settings.bill != nullptr && !charged.failed && !charged.mixedCurrencies) {
     compareWithBill(run, host.log, *host.plans.at(month.year).plan, month, charged.logged, result);
     charged.logged = {};
   }
   const FindingCounts& sectionReadOtherwise = host.plans[month.year].readOtherwise;
-  return finishHost(run, {hostName, listed}, month, host.log, {sectionReadOtherwise, charged.linesReadOtherwise},
+  return finishHost(run, listed, month, host.log, {sectionReadOtherwise, charged.linesReadOtherwise},
                     std::move(result), charged.failed ? host.failure : charged.mixedCurrencies, totals);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// A range (--to) of the classic lines: each host looked up and its section read for a year once, and
-// its log charged for every month of the range in one reading. Where the output shows single
+// The months of a run, a month alone or a range (--to): each host looked up and its section read for
+// a year once, and its log charged for every month in one reading. Where the output shows single
 // connections, the connections of the later months are held until each month is reported.
 
 #include <array>
@@ -24,7 +24,9 @@
 #include "io/data_file.h"
 #include "report/currency_totals.h"
 #include "report/host_result.h"
+#include "run/host_charging.h"
 #include "run/host_log.h"
+#include "run/notes.h"
 #include "run/plan_acceptance.h"
 
 namespace telmony {
@@ -78,7 +80,6 @@ struct MonthOverRange {
   // connections the reading held for it.
   std::unique_ptr<HeldMonth> held;
   std::vector<LoggedCall> logged;  // with a bill: the month's connections as the bill lists them
-  bool begun = false;              // the output was told of the host before the reading
 };
 
 // A host over the months of a range: looked up and its section read for a year once, and its log
@@ -99,9 +100,20 @@ struct HostOverRange {
   std::optional<Diagnostic> failure;   // why the reading of the log failed part-way
 };
 
-// Treats one matching host for a month of a range, as a month alone treats it, its log charged for
-// every month at the first.
-bool reportOverRange(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
+// The months of a run (a month alone is a range of one), and what the run keeps of each host over
+// them.
+struct MonthsOfRun {
+  ReportMonth first;
+  ReportMonth last;
+  std::vector<HostOverRange> hosts;  // by the place in the list of matching hosts
+  // The sections of --rate-as that can be read for each month, read once they are first needed.
+  std::optional<std::vector<std::vector<RatedPlan>>> rated;
+};
+
+// Treats one matching host for a month: its log looked up and its section read at the first month,
+// and its log charged for every month in one reading at the first it is charged in; each month then
+// shows what a run of that month alone shows.
+bool reportOverRange(RunContext& run, MonthsOfRun& months, const ListedHost& host, const ReportMonth& month,
                      CurrencyTotalList& totals);
 
 }  // namespace telmony

@@ -56,120 +56,6 @@ namespace telmony {
 
 namespace {
 
-// The log and the plan of a host, or nothing after the message that skips it.
-
-std::unique_ptr<TariffPlan> openHost(RunContext& run, const std::string& hostName, std::size_t listed,
-                                     const ReportMonth& month, HostLog& log, FindingCounts& sectionReadOtherwise) {
-  FoundLog found = findHostLog(run.settings, run.rotationFinder, hostName, month);
-  run.output.usedFile(found.used);
-  if (found.notFound) {
-    skipNotFound(run.notes, run.sink, hostName, found);
-    return nullptr;
-  }
-  DataFileLookup& lookup = found.lookup;
-  std::vector<Rotation>& rotations = found.rotations;
-  if (lookup.reader && lookup.reader->failed()) {
-    skipHost(run.notes, run.sink, hostName, readFailure(DiagnosticKind::logReadFailed, lookup));
-    return nullptr;
-  }
-  const std::optional<std::size_t> sectionStart = findHostSection(run.settings.config, hostName);
-  if (!sectionStart) {
-    if (lookup.reader) lookup.reader->close();
-    skipHost(run.notes, run.sink, hostName,
-             diagnosticOf(DiagnosticKind::hostNotDefined, hostName, run.settings.files.configName()));
-    return nullptr;
-  }
-  Diagnostic refusal;
-  // Keyed by the host's place in the list: a name listed twice (two sections of one name) is two
-  // hosts, each of which reports its section's messages once over the months of a range.
-  std::unique_ptr<TariffPlan> plan =
-      readSectionPlan(run, {run.settings.config, run.settings.configPath, hostName, *sectionStart, false, listed},
-                      month, refusal, &sectionReadOtherwise);
-  if (!plan) {
-    skipHost(run.notes, run.sink, hostName, refusal);
-    return nullptr;
-  }
-  log.rotations = lookup.reader ? rotationsOf(run.rotationFinder, lookup) : std::move(rotations);
-  if (run.settings.options.rotated) {
-    for (const Rotation& rotation : log.rotations) {
-      run.output.usedFile({.host = hostName, .path = rotation.path, .read = true});
-    }
-  }
-  log.log = std::move(lookup);
-  log.sectionStart = *sectionStart;
-  return plan;
-}
-
-// Charges every entry of `months` (a plan, or the versions of its tariff in the month) in one
-// reading of the host's log; a file that could not be read to its end leaves `failure` set. `count`,
-// where given, counts the findings read otherwise of each file in the same reading.
-void chargeLogOf(const RunSettings& settings, HostLog& log, std::span<MonthCharging> months,
-                 std::optional<Diagnostic>& failure, LogFindingCount* count) {
-  if (settings.options.rotated) {
-    Diagnostic problem;
-    if (!chargeRotatedLog(log.rotations, log.log, months, problem, count, *settings.logFormat)) failure = problem;
-    return;
-  }
-  chargeLogFile(*settings.logFormat, *log.log.reader, months, log.log.path, count);
-  if (log.log.reader->failed()) failure = readFailure(DiagnosticKind::logReadFailed, log.log);
-}
-
-HostChargingViews hostViews(RunContext& run) {
-  return {.days = run.settings.options.daily,
-          .rated = run.rated,
-          .output = &run.output,
-          .logged = run.settings.bill != nullptr ? &run.logged : nullptr};
-}
-
-// "DM and EUR" where the versions that charged the month are priced in more than one currency;
-// empty where they share one.
-std::string versionCurrencies(std::span<const HostResult> parts) {
-  std::vector<std::string> currencies;
-  for (const HostResult& part : parts) currencies.push_back(part.currency);
-  return mixedCurrencies(currencies);
-}
-
-// Charges the host's log for each version of its tariff that holds in the month, each taking the
-// connections that start while it holds, and gives one result of them all; the other tariffs price
-// all its connections together. The log is read once for all versions.
-HostResult chargeVersions(RunContext& run, HostLog& log, std::span<const VersionInMonth> versions,
-                          const ReportMonth& month, const std::string& hostName, std::optional<Diagnostic>& failure,
-                          LogFindingCount& count) {
-  std::vector<RatedCharging> rated;
-  rated.reserve(run.rated.size());
-  for (const RatedPlan& plan : run.rated) rated.emplace_back(plan, month);
-  HostChargingViews views = hostViews(run);
-  views.rated = {};
-  std::vector<std::unique_ptr<HostCharging>> chargings;
-  std::vector<MonthCharging> entries;
-  for (const VersionInMonth& version : versions) {
-    HostCharging& charging = *chargings.emplace_back(std::make_unique<HostCharging>(
-        *version.plan, month, hostName, views, run.settings.zone()));
-    charging.limitToVersion(version);
-    entries.push_back({&charging.reportDays(), &charging.charger(), &charging.usage(), versionReceiver(charging, rated)});
-  }
-  run.output.beginHost(chargings[monthVersionOf(versions)]->result());
-  chargeLogOf(run.settings, log, entries, failure, &count);
-  if (failure) return chargings.front()->finish();
-  return finishVersions({versions, chargings, rated}, hostName, run.settings.configPath, failure);
-}
-
-HostResult chargeHost(RunContext& run, HostLog& log, const TariffPlan& plan, const ReportMonth& month,
-                      const std::string& hostName, std::optional<Diagnostic>& failure, LogFindingCount& count) {
-  if (!plan.later.empty()) {
-    const std::vector<VersionInMonth> versions = versionsInMonth(plan, month);
-    if (versions.size() > 1 || versions.front().from) {
-      return chargeVersions(run, log, versions, month, hostName, failure, count);
-    }
-  }
-  HostCharging charging(plan, month, hostName, hostViews(run),
-                        run.settings.zone());
-  run.output.beginHost(charging.result());
-  MonthCharging into{&charging.reportDays(), &charging.charger(), &charging.usage(), charging.receiver()};
-  chargeLogOf(run.settings, log, std::span(&into, 1), failure, &count);
-  return charging.finish();
-}
-
 std::string monthNumbers(const ReportMonth& month) {
   return std::to_string(month.month) + "." + std::to_string(month.year);
 }
@@ -198,37 +84,6 @@ void leaveOutMixedVersions(const RunSettings& settings, RunNotes& notes, RunTota
 }
 
 }  // namespace
-
-ConnectionReceiver versionReceiver(HostCharging& charging, std::vector<RatedCharging>& rated) {
-  ConnectionReceiver own = charging.receiver();
-  if (rated.empty()) return own;
-  return [&rated, own](const ChargedConnection& connection) {
-    if (own) own(connection);
-    for (RatedCharging& other : rated) other.charge(connection);
-  };
-}
-
-HostResult finishVersions(const VersionChargings& month, const std::string& hostName, const std::string& configPath,
-                          std::optional<Diagnostic>& failure) {
-  std::vector<HostResult> parts;
-  std::vector<std::optional<std::int64_t>> froms;
-  for (std::size_t i = 0; i < month.chargings.size(); ++i) {
-    HostResult part = month.chargings[i]->finish();
-    if (!versionShown(month.versions[i], part.total.seconds, part.total.units)) continue;
-    parts.push_back(std::move(part));
-    froms.push_back(month.versions[i].from);
-  }
-  if (std::string currencies = versionCurrencies(parts); !currencies.empty()) {
-    // No Total adds amounts of two currencies: the host is skipped, as one whose log failed is.
-    Diagnostic mixed = diagnosticOf(DiagnosticKind::versionCurrencies, hostName, configPath);
-    mixed.reason = std::move(currencies);
-    failure = std::move(mixed);
-    return std::move(parts.front());
-  }
-  HostResult result = combinedVersions(std::move(parts), froms);
-  for (const RatedCharging& other : month.rated) result.rated.push_back(other.finish(result));
-  return result;
-}
 
 void compareWithBill(RunContext& run, const HostLog& log, const TariffPlan& plan, const ReportMonth& month,
                      std::vector<LoggedCall>& logged, HostResult& result) {
@@ -268,25 +123,6 @@ bool finishHost(RunContext& run, const ListedHost& host, const ReportMonth& mont
 
 namespace {
 
-// Treats one matching host: its log, its section, its plan, its connections and its report. False
-// when the host was skipped.
-bool reportHost(RunContext& run, const std::string& hostName, std::size_t listed, const ReportMonth& month,
-                CurrencyTotalList& totals) {
-  HostLog log;
-  FindingCounts sectionReadOtherwise;
-  const std::unique_ptr<TariffPlan> plan = openHost(run, hostName, listed, month, log, sectionReadOtherwise);
-  if (!plan) return false;
-  std::optional<Diagnostic> failure;
-  LogFindingCount& count = *run.readOtherwise;
-  count.restart(std::span(&month, 1), hostName, run.settings.zone());
-  run.logged.clear();
-  HostResult result = chargeHost(run, log, *plan, month, hostName, failure, count);
-  if (run.settings.bill != nullptr && !failure) compareWithBill(run, log, *plan, month, run.logged, result);
-  const std::vector<FindingCounts> logFiles = count.countsOf(0);
-  return finishHost(run, {hostName, listed}, month, log, {sectionReadOtherwise, logFiles}, std::move(result), failure,
-                    totals);
-}
-
 // The month's hosts as lines under the sections of --rate-as (--together), to the output and the range.
 void reportLines(RunTotals& totals, ReportOutput& output) {
   finishLines(totals.together);
@@ -300,17 +136,13 @@ void reportLines(RunTotals& totals, ReportOutput& output) {
 
 // Reports every host for one month, adding the month's totals to the run's; false when a host or a
 // section of --rate-as was skipped.
-bool reportMonth(RunContext& run, const StringList& hosts, const ReportMonth& month, CurrencyTotalList& runTotals) {
+bool reportMonth(RunContext& run, MonthsOfRun& months, const StringList& hosts, const ReportMonth& month,
+                 CurrencyTotalList& runTotals) {
   bool complete = run.settings.options.rateAs.empty() || readRatedPlans(run, month, hosts.names.front());
   run.output.beginMonth(month);
   CurrencyTotalList totals;
-  // A range reads each log once for all its months, the versions of a tariff among them.
-  const bool overRange = run.totals.range != nullptr;
-  if (overRange && run.overRange.empty()) run.overRange.resize(hosts.names.size());
   for (std::size_t listed = 0; listed < hosts.names.size(); ++listed) {
-    const bool reported = overRange ? reportOverRange(run, hosts.names[listed], listed, month, totals)
-                                    : reportHost(run, hosts.names[listed], listed, month, totals);
-    if (!reported) complete = false;
+    if (!reportOverRange(run, months, {hosts.names[listed], listed}, month, totals)) complete = false;
   }
   if (run.totals.ratedLeftOut) complete = false;
   run.totals.ratedLeftOut = false;
@@ -428,10 +260,7 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
                            .notesPrinted = {},
                            .skipNote = {}},
                  .totals = {.range = options.toMonth ? &range : nullptr},
-                 .rated = {},
-                 .rotationFinder = {},
-                 .overRange = {},
-                 .ratedOverRange = {}};
+                 .rotationFinder = {}};
   for (const std::string& note : passedOverNotes(configFile)) run.notes.configNotes.push_back(note);
   if (setting.files.configLookedUp() && hidesFileOfCurrentDirectory(configFile)) {
     run.notes.configNotes.push_back(hiddenNote(configFile, checkCommand(options, hosts.names.front(), *month, false)));
@@ -449,8 +278,10 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
   // The totals over every month of the run; one month's totals where no range is asked for.
   CurrencyTotalList runTotals;
   bool complete = true;
+  MonthsOfRun months{.first = *month, .last = *lastMonth, .hosts = std::vector<HostOverRange>(hosts.names.size()),
+                     .rated = {}};
   for (ReportMonth current = *month;; current = nextMonth(current)) {
-    if (!reportMonth(run, hosts, current, runTotals)) complete = false;
+    if (!reportMonth(run, months, hosts, current, runTotals)) complete = false;
     if (monthIndex(current) >= monthIndex(*lastMonth)) break;
   }
   if (const std::string note = currencyCaseNote(runTotals); !note.empty())

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the run sequence keeps over its months and hosts, and the step that ends a host's month,
-// which a month alone and a month of a range share.
+// What the run sequence keeps over its months and hosts: its settings, output, sink, notes and
+// totals (what it keeps of each host is the value of its months, run/range.h); and the steps that
+// end a host's month.
 
 #include <cstddef>
 #include <map>
@@ -30,7 +31,6 @@
 #include "run/host_log.h"
 #include "run/notes.h"
 #include "run/options.h"
-#include "run/range.h"
 
 namespace telmony {
 
@@ -72,40 +72,18 @@ struct RunTotals {
   bool billDisagrees = false;     // a call of the bill does not agree with the log
 };
 
+// The run's settings, where it reports to, and what it adds up; shared by every host and month.
 struct RunContext {
   RunSettings settings;
   ReportOutput& output;
   DiagnosticSink& sink;
   RunNotes notes;
   RunTotals totals;
-  std::vector<RatedPlan> rated;  // the sections of --rate-as that could be read for this month
   RotationFinder rotationFinder;
-  // With --to and no view of single connections: each host by its place in the list of matching
-  // hosts, and the sections of --rate-as that can be read for each month of the range.
-  std::vector<HostOverRange> overRange;
-  std::optional<std::vector<std::vector<RatedPlan>>> ratedOverRange;
-  std::vector<LoggedCall> logged = {};  // with a bill: the connections of the host being charged
   // The count of what the log being charged holds read otherwise, started anew for each host's
   // reading: its tables are made once for the run.
   std::unique_ptr<LogFindingCount> readOtherwise = std::make_unique<LogFindingCount>(std::span<const ReportMonth>(), "", nullptr);
 };
-
-// The chargings of a month whose tariff has versions in it, one for each version, and the offers of
-// --rate-as, which price all its connections together.
-struct VersionChargings {
-  std::span<const VersionInMonth> versions;
-  std::span<const std::unique_ptr<HostCharging>> chargings;
-  std::span<const RatedCharging> rated;
-};
-
-// What hands a connection charged by a version of the month to its charging and to the offers of
-// --rate-as.
-ConnectionReceiver versionReceiver(HostCharging& charging, std::vector<RatedCharging>& rated);
-
-// The month's result of its versions, once the log is charged: one result of them all. Versions
-// priced in more than one currency leave `failure` set, which skips the host.
-HostResult finishVersions(const VersionChargings& month, const std::string& hostName, const std::string& configPath,
-                          std::optional<Diagnostic>& failure);
 
 // Compares the month's connections as the bill lists them (`logged`, which it completes) with the
 // provider's bill, into the host's result.
