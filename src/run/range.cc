@@ -440,14 +440,14 @@ HostResult laterMonth(RunContext& run, MonthsOfRun& months, HostOverRange& host,
   return kept.held ? chargeHeldMonth(run, months, host, hostName, month, kept) : monthResult(run, host, kept);
 }
 
-}  // namespace
-
 // Treats one matching host for a month: its log looked up and its section read at the first month,
 // its log charged for every month at the first it is charged in.
-bool reportOverRange(RunContext& run, MonthsOfRun& months, const ListedHost& listed, const ReportMonth& month,
+bool reportHostMonth(RunContext& run, MonthsOfRun& months, const ListedHost& listed, const ReportMonth& month,
                      CurrencyTotalList& totals) {
   const std::string& hostName = listed.name;
-  HostOverRange& host = months.hosts[listed.listed];
+  std::unique_ptr<HostOverRange>& kept = months.hosts[listed.listed];
+  if (!kept) kept = std::make_unique<HostOverRange>();
+  HostOverRange& host = *kept;
   if (!host.lookedUp) lookUpOverRange(run, hostName, month, host);
   run.output.usedFile(host.usedLog);
   if (host.notFound) {
@@ -483,6 +483,16 @@ bool reportOverRange(RunContext& run, MonthsOfRun& months, const ListedHost& lis
   const FindingCounts& sectionReadOtherwise = host.plans[month.year].readOtherwise;
   return finishHost(run, listed, month, host.log, {sectionReadOtherwise, charged.linesReadOtherwise},
                     std::move(result), charged.failed ? host.failure : charged.mixedCurrencies, totals);
+}
+
+}  // namespace
+
+bool reportOverRange(RunContext& run, MonthsOfRun& months, const ListedHost& listed, const ReportMonth& month,
+                     CurrencyTotalList& totals) {
+  const bool shown = reportHostMonth(run, months, listed, month, totals);
+  // After the run's last month nothing of the host is asked again: a run of many hosts keeps none.
+  if (monthIndex(month) >= monthIndex(months.last)) months.hosts[listed.listed].reset();
+  return shown;
 }
 
 }  // namespace telmony

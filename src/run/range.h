@@ -105,7 +105,8 @@ struct HostOverRange {
 struct MonthsOfRun {
   ReportMonth first;
   ReportMonth last;
-  std::vector<HostOverRange> hosts;  // by the place in the list of matching hosts
+  // By the place in the list of matching hosts, from the first month it is reported in to the last.
+  std::vector<std::unique_ptr<HostOverRange>> hosts;
   // The sections of --rate-as that can be read for each month, read once they are first needed.
   std::optional<std::vector<std::vector<RatedPlan>>> rated;
 };

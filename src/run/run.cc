@@ -278,7 +278,7 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
   // The totals over every month of the run; one month's totals where no range is asked for.
   CurrencyTotalList runTotals;
   bool complete = true;
-  MonthsOfRun months{.first = *month, .last = *lastMonth, .hosts = std::vector<HostOverRange>(hosts.names.size()),
+  MonthsOfRun months{.first = *month, .last = *lastMonth, .hosts = std::vector<std::unique_ptr<HostOverRange>>(hosts.names.size()),
                      .rated = {}};
   for (ReportMonth current = *month;; current = nextMonth(current)) {
     if (!reportMonth(run, months, hosts, current, runTotals)) complete = false;
