@@ -54,7 +54,7 @@ std::size_t rangeIndex(const MonthsOfRun& months, const ReportMonth& month) {
   return static_cast<std::size_t>(monthIndex(month) - monthIndex(months.first));
 }
 
-// Looks up a host's log and section once for the range, as openHost does for a month.
+// Looks up a host's log and section once for the run's months, at the first of them.
 void lookUpOverRange(RunContext& run, const std::string& hostName, const ReportMonth& month, HostOverRange& host) {
   host.lookedUp = true;
   FoundLog found = findHostLog(run.settings, run.rotationFinder, hostName, month);
@@ -80,8 +80,8 @@ void lookUpOverRange(RunContext& run, const std::string& hostName, const ReportM
   host.log.sectionStart = *sectionStart;
 }
 
-// Whether the host's plan for the month may be charged, its section read once per year; reported as
-// openHost reports it unless `quiet`.
+// Whether the host's plan for the month may be charged, its section read once per year; what the
+// reading and the validation found reported as a run of that month alone reports it, unless `quiet`.
 bool planOverRange(RunContext& run, HostOverRange& host, const std::string& hostName, std::size_t listed,
                    const ReportMonth& month, Diagnostic& refusal, bool quiet) {
   const SectionReading section{
