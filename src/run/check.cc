@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -116,22 +118,36 @@ struct HostCurrency {
   std::string host;
 };
 
+// The hosts checked so far by their currency in lower case: the first host of each such currency,
+// and the first after it whose currency is written otherwise. The first earlier host whose currency
+// differs from a host's in case alone is one of the two.
+struct CurrencySpellings {
+  HostCurrency first;
+  std::optional<HostCurrency> other;
+};
+using HostCurrencies = std::unordered_map<std::string, CurrencySpellings>;
+
 // A host whose currency differs only in case from an earlier host's ("Eur" after "EUR"): currencies
 // are compared exactly, so a report totals their amounts apart. Named at the host's header.
 void checkCurrencyAcrossHosts(const CheckSetting& check, const std::string& hostName, const std::string& currency,
-                              std::size_t sectionStart, std::vector<HostCurrency>& currencies,
-                              DiagnosticList& findings) {
+                              std::size_t sectionStart, HostCurrencies& currencies, DiagnosticList& findings) {
   if (currency.empty()) return;
-  for (const HostCurrency& earlier : currencies) {
-    if (earlier.currency == currency || lowered(earlier.currency) != lowered(currency)) continue;
-    findings.push_back(findingOf(
-        DiagnosticKind::currencyCase, check.configPath, check.headerLine(sectionStart), hostName,
-        formatText("the currency '%s' differs only in case from '%s' of host %s: currencies are compared exactly, "
-                   "so a report totals their amounts apart",
-                   currency.c_str(), earlier.currency.c_str(), earlier.host.c_str())));
-    break;
+  const auto [place, isNew] = currencies.try_emplace(lowered(currency), CurrencySpellings{{currency, hostName}, {}});
+  if (isNew) return;
+  CurrencySpellings& spellings = place->second;
+  const HostCurrency* earlier = nullptr;
+  if (spellings.first.currency != currency) {
+    earlier = &spellings.first;
+    if (!spellings.other) spellings.other = HostCurrency{currency, hostName};
+  } else if (spellings.other) {
+    earlier = &*spellings.other;
   }
-  currencies.push_back({currency, hostName});
+  if (!earlier) return;
+  findings.push_back(findingOf(
+      DiagnosticKind::currencyCase, check.configPath, check.headerLine(sectionStart), hostName,
+      formatText("the currency '%s' differs only in case from '%s' of host %s: currencies are compared exactly, "
+                 "so a report totals their amounts apart",
+                 currency.c_str(), earlier->currency.c_str(), earlier->host.c_str())));
 }
 
 // Hands the findings made so far to the output, in their order.
@@ -380,12 +396,9 @@ int checkConfig(const RunSetting& setting, CheckOutput& output, const DataFileLo
   if (tariffs) tally.result.files.push_back(
         {.host = {}, .path = *files.tariffsPath(), .read = true, .role = UsedFile::Role::tariffs});
   RotationFinder rotations;
-  std::vector<HostCurrency> currencies;
-  // A name listed twice is one section read twice: its second header is a finding of its own.
-  std::vector<std::string> checked;
+  HostCurrencies currencies;
+  // Each host is listed once: a later header of its name is a finding of its own.
   for (const std::string& hostName : hosts.names) {
-    if (contains(checked, hostName)) continue;
-    checked.push_back(hostName);
     // A listed host always has its section, unless its header is odd.
     if (const std::optional<std::size_t> sectionStart = findHostSection(config, hostName)) {
       const std::string currency = checkSectionOf(config, configFile.path, *sectionStart, hostName,
