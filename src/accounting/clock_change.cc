@@ -10,7 +10,6 @@
 #include <exception>
 
 #include "accounting/record.h"
-#include "base/arith.h"
 #include "base/calendar.h"
 #include "io/system_time.h"
 
@@ -113,28 +112,6 @@ std::optional<RealReading> realReadingOf(const TimeZone& zone, const ConnectionF
   return RealReading{*start, duration};
 }
 
-// The part of a connection from `from` to `to` (real seconds since 1970) on a clock `offset`
-// seconds ahead of them, as a line of its own.
-ConnectionFields partOf(std::int64_t from, std::int64_t to, std::int64_t offset) {
-  const std::int64_t localStart = from + offset;
-  const std::int64_t localEnd = to + offset;
-  const CivilDate date = civilDate(floorDiv(localStart, kSecondsPerDay));
-  const std::int64_t startClock = floorMod(localStart, kSecondsPerDay);
-  const std::int64_t endClock = floorMod(localEnd, kSecondsPerDay);
-  const std::int64_t length = to - from;
-  return {.day = static_cast<int>(date.day),
-          .month = static_cast<int>(date.month),
-          .year = static_cast<int>(date.year),
-          .startHour = static_cast<int>(startClock / 3600),
-          .startMinute = static_cast<int>(startClock / 60 % 60),
-          .startSecond = static_cast<int>(startClock % 60),
-          .endHour = static_cast<int>(endClock / 3600),
-          .endMinute = static_cast<int>(endClock / 60 % 60),
-          .endSecond = static_cast<int>(endClock % 60),
-          .durationMinutes = static_cast<int>(length / 60),
-          .durationSeconds = static_cast<int>(length % 60)};
-}
-
 }  // namespace
 
 std::optional<TimeZone> findTimeZone(std::string_view name) {
@@ -202,8 +179,8 @@ ClockParts clockPartsBetween(const TimeZone& zone, std::int64_t start, std::int6
   ClockParts result;
   const date::sys_info before = zone.zone->get_info(date::sys_seconds{Seconds{start}});
   const std::int64_t change = std::clamp<std::int64_t>(before.end.time_since_epoch().count(), start, end);
-  if (change > start || end == start) result.parts[result.count++] = partOf(start, change, before.offset.count());
-  if (end > change) result.parts[result.count++] = partOf(change, end, clockOffsetAt(zone, change));
+  if (change > start || end == start) result.parts[result.count++] = connectionFieldsOf(start + before.offset.count(), change - start);
+  if (end > change) result.parts[result.count++] = connectionFieldsOf(change + clockOffsetAt(zone, change), end - change);
   return result;
 }
 

@@ -1,5 +1,6 @@
 #include "accounting/log_line.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <climits>
@@ -7,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/arith.h"
+#include "base/calendar.h"
 #include "base/format.h"
 #include "base/text.h"
 
@@ -334,6 +337,25 @@ ConnectionFields recordedConnectionFields(const LocalClock& start, const LocalCl
   fields.durationMinutes = static_cast<int>(seconds / 60);
   fields.durationSeconds = static_cast<int>(seconds % 60);
   return fields;
+}
+
+ConnectionFields connectionFieldsOf(std::int64_t start, std::int64_t seconds) {
+  constexpr std::int64_t kLongest = std::int64_t{INT_MAX} * 60 + 59;
+  seconds = std::min(seconds, kLongest);
+  const CivilDate date = civilDate(floorDiv(start, kSecondsPerDay));
+  const std::int64_t startClock = floorMod(start, kSecondsPerDay);
+  const std::int64_t endClock = floorMod(start + seconds, kSecondsPerDay);
+  return {.day = date.day,
+          .month = date.month,
+          .year = static_cast<int>(date.year),
+          .startHour = static_cast<int>(startClock / 3600),
+          .startMinute = static_cast<int>(startClock / 60 % 60),
+          .startSecond = static_cast<int>(startClock % 60),
+          .endHour = static_cast<int>(endClock / 3600),
+          .endMinute = static_cast<int>(endClock / 60 % 60),
+          .endSecond = static_cast<int>(endClock % 60),
+          .durationMinutes = static_cast<int>(seconds / 60),
+          .durationSeconds = static_cast<int>(seconds % 60)};
 }
 
 namespace {

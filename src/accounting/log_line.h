@@ -77,6 +77,11 @@ struct LocalClock {
 };
 ConnectionFields recordedConnectionFields(const LocalClock& start, const LocalClock& end, long long seconds);
 
+// The fields of a connection of `seconds` (at least 0) that starts at `start`, both read on one
+// clock (seconds since 1970 as that clock shows them): DATE and START of its start, END of its end.
+// No longer than DURATION's minutes can say: a length beyond them is cut to the longest they hold.
+ConnectionFields connectionFieldsOf(std::int64_t start, std::int64_t seconds);
+
 // Reads the fields "DATE dd.mm.yyyy", "START hh:mm:ss", "END hh:mm:ss" and
 // "DURATION m min, s sec", each at the first occurrence of its keyword, in any order. False when
 // a keyword is missing, a field lacks a number, or a number does not fit in an int. The line ends

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "accounting/record.h"
@@ -59,6 +61,33 @@ TEST(RecordedConnectionLine, ReadBackWithTheRecordedSeconds) {
 TEST(RecordedConnectionLine, HasTheLogsLayout) {
   const ConnectionFields fields = recordedConnectionFields({1998, 4, 30, 23, 59, 30}, {1998, 5, 1, 0, 1, 0}, 90);
   EXPECT_EQ(connectionLineOf(fields), "DATE 30.04.1998 START 23:59:30 END 00:01:00 DURATION 1 min, 30 sec");
+}
+
+// A connection of two instants on one clock, as a line of the log writes it.
+TEST(ConnectionFieldsOfClock, WritesStartEndAndLength) {
+  constexpr std::int64_t kDay = kSecondsPerDay;
+  const std::int64_t may1998 = civilDays(1, 5, 1998) * kDay;
+  const std::int64_t longest = std::int64_t{INT_MAX} * 60 + 59;
+  struct Case {
+    const char* name;
+    std::int64_t start;
+    std::int64_t seconds;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"within a day", may1998 + 10 * 3600, 90, "DATE 01.05.1998 START 10:00:00 END 10:01:30 DURATION 1 min, 30 sec"},
+      {"no second", may1998, 0, "DATE 01.05.1998 START 00:00:00 END 00:00:00 DURATION 0 min, 0 sec"},
+      {"over midnight", may1998 - 30, 90, "DATE 30.04.1998 START 23:59:30 END 00:01:00 DURATION 1 min, 30 sec"},
+      {"before 1970", -30, 60, "DATE 31.12.1969 START 23:59:30 END 00:00:30 DURATION 1 min, 0 sec"},
+      {"the longest DURATION", may1998, longest,
+       "DATE 01.05.1998 START 00:00:00 END 02:07:59 DURATION 2147483647 min, 59 sec"},
+      {"longer than DURATION can say", may1998, longest + 3 * kDay,
+       "DATE 01.05.1998 START 00:00:00 END 02:07:59 DURATION 2147483647 min, 59 sec"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(connectionLineOf(connectionFieldsOf(c.start, c.seconds)), c.line);
+  }
 }
 
 }  // namespace

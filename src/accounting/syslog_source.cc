@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -124,28 +123,6 @@ bool hostAndTag(std::string_view text, std::size_t at, SyslogLine& parsed) {
   literal(text, at, ' ');
   parsed.message = text.substr(at);
   return true;
-}
-
-ConnectionFields fieldsOf(std::int64_t start, std::int64_t end) {
-  // No longer than DURATION's minutes can say: stamps thousands of years apart are no connection's.
-  constexpr std::int64_t kLongest = std::int64_t{INT_MAX} * 60 + 59;
-  const std::int64_t seconds = std::min(end - start, kLongest);
-  const CivilDate startDate = civilDate(start / kSecondsPerDay);
-  const std::int64_t startClock = start % kSecondsPerDay;
-  const std::int64_t endClock = (start + seconds) % kSecondsPerDay;
-  ConnectionFields fields;
-  fields.day = startDate.day;
-  fields.month = startDate.month;
-  fields.year = static_cast<int>(startDate.year);
-  fields.startHour = static_cast<int>(startClock / 3600);
-  fields.startMinute = static_cast<int>(startClock / 60 % 60);
-  fields.startSecond = static_cast<int>(startClock % 60);
-  fields.endHour = static_cast<int>(endClock / 3600);
-  fields.endMinute = static_cast<int>(endClock / 60 % 60);
-  fields.endSecond = static_cast<int>(endClock % 60);
-  fields.durationMinutes = static_cast<int>(seconds / 60);
-  fields.durationSeconds = static_cast<int>(seconds % 60);
-  return fields;
 }
 
 std::string_view trimmedEnd(std::string_view text) {
@@ -402,8 +379,7 @@ std::vector<SyslogConnection> SyslogReading::finish() {
   });
   for (SyslogConnection& connection : connections) {
     const std::int64_t offset = zone_ != nullptr ? clockOffsetAt(*zone_, connection.startAt) : 0;
-    const std::int64_t start = connection.startAt + offset;
-    connection.fields = fieldsOf(start, start + (connection.endAt - connection.startAt));
+    connection.fields = connectionFieldsOf(connection.startAt + offset, connection.endAt - connection.startAt);
     if (zone_ != nullptr) {
       const ClockParts parts = clockPartsBetween(*zone_, connection.startAt, connection.endAt);
       if (parts.count == 2) connection.parts = parts;
