@@ -24,10 +24,11 @@ namespace telmony {
 class ReportOutput;
 struct TimeZone;
 
-// Another tariff that a host's connections are charged under as well: a section of --rate-as.
+// Another tariff that a host's connections are charged under as well: a section of --rate-as, its
+// plan kept by the run's reading of the section.
 struct RatedPlan {
   std::string section;
-  std::unique_ptr<TariffPlan> plan;
+  const TariffPlan* plan = nullptr;
 };
 
 // A version of a tariff that holds in a month: its plan, the day it holds from (none for the section's

@@ -71,8 +71,9 @@ TEST_F(HostChargingTest, FeedsEveryViewTheConnectionsOfTheLog) {
             "a modem message\n"
             "DATE 30.04.1998 START 23:59:00 END 00:01:00 DURATION 2 min, 0 sec\n"
             "DATE 01.05.1998 START 10:00:00 END 10:01:00 DURATION 1 min, 0 sec\n");
-  std::vector<RatedPlan> rated;
-  rated.push_back({"cheap", planOf({"u 0.10 DM\n", "t a 120 Minute\n", "d 01234567 a\n", "$ connection 0.05\n"})});
+  const std::unique_ptr<TariffPlan> cheap =
+      planOf({"u 0.10 DM\n", "t a 120 Minute\n", "d 01234567 a\n", "$ connection 0.05\n"});
+  const std::vector<RatedPlan> rated = {{"cheap", cheap.get()}};
   CountingOutput output(true);
   HostCharging charging(*own_, april_, "home", {.days = true, .rated = rated, .output = &output}, nullptr);
   const HostResult result = charge(charging);
@@ -98,8 +99,8 @@ TEST_F(HostChargingTest, FeedsEveryViewTheConnectionsOfTheLog) {
 class RatedVersionsTest : public HostChargingTest {
  protected:
   RatedResult ratedIn(const ReportMonth& month, const Lines& offer) {
-    std::vector<RatedPlan> rated;
-    rated.push_back({"offer", planOf(offer)});
+    const std::unique_ptr<TariffPlan> plan = planOf(offer);
+    const std::vector<RatedPlan> rated = {{"offer", plan.get()}};
     HostCharging charging(*own_, month, "home", {.days = false, .rated = rated, .output = nullptr},
                           nullptr);
     HostResult result = charge(charging);

@@ -143,45 +143,51 @@ bool acceptYearPlan(RunContext& run, const SectionReading& section, YearPlan& re
   return !read.plan || acceptVersions(run, section, *read.plan, month, years, refusal, quiet);
 }
 
-// Reads a section into a plan for the month's year and reports what the reading found but the
-// refusal; gives the plan when it may be charged, otherwise nothing and the refusal.
-// `readOtherwise`, when given, receives the count of the section's findings that are read otherwise
-// than written, as the check finds them.
-std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const SectionReading& section, const ReportMonth& month,
-                                            Diagnostic& refusal, FindingCounts* readOtherwise) {
-  YearPlan read =
-      readYearPlan(section, month.year, readOtherwise != nullptr, run.settings.options.currency.has_value());
-  if (readOtherwise != nullptr) *readOtherwise = read.readOtherwise;
-  if (!acceptYearPlan(run, section, read, month, refusal)) return nullptr;
-  return std::move(read.plan);
+bool acceptPlanOfYear(RunContext& run, const SectionReading& section, std::map<int, YearPlan>& plans,
+                      const ReportMonth& month, Diagnostic& refusal, bool quiet) {
+  auto [entry, isNew] = plans.try_emplace(month.year);
+  if (isNew) entry->second = readYearPlan(section, month.year, true, run.settings.options.currency.has_value());
+  return acceptYearPlan(run, section, entry->second, month, refusal, quiet);
 }
 
-// Reads the sections of --rate-as for a month, reporting their messages as a report of each would;
-// false when one of them is missing or refused.
-bool readRatedPlans(RunContext& run, const ReportMonth& month, const std::string& firstHost) {
+std::vector<RatedSection> ratedSectionsOf(const RunSettings& settings) {
+  std::vector<RatedSection> sections;
+  for (const std::string& name : settings.options.rateAs) {
+    RatedSection& section = sections.emplace_back();
+    section.name = lowered(name);
+    section.start = findHostSection(settings.ratedConfig, section.name);
+  }
+  return sections;
+}
+
+const TariffPlan* acceptRatedPlan(RunContext& run, RatedSection& section, const ReportMonth& month,
+                                  Diagnostic& refusal, bool quiet) {
+  if (!section.start) {
+    refusal = ratedSectionNotFound(run.settings.files, section.name);
+    return nullptr;
+  }
+  const SectionReading reading{run.settings.ratedConfig, run.settings.ratedPath, section.name, *section.start, true};
+  if (!acceptPlanOfYear(run, reading, section.plans, month, refusal, quiet)) return nullptr;
+  return section.plans.at(month.year).plan.get();
+}
+
+bool readRatedPlans(RunContext& run, std::vector<RatedSection>& sections, const ReportMonth& month,
+                    const std::string& firstHost) {
   run.notes.ratedNotes.clear();
   bool allRead = true;
-  for (const std::string& name : run.settings.options.rateAs) {
-    const std::string section = lowered(name);
-    const std::optional<std::size_t> sectionStart = findHostSection(run.settings.ratedConfig, section);
+  for (RatedSection& section : sections) {
     Diagnostic refusal;
-    std::unique_ptr<TariffPlan> plan;
-    FindingCounts readOtherwise;
-    if (!sectionStart) {
-      refusal = ratedSectionNotFound(run.settings.files, section);
-    } else {
-      plan = readSectionPlan(run, {run.settings.ratedConfig, run.settings.ratedPath, section, *sectionStart, true},
-                             month, refusal, &readOtherwise);
-    }
-    if (readOtherwise.lines > 0) {
+    const TariffPlan* plan = acceptRatedPlan(run, section, month, refusal, false);
+    const auto read = section.plans.find(month.year);
+    if (read != section.plans.end() && read->second.readOtherwise.lines > 0) {
       run.notes.ratedNotes.push_back(
-          {keyOf(NoteAbout::ratedSection, 0, section),
-           linesNote(readOtherwise, concat({"the section [", section, "] in ", run.settings.ratedPath}),
+          {keyOf(NoteAbout::ratedSection, 0, section.name),
+           linesNote(read->second.readOtherwise, concat({"the section [", section.name, "] in ", run.settings.ratedPath}),
                      checkCommand(run.settings.options, firstHost, month, true))});
       printNote(run.notes, run.sink, run.notes.ratedNotes.back());
     }
-    if (!plan) {
-      skipHost(run.notes, run.sink, section, refusal);
+    if (plan == nullptr) {
+      skipHost(run.notes, run.sink, section.name, refusal);
       allRead = false;
     }
   }

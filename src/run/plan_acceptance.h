@@ -1,13 +1,15 @@
 #pragma once
 
 // Plan acceptance: a section read into a plan for a year, validated for a month, and reported as a
-// report of that month tells it; the sections of --rate-as for a month.
+// report of that month tells it; the sections of --rate-as over the months of a run.
 
 #include <array>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/diagnostic.h"
 #include "base/month.h"
@@ -18,6 +20,7 @@
 namespace telmony {
 
 struct RunContext;
+struct RunSettings;
 
 // A section read for one year, with what the reading found; its validation for the months of that
 // year and for a December (whose charging runs into the next year's days), each made once.
@@ -51,15 +54,32 @@ YearPlan readYearPlan(const SectionReading& section, int year, bool countReadOth
 bool acceptYearPlan(RunContext& run, const SectionReading& section, YearPlan& read, const ReportMonth& month,
                     Diagnostic& refusal, bool quiet = false);
 
-// Reads a section into a plan for the month's year and reports what the reading found but the
-// refusal; gives the plan when it may be charged, otherwise nothing and the refusal.
-// `readOtherwise`, when given, receives the count of the section's findings that are read otherwise
-// than written, as the check finds them.
-std::unique_ptr<TariffPlan> readSectionPlan(RunContext& run, const SectionReading& section, const ReportMonth& month,
-                                            Diagnostic& refusal, FindingCounts* readOtherwise = nullptr);
+// The section's plan for the month's year, read once for that year into `plans` (by year), its
+// findings read otherwise counted, and accepted for the month as acceptYearPlan() accepts it.
+bool acceptPlanOfYear(RunContext& run, const SectionReading& section, std::map<int, YearPlan>& plans,
+                      const ReportMonth& month, Diagnostic& refusal, bool quiet);
 
-// Reads the sections of --rate-as for a month, reporting their messages as a report of each would;
-// false when one of them is missing or refused.
-bool readRatedPlans(RunContext& run, const ReportMonth& month, const std::string& firstHost);
+// A section of --rate-as over the months of a run: looked up once, and its plan read once for each
+// year that a month of the run asks for.
+struct RatedSection {
+  std::string name;                  // in lower case, as it is looked up
+  std::optional<std::size_t> start;  // the line of its header; none where the file lacks the section
+  std::map<int, YearPlan> plans;     // by year
+};
+
+// The sections of --rate-as, in the order they are given.
+std::vector<RatedSection> ratedSectionsOf(const RunSettings& settings);
+
+// The plan of a section of --rate-as that may price the month, and unless `quiet` what its reading
+// and validation found reported as acceptYearPlan() reports it; nothing, and the refusal, where the
+// section is missing or its plan refused.
+const TariffPlan* acceptRatedPlan(RunContext& run, RatedSection& section, const ReportMonth& month,
+                                  Diagnostic& refusal, bool quiet);
+
+// Tells what the sections of --rate-as hold for a month, as a report of each would: their messages,
+// the notes on their lines read otherwise, and those that cannot price it; false when one of them
+// is missing or refused.
+bool readRatedPlans(RunContext& run, std::vector<RatedSection>& sections, const ReportMonth& month,
+                    const std::string& firstHost);
 
 }  // namespace telmony

@@ -86,27 +86,20 @@ bool planOverRange(RunContext& run, HostOverRange& host, const std::string& host
                    const ReportMonth& month, Diagnostic& refusal, bool quiet) {
   const SectionReading section{
       run.settings.config, run.settings.configPath, hostName, host.log.sectionStart, false, listed};
-  auto [entry, isNew] = host.plans.try_emplace(month.year);
-  if (isNew) entry->second = readYearPlan(section, month.year, true, run.settings.options.currency.has_value());
-  return acceptYearPlan(run, section, entry->second, month, refusal, quiet);
+  return acceptPlanOfYear(run, section, host.plans, month, refusal, quiet);
 }
 
-// The sections of --rate-as that can be read for each month of the range, read without a word: each
-// month's own reading tells what it finds, where a run of that month alone would.
+// The sections of --rate-as that can price each month of the range, accepted without a word: each
+// month's own turn tells what they hold (readRatedPlans), where a run of that month alone would.
 const std::vector<std::vector<RatedPlan>>& ratedOverRange(RunContext& run, MonthsOfRun& months) {
   if (months.rated) return *months.rated;
   months.rated.emplace();
   for (ReportMonth month = months.first;; month = nextMonth(month)) {
     std::vector<RatedPlan>& plans = months.rated->emplace_back();
-    for (const std::string& name : run.settings.options.rateAs) {
-      const std::string section = lowered(name);
-      const std::optional<std::size_t> sectionStart = findHostSection(run.settings.ratedConfig, section);
-      if (!sectionStart) continue;
-      const SectionReading reading{run.settings.ratedConfig, run.settings.ratedPath, section, *sectionStart, true};
-      YearPlan read = readYearPlan(reading, month.year, false, run.settings.options.currency.has_value());
+    for (RatedSection& section : months.ratedSections) {
       Diagnostic refusal;
-      if (acceptYearPlan(run, reading, read, month, refusal, true)) {
-        plans.push_back({section, std::move(read.plan)});
+      if (const TariffPlan* plan = acceptRatedPlan(run, section, month, refusal, true)) {
+        plans.push_back({section.name, plan});
       }
     }
     if (monthIndex(month) >= monthIndex(months.last)) break;

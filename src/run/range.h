@@ -107,7 +107,9 @@ struct MonthsOfRun {
   ReportMonth last;
   // By the place in the list of matching hosts, from the first month it is reported in to the last.
   std::vector<std::unique_ptr<HostOverRange>> hosts;
-  // The sections of --rate-as that can be read for each month, read once they are first needed.
+  // The sections of --rate-as, each read once for a year; and those that can price each month,
+  // accepted once they are first needed.
+  std::vector<RatedSection> ratedSections;
   std::optional<std::vector<std::vector<RatedPlan>>> rated;
 };
 

@@ -138,7 +138,7 @@ void reportLines(RunTotals& totals, ReportOutput& output) {
 // section of --rate-as was skipped.
 bool reportMonth(RunContext& run, MonthsOfRun& months, const StringList& hosts, const ReportMonth& month,
                  CurrencyTotalList& runTotals) {
-  bool complete = run.settings.options.rateAs.empty() || readRatedPlans(run, month, hosts.names.front());
+  bool complete = readRatedPlans(run, months.ratedSections, month, hosts.names.front());
   run.output.beginMonth(month);
   CurrencyTotalList totals;
   for (std::size_t listed = 0; listed < hosts.names.size(); ++listed) {
@@ -279,7 +279,7 @@ int reportMonths(const RunSetting& setting, const DataFileLookup& configFile, co
   CurrencyTotalList runTotals;
   bool complete = true;
   MonthsOfRun months{.first = *month, .last = *lastMonth, .hosts = std::vector<std::unique_ptr<HostOverRange>>(hosts.names.size()),
-                     .rated = {}};
+                     .ratedSections = ratedSectionsOf(run.settings), .rated = {}};
   for (ReportMonth current = *month;; current = nextMonth(current)) {
     if (!reportMonth(run, months, hosts, current, runTotals)) complete = false;
     if (monthIndex(current) >= monthIndex(*lastMonth)) break;
