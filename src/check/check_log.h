@@ -51,7 +51,7 @@ struct SeenConnections {
   };
   static constexpr std::size_t kPlaces = 4096;
   // Made at the first connection, uncleared: a place holds an entry only where `used` marks it, so
-  // that a log of a few lines pays for no table of 96 kB.
+  // that a log of a few lines pays for no table of 128 kB.
   std::unique_ptr<Entry[]> entries;
   std::array<std::uint64_t, kPlaces / 64> used{};
 };

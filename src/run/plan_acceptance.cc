@@ -66,8 +66,6 @@ Diagnostic ratedSectionNotFound(const DataFiles& files, const std::string& secti
   return diagnosticOf(DiagnosticKind::tariffsSectionNotFound, section, *files.tariffsPath());
 }
 
-}  // namespace
-
 // Reads a section into a plan for `year`; with `countReadOtherwise`, counts the section's findings
 // that are read otherwise than written, as the check finds them. With `euro`, the plan's amounts of a
 // legacy currency of the euro are converted into euro.
@@ -100,6 +98,8 @@ YearPlan readYearPlan(const SectionReading& section, int year, bool countReadOth
   }
   return read;
 }
+
+}  // namespace
 
 // Validates a section's plan for the month (once for each kind of month: the plan may be let go
 // afterwards) and, unless `quiet`, reports what the reading and the validation found but the

@@ -43,11 +43,6 @@ struct SectionReading {
   std::size_t listed = 0;  // a host's place in the list of matching hosts
 };
 
-// Reads a section into a plan for `year`; with `countReadOtherwise`, counts the section's findings
-// that are read otherwise than written, as the check finds them. With `euro`, the plan's amounts of a
-// legacy currency of the euro are converted into euro.
-YearPlan readYearPlan(const SectionReading& section, int year, bool countReadOtherwise, bool euro);
-
 // Validates a section's plan for the month (once for each kind of month: the plan may be let go
 // afterwards) and, unless `quiet`, reports what the reading and the validation found but the
 // refusal; true when the plan may be charged, otherwise false and the refusal.
