@@ -151,21 +151,20 @@ void chargeMonthLine(MonthCharging& month, MonthPass& pass, const ConnectionFiel
 
 }  // namespace
 
+void chargeConnectionRecord(ChargedConnection& connection, const ReportDays& reportDays, Charger& charger,
+                            HostUsage& usage) {
+  const MoneyTerms& terms = charger.plan().terms;
+  chargeRecord(connection, reportDays, charger, usage, terms, terms.any());
+}
+
 bool chargeConnectionFields(ChargedConnection& connection, const ReportDays& reportDays, Charger& charger,
                             HostUsage& usage, const ClockParts* parts) {
   if (!connectionRecordOf(connection.fields, connection.record, reportDays)) return false;
   if (reportDays.versioned() && !startsInVersion(connection.fields, reportDays)) return false;
   connection.clockPartCount = 0;
   if (parts != nullptr) partRecords(*parts, connection, reportDays);
-  const MoneyTerms& terms = charger.plan().terms;
-  chargeRecord(connection, reportDays, charger, usage, terms, terms.any());
+  chargeConnectionRecord(connection, reportDays, charger, usage);
   return true;
-}
-
-void chargeConnectionRecord(ChargedConnection& connection, const ReportDays& reportDays, Charger& charger,
-                            HostUsage& usage) {
-  const MoneyTerms& terms = charger.plan().terms;
-  chargeRecord(connection, reportDays, charger, usage, terms, terms.any());
 }
 
 namespace {
